@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+
+namespace platform {
+
+/// An SDL2 window with a current OpenGL ES 1.1 context: on screen for play, or on SDL's offscreen
+/// driver (Mesa llvmpipe) for tests and tools. Main thread only.
+class GLContext {
+public:
+    struct Options {
+        int width = 480;       ///< points
+        int height = 320;      ///< points
+        int scale = 1;         ///< window pixels per point
+        bool headless = false; ///< use SDL's offscreen driver
+        std::string title = "Zandoro 2";
+    };
+
+    /// Opens the window and the context and makes it current; null (and a log line) on failure.
+    static std::unique_ptr<GLContext> create(const Options& options);
+    ~GLContext();
+
+    GLContext(const GLContext&) = delete;
+    GLContext& operator=(const GLContext&) = delete;
+
+    SDL_Window* window() const;
+    void makeCurrent();
+    /// Shows the frame (swaps buffers); headless, the frame stays readable until the next draw.
+    void present();
+    int width() const;  ///< drawable width in pixels
+    int height() const; ///< drawable height in pixels
+    /// The current framebuffer as RGBA bytes, top row first.
+    std::vector<std::uint8_t> readPixelsRGBA() const;
+    /// Saves the current framebuffer as a PNG file; false (and a log line) on failure.
+    bool savePNG(const std::string& path) const;
+
+    /// The context's GL_RENDERER / GL_VERSION strings, for logs and tests.
+    std::string rendererName() const;
+    std::string versionName() const;
+    /// Whether the context lists the named GL extension.
+    bool hasExtension(const std::string& name) const;
+
+private:
+    GLContext() = default;
+
+    SDL_Window* m_window = nullptr;
+    void* m_context = nullptr; ///< SDL_GLContext
+    bool m_owns_video = false; ///< this object initialised SDL's video subsystem
+};
+
+} // namespace platform
