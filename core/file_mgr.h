@@ -1,0 +1,71 @@
+#pragma once
+// The search-path file manager: read-only resources are named by relative paths and found under a set
+// of search directories, searched in ascending byte-wise order of their absolute paths (not in the
+// order they were added). Failures show only in results (empty text, false, no entries). Not
+// re-entrant: path normalisation works in shared scratch; main thread only.
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace file {
+
+/// How `FileMgr::scanDir` and `FileMgr::scanDirWithPattern` name the entries they list.
+enum class ListAs {
+    FullPaths, ///< resolved directory + "/" + name
+    Names,     ///< the bare entry name
+};
+
+/// The free step of `FileMgr::fixPath`: adds one part to the list, resolving "." and "..", and clears
+/// the part. An empty part changes nothing; the first part enters unchanged (even "." or "..").
+void pushPath(std::string& part, std::vector<std::string>& parts);
+
+class FileMgr {
+public:
+    FileMgr() = delete;
+
+    /// Adds "." and then the game's resource directory.
+    static void init();
+    /// Adds the game's resource directory (the data/ folder).
+    static void platformInit();
+    /// Adds a search directory; a relative one is taken against the current directory.
+    static void addPath(const std::string& directory);
+
+    /// Joins parts with '/', treating '\\' as a separator too; drops empty and "." parts, folds "..";
+    /// keeps a leading '/'. "", "/" and "a/.." give "".
+    static std::string fixPath(const std::string& path);
+    /// True when the path is empty or does not begin with '/'.
+    static bool isRelativePath(const std::string& path);
+    /// The process's current directory, or "" when it cannot be read.
+    static std::string getCurrentDir();
+    /// The directory the game may write to ($XDG_DATA_HOME/zandoro2), asked of the platform once.
+    static std::string getWritableDir();
+
+    /// The first search directory + path that exists (files and directories alike), normalised; an
+    /// existing absolute path normalised; "" when nothing is found or the path is empty.
+    static std::string getAbsolutePath(const std::string& path);
+    /// Empties out, then appends every existing match in search order.
+    static void getAbsolutePaths(const std::string& path, std::vector<std::string>& out);
+    static bool fileExists(const std::string& path);
+    /// stat() on the path exactly as given: no search, no normalisation.
+    static bool fileExistsAbsolutePath(const std::string& path);
+
+    /// Appends the entries of the resolved directory whose names end in "." + extension (every entry
+    /// when the extension is empty), "." and ".." excepted. False when the directory is not found or
+    /// cannot be opened.
+    static bool scanDir(std::vector<std::string>& out, const std::string& directory,
+                        const std::string& extension, ListAs as);
+    /// As `scanDir`, with a shell pattern (fnmatch without flags: '*' also matches a leading '.').
+    /// Entries come in the order the directory gives them, unsorted.
+    static bool scanDirWithPattern(std::vector<std::string>& out, const std::string& directory,
+                                   const std::string& pattern, ListAs as);
+    /// Reads the whole file byte for byte into out; false (out untouched) when it is not found or cannot
+    /// be opened, false after a short read.
+    static bool readFile(std::string& out, const std::string& path);
+
+    /// The search directories, absolute and normalised, in search order.
+    static std::set<std::string> base_paths;
+    static constexpr char path_separator = '/';
+};
+
+} // namespace file
