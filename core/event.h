@@ -11,6 +11,7 @@
 // table of core/lua_ready.h, which the Lua start-up runs when it publishes "luaReady".
 
 #include <compare>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -149,19 +150,35 @@ template <class C, class M> Callback objcCallback(M member, C* target) {
     return memberCallback(target, member);
 }
 
-/// One entry of the manager: the subscribers of one name.
+/// One entry of the manager: the subscribers of one name, in subscription order.
 class Evt {
 public:
     /// Warns when the entry is already claimed, then marks it claimed.
     void claim();
     bool isClaimed() const { return m_claimed; }
-    /// Sets the payload kind; a declaration always sets it, others only fill an unknown kind.
+    /// What the payload of this event points at; set by its declaration.
     void setPayloadKind(PayloadKind kind) { m_kind = kind; }
     PayloadKind getPayloadKind() const { return m_kind; }
 
-    std::vector<Callback> subscribers;
+    /// Subscribers not removed.
+    std::size_t subscriberCount() const;
+    /// Whether a callback equal to this one is subscribed.
+    bool isSubscribed(const Callback& callback) const;
 
 private:
+    friend void subscribe(Evt&, Callback);
+    friend void unsubscribe(Evt&, Callback);
+    friend void doPublish(Evt&, void*);
+
+    struct Entry {
+        Callback callback;
+        bool removed = false;
+    };
+    /// Removed subscribers stay as marked entries while a publish walks the list, so that positions do
+    /// not move under it; the outermost publish drops them when it ends.
+    std::vector<Entry> m_entries;
+    int m_publish_depth = 0;
+    bool m_has_removed = false;
     bool m_claimed = false;
     PayloadKind m_kind = PayloadKind::Unknown;
 };
@@ -185,6 +202,9 @@ void doPublish(Evt& evt, void* payload);
 void doPublish(const std::string& name, void* payload);
 /// Publishes the name with a null payload.
 void publish(const std::string& name);
+/// Whether a text payload may be published under this name (from a script, say): false when the
+/// event was declared with a structure payload, whose subscribers would misread the text.
+bool acceptsTextPayload(const std::string& name);
 
 template <class T> constexpr PayloadKind payloadKindOf() {
     if constexpr (std::is_void_v<T>) {

@@ -1,0 +1,66 @@
+#include "core/md5.h"
+
+#include "core/file.h"
+
+#include <openssl/evp.h>
+
+namespace md5 {
+
+std::string Hash::toHex() const {
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(32);
+    for (std::uint8_t b : bytes) {
+        hex.push_back(digits[b >> 4]);
+        hex.push_back(digits[b & 15]);
+    }
+    return hex;
+}
+
+bool Hash::isZero() const {
+    for (std::uint8_t b : bytes) {
+        if (b != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+Hash makeHash(const void* data, std::size_t size) {
+    Hash hash;
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    if (ctx == nullptr) {
+        return hash;
+    }
+    unsigned int length = 0;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    if (EVP_DigestInit_ex(ctx, EVP_md5(), nullptr) == 1 && EVP_DigestUpdate(ctx, data, size) == 1 &&
+        EVP_DigestFinal_ex(ctx, digest, &length) == 1 && length == hash.bytes.size()) {
+        std::copy(digest, digest + length, hash.bytes.begin());
+    }
+    EVP_MD_CTX_free(ctx);
+    return hash;
+}
+
+Hash makeHash(const std::vector<unsigned char>& bytes) {
+    return makeHash(bytes.data(), bytes.size());
+}
+
+Hash makeHash(const std::string& path) {
+    file::File f;
+    f.setPath(path);
+    if (!f.openReadOnly()) {
+        return Hash{};
+    }
+    const std::uint64_t size = f.getSize();
+    if (size > static_cast<std::uint64_t>(INT32_MAX)) {
+        return Hash{};
+    }
+    std::vector<unsigned char> buffer(static_cast<std::size_t>(size), 0);
+    if (!f.read(buffer.data(), static_cast<int>(buffer.size()))) {
+        return Hash{};
+    }
+    return makeHash(buffer);
+}
+
+} // namespace md5

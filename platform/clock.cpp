@@ -1,0 +1,41 @@
+#include "platform/clock.h"
+
+#include <chrono>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+std::function<double()>& hook() {
+    static std::function<double()> h;
+    return h;
+}
+
+} // namespace
+
+std::uint64_t clockNanoseconds() {
+    if (hook()) {
+        double s = hook()();
+        return s <= 0.0 ? 0 : static_cast<std::uint64_t>(std::llround(s * 1e9));
+    }
+    auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+}
+
+double clockSeconds() {
+    if (hook()) {
+        return hook()();
+    }
+    return static_cast<double>(clockNanoseconds()) * 1e-9;
+}
+
+void setClockHook(std::function<double()> h) {
+    hook() = std::move(h);
+}
+
+bool hasClockHook() {
+    return static_cast<bool>(hook());
+}
+
+} // namespace platform
