@@ -1,0 +1,35 @@
+#!/usr/bin/python3
+"""Draws every image of the game into data/img (run by hand; output committed).
+
+Usage: tools/art/generate.py [--manifest FILE]
+Deterministic: same code, same pixels.
+"""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import canvas  # noqa: E402
+import debug_marks  # noqa: E402
+import effects  # noqa: E402
+import hud  # noqa: E402
+import ragdoll  # noqa: E402
+
+FAMILIES = [ragdoll, effects, hud, debug_marks]
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+OUT = os.path.join(ROOT, "data", "img")
+
+
+def main(argv):
+    for family in FAMILIES:
+        family.generate(OUT)
+    if "--manifest" in argv:
+        with open(argv[argv.index("--manifest") + 1], "w") as f:
+            for name, size, purpose in canvas.MANIFEST:
+                f.write("| img/%s | %s | %s |\n" % (name, size, purpose))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
