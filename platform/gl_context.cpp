@@ -1,0 +1,159 @@
+#include "platform/gl_context.h"
+
+#include "platform/log.h"
+#include "platform/png_codec.h"
+
+#include <GLES/gl.h>
+#include <SDL.h>
+#include <cstring>
+
+namespace platform {
+
+std::unique_ptr<GLContext> GLContext::create(const Options& options) {
+    if (options.width <= 0 || options.height <= 0 || options.scale <= 0) {
+        log(LogLevel::Error, "GLContext: invalid size %dx%d at scale %d", options.width, options.height,
+            options.scale);
+        return nullptr;
+    }
+    if (options.headless && SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        // Only takes effect before the video subsystem starts; an explicit SDL_VIDEODRIVER still wins.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_DEFAULT);
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        log(LogLevel::Error, "GLContext: cannot start SDL video: %s", SDL_GetError());
+        return nullptr;
+    }
+    std::unique_ptr<GLContext> ctx(new GLContext());
+    ctx->m_owns_video = true;
+
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    // A window with destination alpha may show through on a compositing desktop; offscreen frames keep it
+    // so that tests can read what was drawn.
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, options.headless ? 8 : 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= options.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    ctx->m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     options.width * options.scale, options.height * options.scale, flags);
+    if (ctx->m_window == nullptr) {
+        log(LogLevel::Error, "GLContext: cannot create the window: %s", SDL_GetError());
+        return nullptr;
+    }
+    ctx->m_context = SDL_GL_CreateContext(ctx->m_window);
+    if (ctx->m_context == nullptr) {
+        log(LogLevel::Error, "GLContext: cannot create an OpenGL ES 1.1 context: %s", SDL_GetError());
+        return nullptr;
+    }
+    ctx->makeCurrent();
+    glViewport(0, 0, ctx->width(), ctx->height());
+    log(LogLevel::Info, "GLContext: %s, %s (%dx%d pixels, video driver %s)", ctx->versionName().c_str(),
+        ctx->rendererName().c_str(), ctx->width(), ctx->height(), SDL_GetCurrentVideoDriver());
+    return ctx;
+}
+
+GLContext::~GLContext() {
+    if (m_context != nullptr) {
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
+    }
+    if (m_window != nullptr) {
+        SDL_DestroyWindow(m_window);
+    }
+    if (m_owns_video) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+SDL_Window* GLContext::window() const {
+    return m_window;
+}
+
+void GLContext::makeCurrent() {
+    if (SDL_GL_MakeCurrent(m_window, static_cast<SDL_GLContext>(m_context)) != 0) {
+        log(LogLevel::Error, "GLContext: cannot make the context current: %s", SDL_GetError());
+    }
+}
+
+void GLContext::present() {
+    SDL_GL_SwapWindow(m_window);
+}
+
+int GLContext::width() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(m_window, &w, &h);
+    return w;
+}
+
+int GLContext::height() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(m_window, &w, &h);
+    return h;
+}
+
+std::vector<std::uint8_t> GLContext::readPixelsRGBA() const {
+    const int w = width();
+    const int h = height();
+    if (w <= 0 || h <= 0) {
+        return {};
+    }
+    const std::size_t row = std::size_t(w) * 4;
+    std::vector<std::uint8_t> bottom_up(row * std::size_t(h));
+    GLint alignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    // GL reads bottom row first; callers and PNG files want the top row first.
+    std::vector<std::uint8_t> top_down(bottom_up.size());
+    for (int y = 0; y < h; ++y) {
+        std::memcpy(&top_down[std::size_t(y) * row], &bottom_up[std::size_t(h - 1 - y) * row], row);
+    }
+    return top_down;
+}
+
+bool GLContext::savePNG(const std::string& path) const {
+    RasterImage image;
+    image.width = width();
+    image.height = height();
+    image.channels = 4;
+    image.pixels = readPixelsRGBA();
+    if (image.pixels.empty()) {
+        log(LogLevel::Error, "GLContext: nothing to save to %s", path.c_str());
+        return false;
+    }
+    std::string error;
+    if (!encodePNG(path, image, &error)) {
+        log(LogLevel::Error, "GLContext: cannot save %s: %s", path.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string GLContext::rendererName() const {
+    const GLubyte* s = glGetString(GL_RENDERER);
+    return s != nullptr ? reinterpret_cast<const char*>(s) : "";
+}
+
+std::string GLContext::versionName() const {
+    const GLubyte* s = glGetString(GL_VERSION);
+    return s != nullptr ? reinterpret_cast<const char*>(s) : "";
+}
+
+bool GLContext::hasExtension(const std::string& name) const {
+    const GLubyte* s = glGetString(GL_EXTENSIONS);
+    if (s == nullptr || name.empty()) {
+        return false;
+    }
+    // Whole words only: one extension name can be the prefix of another.
+    const std::string list = std::string(" ") + reinterpret_cast<const char*>(s) + " ";
+    return list.find(" " + name + " ") != std::string::npos;
+}
+
+} // namespace platform
