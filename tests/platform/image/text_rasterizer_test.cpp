@@ -1,0 +1,200 @@
+#include "platform/font_resolver.h"
+#include "platform/png_codec.h"
+#include "platform/text_rasterizer.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+namespace {
+
+using platform::BitmapContext;
+using platform::FontFace;
+using platform::TextStyle;
+
+// Composites the premultiplied context over a flat colour so that shadows and outlines are visible.
+void saveForViewing(const BitmapContext& ctx, const std::string& name) {
+    const char* dir = std::getenv("ZD_TEST_OUTPUT_DIR");
+    if (!dir)
+        return;
+    platform::RasterImage img;
+    img.width = ctx.width();
+    img.height = ctx.height();
+    img.channels = 3;
+    const std::uint8_t bg[3] = {70, 110, 170};
+    for (int y = 0; y < ctx.height(); ++y)
+        for (int x = 0; x < ctx.width(); ++x) {
+            const std::uint8_t* p = ctx.pixelAt(x, y);
+            for (int c = 0; c < 3; ++c)
+                img.pixels.push_back(std::uint8_t(std::min(255, p[c] + bg[c] * (255 - p[3]) / 255)));
+        }
+    std::string error;
+    EXPECT_TRUE(platform::encodePNG(std::string(dir) + "/" + name, img, &error)) << error;
+}
+
+int countAlpha(const BitmapContext& ctx, int x0, int y0, int x1, int y1, int minAlpha = 1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            n += ctx.pixelAt(x, y)[3] >= minAlpha;
+    return n;
+}
+
+TEST(FontResolver, GameAndSystemNamesResolveToInstalledFaces) {
+    struct Case {
+        const char* name;
+        const char* family;
+        const char* style;
+    } cases[] = {
+        {"TimesNewRomanPS-BoldMT", "Liberation Serif", "Bold"},
+        {"timesnewromanps-boldmt", "Liberation Serif", "Bold"},
+        {"system", "Liberation Sans", "Regular"},
+        {"system-bold", "Liberation Sans", "Bold"},
+        {"Helvetica-Bold", "Liberation Sans", "Bold"},
+        {"LiberationSans-Bold", "Liberation Sans", "Bold"},
+        {"DejaVu Serif", "DejaVu Serif", "Book"},
+    };
+    for (const Case& c : cases) {
+        platform::ResolvedFont f;
+        ASSERT_TRUE(platform::resolveFontName(c.name, f)) << c.name;
+        EXPECT_EQ(f.family, c.family) << c.name;
+        EXPECT_EQ(f.style, c.style) << c.name;
+        EXPECT_FALSE(f.path.empty());
+    }
+}
+
+TEST(FontResolver, UnknownNamesAreNotReplacedByAFallback) {
+    platform::ResolvedFont f;
+    EXPECT_FALSE(platform::resolveFontName("NoSuchFont-Regular", f));
+    EXPECT_FALSE(platform::resolveFontName("", f));
+    EXPECT_EQ(FontFace::fromName("NoSuchFont-Regular"), nullptr);
+}
+
+TEST(FontResolver, AliasesOnlyResolveToTheirOwnFamily) {
+    platform::registerFontAlias("GameFont", "Liberation Mono:style=Bold");
+    platform::ResolvedFont f;
+    ASSERT_TRUE(platform::resolveFontName("GameFont", f));
+    EXPECT_EQ(f.family, "Liberation Mono");
+    platform::registerFontAlias("MissingFont", "Not Installed Family");
+    EXPECT_FALSE(platform::resolveFontName("MissingFont", f));
+}
+
+TEST(TextRasterizer, Utf8DecodingReplacesInvalidSequences) {
+    EXPECT_EQ(platform::decodeUtf8("a\xc3\xa9"), U"a\u00e9");
+    EXPECT_EQ(platform::decodeUtf8("\xf0\x9f\x98\x80"), U"\U0001F600");
+    EXPECT_EQ(platform::decodeUtf8("\xc3"), U"\ufffd");         // truncated
+    EXPECT_EQ(platform::decodeUtf8("\xc0\xaf"), U"\ufffd");     // overlong
+    EXPECT_EQ(platform::decodeUtf8("\xed\xa0\x80"), U"\ufffd"); // surrogate
+    EXPECT_EQ(platform::decodeUtf8("\xff"
+                                   "b"),
+              U"\ufffd"
+              "b");
+    EXPECT_EQ(platform::utf8ToUtf16("\xf0\x9f\x98\x80"), u"\U0001F600");
+}
+
+TEST(TextRasterizer, MeasuresLinesByTheWidestAndWraps) {
+    auto face = FontFace::fromName("system");
+    ASSERT_NE(face, nullptr);
+    const float shortW = platform::measureLine(*face, 20, "ab");
+    const float longW = platform::measureLine(*face, 20, "abcdef");
+    EXPECT_GT(shortW, 0.0f);
+    EXPECT_GT(longW, shortW * 2);
+    const platform::TextExtent e = platform::measureLines(*face, 20, {"ab", "abcdef"});
+    EXPECT_FLOAT_EQ(e.width, longW);
+    EXPECT_FLOAT_EQ(e.height, 2 * face->metrics(20).lineHeight);
+
+    EXPECT_EQ(platform::wrapText(*face, 20, "one\r\ntwo\n\nthree", 0),
+              (std::vector<std::string>{"one", "two", "", "three"}));
+    const auto wrapped = platform::wrapText(*face, 20, "the quick brown fox", longW);
+    ASSERT_GE(wrapped.size(), 3u);
+    for (const auto& line : wrapped)
+        EXPECT_LE(platform::measureLine(*face, 20, line), longW) << line;
+    const auto broken = platform::wrapText(*face, 20, "abcdefabcdef", shortW);
+    EXPECT_GE(broken.size(), 6u);
+    const float fit = platform::fitFontSize(*face, 40, 6, "abcdef", longW);
+    EXPECT_LE(fit, 20.0f);
+    EXPECT_LE(platform::measureLine(*face, fit, "abcdef"), longW);
+    EXPECT_EQ(platform::fitFontSize(*face, 40, 6, "abcdef", 1), 6.0f);
+}
+
+TEST(TextRasterizer, FillOutlineAndShadowLandWhereExpected) {
+    auto face = FontFace::fromName("TimesNewRomanPS-BoldMT");
+    ASSERT_NE(face, nullptr);
+    BitmapContext plain(80, 40), styled(80, 40);
+    TextStyle style;
+    style.size = 22;
+    style.fill = {1, 1, 1, 1};
+    platform::drawLine(plain, *face, style, "88", 4, 24);
+    style.stroke = {0, 0, 0, 1};
+    style.strokeWidth = 2;
+    style.strokeBlend = platform::BlendMode::Color;
+    style.shadowColor = {0, 0, 0, 1};
+    style.shadowBlur = 3;
+    style.shadowOffsetX = 2;
+    style.shadowOffsetY = 2;
+    platform::drawLine(styled, *face, style, "88", 4, 24);
+    // Outline and shadow cover more pixels than the fill alone, and the shadow reaches below the glyphs.
+    EXPECT_GT(countAlpha(styled, 0, 0, 80, 40, 128), countAlpha(plain, 0, 0, 80, 40, 128));
+    EXPECT_EQ(countAlpha(plain, 0, 28, 80, 40), 0);
+    EXPECT_GT(countAlpha(styled, 0, 28, 80, 40), 0);
+    // With the colour blend the outline keeps the white of the glyphs it is drawn over.
+    int white = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 80; ++x) {
+            const std::uint8_t* p = styled.pixelAt(x, y);
+            white += p[0] >= 250 && p[3] == 255;
+        }
+    EXPECT_GT(white, 10);
+}
+
+TEST(TextRasterizer, BottomFirstContextHoldsTheSamePictureFlipped) {
+    auto face = FontFace::fromName("system");
+    ASSERT_NE(face, nullptr);
+    BitmapContext top(40, 30), bottom(40, 30, platform::RowOrder::BottomFirst);
+    TextStyle style;
+    style.size = 16;
+    platform::drawLine(top, *face, style, "Ag", 2, 20);
+    platform::drawLine(bottom, *face, style, "Ag", 2, 20);
+    for (int y = 0; y < 30; ++y)
+        EXPECT_EQ(0, std::memcmp(top.data() + y * top.stride(), bottom.data() + (29 - y) * bottom.stride(),
+                                 std::size_t(top.stride())));
+}
+
+TEST(TextRasterizer, MemoryFacesWorkAndGarbageIsRefused) {
+    platform::ResolvedFont f;
+    ASSERT_TRUE(platform::resolveFontName("TimesNewRomanPS-BoldMT", f));
+    std::ifstream in(f.path, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto face = FontFace::fromMemory(bytes);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->familyName(), "Liberation Serif");
+    EXPECT_NE(face->glyphForChar(U'A'), 0u);
+    EXPECT_EQ(face->glyphAdvance(std::uint32_t(face->glyphCount()) + 5, 20), 0.0f);
+    EXPECT_EQ(FontFace::fromMemory({}), nullptr);
+    EXPECT_EQ(FontFace::fromMemory(std::vector<std::uint8_t>(200, 0x41)), nullptr);
+}
+
+TEST(TextRasterizer, HudStyleLabelRendersForViewing) {
+    auto face = FontFace::fromName("TimesNewRomanPS-BoldMT");
+    ASSERT_NE(face, nullptr);
+    TextStyle style;
+    style.size = 22;
+    style.fill = {1, 1, 1, 1};
+    style.stroke = {0, 0, 0, 1};
+    style.strokeWidth = 2;
+    style.shadowColor = {0, 0, 0, 1};
+    style.shadowBlur = 3;
+    style.shadowOffsetX = 2;
+    style.shadowOffsetY = 2;
+    const std::vector<std::string> lines{"Ragdolls: 12", "Level 3-7"};
+    const platform::TextExtent e = platform::measureLines(*face, style.size, lines);
+    BitmapContext ctx(int(e.width) + 12, int(e.height) + 12);
+    platform::drawLines(ctx, *face, style, lines, 4, 4, e.width, platform::TextAlign::Center);
+    EXPECT_GT(countAlpha(ctx, 0, 0, ctx.width(), ctx.height() / 2), 50);
+    EXPECT_GT(countAlpha(ctx, 0, ctx.height() / 2, ctx.width(), ctx.height()), 50);
+    saveForViewing(ctx, "platform_text_hud.png");
+}
+
+} // namespace
