@@ -8,15 +8,19 @@ Deterministic: same code, same pixels.
 import os
 import sys
 
+sys.dont_write_bytecode = True
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import backgrounds  # noqa: E402
 import canvas  # noqa: E402
 import debug_marks  # noqa: E402
 import effects  # noqa: E402
 import hud  # noqa: E402
+import props  # noqa: E402
 import ragdoll  # noqa: E402
 
-FAMILIES = [ragdoll, effects, hud, debug_marks]
+FAMILIES = [ragdoll, effects, hud, debug_marks, props, backgrounds]
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 OUT = os.path.join(ROOT, "data", "img")
