@@ -1,0 +1,98 @@
+#include "platform/audio/audio_decoder.h"
+#include "sound_file_writer.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::AudioDecodeStatus;
+using platform::decodeAudioFile;
+
+class AudioDecoderTest : public ::testing::Test {
+protected:
+    std::string dir = test_sound::freshDir("decoder");
+};
+
+TEST_F(AudioDecoderTest, DecodesWavToExactly16BitFrames) {
+    struct Case {
+        const char* name;
+        int channels;
+        int rate;
+        int frames;
+        int format;
+    };
+    const Case cases[] = {
+        {"mono16.wav", 1, 22050, 301, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        {"stereo16.wav", 2, 44100, 257, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        {"mono_float.wav", 1, 8000, 100, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+        {"stereo.aiff", 2, 11025, 64, SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+        {"mono.flac", 1, 16000, 500, SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir + "/" + c.name;
+        ASSERT_TRUE(test_sound::writeConstant(path, c.channels, c.rate, c.frames, 0.5f));
+        platform::DecodedAudio audio = decodeAudioFile(path, 2);
+        ASSERT_EQ(audio.status, AudioDecodeStatus::Ok);
+        EXPECT_EQ(audio.channels, c.channels);
+        EXPECT_EQ(audio.sampleRate, c.rate);
+        EXPECT_EQ(audio.frames(), static_cast<std::size_t>(c.frames));
+        EXPECT_EQ(audio.byteCount(), static_cast<std::size_t>(c.frames) * c.channels * 2);
+        // Float files are scaled to the integer range rather than clipped.
+        EXPECT_NEAR(audio.samples.front(), 16384, 2);
+        EXPECT_NEAR(audio.samples.back(), 16384, 2);
+    }
+}
+
+TEST_F(AudioDecoderTest, DecodesMp3Fixture) {
+    platform::DecodedAudio audio = decodeAudioFile(test_sound::fixture("tone_22k_mono.mp3"), 2);
+    ASSERT_EQ(audio.status, AudioDecodeStatus::Ok);
+    EXPECT_EQ(audio.channels, 1);
+    EXPECT_EQ(audio.sampleRate, 22050);
+    // 0.1 s of tone plus the encoder's padding.
+    EXPECT_GE(audio.frames(), 2000u);
+    EXPECT_LE(audio.frames(), 5000u);
+    int peak = 0;
+    for (std::int16_t s : audio.samples) {
+        peak = std::max(peak, std::abs(static_cast<int>(s)));
+    }
+    EXPECT_GT(peak, 8000); // the tone is there, at about half scale
+}
+
+TEST_F(AudioDecoderTest, RefusesWhatItCannotDecode) {
+    std::string three = dir + "/three.wav";
+    ASSERT_TRUE(test_sound::writeConstant(three, 3, 22050, 10, 0.1f));
+    std::string garbage = dir + "/garbage.wav";
+    std::ofstream(garbage) << "this is not a sound file at all";
+
+    platform::DecodedAudio refused = decodeAudioFile(three, 2);
+    EXPECT_EQ(refused.status, AudioDecodeStatus::TooManyChannels);
+    EXPECT_EQ(refused.channels, 3);
+    EXPECT_TRUE(refused.samples.empty());
+    EXPECT_EQ(decodeAudioFile(three, 0).status, AudioDecodeStatus::Ok);
+
+    for (const std::string& path : {dir + "/missing.wav", garbage, dir}) {
+        SCOPED_TRACE(path);
+        platform::DecodedAudio audio = decodeAudioFile(path, 2);
+        EXPECT_EQ(audio.status, AudioDecodeStatus::OpenFailed);
+        EXPECT_NE(audio.error, 0);
+        EXPECT_TRUE(audio.samples.empty());
+    }
+}
+
+TEST_F(AudioDecoderTest, EmptyFileDecodesToNoFrames) {
+    std::string path = dir + "/empty.wav";
+    ASSERT_TRUE(test_sound::writeSamples(path, 1, 22050, {}));
+    platform::DecodedAudio audio = decodeAudioFile(path, 2);
+    EXPECT_EQ(audio.status, AudioDecodeStatus::Ok);
+    EXPECT_EQ(audio.frames(), 0u);
+}
+
+TEST(AudioDecodeStatusName, NamesEveryStatus) {
+    EXPECT_STREQ(platform::audioDecodeStatusName(AudioDecodeStatus::Ok), "ok");
+    EXPECT_STREQ(platform::audioDecodeStatusName(AudioDecodeStatus::TooManyChannels), "too many channels");
+    EXPECT_STREQ(platform::audioDecodeStatusName(AudioDecodeStatus::ReadFailed), "read failed");
+}
+
+} // namespace

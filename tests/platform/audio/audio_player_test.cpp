@@ -1,0 +1,179 @@
+#include "platform/audio/audio_player.h"
+#include "sound_file_writer.h"
+#include "support/manual_clock.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::AudioMixer;
+using platform::AudioPlayer;
+
+constexpr int kRate = AudioMixer::kSampleRate;
+
+/// A mixer that only moves when the test renders, and the files the test plays through it.
+class AudioPlayerTest : public ::testing::Test {
+protected:
+    std::vector<float> render(int frames) {
+        std::vector<float> out(2 * static_cast<std::size_t>(frames), -9.0f);
+        mixer.render(out.data(), frames);
+        return out;
+    }
+    std::unique_ptr<AudioPlayer> constant(const std::string& name, int frames, float value,
+                                          int rate = kRate) {
+        std::string path = dir + "/" + name;
+        EXPECT_TRUE(test_sound::writeConstant(path, 1, rate, frames, value));
+        return AudioPlayer::create(path, mixer);
+    }
+
+    AudioMixer mixer{AudioMixer::Output::Manual};
+    std::string dir = test_sound::freshDir("player");
+};
+
+TEST_F(AudioPlayerTest, PlaysToItsEndAndReportsOnceOnPoll) {
+    auto player = constant("short.wav", 441, 0.5f);
+    ASSERT_TRUE(player);
+    int finished = 0;
+    player->setFinishedCallback([&](AudioPlayer& p, bool ok) {
+        EXPECT_EQ(&p, player.get());
+        EXPECT_TRUE(ok);
+        ++finished;
+    });
+    EXPECT_NEAR(player->duration(), 0.01, 1e-9);
+
+    EXPECT_EQ(render(10)[0], 0.0f) << "nothing plays before play()";
+    ASSERT_TRUE(player->play());
+    EXPECT_TRUE(player->isPlaying());
+    std::vector<float> out = render(1000);
+    EXPECT_NEAR(out[0], 0.5f, 1e-3);
+    EXPECT_NEAR(out[2 * 439 + 1], 0.5f, 1e-3); // mono reaches both channels
+    EXPECT_EQ(out[2 * 600], 0.0f);
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(finished, 0) << "callbacks wait for the main thread";
+    mixer.poll();
+    EXPECT_EQ(finished, 1);
+    mixer.poll();
+    EXPECT_EQ(finished, 1);
+
+    // After the end the player starts again from the beginning.
+    player->play();
+    EXPECT_NEAR(render(10)[0], 0.5f, 1e-3);
+}
+
+TEST_F(AudioPlayerTest, PauseKeepsThePosition) {
+    std::string path = dir + "/ramp.wav";
+    std::vector<float> ramp(1000);
+    for (int i = 0; i < 1000; ++i) {
+        ramp[i] = i / 1000.0f;
+    }
+    ASSERT_TRUE(test_sound::writeSamples(path, 1, kRate, ramp));
+    auto player = AudioPlayer::create(path, mixer);
+    ASSERT_TRUE(player);
+    player->play();
+    render(100);
+    player->pause();
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(render(50)[0], 0.0f);
+    EXPECT_NEAR(player->currentTime(), 100.0 / kRate, 1.5 / kRate);
+    player->play();
+    EXPECT_NEAR(render(1)[0], 0.1f, 2e-3);
+    player->stop();
+    EXPECT_EQ(render(1)[0], 0.0f);
+    player->play();
+    EXPECT_NEAR(render(1)[0], 0.101f, 2e-3);
+}
+
+TEST_F(AudioPlayerTest, LoopsAsManyTimesAsAsked) {
+    auto endless = constant("loop.wav", 100, 0.25f);
+    auto twice = constant("twice.wav", 100, 0.25f);
+    ASSERT_TRUE(endless && twice);
+    endless->setNumberOfLoops(-1);
+    twice->setNumberOfLoops(1);
+    EXPECT_EQ(endless->numberOfLoops(), -1);
+    endless->play();
+    twice->play();
+    std::vector<float> out = render(1000);
+    EXPECT_NEAR(out[2 * 150], 0.5f, 1e-3);  // both playing
+    EXPECT_NEAR(out[2 * 199], 0.5f, 1e-3);  // second pass of `twice`
+    EXPECT_NEAR(out[2 * 250], 0.25f, 1e-3); // only the endless one
+    EXPECT_NEAR(out[2 * 999], 0.25f, 1e-3);
+    EXPECT_TRUE(endless->isPlaying());
+    EXPECT_FALSE(twice->isPlaying());
+
+    // A finished looping player plays all its passes again.
+    twice->play();
+    out = render(300);
+    EXPECT_NEAR(out[2 * 150], 0.5f, 1e-3);
+    EXPECT_NEAR(out[2 * 250], 0.25f, 1e-3);
+}
+
+TEST_F(AudioPlayerTest, PlayersMixAtTheirOwnVolume) {
+    auto a = constant("a.wav", 500, 0.25f);
+    auto b = constant("b.wav", 500, 0.25f);
+    ASSERT_TRUE(a && b);
+    b->setVolume(0.5f);
+    EXPECT_EQ(b->volume(), 0.5f);
+    a->play();
+    b->play();
+    EXPECT_NEAR(render(10)[4], 0.375f, 1e-3);
+    a->setVolume(0.0f);
+    EXPECT_NEAR(render(10)[4], 0.125f, 1e-3);
+}
+
+TEST_F(AudioPlayerTest, ResamplesToTheMixRate) {
+    auto player = constant("slow.wav", 441, 0.5f, kRate / 2);
+    ASSERT_TRUE(player);
+    player->play();
+    std::vector<float> out = render(1000);
+    EXPECT_NEAR(out[2 * 875], 0.5f, 1e-3);
+    EXPECT_EQ(out[2 * 890], 0.0f);
+    EXPECT_FALSE(player->isPlaying());
+}
+
+TEST_F(AudioPlayerTest, CallbacksOfDestroyedPlayersAreDropped) {
+    auto a = constant("a.wav", 10, 0.5f);
+    auto b = constant("b.wav", 10, 0.5f);
+    auto c = constant("c.wav", 10, 0.5f);
+    ASSERT_TRUE(a && b && c);
+    int calls = 0;
+    // a's callback destroys b, whose end is waiting too; c was destroyed before the poll.
+    a->setFinishedCallback([&](AudioPlayer&, bool) {
+        ++calls;
+        b.reset();
+    });
+    b->setFinishedCallback([&](AudioPlayer&, bool) { ++calls; });
+    c->setFinishedCallback([&](AudioPlayer&, bool) { ++calls; });
+    a->play();
+    b->play();
+    c->play();
+    render(100);
+    c.reset();
+    mixer.poll();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(AudioPlayerTest, RefusesFilesItCannotOpen) {
+    EXPECT_EQ(AudioPlayer::create(dir + "/missing.wav", mixer), nullptr);
+    EXPECT_EQ(AudioPlayer::create(dir, mixer), nullptr);
+}
+
+TEST(AudioMixerClock, AdvancesPlayersWithoutADevice) {
+    test::ManualClock clock(10.0);
+    AudioMixer mixer(AudioMixer::Output::Clock);
+    std::string path = test_sound::freshDir("clock") + "/tiny.wav";
+    ASSERT_TRUE(test_sound::writeConstant(path, 1, kRate, kRate / 10, 0.5f));
+    auto player = AudioPlayer::create(path, mixer);
+    ASSERT_TRUE(player);
+    bool finished = false;
+    player->setFinishedCallback([&](AudioPlayer&, bool) { finished = true; });
+    player->play();
+    clock.advance(0.05);
+    mixer.poll();
+    EXPECT_TRUE(player->isPlaying());
+    clock.advance(0.06);
+    mixer.poll();
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_TRUE(finished);
+}
+
+} // namespace
