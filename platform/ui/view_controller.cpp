@@ -1,0 +1,62 @@
+#include "platform/ui/view_controller.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace platform::ui {
+
+namespace {
+std::vector<ViewController*>& living() {
+    static std::vector<ViewController*> list;
+    return list;
+}
+} // namespace
+
+ViewController::ViewController() {
+    living().push_back(this);
+}
+
+ViewController::~ViewController() {
+    std::erase(living(), this);
+}
+
+std::shared_ptr<View> ViewController::view() {
+    if (!m_view) {
+        loadView();
+        if (!m_view)
+            m_view = std::make_shared<View>(Rect(0, 0, 480, 320));
+        viewDidLoad();
+    }
+    return m_view;
+}
+
+void ViewController::setView(std::shared_ptr<View> view) {
+    m_view = std::move(view);
+}
+
+NavigationController* ViewController::navigationController() const {
+    return m_navigation;
+}
+
+void ViewController::loadView() {
+    auto v = std::make_shared<View>(Rect(0, 0, 480, 320));
+    v->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    m_view = v;
+}
+
+void ViewController::didReceiveMemoryWarning() {
+    if (m_view && !m_view->window()) {
+        m_view->removeFromSuperview();
+        m_view.reset();
+        viewDidUnload();
+    }
+}
+
+void ViewController::broadcastMemoryWarning() {
+    auto list = living();
+    for (auto* vc : list)
+        if (std::find(living().begin(), living().end(), vc) != living().end())
+            vc->didReceiveMemoryWarning();
+}
+
+} // namespace platform::ui

@@ -1,0 +1,232 @@
+#include "platform/ui/window.h"
+
+#include "platform/ui/animator.h"
+#include "platform/ui/run_loop.h"
+#include "platform/ui/view_controller.h"
+
+#include <cmath>
+
+namespace platform::ui {
+
+namespace {
+Window* g_keyWindow = nullptr;
+
+float distance(Point a, Point b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+} // namespace
+
+Point Touch::locationInView(const View* view) const {
+    return view ? view->convertPointFromView(m_location, nullptr) : m_location;
+}
+
+Point Touch::previousLocationInView(const View* view) const {
+    return view ? view->convertPointFromView(m_previous, nullptr) : m_previous;
+}
+
+Window::Window(const Rect& frame) : View(frame) {
+    setBackgroundColor(Color::black());
+}
+
+Window::~Window() {
+    if (m_delayTimer)
+        m_delayTimer->invalidate();
+    if (g_keyWindow == this)
+        g_keyWindow = nullptr;
+}
+
+Window* Window::keyWindow() {
+    return g_keyWindow;
+}
+
+void Window::makeKeyAndVisible() {
+    g_keyWindow = this;
+    setHidden(false);
+}
+
+void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
+    if (m_root && m_root->isViewLoaded())
+        m_root->view()->removeFromSuperview();
+    m_root = std::move(controller);
+    if (m_root) {
+        auto view = m_root->view();
+        view->setFrame(bounds());
+        addSubview(view);
+    }
+}
+
+void Window::touchDown(Point p) {
+    dispatch(TouchPhase::Began, p);
+}
+void Window::touchMove(Point p) {
+    dispatch(TouchPhase::Moved, p);
+}
+void Window::touchUp(Point p) {
+    dispatch(TouchPhase::Ended, p);
+}
+void Window::touchCancel() {
+    if (m_touch)
+        dispatch(TouchPhase::Cancelled, m_touch->m_location);
+}
+
+void Window::dispatch(TouchPhase phase, Point p) {
+    double now = RunLoop::main().now();
+    if (phase == TouchPhase::Began) {
+        if (m_touch) // a second "down" without an "up": finish the first one
+            dispatch(TouchPhase::Cancelled, m_touch->m_location);
+        if (isIgnoringInteraction())
+            return;
+        View* hit = hitTest(p, nullptr);
+        if (!hit)
+            return;
+        m_touch = std::make_shared<Touch>();
+        m_touch->m_window = this;
+        m_touch->m_location = m_touch->m_previous = m_touch->m_start = p;
+        m_touch->m_timestamp = now;
+        bool series = now - m_lastTapTime <= kTapInterval && distance(p, m_lastTapPoint) <= kTapRadius &&
+                      m_lastTapCount > 0;
+        m_touch->m_tapCount = series ? m_lastTapCount + 1 : 1;
+        m_touch->m_view = hit->ptr();
+        m_owner = hit->ptr();
+        m_interceptors.clear();
+        m_takenOver = false;
+        m_beganDelivered = false;
+        bool delay = false;
+        for (View* v = hit->superview(); v; v = v->superview())
+            if (v->interceptsContentTouches()) {
+                m_interceptors.push_back(v->ptr());
+                delay = delay || v->delaysContentTouches();
+            }
+        m_touch->m_phase = TouchPhase::Began;
+        deliver(TouchPhase::Began);
+        if (!m_touch)
+            return;
+        if (delay && !m_takenOver) {
+            auto weakTouch = std::weak_ptr<Touch>(m_touch);
+            m_delayTimer =
+                RunLoop::main().scheduleTimer(kContentTouchDelay, false, [this, weakTouch](Timer&) {
+                    if (m_touch && m_touch == weakTouch.lock() && !m_takenOver)
+                        deliverPendingBegan();
+                });
+        } else if (!m_takenOver) {
+            deliverPendingBegan();
+        }
+        return;
+    }
+    if (!m_touch)
+        return;
+    m_touch->m_previous = m_touch->m_location;
+    m_touch->m_location = p;
+    m_touch->m_timestamp = now;
+    m_touch->m_phase = phase;
+    if (distance(p, m_touch->m_start) > kTapRadius)
+        m_touch->m_tapCount = 0;
+    deliver(phase);
+    if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
+        if (phase == TouchPhase::Ended && m_touch && m_touch->m_tapCount > 0) {
+            m_lastTapTime = now;
+            m_lastTapPoint = p;
+            m_lastTapCount = m_touch->m_tapCount;
+        } else {
+            m_lastTapCount = 0;
+        }
+        endTouch();
+    }
+}
+
+void Window::deliver(TouchPhase phase) {
+    auto touch = m_touch;
+    Event event{touch->m_timestamp, {touch}};
+    // Interceptors first (innermost first); one of them may take the touch over.
+    auto interceptors = m_interceptors;
+    for (auto& weak : interceptors) {
+        if (m_takenOver && m_owner.lock() != weak.lock())
+            continue;
+        if (auto v = weak.lock())
+            v->interceptTouch(*touch, event);
+        if (!m_touch)
+            return;
+    }
+    if (m_takenOver || phase == TouchPhase::Began)
+        return; // began reaches the content through deliverPendingBegan
+    auto owner = m_owner.lock();
+    if (!owner)
+        return;
+    if (!m_beganDelivered) {
+        // The content has not seen the touch yet (held back by a scroll view): a quick tap gets both.
+        if (phase == TouchPhase::Cancelled)
+            return;
+        deliverPendingBegan();
+        owner = m_owner.lock();
+        if (!owner || !m_touch || m_takenOver)
+            return;
+    }
+    TouchSet set{touch};
+    switch (phase) {
+    case TouchPhase::Moved:
+    case TouchPhase::Stationary:
+        owner->touchesMoved(set, event);
+        break;
+    case TouchPhase::Ended:
+        owner->touchesEnded(set, event);
+        break;
+    case TouchPhase::Cancelled:
+        owner->touchesCancelled(set, event);
+        break;
+    default:
+        break;
+    }
+}
+
+void Window::deliverPendingBegan() {
+    if (!m_touch || m_beganDelivered || m_takenOver)
+        return;
+    m_beganDelivered = true;
+    if (auto owner = m_owner.lock()) {
+        TouchPhase saved = m_touch->m_phase;
+        m_touch->m_phase = TouchPhase::Began;
+        Event event{m_touch->m_timestamp, {m_touch}};
+        owner->touchesBegan({m_touch}, event);
+        if (m_touch)
+            m_touch->m_phase = saved;
+    }
+}
+
+void Window::takeOverTouch(View* interceptor) {
+    if (!m_touch || m_takenOver)
+        return;
+    m_takenOver = true;
+    auto content = m_owner.lock();
+    m_owner = interceptor->ptr();
+    if (m_delayTimer)
+        m_delayTimer->invalidate();
+    if (content && m_beganDelivered) {
+        TouchPhase saved = m_touch->m_phase;
+        m_touch->m_phase = TouchPhase::Cancelled;
+        Event event{m_touch->m_timestamp, {m_touch}};
+        content->touchesCancelled({m_touch}, event);
+        if (m_touch)
+            m_touch->m_phase = saved;
+    }
+}
+
+void Window::endTouch() {
+    if (m_delayTimer)
+        m_delayTimer->invalidate();
+    m_delayTimer.reset();
+    m_touch.reset();
+    m_owner.reset();
+    m_interceptors.clear();
+    m_takenOver = false;
+    m_beganDelivered = false;
+}
+
+bool Window::needsDisplay() const {
+    return View::changeCount() != m_drawnChange || Animator::shared().isAnimating();
+}
+
+void Window::markDisplayed() {
+    m_drawnChange = View::changeCount();
+}
+
+} // namespace platform::ui

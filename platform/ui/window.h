@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/ui/view.h"
+
+#include <memory>
+
+namespace platform::ui {
+
+class Timer;
+class ViewController;
+
+/// The root of a view tree on screen (480×320 points). Input enters here: the mouse, a touch-screen
+/// finger or a test becomes one touch, which goes to the view hit by its first point. Scroll views
+/// between that view and the window see the touch first and may take it over.
+class Window : public View {
+public:
+    explicit Window(const Rect& frame = {0, 0, 480, 320});
+    ~Window() override;
+
+    /// The window shown by the application (the last one made key), or null.
+    static Window* keyWindow();
+    void makeKeyAndVisible();
+    void setRootViewController(std::shared_ptr<ViewController> controller);
+    std::shared_ptr<ViewController> rootViewController() const { return m_root; }
+
+    // Input in window points.
+    void touchDown(Point p);
+    void touchMove(Point p);
+    void touchUp(Point p);
+    void touchCancel();
+    /// The touch in progress, or null.
+    std::shared_ptr<Touch> currentTouch() const { return m_touch; }
+
+    /// While ignoring, new touches are dropped (navigation slides). Calls nest.
+    void beginIgnoringInteraction() { ++m_ignoring; }
+    void endIgnoringInteraction() {
+        if (m_ignoring > 0)
+            --m_ignoring;
+    }
+    bool isIgnoringInteraction() const { return m_ignoring > 0; }
+
+    /// Called by a scroll view that starts dragging: the content loses the touch (cancelled) and the
+    /// scroll view keeps it.
+    void takeOverTouch(View* interceptor);
+
+    /// Whether something changed since the last `markDisplayed`.
+    bool needsDisplay() const;
+    void markDisplayed();
+
+    static constexpr double kTapInterval = 0.3;        ///< seconds between taps that count as one series
+    static constexpr float kTapRadius = 10;            ///< points
+    static constexpr double kContentTouchDelay = 0.15; ///< scroll views hold content touches this long
+
+private:
+    void dispatch(TouchPhase phase, Point p);
+    void deliver(TouchPhase phase);
+    void deliverPendingBegan();
+    void endTouch();
+
+    std::shared_ptr<ViewController> m_root;
+    std::shared_ptr<Touch> m_touch;
+    std::weak_ptr<View> m_owner;
+    std::vector<std::weak_ptr<View>> m_interceptors; ///< innermost first
+    bool m_beganDelivered = false;
+    bool m_takenOver = false;
+    std::shared_ptr<Timer> m_delayTimer;
+    int m_ignoring = 0;
+    double m_lastTapTime = -1e9;
+    Point m_lastTapPoint;
+    int m_lastTapCount = 0;
+    std::uint64_t m_drawnChange = ~0ull;
+};
+
+} // namespace platform::ui
