@@ -20,6 +20,11 @@ void File::setPath(const std::string& p) {
 bool File::openReadOnly() {
     close();
     file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+    // fopen() succeeds on a directory, whose reads then fail or read nothing: it is not a file.
+    struct stat st;
+    if (file != nullptr && (::fstat(::fileno(file), &st) != 0 || S_ISDIR(st.st_mode))) {
+        close();
+    }
     return file != nullptr;
 }
 

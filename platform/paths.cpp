@@ -80,11 +80,11 @@ std::string resourceDir() {
         return exeDir + "/data";
     }
 #ifdef ZD_SOURCE_DATA_DIR
-    if (isDirectory(ZD_SOURCE_DATA_DIR)) {
-        return withoutTrailingSlash(ZD_SOURCE_DATA_DIR);
-    }
-#endif
+    // A build tree: the source tree's data/, even before anything was put there.
+    return withoutTrailingSlash(ZD_SOURCE_DATA_DIR);
+#else
     return exeDir.empty() ? std::string("data") : exeDir + "/data";
+#endif
 }
 
 std::string writableDir() {

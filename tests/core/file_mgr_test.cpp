@@ -1,0 +1,231 @@
+#include "core/file.h"
+#include "core/file_mgr.h"
+#include "support/temp_dir.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+using file::FileMgr;
+
+struct FixPathCase {
+    const char* in;
+    const char* out;
+};
+
+class FixPath : public ::testing::TestWithParam<FixPathCase> {};
+
+TEST_P(FixPath, Normalises) {
+    EXPECT_EQ(FileMgr::fixPath(GetParam().in), GetParam().out) << GetParam().in;
+}
+
+INSTANTIATE_TEST_SUITE_P(FileMgr, FixPath,
+                         ::testing::Values(FixPathCase{"", ""}, FixPathCase{"/", ""}, FixPathCase{"a/..", ""},
+                                           FixPathCase{".", "."}, FixPathCase{"./a", "./a"},
+                                           FixPathCase{"/a/./b/", "/a/b"}, FixPathCase{"a\\b", "a/b"},
+                                           FixPathCase{"a//b/./c/../d", "a/b/d"},
+                                           FixPathCase{"../../a", "../../a"}, FixPathCase{"a/", "a"},
+                                           FixPathCase{"/x/../..", "/.."}, FixPathCase{"a/b/../../..", ".."},
+                                           FixPathCase{"//abs//x", "/abs/x"}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(FileMgr, RelativePathTest) {
+    EXPECT_TRUE(FileMgr::isRelativePath(""));
+    EXPECT_TRUE(FileMgr::isRelativePath("a/b"));
+    EXPECT_TRUE(FileMgr::isRelativePath("\\a"));
+    EXPECT_FALSE(FileMgr::isRelativePath("/a"));
+}
+
+TEST(FileMgr, PushPathKeepsTheFirstPartAndClearsTheBuffer) {
+    std::vector<std::string> parts;
+    std::string part = "..";
+    file::pushPath(part, parts);
+    EXPECT_EQ(parts, std::vector<std::string>{".."});
+    EXPECT_TRUE(part.empty());
+    part = "..";
+    file::pushPath(part, parts);
+    EXPECT_EQ(parts, (std::vector<std::string>{"..", ".."}));
+    part = "";
+    file::pushPath(part, parts);
+    EXPECT_EQ(parts.size(), 2u);
+}
+
+// A clean search list in a temporary tree: /tmp/x/a and /tmp/x/b, with files under both.
+class SearchPaths : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = FileMgr::base_paths;
+        FileMgr::base_paths.clear();
+        dir_.write("b/shared.txt", "from b");
+        dir_.write("a/shared.txt", "from a");
+        dir_.write("b/only_b.txt", "only b");
+        dir_.write("a/snd/spring_1.wav", "1");
+        dir_.write("a/snd/spring_2.wav", "2");
+        dir_.write("a/snd/other.wav", "o");
+        dir_.write("a/snd/.spring_hidden", "h");
+        dir_.write("a/img/x.png", "p");
+        dir_.write("a/img/y.PNG", "P");
+        dir_.mkdir("a/img/sub.png");
+        dir_.write("b/snd/spring_3.wav", "3");
+    }
+    void TearDown() override { FileMgr::base_paths = saved_; }
+
+    test::TempDir dir_;
+    std::set<std::string> saved_;
+};
+
+TEST_F(SearchPaths, DirectoriesAreSearchedInSortedOrderWhateverTheAddOrder) {
+    FileMgr::addPath(dir_.file("b"));
+    FileMgr::addPath(dir_.file("a"));
+    FileMgr::addPath(dir_.file("a") + "/"); // already present after normalisation
+    EXPECT_EQ(FileMgr::base_paths.size(), 2u);
+    EXPECT_EQ(FileMgr::getAbsolutePath("shared.txt"), dir_.file("a/shared.txt"));
+    EXPECT_EQ(FileMgr::getAbsolutePath("./only_b.txt"), dir_.file("b/only_b.txt"));
+    EXPECT_EQ(FileMgr::getAbsolutePath("snd"), dir_.file("a/snd")); // directories count as found
+    EXPECT_EQ(FileMgr::getAbsolutePath("missing.txt"), "");
+    EXPECT_TRUE(FileMgr::fileExists("only_b.txt"));
+    EXPECT_FALSE(FileMgr::fileExists("missing.txt"));
+
+    std::vector<std::string> all{"stale"};
+    FileMgr::getAbsolutePaths("shared.txt", all);
+    EXPECT_EQ(all, (std::vector<std::string>{dir_.file("a/shared.txt"), dir_.file("b/shared.txt")}));
+    FileMgr::getAbsolutePaths("", all);
+    EXPECT_TRUE(all.empty());
+}
+
+TEST_F(SearchPaths, EmptyAndAbsolutePaths) {
+    FileMgr::addPath(""); // the current directory
+    EXPECT_EQ(FileMgr::base_paths.count(FileMgr::getCurrentDir()), 1u);
+    EXPECT_EQ(FileMgr::getAbsolutePath(""), "");
+
+    // An absolute path is tested as given and answered normalised.
+    const std::string messy = dir_.path() + "/a/./snd/../shared.txt";
+    EXPECT_EQ(FileMgr::getAbsolutePath(messy), dir_.file("a/shared.txt"));
+    EXPECT_TRUE(FileMgr::fileExistsAbsolutePath(messy));
+    EXPECT_FALSE(FileMgr::fileExistsAbsolutePath("shared.txt"));
+    // "a/nope/../shared.txt" names a missing directory: stat fails on it as given.
+    EXPECT_EQ(FileMgr::getAbsolutePath(dir_.path() + "/a/nope/../shared.txt"), "");
+    std::vector<std::string> out;
+    FileMgr::getAbsolutePaths(messy, out);
+    EXPECT_EQ(out, std::vector<std::string>{dir_.file("a/shared.txt")});
+}
+
+TEST_F(SearchPaths, RelativeDirectoriesAreTakenAgainstTheCurrentDirectory) {
+    const std::string cwd = FileMgr::getCurrentDir();
+    ASSERT_EQ(::chdir(dir_.path().c_str()), 0);
+    FileMgr::addPath("b/../a");
+    FileMgr::addPath("/"); // normalises to "", the current directory
+    ASSERT_EQ(::chdir(cwd.c_str()), 0);
+    EXPECT_EQ(FileMgr::base_paths, (std::set<std::string>{dir_.path(), dir_.file("a")}));
+}
+
+std::vector<std::string> sorted(std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+TEST_F(SearchPaths, ScanningListsMatchingEntries) {
+    FileMgr::addPath(dir_.file("a"));
+    std::vector<std::string> out{"kept"};
+    ASSERT_TRUE(FileMgr::scanDir(out, "img", "png", file::ListAs::FullPaths));
+    EXPECT_EQ(sorted(out), sorted({"kept", dir_.file("a/img/sub.png"), dir_.file("a/img/x.png")}));
+
+    out.clear();
+    ASSERT_TRUE(FileMgr::scanDir(out, "img", "", file::ListAs::Names));
+    EXPECT_EQ(sorted(out), sorted({"sub.png", "x.png", "y.PNG"}));
+
+    out.clear();
+    ASSERT_TRUE(FileMgr::scanDirWithPattern(out, "snd", "spring_*", file::ListAs::Names));
+    EXPECT_EQ(sorted(out), sorted({"spring_1.wav", "spring_2.wav"}));
+    out.clear();
+    ASSERT_TRUE(FileMgr::scanDirWithPattern(out, "snd", "*spring*", file::ListAs::Names));
+    EXPECT_EQ(sorted(out), sorted({".spring_hidden", "spring_1.wav", "spring_2.wav"})); // '*' matches a dot
+
+    out.clear();
+    EXPECT_FALSE(FileMgr::scanDir(out, "nowhere", "", file::ListAs::Names));
+    EXPECT_FALSE(FileMgr::scanDir(out, "shared.txt", "", file::ListAs::Names)); // not a directory
+    EXPECT_TRUE(out.empty());
+}
+
+TEST_F(SearchPaths, ReadFile) {
+    FileMgr::addPath(dir_.file("a"));
+    std::string out = "untouched";
+    EXPECT_FALSE(FileMgr::readFile(out, "missing.txt"));
+    EXPECT_EQ(out, "untouched");
+    EXPECT_FALSE(FileMgr::readFile(out, "img/sub.png")); // a directory
+    EXPECT_EQ(out, "untouched");
+    ASSERT_TRUE(FileMgr::readFile(out, "shared.txt"));
+    EXPECT_EQ(out, "from a");
+
+    const std::string binary("\0\r\n\xff", 4);
+    dir_.write("a/bin", binary);
+    ASSERT_TRUE(FileMgr::readFile(out, "bin"));
+    EXPECT_EQ(out, binary);
+    dir_.write("a/empty", "");
+    ASSERT_TRUE(FileMgr::readFile(out, "empty"));
+    EXPECT_EQ(out, "");
+}
+
+TEST_F(SearchPaths, FileHandle) {
+    FileMgr::addPath(dir_.file("b"));
+    file::File f;
+    EXPECT_FALSE(f.read(nullptr, 0)); // nothing open
+    f.setPath("only_b.txt");
+    EXPECT_EQ(f.getPath(), dir_.file("b/only_b.txt"));
+    ASSERT_TRUE(f.openReadOnly());
+    EXPECT_EQ(f.getSize(), 6u);
+    unsigned char buffer[8] = {};
+    EXPECT_TRUE(f.read(buffer, 6));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 6), "only b");
+    EXPECT_FALSE(f.read(buffer, 1)); // short read at the end
+    f.close();
+    f.close();
+    EXPECT_FALSE(f.isOpen());
+
+    file::File missing;
+    missing.setPath("x/../not-here.txt");
+    EXPECT_EQ(missing.getPath(), "not-here.txt"); // kept, normalised
+    EXPECT_FALSE(missing.openReadOnly());
+    EXPECT_EQ(missing.getSize(), 0u);
+}
+
+TEST(FileMgr, CurrentDirectoryFailureGivesEmptyText) {
+    test::TempDir dir;
+    const std::string cwd = FileMgr::getCurrentDir();
+    ASSERT_FALSE(cwd.empty());
+    const std::string gone = dir.mkdir("gone");
+    ASSERT_EQ(::chdir(gone.c_str()), 0);
+    ASSERT_EQ(::rmdir(gone.c_str()), 0);
+    EXPECT_EQ(FileMgr::getCurrentDir(), "");
+    ASSERT_EQ(::chdir(cwd.c_str()), 0);
+}
+
+TEST(FileMgr, WritableDirIsTheXdgDataFolderAskedOnce) {
+    const std::string first = FileMgr::getWritableDir();
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg != nullptr && xdg[0] == '/') {
+        EXPECT_EQ(first, std::string(xdg) + "/zandoro2");
+    }
+    EXPECT_TRUE(FileMgr::fileExistsAbsolutePath(first));
+    ::setenv("XDG_DATA_HOME", "/nonexistent-elsewhere", 1);
+    EXPECT_EQ(FileMgr::getWritableDir(), first); // cached
+    if (xdg != nullptr) {
+        ::setenv("XDG_DATA_HOME", xdg, 1);
+    } else {
+        ::unsetenv("XDG_DATA_HOME");
+    }
+}
+
+TEST(FileMgr, InitAddsTheCurrentAndTheResourceDirectory) {
+    const auto saved = FileMgr::base_paths;
+    FileMgr::base_paths.clear();
+    FileMgr::init();
+    EXPECT_EQ(FileMgr::base_paths.count(FileMgr::getCurrentDir()), 1u);
+    EXPECT_EQ(FileMgr::base_paths.size(), 2u);
+    FileMgr::base_paths = saved;
+}
+
+} // namespace
