@@ -1,0 +1,191 @@
+#include "core/lua/callback.h"
+
+#include "core/lua/class.h"
+#include "core/lua/export.h"
+#include "core/lua/marshal.h"
+#include "core/lua/state.h"
+
+#include <new>
+#include <utility>
+
+namespace lbl {
+
+namespace {
+
+/// A new reference to the registry value under `ref`.
+int refAgain(int ref) {
+    if (ref == LUA_NOREF || ref == LUA_REFNIL)
+        return ref;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+bool isLuaKind(void (Callback::*call)(Table) const, void (Callback::*cppCall)(Table) const) {
+    return call != cppCall;
+}
+
+} // namespace
+
+Callback::Callback() : m_call(&Callback::CallCppFn), m_self(LUA_NOREF), m_serial(g_stateSerial) {
+    m_function.cpp = nullptr;
+}
+
+Callback::Callback(CppFn function)
+    : m_call(&Callback::CallCppFn), m_self(LUA_NOREF), m_serial(g_stateSerial) {
+    m_function.cpp = function;
+}
+
+Callback::Callback(CallOp call, int self, int function)
+    : m_call(call), m_self(self), m_serial(g_stateSerial) {
+    m_function.ref = function;
+}
+
+Callback::Callback(const Callback& other) : Callback() {
+    copyFrom(other);
+}
+
+Callback::Callback(Callback&& other) noexcept
+    : m_call(other.m_call), m_self(other.m_self), m_function(other.m_function), m_serial(other.m_serial) {
+    other.m_call = &Callback::CallCppFn;
+    other.m_self = LUA_NOREF;
+    other.m_function.cpp = nullptr;
+}
+
+Callback& Callback::operator=(Callback other) noexcept {
+    std::swap(m_call, other.m_call);
+    std::swap(m_self, other.m_self);
+    std::swap(m_function, other.m_function);
+    std::swap(m_serial, other.m_serial);
+    return *this;
+}
+
+Callback::~Callback() {
+    release();
+}
+
+bool Callback::IsLive() const {
+    if (!isLuaKind(m_call, &Callback::CallCppFn))
+        return true;
+    return L && m_serial == g_stateSerial;
+}
+
+void Callback::copyFrom(const Callback& other) {
+    m_call = other.m_call;
+    m_serial = g_stateSerial;
+    if (!isLuaKind(other.m_call, &Callback::CallCppFn)) {
+        m_self = other.m_self;
+        m_function.cpp = other.m_function.cpp;
+    } else if (other.IsLive()) {
+        m_function.ref = refAgain(other.m_function.ref);
+        m_self = refAgain(other.m_self);
+    } else {
+        // The state that made it is gone: the copy is as stale as the original.
+        m_serial = other.m_serial;
+        m_function.ref = LUA_NOREF;
+        m_self = LUA_NOREF;
+    }
+}
+
+void Callback::release() {
+    if (isLuaKind(m_call, &Callback::CallCppFn) && IsLive()) {
+        luaL_unref(L, LUA_REGISTRYINDEX, m_function.ref);
+        luaL_unref(L, LUA_REGISTRYINDEX, m_self);
+    }
+    m_call = &Callback::CallCppFn;
+    m_self = LUA_NOREF;
+    m_function.cpp = nullptr;
+}
+
+void Callback::operator()(Table table) const {
+    (this->*m_call)(std::move(table));
+}
+
+void Callback::CallLuaFn(Table table) const {
+    if (!IsLive())
+        return;
+    int top = lua_gettop(L);
+    int handler = InstallErrorHandler();
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_function.ref);
+    Table::MarshalOut(L, std::move(table));
+    lua_pcall(L, 1, 0, handler); // a failure reached the alert hook through the handler
+    lua_settop(L, top);
+}
+
+void Callback::CallLuaMfn(Table table) const {
+    if (!IsLive())
+        return;
+    int top = lua_gettop(L);
+    int handler = InstallErrorHandler();
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_function.ref);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_self);
+    Table::MarshalOut(L, std::move(table));
+    lua_pcall(L, 2, 0, handler);
+    lua_settop(L, top);
+}
+
+void Callback::CallCppFn(Table table) const {
+    if (m_function.cpp)
+        m_function.cpp(std::move(table));
+}
+
+int Callback::New(lua_State* state) {
+    int type = lua_type(state, 1);
+    if (type != LUA_TFUNCTION && type != LUA_TTABLE)
+        luaL_typerror(state, 1, "function or table");
+    if (type == LUA_TTABLE)
+        luaL_checktype(state, 2, LUA_TFUNCTION);
+
+    // The block exists before the references are taken, so an allocation error leaks nothing that the
+    // collector cannot find: its header stays unbuilt until the callback is in place.
+    void* block = detail::newBlock<Callback>(state, Metatable<Callback>::szMeta);
+    int function = LUA_NOREF;
+    int self = LUA_NOREF;
+    if (type == LUA_TFUNCTION) {
+        lua_pushvalue(state, 1);
+        function = luaL_ref(state, LUA_REGISTRYINDEX);
+    } else {
+        lua_pushvalue(state, 2);
+        function = luaL_ref(state, LUA_REGISTRYINDEX);
+        lua_pushvalue(state, 1);
+        self = luaL_ref(state, LUA_REGISTRYINDEX);
+    }
+    CallOp call = type == LUA_TFUNCTION ? &Callback::CallLuaFn : &Callback::CallLuaMfn;
+    ::new (PayloadOf(block)) Callback(call, self, function);
+    *HeaderOf(block) = {Metatable<Callback>::szMeta, kValue};
+    return 1;
+}
+
+int Callback::Call(lua_State* state) {
+    Callback callback = MarshalIn(state, 1);
+    int type = lua_type(state, 2);
+    if (type == LUA_TNIL)
+        callback(Table());
+    else if (type == LUA_TTABLE)
+        callback(Table::MarshalIn(state, 2));
+    else
+        luaL_typerror(state, 2, "table");
+    return 0;
+}
+
+Callback Callback::MarshalIn(lua_State* state, int index) {
+    if (lua_type(state, index) == LUA_TFUNCTION) {
+        lua_pushvalue(state, index);
+        return Callback(&Callback::CallLuaFn, LUA_NOREF, luaL_ref(state, LUA_REGISTRYINDEX));
+    }
+    return *detail::checkedObject<Callback>(state, index, "Callback", true);
+}
+
+void InitCallback() {
+    Metatable<Callback>::szName = "Callback";
+    Metatable<Callback>::szMeta = "Callback_MT";
+    Marshal<Callback>::pfnIn = &Callback::MarshalIn;
+    Marshal<Callback>::pfnOut = &MarshalValOut<Callback>;
+    ExportObj("Callback", "Callback_MT", nullptr, nullptr, &Callback::New, &Destroy<Callback>,
+              &ToString<Callback>, nullptr);
+    luaL_getmetatable(L, "Callback_MT");
+    lua_pushcfunction(L, &Callback::Call);
+    lua_setfield(L, -2, "__call");
+    lua_pop(L, 1);
+}
+
+} // namespace lbl

@@ -1,0 +1,144 @@
+#include "lua_fixture.h"
+
+#include <string>
+
+namespace lbl_test {
+namespace {
+
+class CallbackTest : public LuaTest {
+protected:
+    void SetUp() override {
+        LuaTest::SetUp();
+        lbl::ExportFn("callWith", lbl::Caller<&callWith>);
+        lbl::ExportFn("keepCallback", lbl::Caller<&keepCallback>);
+    }
+    void TearDown() override {
+        g_kept = lbl::Callback();
+        LuaTest::TearDown();
+    }
+
+    /// Calls a callback read from Lua with a new table holding n.
+    static void callWith(lbl::Callback callback, int n) {
+        lbl::Table table;
+        lua_pushnumber(lbl::L, n);
+        table.Set("n");
+        callback(table);
+    }
+    static void keepCallback(lbl::Callback callback) { g_kept = callback; }
+
+    static inline lbl::Callback g_kept;
+};
+
+TEST_F(CallbackTest, FunctionsAndMethodsAreCalledWithTheirTable) {
+    run("f = Callback.new(function(t) got = t end) arg = {} f(arg) assert(got == arg)");
+    run("obj = {} m = Callback.new(obj, function(self, t) gotSelf, got = self, t end)"
+        " m(arg) assert(gotSelf == obj and got == arg)");
+    run("got = nil f(nil) assert(type(got) == 'table' and next(got) == nil)");
+    run("got = nil m(nil) assert(type(got) == 'table' and gotSelf == obj)");
+    run("assert(tostring(f) == 'Callback' and getmetatable(f) == false)");
+}
+
+TEST_F(CallbackTest, NativeCodeAcceptsCallbacksAndPlainFunctions) {
+    run("callWith(function(t) plain = t.n end, 4) assert(plain == 4)");
+    run("callWith(Callback.new(function(t) wrapped = t.n end), 5) assert(wrapped == 5)");
+    run("o = { k = 2 } callWith(Callback.new(o, function(self, t) method = self.k * t.n end), 6)"
+        " assert(method == 12)");
+}
+
+TEST_F(CallbackTest, WrongArgumentsRaiseTypeErrors) {
+    const struct {
+        const char* statement;
+        const char* message;
+    } cases[] = {
+        {"Callback.new(5)", "function or table expected, got number"},
+        {"Callback.new()", "function or table expected, got no value"},
+        {"Callback.new({}, 5)", "function expected, got number"},
+        {"Callback.new(print)(5)", "table expected, got number"},
+        {"Callback.new(print)()", "table expected, got no value"},
+        {"callWith(5, 1)", "Callback expected, got number"},
+        {"Callback.new(print).x = 1", "Cannot modify x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_NE(errorOf(c.statement).find(c.message), std::string::npos)
+            << c.statement << " gave: " << errorOf(c.statement);
+}
+
+TEST_F(CallbackTest, AFailingCallbackIsReportedOnceAndItsCallerGoesOn) {
+    int top = lua_gettop(lbl::L);
+    run("Callback.new(function(t) error('inside') end)({}) after = true");
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_NE(alerts()[0].find("inside"), std::string::npos);
+    EXPECT_EQ(globalString("after"), "<not a string>");
+    run("assert(after == true)");
+
+    run("keepCallback(function(t) error('again') end)");
+    g_kept(lbl::Table());
+    EXPECT_EQ(alerts().size(), 2u);
+    EXPECT_EQ(lua_gettop(lbl::L), top);
+}
+
+int g_nativeCalls = 0;
+void nativeTarget(lbl::Table table) {
+    ++g_nativeCalls;
+    EXPECT_TRUE(table.IsLive());
+}
+
+TEST_F(CallbackTest, NativeCallbacksCopyAndCall) {
+    g_nativeCalls = 0;
+    lbl::Callback native(&nativeTarget);
+    lbl::Callback copy = native;
+    copy(lbl::Table());
+    native(lbl::Table());
+    lbl::Callback()(lbl::Table()); // an empty callback does nothing
+    EXPECT_EQ(g_nativeCalls, 2);
+}
+
+TEST_F(CallbackTest, HeldCallbacksOutliveTheirLuaObject) {
+    run("count = 0 keepCallback(Callback.new(function(t) count = count + t.n end))");
+    run("collectgarbage() collectgarbage()");
+    lbl::Table table;
+    lua_pushnumber(lbl::L, 3);
+    table.Set("n");
+    g_kept(table);
+    lbl::Callback copy = g_kept;
+    g_kept = lbl::Callback();
+    copy(table);
+    EXPECT_EQ(globalNumber("count"), 6);
+}
+
+TEST_F(CallbackTest, CreatingAndDroppingCallbacksLeaksNoReferences) {
+    run("collectgarbage() collectgarbage()");
+    int before = liveRefs();
+    run("local o = {}\n"
+        "for i = 1, 2000 do\n"
+        "  local c = Callback.new(function(t) end)\n"
+        "  local m = Callback.new(o, function(self, t) end)\n"
+        "  c({}) m(nil) callWith(c, i) callWith(m, i) callWith(function() end, i)\n"
+        "  keepCallback(m) keepCallback(c)\n"
+        "end\n"
+        "collectgarbage() collectgarbage()");
+    EXPECT_EQ(liveRefs(), before + 1) << "only the kept callback's function";
+    g_kept = lbl::Callback();
+    EXPECT_EQ(liveRefs(), before);
+}
+
+TEST_F(CallbackTest, StaleCallbacksNeverTouchALaterState) {
+    run("keepCallback(Callback.new({}, function(self, t) called = true end))");
+    lbl::Callback held = g_kept;
+    ASSERT_TRUE(lbl::Initialize(nullptr, &recordAlert, nullptr, nullptr));
+    int before = liveRefs();
+    lbl::Table table;
+    held(table);
+    lbl::Callback copy = held;
+    copy(table);
+    EXPECT_FALSE(copy.IsLive());
+    g_kept = lbl::Callback();
+    held = lbl::Callback();
+    EXPECT_EQ(liveRefs(), before + 1) << "only the new table";
+    EXPECT_EQ(globalString("called"), "<not a string>");
+    lbl::Shutdown();
+    copy(table); // no state at all
+}
+
+} // namespace
+} // namespace lbl_test
