@@ -1,0 +1,169 @@
+#include "media/sound/sound_effect.h"
+
+#include "core/file_mgr.h"
+#include "platform/audio/audio_player.h"
+
+SoundEffect::SoundEffect(const std::string& path, bool loops) : m_loops(loops), m_path(path) {}
+
+std::unique_ptr<SoundEffect> SoundEffect::initWithSound(const std::string& name, const std::string& type,
+                                                        const std::string& folder, bool loops) {
+    std::string relative = folder.empty() ? name : folder + "/" + name;
+    if (!type.empty()) {
+        relative += "." + type;
+    }
+    return std::make_unique<SoundEffect>(file::FileMgr::getAbsolutePath(relative), loops);
+}
+
+SoundEffect::~SoundEffect() {
+    releaseInternalPlayers();
+}
+
+platform::AudioPlayer* SoundEffect::spawnOneMorePlayer() {
+    std::unique_ptr<platform::AudioPlayer> player = platform::AudioPlayer::create(m_path);
+    if (player) {
+        if (m_loops) {
+            player->setNumberOfLoops(-1);
+        }
+        player->setFinishedCallback([this](platform::AudioPlayer& p, bool successfully) {
+            audioPlayerDidFinishPlaying(p, successfully);
+        });
+    }
+    m_players.push_back(std::move(player));
+    return m_players.back().get();
+}
+
+int SoundEffect::getIdlePlayerIndex() {
+    int index = -1;
+    for (std::size_t i = 0; i < m_players.size(); ++i) {
+        // A player that could not be made is never playing, so it is chosen (and stays silent).
+        if (!m_players[i] || !m_players[i]->isPlaying()) {
+            index = static_cast<int>(i);
+            break;
+        }
+    }
+    if (index < 0) {
+        spawnOneMorePlayer();
+        index = static_cast<int>(m_players.size()) - 1;
+    }
+    if (platform::AudioPlayer* player = m_players[index].get()) {
+        player->setVolume(1.0f);
+    }
+    return index;
+}
+
+int SoundEffect::play() {
+    int index = getIdlePlayerIndex();
+    if (platform::AudioPlayer* player = m_players[index].get()) {
+        player->play();
+    }
+    return index;
+}
+
+void SoundEffect::prepare() {
+    int index = getIdlePlayerIndex();
+    if (platform::AudioPlayer* player = m_players[index].get()) {
+        player->prepareToPlay();
+    }
+}
+
+void SoundEffect::stop() {
+    stop(-1);
+}
+
+void SoundEffect::stop(int index) {
+    if (index == -1) {
+        for (auto& player : m_players) {
+            if (player) {
+                player->pause();
+            }
+        }
+    } else if (platform::AudioPlayer* player = getPlayerWithIndex(index)) {
+        player->pause();
+    }
+}
+
+void SoundEffect::setVolume(float volume) {
+    setVolume(volume, -1);
+}
+
+void SoundEffect::setVolume(float volume, int index) {
+    if (index == -1) {
+        for (auto& player : m_players) {
+            if (player) {
+                player->setVolume(volume);
+            }
+        }
+    } else if (platform::AudioPlayer* player = getPlayerWithIndex(index)) {
+        player->setVolume(volume);
+    }
+}
+
+platform::AudioPlayer* SoundEffect::getPlayerWithIndex(int index) const {
+    if (index < 0 || index >= static_cast<int>(m_players.size())) {
+        return nullptr;
+    }
+    return m_players[index].get();
+}
+
+void SoundEffect::releaseInternalPlayers() {
+    for (auto& player : m_players) {
+        if (player) {
+            player->stop();
+        }
+    }
+    m_players.clear();
+}
+
+void SoundEffect::audioPlayerDidFinishPlaying(platform::AudioPlayer& player, bool) {
+    player.prepareToPlay();
+}
+
+namespace sound {
+
+std::map<std::string, SoundEffect*> g_sounds;
+
+namespace {
+
+std::string keyFor(const std::string& absolute, bool loops) {
+    return absolute + (loops ? "_LOOPS" : "_DOESNT_LOOP");
+}
+
+} // namespace
+
+SoundEffect* getSoundEffect(const std::string& path, bool loops) {
+    std::string absolute = file::FileMgr::getAbsolutePath(path);
+    if (absolute.empty()) {
+        return nullptr;
+    }
+    SoundEffect*& effect = g_sounds[keyFor(absolute, loops)];
+    if (!effect) {
+        effect = new SoundEffect(absolute, loops);
+    }
+    return effect;
+}
+
+SoundEffect* findSoundEffect(const std::string& path, bool loops) {
+    std::string absolute = file::FileMgr::getAbsolutePath(path);
+    if (absolute.empty()) {
+        return nullptr;
+    }
+    auto it = g_sounds.find(keyFor(absolute, loops));
+    return it == g_sounds.end() ? nullptr : it->second;
+}
+
+void releaseSoundEffect(const std::string& path, bool loops) {
+    std::string absolute = file::FileMgr::getAbsolutePath(path);
+    if (absolute.empty()) {
+        return;
+    }
+    auto it = g_sounds.find(keyFor(absolute, loops));
+    if (it == g_sounds.end()) {
+        return;
+    }
+    SoundEffect* effect = it->second;
+    g_sounds.erase(it);
+    effect->releaseInternalPlayers();
+    delete effect;
+}
+
+} // namespace sound
