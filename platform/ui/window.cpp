@@ -195,8 +195,10 @@ void Window::deliverPendingBegan() {
 void Window::takeOverTouch(View* interceptor) {
     if (!m_touch || m_takenOver)
         return;
-    m_takenOver = true;
     auto content = m_owner.lock();
+    if (content.get() == interceptor)
+        return; // the scroll view was hit itself: it has the touch already
+    m_takenOver = true;
     m_owner = interceptor->ptr();
     if (m_delayTimer)
         m_delayTimer->invalidate();
