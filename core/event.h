@@ -4,11 +4,11 @@
 // Main thread only; no locks.
 //
 // Static registration and static libraries: an `evt::AutoSubscriber` or `evt::AutoSwitch` at file scope
-// only exists when the linker keeps its object file, and the linker drops object files of a static
-// library that nothing references. Put such globals in a .cpp whose functions are called from elsewhere
-// (a switch beside the drawing code that reads it), or call a function of that file from code that is
-// linked. Lua class set-ups do not rely on static registration at all: they go into the ordered
-// table of core/lua_ready.h, which the Lua start-up runs when it publishes "luaReady".
+// only exists when the linker keeps its object file, and a linker drops the object files of a static
+// library that nothing references. The build links every object file of our subsystem libraries into
+// each program (zd_keep_registrations in cmake/Subsystem.cmake), so such globals always run. Their
+// order across files is still unspecified: never rely on it. Lua class set-ups, which must run in a
+// fixed order, go into the ordered table of core/lua_ready.h instead of file-level subscribers.
 
 #include <compare>
 #include <cstddef>
