@@ -20,10 +20,6 @@ int refAgain(int ref) {
     return luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
-bool isLuaKind(void (Callback::*call)(Table) const, void (Callback::*cppCall)(Table) const) {
-    return call != cppCall;
-}
-
 } // namespace
 
 Callback::Callback() : m_call(&Callback::CallCppFn), m_self(LUA_NOREF), m_serial(g_stateSerial) {
@@ -64,7 +60,7 @@ Callback::~Callback() {
 }
 
 bool Callback::IsLive() const {
-    if (!isLuaKind(m_call, &Callback::CallCppFn))
+    if (!isLua())
         return true;
     return L && m_serial == g_stateSerial;
 }
@@ -72,7 +68,7 @@ bool Callback::IsLive() const {
 void Callback::copyFrom(const Callback& other) {
     m_call = other.m_call;
     m_serial = g_stateSerial;
-    if (!isLuaKind(other.m_call, &Callback::CallCppFn)) {
+    if (!other.isLua()) {
         m_self = other.m_self;
         m_function.cpp = other.m_function.cpp;
     } else if (other.IsLive()) {
@@ -87,7 +83,7 @@ void Callback::copyFrom(const Callback& other) {
 }
 
 void Callback::release() {
-    if (isLuaKind(m_call, &Callback::CallCppFn) && IsLive()) {
+    if (isLua() && IsLive()) {
         luaL_unref(L, LUA_REGISTRYINDEX, m_function.ref);
         luaL_unref(L, LUA_REGISTRYINDEX, m_self);
     }

@@ -44,6 +44,8 @@ private:
     using CallOp = void (Callback::*)(Table table) const;
 
     Callback(CallOp call, int self, int function);
+    /// True for the two Lua kinds, which hold registry references.
+    bool isLua() const { return m_call != &Callback::CallCppFn; }
     /// New references of this callback's function and self, for a copy.
     void copyFrom(const Callback& other);
     void release();

@@ -33,7 +33,10 @@ void setInMetatable(const char* metaName, const char* name, lua_CFunction functi
     lua_pop(L, 1);
 }
 
+/// Sets a field of the table on top to the function; a null function leaves the field unset.
 void setFunction(const char* key, lua_CFunction function) {
+    if (!function)
+        return;
     lua_pushcfunction(L, function);
     lua_setfield(L, -2, key);
 }
