@@ -75,6 +75,26 @@ TEST_F(FileBackendTest, EveryKindRoundTripsThroughTheFile) {
     EXPECT_EQ(log.messages(), std::vector<std::string>{});
 }
 
+// Arrays, dates, deeper dictionaries and 64-bit integers come only from files; a save must keep them.
+TEST_F(FileBackendTest, ValuesOnlyAFileCanHoldSurviveASave) {
+    const Value original = Value::dictionary({
+        {"list", Value::array({Value::string("a"), Value::date(platform::plist::Date{3600.0})})},
+        {"when", Value::date(platform::plist::Date{-86400.0})},
+        {"wide", Value::int64(std::int64_t(1) << 40)},
+        {"group", Value::dictionary({{"deep", Value::dictionary({{"x", Value::real64(-1.5)}})}})},
+    });
+    writePlistFile(path(), original);
+    {
+        FileBackend store(path(), true);
+        EXPECT_EQ(store.read(0, "wide", nullptr), 0) << "a wider integer reads as its low 32 bits";
+        store.write(1, "added", nullptr);
+        store.flush();
+    }
+    Value expected = original;
+    (*expected.dictionaryValue())["added"] = Value::int64(1);
+    EXPECT_EQ(readPlistFile(path()), expected);
+}
+
 TEST_F(FileBackendTest, ReadsNeverConvertAcrossClasses) {
     FileBackend store(path(), true);
     store.write(5, "int", nullptr);

@@ -54,7 +54,12 @@ protected:
         HashedVerificationBackend store = open();
         return store.read(0, "level 1", "scores") == -123456 && store.read(0, "level 2", "scores") == 7 &&
                store.read(false, "flag", nullptr) && store.read(0.0, "ratio", "statistics") == 2.5 &&
-               store.read("", "name", nullptr) == "Zoë";
+               store.read("", "name", nullptr) == "Zoë" && blobOf(store) == Bytes{1, 2, 3};
+    }
+    static Bytes blobOf(HashedVerificationBackend& store) {
+        Bytes out;
+        store.read(out, "blob", "misc");
+        return out;
     }
     bool loadsEmpty() const { return open().allKeys(nullptr).empty(); }
 
@@ -230,6 +235,24 @@ TEST_F(HashedStoreTest, ValuesTheFileCannotKeepExactlyStillVerify) {
         else
             EXPECT_EQ(back, tricky);
     }
+}
+
+TEST_F(HashedStoreTest, ValuesOnlyAFileCanHoldSurviveASave) {
+    saveSample();
+    tamper([](Dictionary&, Dictionary& data) {
+        data["list"] = Value::array({Value::string("a"), Value::date(Date{3600.0})});
+        data["when"] = Value::date(Date{-86400.0});
+    });
+    {
+        HashedVerificationBackend store = open();
+        store.write(8, "level 3", "scores");
+        store.flush();
+    }
+    EXPECT_TRUE(sampleLoads());
+    HashedVerificationBackend store = open();
+    EXPECT_EQ(store.read(0, "level 3", "scores"), 8);
+    EXPECT_EQ(store.m_data->m_root.at("list"), Value::array({Value::string("a"), Value::date(Date{3600.0})}));
+    EXPECT_EQ(store.m_data->m_root.at("when"), Value::date(Date{-86400.0}));
 }
 
 TEST_F(HashedStoreTest, PlainFilesAndOtherTopLevelsLoadEmpty) {
