@@ -1,0 +1,2 @@
+def generate(data_dir, manifest):
+    pass
