@@ -1,0 +1,410 @@
+#include "platform/ui/compositor.h"
+
+#include "platform/log.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/layer.h"
+#include "platform/ui/view.h"
+
+#include <GLES/gl.h>
+#include <GLES/glext.h>
+#include <SDL.h>
+#include <algorithm>
+#include <cmath>
+
+namespace platform::ui {
+
+namespace {
+
+struct FboFunctions {
+    PFNGLGENFRAMEBUFFERSOESPROC gen = nullptr;
+    PFNGLBINDFRAMEBUFFEROESPROC bind = nullptr;
+    PFNGLDELETEFRAMEBUFFERSOESPROC del = nullptr;
+    PFNGLFRAMEBUFFERTEXTURE2DOESPROC texture = nullptr;
+    PFNGLCHECKFRAMEBUFFERSTATUSOESPROC status = nullptr;
+    bool ok() const { return gen && bind && del && texture && status; }
+};
+
+const FboFunctions& fbo() {
+    static FboFunctions f = [] {
+        FboFunctions r;
+        r.gen = reinterpret_cast<PFNGLGENFRAMEBUFFERSOESPROC>(SDL_GL_GetProcAddress("glGenFramebuffersOES"));
+        r.bind = reinterpret_cast<PFNGLBINDFRAMEBUFFEROESPROC>(SDL_GL_GetProcAddress("glBindFramebufferOES"));
+        r.del = reinterpret_cast<PFNGLDELETEFRAMEBUFFERSOESPROC>(
+            SDL_GL_GetProcAddress("glDeleteFramebuffersOES"));
+        r.texture = reinterpret_cast<PFNGLFRAMEBUFFERTEXTURE2DOESPROC>(
+            SDL_GL_GetProcAddress("glFramebufferTexture2DOES"));
+        r.status = reinterpret_cast<PFNGLCHECKFRAMEBUFFERSTATUSOESPROC>(
+            SDL_GL_GetProcAddress("glCheckFramebufferStatusOES"));
+        return r;
+    }();
+    return f;
+}
+
+} // namespace
+
+Compositor::Compositor() = default;
+Compositor::~Compositor() = default;
+
+void Compositor::applyScissor() {
+    if (m_clips.empty()) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    const Rect& r = m_clips.back();
+    float s = m_pixelsPerPoint;
+    int x0 = int(std::floor(r.minX() * s)), x1 = int(std::ceil(r.maxX() * s));
+    int y0 = int(std::floor(r.minY() * s)), y1 = int(std::ceil(r.maxY() * s));
+    int gy = m_flipped ? y0 : m_pixelHeight - y1; // GL's scissor counts from the bottom row
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, gy, std::max(0, x1 - x0), std::max(0, y1 - y0));
+}
+
+void Compositor::pushClip(const Rect& r) {
+    Rect screen = m_transform.apply(r);
+    if (!m_clips.empty())
+        screen = screen.intersection(m_clips.back());
+    m_clips.push_back(screen);
+    applyScissor();
+}
+
+void Compositor::popClip() {
+    if (!m_clips.empty())
+        m_clips.pop_back();
+    applyScissor();
+}
+
+void Compositor::quad(const Rect& dst, const Rect& uv, bool textured) {
+    Point p[4] = {
+        m_transform.apply(Point{dst.minX(), dst.minY()}), m_transform.apply(Point{dst.maxX(), dst.minY()}),
+        m_transform.apply(Point{dst.minX(), dst.maxY()}), m_transform.apply(Point{dst.maxX(), dst.maxY()})};
+    GLfloat v[8] = {p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y};
+    GLfloat t[8] = {uv.minX(), uv.minY(), uv.maxX(), uv.minY(), uv.minX(), uv.maxY(), uv.maxX(), uv.maxY()};
+    glVertexPointer(2, GL_FLOAT, 0, v);
+    if (textured)
+        glTexCoordPointer(2, GL_FLOAT, 0, t);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    ++m_quads;
+}
+
+void Compositor::fillRect(const Rect& r, const Color& c, float alpha) {
+    if (c.pattern) {
+        drawTiledImage(*c.pattern, r, alpha);
+        return;
+    }
+    float a = c.a * alpha;
+    if (a <= 0)
+        return;
+    glDisable(GL_TEXTURE_2D);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glColor4f(c.r * a, c.g * a, c.b * a, a);
+    quad(r, {}, false);
+}
+
+void Compositor::fillRoundedRect(const Rect& r, float radius, const Color& c, float alpha) {
+    radius = std::min({radius, r.width() / 2, r.height() / 2});
+    if (radius <= 0.5f || c.pattern) {
+        fillRect(r, c, alpha);
+        return;
+    }
+    float a = c.a * alpha;
+    if (a <= 0)
+        return;
+    // A fan from the centre around the four rounded corners.
+    std::vector<GLfloat> v;
+    Point centre = m_transform.apply(r.center());
+    v.push_back(centre.x);
+    v.push_back(centre.y);
+    const int seg = 8;
+    Point corners[4] = {{r.maxX() - radius, r.minY() + radius},
+                        {r.maxX() - radius, r.maxY() - radius},
+                        {r.minX() + radius, r.maxY() - radius},
+                        {r.minX() + radius, r.minY() + radius}};
+    for (int k = 0; k < 4; ++k) {
+        float start = float(-M_PI / 2 + k * M_PI / 2);
+        for (int i = 0; i <= seg; ++i) {
+            float ang = start + float(M_PI / 2) * float(i) / seg;
+            Point q = m_transform.apply(
+                Point{corners[k].x + radius * std::cos(ang), corners[k].y + radius * std::sin(ang)});
+            v.push_back(q.x);
+            v.push_back(q.y);
+        }
+    }
+    v.push_back(v[2]);
+    v.push_back(v[3]);
+    glDisable(GL_TEXTURE_2D);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glColor4f(c.r * a, c.g * a, c.b * a, a);
+    glVertexPointer(2, GL_FLOAT, 0, v.data());
+    glDrawArrays(GL_TRIANGLE_FAN, 0, GLsizei(v.size() / 2));
+    ++m_quads;
+}
+
+void Compositor::drawTexture(unsigned texture, const Rect& dst, const Rect& uv, float alpha, bool flipV) {
+    if (!texture || alpha <= 0)
+        return;
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glColor4f(alpha, alpha, alpha, alpha);
+    Rect t = uv;
+    if (flipV)
+        t = Rect(uv.x(), uv.maxY(), uv.width(), -uv.height());
+    quad(dst, t, true);
+}
+
+void Compositor::drawImagePart(const Image& image, const Rect& src, const Rect& dst, float alpha,
+                               float tint) {
+    if (alpha <= 0 || dst.isEmpty() || src.isEmpty())
+        return;
+    unsigned tex = image.texture();
+    if (!tex)
+        return;
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glColor4f(alpha * tint, alpha * tint, alpha * tint, alpha);
+    float w = float(image.width()), h = float(image.height());
+    quad(dst, Rect(src.x() / w, src.y() / h, src.width() / w, src.height() / h), true);
+}
+
+void Compositor::drawImage(const Image& image, const Rect& dst, float alpha, float tint) {
+    if (!image.isStretchable()) {
+        drawImagePart(image, Rect(0, 0, float(image.width()), float(image.height())), dst, alpha, tint);
+        return;
+    }
+    // Nine pieces: the caps keep their size, the middle stretches.
+    EdgeInsets c = image.capInsets();
+    float left = std::min(c.left, dst.width()), right = std::min(c.right, dst.width() - left);
+    float top = std::min(c.top, dst.height()), bottom = std::min(c.bottom, dst.height() - top);
+    float sxs[4] = {0, c.left, float(image.width()) - c.right, float(image.width())};
+    float sys[4] = {0, c.top, float(image.height()) - c.bottom, float(image.height())};
+    float dxs[4] = {dst.minX(), dst.minX() + left, dst.maxX() - right, dst.maxX()};
+    float dys[4] = {dst.minY(), dst.minY() + top, dst.maxY() - bottom, dst.maxY()};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            drawImagePart(image, Rect(sxs[i], sys[j], sxs[i + 1] - sxs[i], sys[j + 1] - sys[j]),
+                          Rect(dxs[i], dys[j], dxs[i + 1] - dxs[i], dys[j + 1] - dys[j]), alpha, tint);
+}
+
+void Compositor::drawTiledImage(const Image& image, const Rect& area, float alpha) {
+    if (image.width() <= 0 || image.height() <= 0 || area.isEmpty())
+        return;
+    pushClip(area);
+    float w = float(image.width()), h = float(image.height());
+    for (float y = area.minY(); y < area.maxY(); y += h)
+        for (float x = area.minX(); x < area.maxX(); x += w)
+            drawImagePart(image, Rect(0, 0, w, h), Rect(x, y, w, h), alpha);
+    popClip();
+}
+
+void Compositor::drawGradient(const GradientLayer& g, float alpha) {
+    if (g.colors.empty() || g.frame.isEmpty())
+        return;
+    // Bands between stops, each a quad with a colour per corner along the gradient's axis.
+    std::vector<float> at;
+    for (std::size_t i = 0; i < g.colors.size(); ++i)
+        at.push_back(i < g.locations.size() ? g.locations[i]
+                     : g.colors.size() == 1 ? 0.f
+                                            : float(i) / float(g.colors.size() - 1));
+    bool vertical = std::fabs(g.endPoint.y - g.startPoint.y) >= std::fabs(g.endPoint.x - g.startPoint.x);
+    float s0 = vertical ? g.startPoint.y : g.startPoint.x, s1 = vertical ? g.endPoint.y : g.endPoint.x;
+    glDisable(GL_TEXTURE_2D);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    for (std::size_t i = 0; i + 1 < g.colors.size(); ++i) {
+        float u0 = s0 + (s1 - s0) * at[i], u1 = s0 + (s1 - s0) * at[i + 1];
+        Rect band = vertical ? Rect(g.frame.x(), g.frame.y() + g.frame.height() * u0, g.frame.width(),
+                                    g.frame.height() * (u1 - u0))
+                             : Rect(g.frame.x() + g.frame.width() * u0, g.frame.y(),
+                                    g.frame.width() * (u1 - u0), g.frame.height());
+        const Color &a = g.colors[i], &b = g.colors[i + 1];
+        float aa = a.a * alpha, ba = b.a * alpha;
+        GLfloat ca[4] = {a.r * aa, a.g * aa, a.b * aa, aa}, cb[4] = {b.r * ba, b.g * ba, b.b * ba, ba};
+        GLfloat colors[16];
+        const GLfloat* order[4] = {ca, vertical ? ca : cb, vertical ? cb : ca, cb};
+        for (int k = 0; k < 4; ++k)
+            std::copy_n(order[k], 4, colors + k * 4);
+        glColorPointer(4, GL_FLOAT, 0, colors);
+        quad(band, {}, false);
+    }
+    glDisableClientState(GL_COLOR_ARRAY);
+}
+
+void Compositor::drawView(View& view, const AffineTransform& parent, float parentAlpha) {
+    if (view.isHidden())
+        return;
+    auto p = view.presentation();
+    float alpha = parentAlpha * p.alpha;
+    if (alpha <= 0.001f)
+        return;
+    Point anchor{p.bounds.origin.x + p.bounds.width() / 2, p.bounds.origin.y + p.bounds.height() / 2};
+    AffineTransform local = AffineTransform::translation(-anchor.x, -anchor.y)
+                                .concat(p.transform)
+                                .concat(AffineTransform::translation(p.center.x, p.center.y));
+    AffineTransform mine = local.concat(parent);
+    m_transform = mine;
+    bool clip = view.clipsToBounds();
+    if (clip)
+        pushClip(p.bounds);
+    Layer& layer = view.layer();
+    if (!view.backgroundColor().isClear())
+        fillRoundedRect(p.bounds, layer.cornerRadius(), view.backgroundColor(), alpha);
+    if (!view.drawsNothingCustom) {
+        if (view.needsDisplay() || !view.drawCache) {
+            Canvas canvas(view.bounds().size, m_pixelsPerPoint);
+            view.drawRect(canvas, Rect(Point{}, view.bounds().size));
+            view.drawCache = canvas.makeImage();
+            view.clearNeedsDisplay();
+            m_transform = mine;
+        }
+        if (view.drawCache)
+            drawImagePart(*view.drawCache,
+                          Rect(0, 0, float(view.drawCache->width()), float(view.drawCache->height())),
+                          Rect(p.bounds.origin, view.bounds().size), alpha);
+    }
+    view.drawContent(*this, alpha);
+    m_transform = mine;
+    for (auto& g : layer.sublayers())
+        drawGradient(*g, alpha);
+    if (layer.borderWidth() > 0) {
+        float w = layer.borderWidth();
+        const Rect& b = p.bounds;
+        const Color& c = layer.borderColor();
+        fillRect(Rect(b.minX(), b.minY(), b.width(), w), c, alpha);
+        fillRect(Rect(b.minX(), b.maxY() - w, b.width(), w), c, alpha);
+        fillRect(Rect(b.minX(), b.minY() + w, w, b.height() - 2 * w), c, alpha);
+        fillRect(Rect(b.maxX() - w, b.minY() + w, w, b.height() - 2 * w), c, alpha);
+    }
+    const auto& subs = view.subviews();
+    bool zOrdered =
+        std::any_of(subs.begin(), subs.end(), [](auto& s) { return s->layer().zPosition() != 0; });
+    if (!zOrdered) {
+        for (std::size_t i = 0; i < subs.size(); ++i) {
+            auto keep = subs[i];
+            drawView(*keep, mine, alpha);
+        }
+    } else {
+        std::vector<std::shared_ptr<View>> order(subs.begin(), subs.end());
+        std::stable_sort(order.begin(), order.end(),
+                         [](auto& a, auto& b) { return a->layer().zPosition() < b->layer().zPosition(); });
+        for (auto& sub : order)
+            drawView(*sub, mine, alpha);
+    }
+    m_transform = mine;
+    if (clip)
+        popClip();
+}
+
+void Compositor::render(View& root, int pixelWidth, int pixelHeight, Size points) {
+    m_pixelWidth = pixelWidth;
+    m_pixelHeight = pixelHeight;
+    m_pixelsPerPoint = points.width > 0 ? float(pixelWidth) / points.width : 1;
+    m_quads = 0;
+    m_clips.clear();
+    glViewport(0, 0, pixelWidth, pixelHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    // y down in points; offscreen framebuffers are read bottom row first, so they are drawn upside down.
+    if (m_flipped)
+        glOrthof(0, points.width, 0, points.height, -1, 1);
+    else
+        glOrthof(0, points.width, points.height, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_ALPHA_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    Color bg = root.backgroundColor();
+    glClearColor(bg.r * bg.a, bg.g * bg.a, bg.b * bg.a, m_flipped ? bg.a : 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // The root's own position does not move it: its bounds are the screen.
+    auto p = root.presentation();
+    AffineTransform base = AffineTransform::translation(-p.bounds.origin.x, -p.bounds.origin.y);
+    m_transform = base;
+    bool clearBg = !root.backgroundColor().pattern;
+    if (!clearBg)
+        fillRect(p.bounds, root.backgroundColor(), 1);
+    root.drawContent(*this, p.alpha);
+    for (auto& sub : std::vector<std::shared_ptr<View>>(root.subviews()))
+        drawView(*sub, base, p.alpha);
+    glDisable(GL_SCISSOR_TEST);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+}
+
+Image::Ptr Compositor::snapshot(View& view, Size size, int scale) {
+    const auto& f = fbo();
+    if (!f.ok() || !SDL_GL_GetCurrentContext()) {
+        platform::log(LogLevel::Warning, "UI snapshot: no framebuffer objects");
+        return nullptr;
+    }
+    int w = std::max(1, int(size.width * scale)), h = std::max(1, int(size.height * scale));
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &previous);
+    GLuint tex = 0, fb = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    f.gen(1, &fb);
+    f.bind(GL_FRAMEBUFFER_OES, fb);
+    f.texture(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, tex, 0);
+    Image::Ptr result;
+    if (f.status(GL_FRAMEBUFFER_OES) == GL_FRAMEBUFFER_COMPLETE_OES) {
+        // Render the view as the only child of a clear root the size of the picture, at its own
+        // position's origin.
+        m_flipped = true;
+        View root(Rect(Point{}, size));
+        root.setBackgroundColor(Color::clear());
+        m_pixelWidth = w;
+        m_pixelHeight = h;
+        m_pixelsPerPoint = float(scale);
+        m_quads = 0;
+        m_clips.clear();
+        glViewport(0, 0, w, h);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrthof(0, size.width, 0, size.height, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glDisable(GL_SCISSOR_TEST);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        // Place the view so that its frame's top-left corner is at the origin.
+        Rect frame = view.frame();
+        AffineTransform base = AffineTransform::translation(-frame.x(), -frame.y());
+        drawView(view, base, 1.f);
+        glDisable(GL_SCISSOR_TEST);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_BLEND);
+        std::vector<std::uint8_t> pixels(std::size_t(w) * h * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        // Drawn upside down into rows read bottom first: the result is upright.
+        result = Image::fromPremultiplied(w, h, std::move(pixels));
+        m_flipped = false;
+    } else {
+        platform::log(LogLevel::Warning, "UI snapshot: incomplete framebuffer");
+    }
+    f.bind(GL_FRAMEBUFFER_OES, GLuint(previous));
+    f.del(1, &fb);
+    glDeleteTextures(1, &tex);
+    return result;
+}
+
+} // namespace platform::ui

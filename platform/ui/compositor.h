@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/ui/affine_transform.h"
+#include "platform/ui/color.h"
+#include "platform/ui/image.h"
+
+#include <vector>
+
+namespace platform::ui {
+
+struct GradientLayer;
+class View;
+
+/// Draws view trees with OpenGL ES 1.1: every view is a few textured or coloured quads under the
+/// view's transform (computed on the CPU), alpha-blended with premultiplied colours, clipped with the
+/// scissor box. Needs a current GL context. Main thread only.
+class Compositor {
+public:
+    Compositor();
+    ~Compositor();
+    Compositor(const Compositor&) = delete;
+    Compositor& operator=(const Compositor&) = delete;
+
+    /// Draws `root` (whose bounds are the screen) into the bound framebuffer of w×h pixels showing
+    /// `points`; clears first to the root's background (black when clear).
+    void render(View& root, int pixelWidth, int pixelHeight, Size points = {480, 320});
+    /// Draws `view` and its subviews alone into an offscreen framebuffer of `size` points at `scale`
+    /// pixels per point, with the view's top-left corner at the origin, and reads it back (upright).
+    /// Null when framebuffers are not available.
+    Image::Ptr snapshot(View& view, Size size = {480, 320}, int scale = 1);
+
+    // Used by views' drawContent: coordinates are the view's bounds coordinates.
+    const AffineTransform& transform() const { return m_transform; }
+    void fillRect(const Rect& r, const Color& color, float alpha);
+    void fillRoundedRect(const Rect& r, float radius, const Color& color, float alpha);
+    /// Draws the image over `dst` (stretchable caps honoured); `tint` < 1 darkens it.
+    void drawImage(const Image& image, const Rect& dst, float alpha, float tint = 1);
+    /// Draws part `src` (image pixels) of the image over `dst`.
+    void drawImagePart(const Image& image, const Rect& src, const Rect& dst, float alpha, float tint = 1);
+    /// Repeats the image at its own size from the top-left of `area`, clipped to it.
+    void drawTiledImage(const Image& image, const Rect& area, float alpha);
+    /// Draws a GL texture over `dst`; `uv` in texture units; `flipV` for framebuffer textures.
+    void drawTexture(unsigned texture, const Rect& dst, const Rect& uv, float alpha, bool flipV = false);
+    void drawGradient(const GradientLayer& gradient, float alpha);
+    /// Restricts drawing to `r` (bounds coordinates; the bounding box when rotated) until `popClip`.
+    void pushClip(const Rect& r);
+    void popClip();
+
+    /// Quads drawn by the last render (for benchmarks).
+    int quadsDrawn() const { return m_quads; }
+
+private:
+    void drawView(View& view, const AffineTransform& parent, float parentAlpha);
+    void quad(const Rect& dst, const Rect& uv, bool textured);
+    void applyScissor();
+
+    AffineTransform m_transform;
+    std::vector<Rect> m_clips; ///< in points
+    int m_pixelWidth = 480, m_pixelHeight = 320;
+    float m_pixelsPerPoint = 1;
+    bool m_flipped = false; ///< rendering into an offscreen framebuffer (rows bottom first)
+    int m_quads = 0;
+};
+
+} // namespace platform::ui

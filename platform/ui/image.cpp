@@ -1,0 +1,147 @@
+#include "platform/ui/image.h"
+
+#include "platform/jpeg_decoder.h"
+#include "platform/log.h"
+#include "platform/png_codec.h"
+
+#include <GLES/gl.h>
+#include <SDL.h>
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace platform::ui {
+
+Image::Ptr Image::fromFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return nullptr;
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    RasterImage raster;
+    std::string error;
+    bool isPng = bytes.size() >= 8 && static_cast<unsigned char>(bytes[0]) == 0x89 && bytes[1] == 'P';
+    bool ok = isPng ? decodePNGToRGBA(bytes.data(), bytes.size(), raster, &error)
+                    : decodeJPEG(bytes.data(), bytes.size(), raster, &error);
+    if (!ok) {
+        platform::log(LogLevel::Warning, "Image: cannot decode %s: %s", path.c_str(), error.c_str());
+        return nullptr;
+    }
+    return fromRaster(raster);
+}
+
+Image::Ptr Image::fromRaster(const RasterImage& r) {
+    if (r.width <= 0 || r.height <= 0 || r.channels < 1 || r.channels > 4 ||
+        r.pixels.size() < std::size_t(r.width) * r.height * r.channels)
+        return nullptr;
+    std::vector<std::uint8_t> out(std::size_t(r.width) * r.height * 4);
+    for (std::size_t i = 0, n = std::size_t(r.width) * r.height; i < n; ++i) {
+        const std::uint8_t* s = &r.pixels[i * r.channels];
+        std::uint8_t red, green, blue, alpha = 255;
+        if (r.channels <= 2) {
+            red = green = blue = s[0];
+            if (r.channels == 2)
+                alpha = s[1];
+        } else {
+            red = s[0];
+            green = s[1];
+            blue = s[2];
+            if (r.channels == 4)
+                alpha = s[3];
+        }
+        out[i * 4 + 0] = std::uint8_t((red * alpha + 127) / 255);
+        out[i * 4 + 1] = std::uint8_t((green * alpha + 127) / 255);
+        out[i * 4 + 2] = std::uint8_t((blue * alpha + 127) / 255);
+        out[i * 4 + 3] = alpha;
+    }
+    return fromPremultiplied(r.width, r.height, std::move(out));
+}
+
+Image::Ptr Image::fromPremultiplied(int width, int height, std::vector<std::uint8_t> pixels) {
+    if (width <= 0 || height <= 0 || pixels.size() != std::size_t(width) * height * 4)
+        return nullptr;
+    Ptr image(new Image);
+    image->m_width = width;
+    image->m_height = height;
+    image->m_pixels = std::move(pixels);
+    return image;
+}
+
+Image::~Image() {
+    // A texture can only be deleted in the context that made it, and only while it is current.
+    if (m_texture && m_textureContext && SDL_GL_GetCurrentContext() == m_textureContext) {
+        GLuint t = m_texture;
+        glDeleteTextures(1, &t);
+    }
+}
+
+Image::Ptr Image::crop(const Rect& rect) const {
+    Rect r = rect.intersection(Rect(0, 0, float(m_width), float(m_height)));
+    int x0 = int(r.minX()), y0 = int(r.minY()), w = int(r.width()), h = int(r.height());
+    if (w <= 0 || h <= 0)
+        return nullptr;
+    std::vector<std::uint8_t> out(std::size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        std::copy_n(&m_pixels[(std::size_t(y0 + y) * m_width + x0) * 4], std::size_t(w) * 4,
+                    &out[std::size_t(y) * w * 4]);
+    return fromPremultiplied(w, h, std::move(out));
+}
+
+Image::Ptr Image::stretchable(int leftCap, int topCap) const {
+    // The one column right of the left cap and the one row below the top cap stretch.
+    EdgeInsets caps{float(topCap), float(leftCap), topCap > 0 ? float(m_height - topCap - 1) : 0,
+                    leftCap > 0 ? float(m_width - leftCap - 1) : 0};
+    return resizable(caps);
+}
+
+Image::Ptr Image::resizable(const EdgeInsets& caps) const {
+    Ptr image = fromPremultiplied(m_width, m_height, m_pixels);
+    image->m_stretchable = true;
+    image->m_caps = caps;
+    return image;
+}
+
+RasterImage Image::toRaster() const {
+    RasterImage r;
+    r.width = m_width;
+    r.height = m_height;
+    r.channels = 4;
+    r.pixels.resize(m_pixels.size());
+    for (std::size_t i = 0; i < m_pixels.size(); i += 4) {
+        std::uint8_t a = m_pixels[i + 3];
+        for (int c = 0; c < 3; ++c)
+            r.pixels[i + c] = a ? std::uint8_t(std::min(255, (m_pixels[i + c] * 255 + a / 2) / a)) : 0;
+        r.pixels[i + 3] = a;
+    }
+    return r;
+}
+
+bool Image::savePNG(const std::string& path) const {
+    std::string error;
+    if (!encodePNG(path, toRaster(), &error)) {
+        platform::log(LogLevel::Warning, "Image: cannot save %s: %s", path.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
+unsigned Image::texture() const {
+    void* context = SDL_GL_GetCurrentContext();
+    if (!context)
+        return 0;
+    if (m_texture && m_textureContext == context)
+        return m_texture;
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE, m_pixels.data());
+    m_texture = t;
+    m_textureContext = context;
+    return t;
+}
+
+} // namespace platform::ui

@@ -1,0 +1,190 @@
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/compositor.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
+#include "platform/ui/layer.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/window.h"
+#include "support/gl_fixture.h"
+#include "support/ui_fixture.h"
+
+#include <GLES/gl.h>
+#include <cmath>
+
+using namespace platform::ui;
+
+namespace {
+
+/// Draws a test picture: a blue-to-purple ramp with a light grid, standing in for a menu background.
+Image::Ptr makeBackground() {
+    Canvas c({480, 320});
+    c.drawLinearGradient({Color(0.10f, 0.20f, 0.45f), Color(0.35f, 0.12f, 0.40f)}, {0, 1}, {0, 0}, {0, 320});
+    c.setStrokeColor(Color(1, 1, 1, 0.08f));
+    c.setLineWidth(1);
+    for (int x = 0; x <= 480; x += 40) {
+        c.beginPath();
+        c.moveTo({float(x) + 0.5f, 0});
+        c.lineTo({float(x) + 0.5f, 320});
+        c.strokePath();
+    }
+    return c.makeImage();
+}
+
+/// A rounded, shaded button picture with 12-point caps.
+Image::Ptr makeButtonImage(Color fill) {
+    Canvas c({60, 44});
+    c.setShadow({0, -2}, 4, Color(0, 0, 0, 0.6f));
+    c.setFillColor(fill);
+    c.beginPath();
+    c.addRoundedRect(Rect(3, 2, 54, 38), 12);
+    c.fillPath();
+    c.clearShadow();
+    c.saveState();
+    c.beginPath();
+    c.addRoundedRect(Rect(3, 2, 54, 38), 12);
+    c.clip();
+    c.drawLinearGradient({Color(1, 1, 1, 0.45f), Color(1, 1, 1, 0.05f)}, {0, 1}, {0, 2}, {0, 21});
+    c.restoreState();
+    return c.makeImage()->stretchable(14, 20);
+}
+
+class RenderTest : public test::GLFixture {
+protected:
+    ui_test::ManualClock clock;
+    void SetUp() override {
+        GLFixture::SetUp();
+        RunLoop::main().reset();
+        RunLoop::main().setClock(clock.function());
+        Animator::shared().reset();
+    }
+    void TearDown() override {
+        Animator::shared().reset();
+        RunLoop::main().reset();
+        GLFixture::TearDown();
+    }
+    void step(double dt) {
+        clock.advance(dt);
+        RunLoop::main().runPass();
+    }
+    std::array<int, 4> pixelAtTop(int x, int y) const { return pixelAt(x, height() - 1 - y); }
+};
+
+TEST_F(RenderTest, SampleScreen) {
+    auto window = std::make_shared<Window>();
+    auto background = std::make_shared<ImageView>(makeBackground());
+    window->addSubview(background);
+
+    auto title = std::make_shared<Label>(Rect(40, 20, 400, 50));
+    title->setText("Zandoro 2");
+    title->setFont(Font::named("TimesNewRomanPS-BoldMT", 40));
+    title->setTextColor(Color::white());
+    title->setShadowColor(Color::black());
+    title->setShadowOffset({2, 2});
+    title->setTextAlignment(TextAlignment::Center);
+    title->setBackgroundColor(Color::clear());
+    window->addSubview(title);
+
+    const char* names[] = {"Continue", "Options"};
+    for (int i = 0; i < 2; ++i) {
+        auto button = std::make_shared<Button>(Rect(30, 100 + 70.f * i, 181, 50));
+        button->setBackgroundImage(
+            makeButtonImage(i == 0 ? Color(0.85f, 0.45f, 0.1f) : Color(0.2f, 0.6f, 0.3f)),
+            ControlState::Normal);
+        button->setTitle(names[i], ControlState::Normal);
+        button->setTitleColor(Color::gray(), ControlState::Highlighted);
+        button->setTitleShadowColor(Color::black(), ControlState::Normal);
+        button->titleLabel()->setShadowOffset({2, 2});
+        button->titleLabel()->setFont(Font::named("TimesNewRomanPS-BoldMT", 24));
+        window->addSubview(button);
+    }
+
+    auto scroll = std::make_shared<ScrollView>(Rect(250, 90, 200, 200));
+    scroll->setBackgroundColor(Color(0, 0, 0, 0.35f));
+    scroll->layer().setCornerRadius(10);
+    scroll->setContentSize({200, 600});
+    for (int i = 0; i < 10; ++i) {
+        auto row = std::make_shared<Label>(Rect(10, 10 + 50.f * i, 180, 40));
+        row->setText("Level " + std::to_string(i + 1));
+        row->setFont(Font::boldSystemFont(18));
+        row->setTextColor(Color::white());
+        row->setBackgroundColor(Color(0.2f + 0.06f * float(i), 0.3f, 0.6f, 0.9f));
+        row->setTextAlignment(TextAlignment::Center);
+        scroll->addSubview(row);
+    }
+    scroll->setContentOffset({0, 65});
+    window->addSubview(scroll);
+
+    auto badge = std::make_shared<View>(Rect(0, 0, 50, 50));
+    badge->setBackgroundColor(Color(0.9f, 0.1f, 0.1f));
+    badge->layer().setCornerRadius(25);
+    badge->setCenter({120, 290});
+    window->addSubview(badge);
+    // A gloss over the top of the screen, as the loading box has.
+    auto gloss = std::make_shared<GradientLayer>();
+    gloss->frame = Rect(0, 0, 480, 30);
+    gloss->colors = {Color(1, 1, 1, 0.5f), Color(1, 1, 1, 0)};
+    background->layer().addSublayer(gloss);
+    // Halfway through a slide to the right and a fade.
+    View::beginAnimations("slide");
+    View::setAnimationDuration(1);
+    View::setAnimationCurve(AnimationCurve::Linear);
+    badge->setCenter({200, 290});
+    badge->setAlpha(0.5f);
+    View::commitAnimations();
+    step(0.5);
+
+    Compositor compositor;
+    compositor.render(*window, width(), height());
+    std::string path = savePNG("ui_sample_screen");
+    EXPECT_FALSE(path.empty());
+
+    // The badge is drawn where the animation has it now (x 160), at alpha 0.75.
+    auto px = pixelAtTop(160, 300);
+    EXPECT_GT(px[0], 150);
+    EXPECT_LT(px[1], 90);
+    // The scroll view clips its content: nothing of it shows below its bottom edge.
+    auto below = pixelAtTop(350, 300);
+    auto bgBelow = pixelAtTop(470, 300);
+    EXPECT_TRUE(test::pixelNear(below, bgBelow, 12));
+    // The gloss lightens the top rows.
+    EXPECT_GT(pixelAtTop(5, 2)[0], pixelAtTop(5, 40)[0] + 40);
+    EXPECT_LT(compositor.quadsDrawn(), 200);
+}
+
+TEST_F(RenderTest, SnapshotOfASubtreeIsUpright) {
+    auto view = std::make_shared<View>(Rect(100, 50, 200, 100));
+    view->setBackgroundColor(Color::red());
+    auto top = std::make_shared<View>(Rect(0, 0, 200, 20));
+    top->setBackgroundColor(Color(0, 0, 1));
+    view->addSubview(top);
+    Compositor compositor;
+    auto image = compositor.snapshot(*view, {200, 100});
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->width(), 200);
+    auto at = [&](int x, int y) { return &image->pixels()[std::size_t(y * 200 + x) * 4]; };
+    EXPECT_EQ(at(100, 5)[2], 255);  // blue strip at the top
+    EXPECT_EQ(at(100, 60)[0], 255); // red below
+    EXPECT_EQ(at(100, 60)[3], 255);
+    image->savePNG(test::testOutputPath("ui_snapshot.png"));
+}
+
+TEST_F(RenderTest, CanvasShadowsAndTransparencyLayer) {
+    Canvas canvas({100, 60});
+    EXPECT_TRUE(canvas.isUntouched());
+    canvas.setShadow({0, -4}, 0, Color::black()); // falls 4 points down
+    canvas.beginTransparencyLayer();
+    canvas.setFillColor(Color::white());
+    canvas.fillRect(Rect(10, 10, 40, 20));
+    canvas.fillRect(Rect(30, 10, 40, 20)); // overlaps: one shadow for the layer
+    canvas.endTransparencyLayer();
+    auto image = canvas.makeImage();
+    ASSERT_TRUE(image);
+    auto at = [&](int x, int y) { return &image->pixels()[std::size_t(y * 100 + x) * 4]; };
+    EXPECT_EQ(at(40, 20)[0], 255); // the fill
+    EXPECT_EQ(at(40, 32)[3], 255); // the shadow below it
+    EXPECT_EQ(at(40, 32)[0], 0);
+    EXPECT_EQ(at(40, 8)[3], 0); // nothing above
+}
+
+} // namespace
