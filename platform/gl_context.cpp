@@ -128,6 +128,10 @@ bool GLContext::savePNG(const std::string& path) const {
         log(LogLevel::Error, "GLContext: nothing to save to %s", path.c_str());
         return false;
     }
+    // A window shows its frame opaque whatever alpha was drawn; the file shows what a player would see.
+    for (std::size_t i = 3; i < image.pixels.size(); i += 4) {
+        image.pixels[i] = 255;
+    }
     std::string error;
     if (!encodePNG(path, image, &error)) {
         log(LogLevel::Error, "GLContext: cannot save %s: %s", path.c_str(), error.c_str());

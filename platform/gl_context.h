@@ -36,7 +36,8 @@ public:
     int height() const; ///< drawable height in pixels
     /// The current framebuffer as RGBA bytes, top row first.
     std::vector<std::uint8_t> readPixelsRGBA() const;
-    /// Saves the current framebuffer as a PNG file; false (and a log line) on failure.
+    /// Saves the current framebuffer as an opaque PNG file, as a window would show it; false (and a log
+    /// line) on failure.
     bool savePNG(const std::string& path) const;
 
     /// The context's GL_RENDERER / GL_VERSION strings, for logs and tests.

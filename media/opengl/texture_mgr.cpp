@@ -1,0 +1,214 @@
+#include "media/opengl/texture_mgr.h"
+
+#include "media/image/image.h"
+#include "media/opengl/gl_check.h"
+#include "media/opengl/texture.h"
+#include "media/opengl/texture_object.h"
+
+#include <cstring>
+
+namespace opengl {
+
+std::map<std::string, TextureObject*> TextureMgr::m_name_to_texture_object;
+std::vector<TextureUnit> TextureMgr::m_texture_units;
+std::set<Texture*> TextureMgr::m_animated_textures;
+bool TextureMgr::m_auto_mipmap_generation = false;
+
+namespace {
+
+// The white built-in as bound for null textures; it holds the single reference taken when it was made,
+// so that binding nothing takes no reference of its own.
+TextureObject* g_white_fallback = nullptr;
+
+struct Builtin {
+    const char* name;
+    int width;
+    int height;
+    unsigned char pixels[16];
+};
+
+// Rows from the bottom, each pixel R, G, B, A.
+const Builtin builtins[] = {
+    {"builtin.white", 1, 1, {255, 255, 255, 255}},
+    {"builtin.black", 1, 1, {0, 0, 0, 255}},
+    {"builtin.checkerboard", 2, 2, {255, 255, 255, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 255}},
+};
+
+const Builtin* findBuiltin(const std::string& name) {
+    for (const Builtin& b : builtins) {
+        if (name == b.name) {
+            return &b;
+        }
+    }
+    return nullptr;
+}
+
+void forgetBoundNames() {
+    for (TextureUnit& unit : TextureMgr::m_texture_units) {
+        unit.m_bound_name = -1;
+    }
+}
+
+TextureObject* newObject() {
+    forgetBoundNames();
+    TextureObject* object = new TextureObject();
+    ZD_GL(glGenTextures(1, &object->m_gl_name));
+    object->m_refs = 1;
+    return object;
+}
+
+void deleteObject(TextureObject* object) {
+    // A unit may still have this name bound; GL unbinds it on deletion, so the cache must forget it.
+    for (TextureUnit& unit : TextureMgr::m_texture_units) {
+        if (unit.m_bound_name == static_cast<long long>(object->m_gl_name)) {
+            unit.m_bound_name = -1;
+        }
+    }
+    ZD_GL(glDeleteTextures(1, &object->m_gl_name));
+    delete object;
+}
+
+} // namespace
+
+void TextureMgr::init() {
+    GLint count = 1;
+    ZD_GL(glGetIntegerv(GL_MAX_TEXTURE_UNITS, &count));
+    if (count < 1) {
+        count = 1;
+    }
+    m_texture_units.clear();
+    g_texture2d_enabled.assign(std::size_t(count), false);
+    TextureUnit::forgetActiveUnit();
+    for (GLint i = 0; i < count; ++i) {
+        m_texture_units.emplace_back(unsigned(i));
+        m_texture_units.back().activate();
+        ZD_GL(glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GLfloat(GL_COMBINE)));
+        // The caches start as GL starts; after a shutdown in the same context GL must be brought back
+        // there rather than trusted.
+        ZD_GL(glDisable(GL_TEXTURE_2D));
+        ZD_GL(glMatrixMode(GL_TEXTURE));
+        ZD_GL(glLoadIdentity());
+    }
+    ZD_GL(glMatrixMode(GL_MODELVIEW));
+    m_auto_mipmap_generation = false;
+    m_texture_units[0].enable2D();
+}
+
+TextureUnit* TextureMgr::getUnit(unsigned index) {
+    return index < m_texture_units.size() ? &m_texture_units[index] : nullptr;
+}
+
+TextureObject* TextureMgr::getTextureObject(const std::string& name, bool report) {
+    auto found = m_name_to_texture_object.find(name);
+    if (found != m_name_to_texture_object.end()) {
+        if (found->second != nullptr) {
+            ++found->second->m_refs;
+        }
+        return found->second;
+    }
+
+    image::Image image;
+    image.releaseData();
+    bool collectable = true;
+    if (const Builtin* builtin = findBuiltin(name)) {
+        image::ImageFormat format;
+        format.m_type = image::ImageFormat::TYPE_UNCOMPRESSED;
+        format.m_width = builtin->width;
+        format.m_height = builtin->height;
+        format.m_row_alignment = 1;
+        format.m_bytes_per_pixel = 4;
+        image.create(format);
+        std::memcpy(image.m_data.data(), builtin->pixels, std::size_t(builtin->width * builtin->height * 4));
+        collectable = false;
+    } else if (!image.load(name, report)) {
+        m_name_to_texture_object[name] = nullptr;
+        return nullptr;
+    }
+
+    TextureObject* object = newObject();
+    object->m_collectable = collectable;
+    m_name_to_texture_object[name] = object;
+    object->load(image, false, Vector2<int>(0, 0));
+    image.releaseData();
+    return object;
+}
+
+Texture* TextureMgr::getTexture(const std::string& name, bool report) {
+    TextureObject* object = getTextureObject(name, report);
+    if (object == nullptr) {
+        return nullptr;
+    }
+    Texture* texture = new Texture(object);
+    if (texture->m_animated) {
+        m_animated_textures.insert(texture);
+    }
+    return texture;
+}
+
+TextureObject* TextureMgr::createTextureObject() {
+    return newObject();
+}
+
+Texture* TextureMgr::createTexture() {
+    return new Texture(nullptr);
+}
+
+void TextureMgr::releaseTexture(Texture* texture) {
+    if (texture == nullptr) {
+        return;
+    }
+    m_animated_textures.erase(texture);
+    TextureObject* object = texture->m_object;
+    if (object != nullptr) {
+        --object->m_refs;
+        if (texture->m_owns_object) {
+            deleteObject(object);
+        }
+    }
+    delete texture;
+}
+
+void TextureMgr::collectGarbage() {
+    for (auto it = m_name_to_texture_object.begin(); it != m_name_to_texture_object.end();) {
+        TextureObject* object = it->second;
+        if (object != nullptr && object->m_refs <= 0 && object->m_collectable) {
+            deleteObject(object);
+            it = m_name_to_texture_object.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TextureMgr::update(double dt, bool collect) {
+    for (Texture* texture : m_animated_textures) {
+        texture->updateAnimation(dt);
+    }
+    if (collect) {
+        collectGarbage();
+    }
+}
+
+TextureObject* TextureMgr::builtinWhite() {
+    if (g_white_fallback == nullptr) {
+        g_white_fallback = getTextureObject("builtin.white", true);
+    }
+    return g_white_fallback;
+}
+
+void TextureMgr::shutdown() {
+    for (auto& [name, object] : m_name_to_texture_object) {
+        if (object != nullptr) {
+            deleteObject(object);
+        }
+    }
+    m_name_to_texture_object.clear();
+    m_animated_textures.clear();
+    m_texture_units.clear();
+    g_texture2d_enabled.clear();
+    g_white_fallback = nullptr;
+    m_auto_mipmap_generation = false;
+    TextureUnit::forgetActiveUnit();
+}
+
+} // namespace opengl

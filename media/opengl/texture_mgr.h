@@ -1,0 +1,56 @@
+#pragma once
+
+#include "media/opengl/texture_unit.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace opengl {
+
+class Texture;
+class TextureObject;
+
+/// The registry of named, reference-counted texture objects, the texture units and the animated
+/// Textures. GL thread only.
+class TextureMgr {
+public:
+    /// One unit per GL texture unit, each set to combine mode; unit 0 gets GL_TEXTURE_2D. Call once the
+    /// GL context is current; a second call starts the unit list afresh.
+    static void init();
+    /// The unit with that index; null when there is no such unit.
+    static TextureUnit* getUnit(unsigned index);
+    /// The object for an image name ("img/..." or "builtin.white", "builtin.black",
+    /// "builtin.checkerboard"), loaded on first request; each non-null result carries one new reference.
+    /// A name that failed to load stays failed (null). `report` prints a missing image.
+    static TextureObject* getTextureObject(const std::string& name, bool report);
+    /// A new Texture on getTextureObject(name, report), animated by update when it has several frames;
+    /// null when the object is null. Give it back with releaseTexture.
+    static Texture* getTexture(const std::string& name, bool report);
+    /// A new empty object outside the registry, with one reference.
+    static TextureObject* createTextureObject();
+    /// A new Texture owning a new empty object; fill it with Texture::load.
+    static Texture* createTexture();
+    /// Gives back a Texture (null is ignored): one reference of its object, the object itself when the
+    /// Texture owns it.
+    static void releaseTexture(Texture* texture);
+    /// Deletes every registered object that is unreferenced and collectable.
+    static void collectGarbage();
+    /// Advances every animated Texture by dt seconds, then collects garbage when asked.
+    static void update(double dt, bool collect);
+
+    /// "builtin.white", made on first use, without a new reference: what a unit shows when asked to
+    /// bind nothing.
+    static TextureObject* builtinWhite();
+    /// Deletes every registered object and forgets the units, animated set and cached GL state, as
+    /// before init (for a lost context, and between tests). Textures still held become invalid.
+    static void shutdown();
+
+    static std::map<std::string, TextureObject*> m_name_to_texture_object; ///< null: failed to load
+    static std::vector<TextureUnit> m_texture_units;
+    static std::set<Texture*> m_animated_textures;
+    static bool m_auto_mipmap_generation; ///< textures loaded from now on get mipmaps
+};
+
+} // namespace opengl

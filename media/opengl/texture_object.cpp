@@ -1,0 +1,260 @@
+#include "media/opengl/texture_object.h"
+
+#include "core/debug.h"
+#include "media/image/image.h"
+#include "media/opengl/gl_check.h"
+#include "media/opengl/texture_mgr.h"
+#include "media/opengl/texture_unit.h"
+#include "platform/pvrtc_decoder.h"
+
+#include <GLES/glext.h>
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace opengl {
+
+const Matrix4<float> y_flip_matrix =
+    Matrix4<float>::translation(0.0f, 1.0f, 0.0f) * Matrix4<float>::scale(1.0f, -1.0f, 1.0f);
+
+namespace {
+
+constexpr std::uint32_t kPvrAlphaFlag = 0x8000;
+constexpr std::uint32_t kPvrFlippedFlag = 0x10000;
+
+const GLint decode_filter_mode[3] = {GL_NEAREST, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR};
+const GLint decode_filter_mode_mag[3] = {GL_NEAREST, GL_LINEAR, GL_LINEAR};
+
+// Mesa has no PVRTC; the phone's GPU had. Asked once per program.
+bool gpuDecodesPVRTC() {
+    static const bool supported = [] {
+        const GLubyte* s = glGetString(GL_EXTENSIONS);
+        if (s == nullptr) {
+            return false;
+        }
+        const std::string list = std::string(" ") + reinterpret_cast<const char*>(s) + " ";
+        return list.find(" GL_IMG_texture_compression_pvrtc ") != std::string::npos;
+    }();
+    return supported;
+}
+
+void bindOnUnit0(const TextureObject* object) {
+    if (TextureUnit* unit0 = TextureMgr::getUnit(0)) {
+        unit0->bindTextureObject(object, 0, nullptr);
+    } else {
+        // Without TextureMgr::init there is no unit list; bind directly so the upload still lands here.
+        ZD_GL(glActiveTexture(GL_TEXTURE0));
+        TextureUnit::forgetActiveUnit();
+        ZD_GL(glBindTexture(GL_TEXTURE_2D, object->m_gl_name));
+    }
+}
+
+GLenum pixelFormatFor(int bytes_per_pixel) {
+    switch (bytes_per_pixel) {
+    case 1:
+        return GL_LUMINANCE;
+    case 2:
+        return GL_LUMINANCE_ALPHA;
+    case 3:
+        return GL_RGB;
+    default:
+        return GL_RGBA;
+    }
+}
+
+bool uploadUncompressed(const image::Image& image, bool full_clear, const Vector2<int>& offset,
+                        const Vector2<int>& pot, const Vector2<int>& sheet) {
+    const image::ImageFormat& format = image.m_format;
+    const int bpp = format.m_bytes_per_pixel;
+    const GLenum pixel_format = pixelFormatFor(bpp);
+    // GL ES wants the internal format to equal the pixel format; an offset upload shares an RGBA sheet.
+    // Grey images keep their own format, which GL cannot widen on upload.
+    GLenum internal_format = pixel_format;
+    if (bpp >= 3 && (offset.x != 0 || offset.y != 0)) {
+        internal_format = GL_RGBA;
+    }
+    const std::size_t needed = std::size_t(format.getDataSize());
+    if (image.m_data.size() < needed) {
+        dbg::print("Error: image data holds %zu bytes, its format needs %zu\n", image.m_data.size(), needed);
+        return false;
+    }
+    ZD_GL(glPixelStorei(GL_UNPACK_ALIGNMENT, format.m_row_alignment));
+    ZD_GL(glTexImage2D(GL_TEXTURE_2D, 0, GLint(internal_format), pot.x, pot.y, 0, internal_format,
+                       GL_UNSIGNED_BYTE, nullptr));
+    if (format.m_width != pot.x || format.m_height != pot.y) {
+        if (full_clear) {
+            std::vector<unsigned char> zeros(std::size_t(pot.x) * std::size_t(pot.y) * 4, 0);
+            ZD_GL(glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pot.x, pot.y, internal_format, GL_UNSIGNED_BYTE,
+                                  zeros.data()));
+        } else {
+            // Only the texels next to the sheet need clearing: they are what filtering at its edge reads.
+            std::vector<unsigned char> zeros(std::size_t(std::max(pot.x, pot.y)) * std::size_t(bpp), 0);
+            ZD_GL(glPixelStorei(GL_UNPACK_ALIGNMENT, 1));
+            if (sheet.x != pot.x && sheet.x >= 0 && sheet.x < pot.x) {
+                ZD_GL(glTexSubImage2D(GL_TEXTURE_2D, 0, sheet.x, 0, 1, pot.y, pixel_format, GL_UNSIGNED_BYTE,
+                                      zeros.data()));
+            }
+            if (sheet.y != pot.y && sheet.y >= 0 && sheet.y < pot.y) {
+                ZD_GL(glTexSubImage2D(GL_TEXTURE_2D, 0, 0, sheet.y, pot.x, 1, pixel_format, GL_UNSIGNED_BYTE,
+                                      zeros.data()));
+            }
+            ZD_GL(glPixelStorei(GL_UNPACK_ALIGNMENT, format.m_row_alignment));
+        }
+    }
+    if (format.m_width > 0 && format.m_height > 0) {
+        ZD_GL(glTexSubImage2D(GL_TEXTURE_2D, 0, offset.x, offset.y, format.m_width, format.m_height,
+                              pixel_format, GL_UNSIGNED_BYTE, image.m_data.data()));
+    }
+    return true;
+}
+
+bool uploadPVRTC(const image::Image& image, const Vector2<int>& pot) {
+    const image::ImageFormat& format = image.m_format;
+    const bool four_bpp = format.m_pvr_header[image::ImageFormat::PVR_BITS_PER_PIXEL] == 4;
+    const bool alpha = (format.m_pvr_header[image::ImageFormat::PVR_FLAGS] & kPvrAlphaFlag) != 0;
+    const int bits = four_bpp ? 4 : 2;
+    const std::size_t needed =
+        std::size_t(std::max(0, format.m_height)) * std::size_t(std::max(0, format.getRowSizeAligned()));
+    if (format.m_width <= 0 || format.m_height <= 0 || image.m_data.size() < needed) {
+        dbg::print("Error loading PVR texture\n");
+        return false;
+    }
+    if (gpuDecodesPVRTC()) {
+        const GLenum gl_format =
+            four_bpp ? (alpha ? GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG : GL_COMPRESSED_RGB_PVRTC_4BPPV1_IMG)
+                     : (alpha ? GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG : GL_COMPRESSED_RGB_PVRTC_2BPPV1_IMG);
+        const int pot_row = four_bpp ? pot.x / 2 : pot.x / 4;
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        glCompressedTexImage2D(GL_TEXTURE_2D, 0, gl_format, pot.x, pot.y, 0, pot.y * pot_row, nullptr);
+        if (glGetError() != GL_NO_ERROR) {
+            dbg::print("Error loading PVR texture\n");
+            return false;
+        }
+        glCompressedTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, format.m_width, format.m_height, gl_format,
+                                  GLsizei(needed), image.m_data.data());
+        if (glGetError() != GL_NO_ERROR) {
+            ZD_GL(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr));
+            dbg::print("Error loading PVR sub texture\n");
+            return false;
+        }
+        return true;
+    }
+    // Decode in software and upload RGBA: the rows come out in the order the compressed upload would
+    // have placed them. Textures smaller than the format's minimum are stored at that minimum.
+    const int min_w = four_bpp ? 8 : 16;
+    const int padded_w = std::max(format.m_width, min_w);
+    const int padded_h = std::max(format.m_height, 8);
+    std::vector<std::uint8_t> rgba =
+        platform::decodePVRTC(image.m_data.data(), image.m_data.size(), padded_w, padded_h, bits);
+    if (rgba.empty()) {
+        dbg::print("Error loading PVR texture\n");
+        return false;
+    }
+    if (padded_w != format.m_width || padded_h != format.m_height) {
+        std::vector<std::uint8_t> cropped(std::size_t(format.m_width) * std::size_t(format.m_height) * 4);
+        for (int y = 0; y < format.m_height; ++y) {
+            std::memcpy(&cropped[std::size_t(y) * std::size_t(format.m_width) * 4],
+                        &rgba[std::size_t(y) * std::size_t(padded_w) * 4], std::size_t(format.m_width) * 4);
+        }
+        rgba.swap(cropped);
+    }
+    if (!alpha) {
+        for (std::size_t i = 3; i < rgba.size(); i += 4) {
+            rgba[i] = 255;
+        }
+    }
+    ZD_GL(glPixelStorei(GL_UNPACK_ALIGNMENT, 4));
+    ZD_GL(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pot.x, pot.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr));
+    ZD_GL(glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, format.m_width, format.m_height, GL_RGBA, GL_UNSIGNED_BYTE,
+                          rgba.data()));
+    return true;
+}
+
+} // namespace
+
+int nextPowerOfTwo(int v) {
+    int p = 1;
+    while (p < v && p < (1 << 30)) {
+        p <<= 1;
+    }
+    return p;
+}
+
+Vector2<int> TextureObject::getSize() const {
+    if (m_size.x != 0 || m_size.y != 0) {
+        return m_size;
+    }
+    return m_image_size;
+}
+
+void TextureObject::setFilter(int min_filter, int mag_filter) const {
+    min_filter = std::clamp(min_filter, 0, 2);
+    mag_filter = std::clamp(mag_filter, 0, 2);
+    ZD_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, decode_filter_mode_mag[mag_filter]));
+    ZD_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, decode_filter_mode[min_filter]));
+}
+
+bool TextureObject::load(const image::Image& image, bool clear, const Vector2<int>& offset) {
+    const image::ImageFormat& format = image.m_format;
+    bindOnUnit0(this);
+
+    m_image_size = Vector2<int>(format.m_width, format.m_height);
+    m_offset = offset;
+    m_pot_size =
+        Vector2<int>(nextPowerOfTwo(offset.x + format.m_width), nextPowerOfTwo(offset.y + format.m_height));
+    m_size = format.m_size;
+    m_frame_speed = format.m_frame_speed;
+    m_frame_size = format.m_frame_size;
+    m_delay_between_loops = format.m_delay_between_loops;
+    m_loops = format.m_loops;
+    m_frame_count = format.m_frame_count;
+    m_smooth = format.m_smooth;
+
+    // Placement: the unit square onto the sheet's texels, half a texel in along an axis of odd size.
+    const Vector2<int> sheet = (m_size.x != 0 || m_size.y != 0) ? m_size : m_image_size;
+    Matrix4<float> placement =
+        Matrix4<float>::translation((float(offset.x) + 0.5f * float(sheet.x % 2)) / float(m_pot_size.x),
+                                    (float(offset.y) + 0.5f * float(sheet.y % 2)) / float(m_pot_size.y),
+                                    0.0f) *
+        Matrix4<float>::scale(float(sheet.x) / float(m_pot_size.x), float(sheet.y) / float(m_pot_size.y),
+                              1.0f);
+
+    const bool auto_mipmap = TextureMgr::m_auto_mipmap_generation;
+    ZD_GL(glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, auto_mipmap ? GL_TRUE : GL_FALSE));
+    const bool full_clear = clear || auto_mipmap;
+
+    bool ok = false;
+    if (format.m_type == image::ImageFormat::TYPE_UNCOMPRESSED && format.m_bytes_per_pixel >= 1 &&
+        format.m_bytes_per_pixel <= 4) {
+        ok = uploadUncompressed(image, full_clear, offset, m_pot_size, sheet);
+    } else if (format.m_type == image::ImageFormat::TYPE_PVRTC) {
+        ok = uploadPVRTC(image, m_pot_size);
+        if (ok && (format.m_pvr_header[image::ImageFormat::PVR_FLAGS] & kPvrFlippedFlag) == 0) {
+            placement = y_flip_matrix * placement;
+        }
+    }
+
+    if (ok) {
+        bindOnUnit0(this);
+        const int filter = auto_mipmap ? FILTER_LINEAR_MIPMAP : FILTER_LINEAR;
+        setFilter(filter, filter);
+        ZD_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S,
+                              format.m_width == m_pot_size.x ? GL_REPEAT : GL_CLAMP_TO_EDGE));
+        ZD_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T,
+                              format.m_height == m_pot_size.y ? GL_REPEAT : GL_CLAMP_TO_EDGE));
+    }
+
+    m_frames.clear();
+    if (image.m_frames.empty()) {
+        m_frames.push_back(placement);
+    } else {
+        m_frames.reserve(image.m_frames.size());
+        for (const Matrix4<float>& f : image.m_frames) {
+            m_frames.push_back(placement * f);
+        }
+    }
+    return ok;
+}
+
+} // namespace opengl

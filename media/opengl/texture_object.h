@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/matrix4.h"
+#include "core/vector2.h"
+
+#include <GLES/gl.h>
+#include <vector>
+
+namespace image {
+class Image;
+}
+
+namespace opengl {
+
+/// Texture filter codes of TextureObject::setFilter.
+enum TextureFilter { FILTER_NEAREST = 0, FILTER_LINEAR = 1, FILTER_LINEAR_MIPMAP = 2 };
+
+/// One GL texture with the animation data of the image uploaded into it and one texture matrix per
+/// animation step. Made only by TextureMgr; shared by name and reference-counted there.
+class TextureObject {
+public:
+    /// The size in pixels sprites use: the explicit size when set, else the image size.
+    Vector2<int> getSize() const;
+    /// Uploads the image (padded to powers of two) at `offset` and sets the frame matrices; false when
+    /// GL could not take the image (the frame matrices are set anyway).
+    bool load(const image::Image& image, bool clear, const Vector2<int>& offset);
+    /// Minification and magnification filters (TextureFilter codes) of the texture bound on the active
+    /// unit.
+    void setFilter(int min_filter, int mag_filter) const;
+
+    GLuint m_gl_name = 0;
+    Vector2<int> m_image_size; ///< pixels of the image last uploaded
+    float m_frame_speed = 0.0f;
+    Vector2<int> m_frame_size;
+    float m_delay_between_loops = 0.0f;
+    bool m_loops = true;
+    int m_frame_count = 1;
+    bool m_smooth = true;
+    Vector2<int> m_pot_size;              ///< power-of-two size of the GL texture
+    Vector2<int> m_offset;                ///< where the image lies in the GL texture
+    Vector2<int> m_size;                  ///< explicit size from the image's animation description
+    std::vector<Matrix4<float>> m_frames; ///< final texture matrix per animation step
+    bool m_collectable = true;            ///< may be deleted once unreferenced
+    int m_refs = 1;
+};
+
+/// The smallest power of two at least `v` (1 for 1 or less).
+int nextPowerOfTwo(int v);
+
+/// v becomes 1 - v: PVR data is stored top row first.
+extern const Matrix4<float> y_flip_matrix;
+
+} // namespace opengl
