@@ -259,15 +259,17 @@ def ground():
             set_rgb(ctx, pal.INK, 0.35)
             ctx.set_line_width(0.8)
             ctx.stroke()
-        # Grass band with a wavy lower edge and tufts along the top.
-        ctx.move_to(-1, 0)
-        ctx.line_to(129, 0)
-        ctx.line_to(129, 14)
-        for i in range(16, -1, -1):
-            ctx.line_to(i * 8, 14 + 2.5 * math.sin(i * 1.7))
+        # Grass band with a wavy lower edge (whole waves per tile), outlined only along the wave.
+        wave = [(i * 8, 14 + 2.5 * math.sin(i * 2 * math.pi * 5 / 16)) for i in range(-1, 18)]
+        ctx.move_to(-8, -1)
+        ctx.line_to(136, -1)
+        for x, y in reversed(wave):
+            ctx.line_to(x, y)
         ctx.close_path()
         ctx.set_source(vertical_gradient(0, 16, [(0, pal.lighter(pal.GRASS, 0.2)), (1, pal.GRASS)]))
-        ctx.fill_preserve()
+        ctx.fill()
+        for k, (x, y) in enumerate(wave):
+            ctx.line_to(x, y) if k else ctx.move_to(x, y)
         set_rgb(ctx, pal.GRASS_DARK)
         ctx.set_line_width(1.5)
         ctx.stroke()
