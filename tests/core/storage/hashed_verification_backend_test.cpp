@@ -11,6 +11,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
@@ -253,6 +254,17 @@ TEST_F(HashedStoreTest, ValuesOnlyAFileCanHoldSurviveASave) {
     EXPECT_EQ(store.read(0, "level 3", "scores"), 8);
     EXPECT_EQ(store.m_data->m_root.at("list"), Value::array({Value::string("a"), Value::date(Date{3600.0})}));
     EXPECT_EQ(store.m_data->m_root.at("when"), Value::date(Date{-86400.0}));
+}
+
+// Another tool may rewrite the file in binary form; the content and so the checksum stay valid.
+TEST_F(HashedStoreTest, AFileConvertedToBinaryByPlistutilStillVerifies) {
+    saveSample();
+    const std::string binary = dir.file("binary.plist");
+    const std::string command = "plistutil -i '" + path() + "' -o '" + binary + "' -f bin";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "plistutil (libplist-utils) is needed";
+    ASSERT_EQ(readText(binary).rfind("bplist", 0), 0u);
+    ASSERT_EQ(rename(binary.c_str(), path().c_str()), 0);
+    EXPECT_TRUE(sampleLoads());
 }
 
 TEST_F(HashedStoreTest, PlainFilesAndOtherTopLevelsLoadEmpty) {
