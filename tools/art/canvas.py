@@ -240,3 +240,38 @@ def sheet(frames, columns):
     for i, f in enumerate(frames):
         out.paste(f, (i % columns) * fw, (i // columns) * fh)
     return out
+
+
+def normal_map(height, strength=3.0, wrap=False):
+    """Turns a grey height canvas (white = high) into a tangent-space normal map
+    for the game's bump-mapped geoms: x right, y up the image, z out of it,
+    each stored as (n + 1) / 2. The heights are softened first so flat shapes
+    get bevelled edges."""
+    w, h = height.width, height.height
+    height.surface.flush()
+    data = bytes(height.surface.get_data())
+    stride = height.surface.get_stride()
+    hf = [[data[y * stride + x * 4 + 2] / 255.0 for x in range(w)] for y in range(h)]
+
+    def at(grid, x, y):
+        if wrap:
+            return grid[y % h][x % w]
+        return grid[min(h - 1, max(0, y))][min(w - 1, max(0, x))]
+
+    for _ in range(2):
+        hf = [[sum(at(hf, x + i, y + j) for i in (-1, 0, 1) for j in (-1, 0, 1)) / 9.0 for x in range(w)]
+              for y in range(h)]
+    out = Canvas(w, h)
+    buf = out.surface.get_data()
+    ostride = out.surface.get_stride()
+    for y in range(h):
+        for x in range(w):
+            dx = (at(hf, x + 1, y) - at(hf, x - 1, y)) * strength
+            dy = (at(hf, x, y - 1) - at(hf, x, y + 1)) * strength  # rows run down, y runs up
+            nx, ny, nz = -dx, -dy, 1.0
+            length = math.sqrt(nx * nx + ny * ny + nz * nz)
+            r, g, b = ((v / length + 1) * 0.5 * 255 + 0.5 for v in (nx, ny, nz))
+            o = y * ostride + x * 4
+            buf[o:o + 4] = bytes((int(b), int(g), int(r), 255))
+    out.surface.mark_dirty()
+    return out

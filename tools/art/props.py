@@ -10,8 +10,8 @@ import math
 import random
 
 import palette as pal
-from canvas import Canvas, circle, fill_and_outline, gloss, linear_gradient, radial_gradient, rounded_rect, \
-    save, set_rgb, sheet, star, vertical_gradient
+from canvas import Canvas, circle, fill_and_outline, gloss, linear_gradient, normal_map, radial_gradient, \
+    rounded_rect, save, set_rgb, sheet, star, vertical_gradient
 
 
 def wood_grain(ctx, x, y, w, h, rng, lines=5, alpha=0.45):
@@ -489,7 +489,11 @@ def portal_warp_frame(t):
         ctx.scale(0.55, 1.0)
         circle(ctx, 0, 0, 6 + 24 * p)
         ctx.restore()
-        ctx.set_line_width(4.5 * (1 - p) + 1)
+        width = 4.5 * (1 - p) + 1
+        ctx.set_line_width(width + 2)  # a darker rim keeps the ring visible on pale backgrounds
+        set_rgb(ctx, pal.PURPLE_DARK, 0.8 * (1 - p))
+        ctx.stroke_preserve()
+        ctx.set_line_width(width)
         set_rgb(ctx, pal.VIOLET_GLOW, 1 - p)
         ctx.stroke()
     for k in range(8):
@@ -530,12 +534,79 @@ def gravity_stream():
     return c
 
 
+def grey(ctx, v):
+    ctx.set_source_rgb(v, v, v)
+
+
+def metal_plate_height():
+    c = Canvas(64, 64)
+    ctx = c.ctx
+    grey(ctx, 0.0)
+    ctx.paint()
+    rounded_rect(ctx, 1, 1, 62, 62, 4)
+    grey(ctx, 0.7)
+    ctx.fill()
+    rounded_rect(ctx, 7, 7, 50, 50, 3)
+    grey(ctx, 0.5)
+    ctx.fill()
+    for x in (5.5, 58.5):
+        for y in (5.5, 58.5):
+            circle(ctx, x, y, 2.2)
+            ctx.set_source(radial_gradient(x, y, 2.2, [(0, (1, 1, 1)), (1, (0.7, 0.7, 0.7))]))
+            ctx.fill()
+    return c
+
+
+def wood_crate_height():
+    c = Canvas(64, 64)
+    ctx = c.ctx
+    grey(ctx, 0.35)
+    ctx.paint()
+    for y in (9, 25, 41):
+        ctx.rectangle(10, y + 1, 44, 13)
+        grey(ctx, 0.45)
+        ctx.fill()
+    ctx.rectangle(5, 5, 54, 54)
+    ctx.set_line_width(8)
+    grey(ctx, 0.8)
+    ctx.stroke()
+    ctx.move_to(11, 53)
+    ctx.line_to(53, 11)
+    ctx.set_line_width(7)
+    grey(ctx, 0.75)
+    ctx.stroke()
+    return c
+
+
+def brick_tile_height():
+    c = Canvas(64, 64)
+    ctx = c.ctx
+    grey(ctx, 0.1)
+    ctx.paint()
+
+    def draw(ctx):
+        for row in range(4):
+            offset = 0 if row % 2 == 0 else 16
+            for k in range(3):
+                x, y = offset + k * 32 - 32 + 1, row * 16 + 1
+                for xx in (x, x + 64):
+                    rounded_rect(ctx, xx + 1, y + 1, 28, 12, 2)
+                    grey(ctx, 0.8)
+                    ctx.fill()
+    tiled(c, draw)
+    return c
+
+
 def generate(out):
     save(wood_plank(), out, "wood_plank", "level texture: a wooden plank (stretched onto long thin boxes)")
     save(wood_crate(), out, "wood_crate", "level texture: a wooden crate (square boxes)")
+    save(normal_map(wood_crate_height()), out, "wood_crate.normalmap",
+         "normal map of wood_crate, for bump-mapped geoms")
     save(wood_tile(), out, "wood_tile", "level texture: wooden boards, seamless, for tiled walls and floors")
     save(ball(pal.WOOD, pal.WOOD_DARK, 2.0, rings=True), out, "wood_ball", "level texture: a wooden ball (circles)")
     save(metal_plate(), out, "metal_plate", "level texture: a riveted steel plate (square boxes)")
+    save(normal_map(metal_plate_height()), out, "metal_plate.normalmap",
+         "normal map of metal_plate, for bump-mapped geoms")
     save(metal_beam(), out, "metal_beam", "level texture: a steel girder (stretched onto long thin boxes)")
     save(metal_tile(), out, "metal_tile", "level texture: steel tread plate, seamless, for tiled walls and floors")
     save(ball(pal.METAL, pal.METAL_DARK, 2.0), out, "metal_ball", "level texture: a steel ball (circles)")
@@ -543,6 +614,8 @@ def generate(out):
     save(ground(), out, "ground", "level texture: grass over earth, repeats sideways, for the ground")
     save(dirt_tile(), out, "dirt_tile", "level texture: earth with pebbles, seamless")
     save(brick_tile(), out, "brick_tile", "level texture: brick wall, seamless")
+    save(normal_map(brick_tile_height(), wrap=True), out, "brick_tile.normalmap",
+         "normal map of brick_tile, for bump-mapped geoms (seamless)")
     save(hazard_tile(), out, "hazard_tile", "level texture: yellow and black warning stripes, seamless")
     save(cannon(True), out, "cannon", "level texture: cannon barrel sprite (points along +x, turns about its centre)")
     save(cannon(False), out, "cannon_inactive", "level texture: the cannon sprite while another cannon is active")
