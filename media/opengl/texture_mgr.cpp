@@ -2,6 +2,7 @@
 
 #include "media/image/image.h"
 #include "media/opengl/gl_check.h"
+#include "media/opengl/renderer_mgr.h"
 #include "media/opengl/texture.h"
 #include "media/opengl/texture_object.h"
 
@@ -90,6 +91,8 @@ void TextureMgr::init() {
         ZD_GL(glLoadIdentity());
     }
     ZD_GL(glMatrixMode(GL_MODELVIEW));
+    // Units were just brought back to GL's start; an open renderer pass no longer holds.
+    RendererMgr::forgetCurrentRenderer();
     m_auto_mipmap_generation = false;
     m_texture_units[0].enable2D();
 }
@@ -196,6 +199,17 @@ TextureObject* TextureMgr::builtinWhite() {
     return g_white_fallback;
 }
 
+void TextureMgr::resyncWithGL() {
+    TextureUnit::forgetActiveUnit();
+    g_texture2d_enabled.assign(m_texture_units.size(), false);
+    for (TextureUnit& unit : m_texture_units) {
+        unit.forgetCachedState();
+        unit.activate();
+        g_texture2d_enabled[unit.m_index] = glIsEnabled(GL_TEXTURE_2D) == GL_TRUE;
+    }
+    RendererMgr::forgetCurrentRenderer();
+}
+
 void TextureMgr::shutdown() {
     for (auto& [name, object] : m_name_to_texture_object) {
         if (object != nullptr) {
@@ -209,6 +223,7 @@ void TextureMgr::shutdown() {
     g_white_fallback = nullptr;
     m_auto_mipmap_generation = false;
     TextureUnit::forgetActiveUnit();
+    RendererMgr::forgetCurrentRenderer();
 }
 
 } // namespace opengl

@@ -43,6 +43,10 @@ public:
     /// "builtin.white", made on first use, without a new reference: what a unit shows when asked to
     /// bind nothing.
     static TextureObject* builtinWhite();
+    /// Brings the cached GL state back in line after code outside this layer (the UI toolkit, a movie
+    /// player) changed texture units behind it: the next binds set textures and matrices again, and the
+    /// texture switches are read back from GL. The current renderer is forgotten too.
+    static void resyncWithGL();
     /// Deletes every registered object and forgets the units, animated set and cached GL state, as
     /// before init (for a lost context, and between tests). Textures still held become invalid.
     static void shutdown();

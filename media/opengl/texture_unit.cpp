@@ -7,6 +7,7 @@
 #include "media/opengl/texture_object.h"
 
 #include <cstring>
+#include <limits>
 
 namespace opengl {
 
@@ -58,6 +59,14 @@ void TextureUnit::forgetActiveUnit() {
     unit_active = -1;
 }
 
+void TextureUnit::forgetCachedState() {
+    m_bound_name = -1;
+    // NaN differs from every matrix byte for byte, so the next bind loads its matrix.
+    for (float& f : m_matrix.m) {
+        f = std::numeric_limits<float>::quiet_NaN();
+    }
+}
+
 void TextureUnit::enable2D() const {
     activate();
     if (m_index >= g_texture2d_enabled.size()) {
@@ -97,6 +106,11 @@ void TextureUnit::setCombineMode(int component, int mode) const {
         ZD_GL(glTexEnvf(GL_TEXTURE_ENV, GL_COMBINE_RGB, value));
     }
     if (component == COMBINE_ALPHA || component == COMBINE_BOTH) {
+        // GL ES 1.1 has no dot products for alpha and would raise GL_INVALID_ENUM.
+        if (mode == MODE_DOT3_RGB || mode == MODE_DOT3_RGBA) {
+            dbg::print("Error: texture combiner mode %d has no alpha form\n", mode);
+            return;
+        }
         ZD_GL(glTexEnvf(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, value));
     }
 }

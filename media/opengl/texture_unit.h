@@ -67,6 +67,8 @@ public:
 
     /// Forgets which unit GL has active, for after code outside this layer changed it.
     static void forgetActiveUnit();
+    /// Forgets the bound texture and texture matrix, so that the next bind sets both.
+    void forgetCachedState();
 
     unsigned m_index;            ///< GL unit number
     long long m_bound_name = -1; ///< GL texture name bound last; -1 = unknown

@@ -325,6 +325,15 @@ TEST_F(RendererTest, EveryRendererPassLeavesNoGLError) {
     r_smooth_animated_texture->setTexture(t);
     r_bump_dot3->setTextures(nullptr, nullptr);
     EXPECT_EQ(takeGLError(), unsigned(GL_NO_ERROR));
+    // Combinations GL ES 1.1 rejects are refused before they reach GL: dot products and colour operands
+    // for alpha.
+    TextureUnit* unit0 = TextureMgr::getUnit(0);
+    unit0->setCombineMode(COMBINE_BOTH, MODE_DOT3_RGBA);
+    unit0->setCombineSource(COMBINE_ALPHA, 0, SOURCE_TEXTURE, OPERAND_SRC_COLOR);
+    EXPECT_EQ(takeGLError(), unsigned(GL_NO_ERROR));
+    GLint rgb = 0;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_COMBINE_RGB, &rgb);
+    EXPECT_EQ(rgb, GL_DOT3_RGBA);
 }
 
 } // namespace

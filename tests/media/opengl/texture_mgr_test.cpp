@@ -323,4 +323,33 @@ TEST_F(TextureMgrTest, BindingUsesTheFrameMatrixAndSkipsRepeats) {
     TextureMgr::releaseTexture(texture);
 }
 
+TEST_F(TextureMgrTest, ResyncPicksUpStateChangedBehindTheCaches) {
+    Texture* texture = TextureMgr::createTexture();
+    ASSERT_TRUE(texture->load(solidImage(4, 4, {9, 9, 9, 255}), false, Vector2<int>(0, 0)));
+    TextureUnit* unit0 = TextureMgr::getUnit(0);
+    unit0->bind(texture, nullptr);
+    RendererMgr::bindRenderer(r_simple);
+    // Someone else's GL code: another binding, a texture matrix and unit 1 switched on.
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glMatrixMode(GL_TEXTURE);
+    glLoadMatrixf(Matrix4<float>::scale(3, 3, 1).data());
+    glActiveTexture(GL_TEXTURE1);
+    glEnable(GL_TEXTURE_2D);
+    glActiveTexture(GL_TEXTURE0);
+
+    TextureMgr::resyncWithGL();
+    EXPECT_EQ(curr_renderer, nullptr);
+    EXPECT_TRUE(g_texture2d_enabled[1]);
+    unit0->bind(texture, nullptr);
+    EXPECT_EQ(boundTextureOnUnit0(), GLint(texture->m_object->m_gl_name));
+    GLfloat gl_matrix[16];
+    glGetFloatv(GL_TEXTURE_MATRIX, gl_matrix);
+    EXPECT_EQ(gl_matrix[0], 1.0f);
+    TextureMgr::getUnit(1)->disable2D();
+    TextureMgr::getUnit(1)->activate();
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    TextureMgr::releaseTexture(texture);
+}
+
 } // namespace
