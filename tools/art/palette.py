@@ -40,6 +40,14 @@ METAL_DARK = hex_rgb("#6c7474")
 METAL_DEEP = hex_rgb("#4b5253")
 RIVET = hex_rgb("#eef0ea")
 
+# Other metals, for rooms and props that want them.
+BRASS = hex_rgb("#d9b45a")
+BRASS_DARK = hex_rgb("#9c7a2c")
+COPPER = hex_rgb("#d98a5a")
+COPPER_DARK = hex_rgb("#9a5332")
+ICE = hex_rgb("#cfeef5")
+ICE_DEEP = hex_rgb("#8fcbe0")
+
 # Accents.
 RED = hex_rgb("#d8493b")
 RED_DARK = hex_rgb("#9e2f27")
