@@ -37,7 +37,7 @@ Callback::Callback(CallOp call, int self, int function)
 }
 
 Callback::Callback(const Callback& other) : Callback() {
-    copyFrom(other);
+    Copy(other);
 }
 
 Callback::Callback(Callback&& other) noexcept
@@ -65,7 +65,7 @@ bool Callback::IsLive() const {
     return L && m_serial == g_stateSerial;
 }
 
-void Callback::copyFrom(const Callback& other) {
+void Callback::Copy(const Callback& other) {
     m_call = other.m_call;
     m_serial = g_stateSerial;
     if (!other.isLua()) {

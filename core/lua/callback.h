@@ -47,7 +47,7 @@ private:
     /// True for the two Lua kinds, which hold registry references.
     bool isLua() const { return m_call != &Callback::CallCppFn; }
     /// New references of this callback's function and self, for a copy.
-    void copyFrom(const Callback& other);
+    void Copy(const Callback& other);
     void release();
 
     void CallLuaFn(Table table) const;

@@ -166,6 +166,39 @@ int readUnhooked(Unhooked) {
     return 1;
 }
 
+/// A type with value hooks only, as the game's vectors, colours and std::string have.
+struct Point {
+    float x = 0;
+    float y = 0;
+};
+Point readPoint(lua_State* state, int index) {
+    luaL_checktype(state, index, LUA_TTABLE);
+    lua_rawgeti(state, index, 1);
+    lua_rawgeti(state, index, 2);
+    Point point{static_cast<float>(lua_tonumber(state, -2)), static_cast<float>(lua_tonumber(state, -1))};
+    lua_pop(state, 2);
+    return point;
+}
+void writePoint(lua_State* state, Point point) {
+    lua_createtable(state, 2, 0);
+    lua_pushnumber(state, point.x);
+    lua_rawseti(state, -2, 1);
+    lua_pushnumber(state, point.y);
+    lua_rawseti(state, -2, 2);
+}
+Point const& farther(Point const& a, Point const& b) {
+    return a.x > b.x ? a : b;
+}
+
+TEST_F(MarshalTest, ConstReferencesOfValueTypesGoThroughTheirValueHooks) {
+    lbl::Marshal<Point>::pfnIn = &readPoint;
+    lbl::Marshal<Point>::pfnOut = &writePoint;
+    lbl::ExportFn("farther", lbl::Caller<&farther>);
+    run("local r = farther({1, 2}, {3, 4}) assert(r[1] == 3 and r[2] == 4)");
+    EXPECT_NE(errorOf("farther({1, 2}, 5)").find("bad argument #2 to 'farther' (table expected, got number)"),
+              std::string::npos);
+}
+
 TEST_F(MarshalTest, TypesWithoutHooksRaiseInsteadOfCallingNull) {
     lbl::ExportFn("make_unhooked", lbl::Caller<&makeUnhooked>);
     lbl::ExportFn("read_unhooked", lbl::Caller<&readUnhooked>);
