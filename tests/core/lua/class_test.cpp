@@ -210,3 +210,51 @@ TEST_F(ClassTest, LuaErrorsUnwindNativeFrames) {
 
 } // namespace
 } // namespace lbl_test
+
+namespace lbl_test {
+namespace {
+
+int answerAccessor(lua_State* state) {
+    // (object, key)
+    lua_pushfstring(state, "%s of %s", lua_tostring(state, 2), luaL_typename(state, 1));
+    return 1;
+}
+
+int recordModifier(lua_State* state) {
+    // (object, key, value)
+    lua_setglobal(state, "modified");
+    return 0;
+}
+
+TEST_F(ClassTest, NativeAccessorsAndModifiersAreCalledWithTheObjectAndKey) {
+    luaL_getmetatable(lbl::L, "Gadget_MTP");
+    lua_getfield(lbl::L, -1, "__access");
+    lua_pushcfunction(lbl::L, &answerAccessor);
+    lua_setfield(lbl::L, -2, "answer");
+    lua_pop(lbl::L, 1);
+    lua_getfield(lbl::L, -1, "__modify");
+    lua_pushcfunction(lbl::L, &recordModifier);
+    lua_setfield(lbl::L, -2, "answer");
+    lua_pop(lbl::L, 2);
+
+    run("assert(sharedGadget().answer == 'answer of userdata') sharedGadget().answer = 5 assert(modified == "
+        "5)");
+    EXPECT_NE(errorOf("sharedGadget().other = 1").find("Cannot modify other"), std::string::npos);
+    run("assert(Gadget.new().answer == nil)");
+}
+
+using ExportTest = LuaTest;
+
+TEST_F(ExportTest, MissingClassTablesAndMetatablesAreReportedAndLeftAlone) {
+    int top = lua_gettop(lbl::L);
+    lbl::ExportSfn("f", "Nowhere", lbl::Caller<&Gadget::twice>);
+    lbl::ExportMfn("f", "Nowhere", "No_MT", "No_MTP", "No_MTC", lbl::Caller<&Gadget::twice>, true);
+    lua_pushnumber(lbl::L, 1);
+    lbl::ExportVal("ONE", "Nowhere");
+    EXPECT_EQ(lua_gettop(lbl::L), top);
+    EXPECT_EQ(alerts().size(), 6u) << alertText();
+    run("assert(Nowhere == nil)");
+}
+
+} // namespace
+} // namespace lbl_test
