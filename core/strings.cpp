@@ -8,6 +8,17 @@ namespace str {
 
 std::string g_result;
 
+namespace {
+// Every result is built here and then swapped into g_result: an argument that points into the previous
+// result stays valid while the new one is built, and both buffers keep their capacity between calls.
+std::string g_scratch;
+
+const std::string& publish() {
+    g_result.swap(g_scratch);
+    return g_result;
+}
+} // namespace
+
 const std::string& formatVa(const char* format, va_list args) {
     if (format == nullptr) {
         return g_result;
@@ -19,13 +30,11 @@ const std::string& formatVa(const char* format, va_list args) {
     if (n < 0) {
         return g_result;
     }
-    // Built aside: an argument may be g_result itself (a previous result passed back in).
-    std::string built(static_cast<size_t>(n), '\0');
+    g_scratch.resize(static_cast<size_t>(n));
     if (n > 0) {
-        std::vsnprintf(built.data(), built.size() + 1, format, args);
+        std::vsnprintf(g_scratch.data(), g_scratch.size() + 1, format, args);
     }
-    g_result = std::move(built);
-    return g_result;
+    return publish();
 }
 
 const std::string& format(const char* format, ...) {
@@ -37,38 +46,36 @@ const std::string& format(const char* format, ...) {
 }
 
 const std::string& toLower(const std::string& text) {
-    std::string built(text);
-    for (char& c : built) {
+    g_scratch.assign(text);
+    for (char& c : g_scratch) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
-    g_result = std::move(built);
-    return g_result;
+    return publish();
 }
 
 const std::string& replace(const std::string& text, const std::string& pattern,
                            const std::string& replacement) {
     if (pattern.empty()) {
-        g_result = text;
-        return g_result;
+        g_scratch.assign(text);
+        return publish();
     }
     // The pattern is compared as a C string: the comparison stops at a zero byte in it.
     const size_t k = std::strlen(pattern.c_str());
-    std::string built;
+    g_scratch.clear();
     size_t start = 0;
     size_t pos = 0;
     while (pos < text.size()) {
         if (k > 0 && text.compare(pos, k, pattern.c_str(), k) == 0) {
-            built.append(text, start, pos - start);
-            built.append(replacement);
+            g_scratch.append(text, start, pos - start);
+            g_scratch.append(replacement);
             pos += k;
             start = pos;
         } else {
             ++pos;
         }
     }
-    built.append(text, start, std::string::npos);
-    g_result = std::move(built);
-    return g_result;
+    g_scratch.append(text, start, std::string::npos);
+    return publish();
 }
 
 } // namespace str
