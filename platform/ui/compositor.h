@@ -31,6 +31,8 @@ public:
 
     // Used by views' drawContent: coordinates are the view's bounds coordinates.
     const AffineTransform& transform() const { return m_transform; }
+    /// Replaces the current transform (restore it after drawing).
+    void setTransform(const AffineTransform& t) { m_transform = t; }
     void fillRect(const Rect& r, const Color& color, float alpha);
     void fillRoundedRect(const Rect& r, float radius, const Color& color, float alpha);
     /// Draws the image over `dst` (stretchable caps honoured); `tint` < 1 darkens it.

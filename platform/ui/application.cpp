@@ -1,0 +1,185 @@
+#include "platform/ui/application.h"
+
+#include "platform/gl_context.h"
+#include "platform/log.h"
+#include "platform/ui/run_loop.h"
+#include "platform/ui/view_controller.h"
+
+#include <SDL.h>
+
+namespace platform::ui {
+
+namespace {
+Application* g_application = nullptr;
+Uint32 g_wakeEvent = 0;
+} // namespace
+
+Application* Application::shared() {
+    return g_application;
+}
+
+Application::Application(std::shared_ptr<ApplicationDelegate> delegate, Options options)
+    : m_delegate(std::move(delegate)), m_options(std::move(options)) {
+    g_application = this;
+}
+
+Application::~Application() {
+    auto& loop = RunLoop::main();
+    if (m_inputHandler)
+        loop.removeStageHandler(m_inputHandler);
+    if (m_displayHandler)
+        loop.removeStageHandler(m_displayHandler);
+    loop.setWaitFunction(nullptr);
+    loop.setWakeFunction(nullptr);
+    m_window.reset();
+    if (g_application == this)
+        g_application = nullptr;
+}
+
+bool Application::start() {
+    GLContext::Options o;
+    o.scale = m_options.scale;
+    o.headless = m_options.headless;
+    o.title = m_options.title;
+    m_context = GLContext::create(o);
+    if (!m_context) {
+        platform::log(LogLevel::Error, "Application: no window or GL context");
+        return false;
+    }
+    if (!g_wakeEvent)
+        g_wakeEvent = SDL_RegisterEvents(1);
+    auto& loop = RunLoop::main();
+    loop.setWakeFunction([] {
+        SDL_Event e{};
+        e.type = g_wakeEvent;
+        SDL_PushEvent(&e);
+    });
+    loop.setWaitFunction([](double seconds) { SDL_WaitEventTimeout(nullptr, int(seconds * 1000) + 1); });
+    m_inputHandler = loop.addStageHandler(RunLoop::Stage::Input, [this] { processEvents(); });
+    m_displayHandler = loop.addStageHandler(RunLoop::Stage::Display, [this] {
+        if (m_window) {
+            m_window->layoutIfNeeded();
+            if (m_window->needsDisplay())
+                display();
+        }
+    });
+    if (m_delegate)
+        m_delegate->applicationDidFinishLaunching(*this);
+    return true;
+}
+
+int Application::run() {
+    if (!m_context && !start())
+        return 1;
+    if (!m_terminated)
+        RunLoop::main().run();
+    return 0;
+}
+
+void Application::terminate() {
+    if (m_terminated)
+        return;
+    m_terminated = true;
+    if (m_delegate)
+        m_delegate->applicationWillTerminate(*this);
+    RunLoop::main().stop();
+}
+
+void Application::setWindow(std::shared_ptr<Window> window) {
+    m_window = std::move(window);
+    if (m_window)
+        m_window->makeKeyAndVisible();
+}
+
+void Application::processEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        handle(&e);
+}
+
+void Application::handle(const void* event) {
+    const SDL_Event& e = *static_cast<const SDL_Event*>(event);
+    float s = float(std::max(1, m_options.scale));
+    switch (e.type) {
+    case SDL_QUIT:
+        terminate();
+        break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && m_active) {
+            m_active = false;
+            if (m_delegate)
+                m_delegate->applicationWillResignActive(*this);
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !m_active) {
+            m_active = true;
+            if (m_delegate)
+                m_delegate->applicationDidBecomeActive(*this);
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED && m_window) {
+            View::noteChange();
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && m_window) {
+            m_mouseDown = true;
+            m_window->touchDown({float(e.button.x) / s, float(e.button.y) / s});
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (m_mouseDown && e.motion.which != SDL_TOUCH_MOUSEID && m_window)
+            m_window->touchMove({float(e.motion.x) / s, float(e.motion.y) / s});
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT && m_mouseDown && e.button.which != SDL_TOUCH_MOUSEID &&
+            m_window) {
+            m_mouseDown = false;
+            m_window->touchUp({float(e.button.x) / s, float(e.button.y) / s});
+        }
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+        // Touch screens: finger positions are 0..1 of the window.
+        if (m_window) {
+            Point p{e.tfinger.x * m_window->bounds().width(), e.tfinger.y * m_window->bounds().height()};
+            if (e.type == SDL_FINGERDOWN)
+                m_window->touchDown(p);
+            else if (e.type == SDL_FINGERMOTION)
+                m_window->touchMove(p);
+            else
+                m_window->touchUp(p);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Application::display() {
+    if (!m_window || !m_context)
+        return;
+    m_context->makeCurrent();
+    m_compositor.render(*m_window, m_context->width(), m_context->height(), m_window->bounds().size);
+    m_window->markDisplayed();
+    m_context->present();
+}
+
+void Application::simulateMemoryWarning() {
+    if (m_delegate)
+        m_delegate->applicationDidReceiveMemoryWarning(*this);
+    ViewController::broadcastMemoryWarning();
+}
+
+bool Application::saveScreenshot(const std::string& path) {
+    if (!m_context)
+        return false;
+    // Read before presenting: after a swap the back buffer's content is undefined on screen.
+    m_context->makeCurrent();
+    if (m_window)
+        m_compositor.render(*m_window, m_context->width(), m_context->height(), m_window->bounds().size);
+    bool ok = m_context->savePNG(path);
+    if (m_window)
+        m_window->markDisplayed();
+    m_context->present();
+    return ok;
+}
+
+} // namespace platform::ui

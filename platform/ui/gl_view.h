@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/ui/image.h"
+#include "platform/ui/view.h"
+
+#include <functional>
+#include <memory>
+
+namespace platform::ui {
+
+class Timer;
+
+/// A view that owns GL rendering of its own (the game) into a framebuffer texture of its size (times
+/// `scale` pixels per point), composited like any other view. `drawView` binds that framebuffer, sets
+/// the viewport, calls the draw handler and restores the previous framebuffer; a repeating run-loop
+/// timer can call it at a fixed period. Needs a current GL context with framebuffer objects.
+class GLView : public View {
+public:
+    explicit GLView(const Rect& frame = {0, 0, 480, 320}, int scale = 1);
+    ~GLView() override;
+
+    /// What one frame draws (the framebuffer is bound and cleared to black before it is called).
+    void setDrawHandler(std::function<void()> fn) { m_draw = std::move(fn); }
+    /// Draws one frame now.
+    void drawView();
+    /// Calls `drawView` every `period` seconds on the main run loop until stopped (idempotent).
+    void startAnimation(double period);
+    void stopAnimation();
+    bool isAnimating() const { return m_timer != nullptr; }
+    /// Binds the view's framebuffer (creating it first); false when framebuffers are not available.
+    bool bindFramebuffer();
+    int framebufferWidth() const { return m_width; }
+    int framebufferHeight() const { return m_height; }
+    /// The current content of the framebuffer, upright; null without one.
+    Image::Ptr screenshot();
+
+    void drawContent(Compositor& compositor, float alpha) override;
+
+private:
+    bool create();
+    void destroy();
+
+    std::function<void()> m_draw;
+    std::shared_ptr<Timer> m_timer;
+    int m_scale;
+    int m_width = 0, m_height = 0;
+    unsigned m_framebuffer = 0;
+    unsigned m_texture = 0;
+    void* m_context = nullptr;
+    int m_previous = 0;
+};
+
+} // namespace platform::ui

@@ -1,0 +1,128 @@
+#include "platform/ui/notification_center.h"
+#include "platform/ui/operation_queue.h"
+#include "platform/ui/run_loop.h"
+#include "support/ui_fixture.h"
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace platform::ui;
+
+namespace {
+
+class RunLoopTest : public ui_test::UiFixture {};
+
+TEST_F(RunLoopTest, TimersAndDelayedPerformsFireAtTheirTimes) {
+    std::vector<std::string> log;
+    auto& loop = RunLoop::main();
+    auto repeating = loop.scheduleTimer(
+        0.025, true,
+        [&](Timer& t) { log.push_back("frame " + std::to_string(std::any_cast<int>(t.userInfo()))); }, 7);
+    loop.scheduleTimer(0.06, false, [&](Timer&) { log.push_back("once"); });
+    loop.performAfter(
+        0.05, [&] { log.push_back("perform"); }, this, "startScrolling");
+    loop.performAfter(
+        0.05, [&] { log.push_back("cancelled"); }, this, "other");
+    loop.cancelPerforms(this, "other");
+    EXPECT_EQ(loop.pendingPerforms(this), 1);
+    step(0.02);
+    EXPECT_TRUE(log.empty());
+    step(0.005); // 0.025
+    EXPECT_EQ(log, (std::vector<std::string>{"frame 7"}));
+    step(0.04); // 0.065: one frame (late ones are not queued up), the perform, the one-shot
+    EXPECT_EQ(log, (std::vector<std::string>{"frame 7", "frame 7", "perform", "once"}));
+    repeating->invalidate();
+    step(1);
+    EXPECT_EQ(log.size(), 4u);
+}
+
+TEST_F(RunLoopTest, ZeroDelayPerformRunsOnTheNextPass) {
+    int runs = 0;
+    auto& loop = RunLoop::main();
+    loop.performAfter(0, [&] {
+        ++runs;
+        loop.performAfter(0, [&] { ++runs; }); // scheduled during a pass: waits for the next one
+    });
+    step(0);
+    EXPECT_EQ(runs, 1);
+    step(0);
+    EXPECT_EQ(runs, 2);
+}
+
+TEST_F(RunLoopTest, PostToMainFromAnotherThreadWaits) {
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        RunLoop::main().postToMain([&] { done = true; }, true);
+        EXPECT_TRUE(done);
+    });
+    while (!done)
+        step(0);
+    worker.join();
+}
+
+TEST_F(RunLoopTest, OperationsHonourDependenciesReadinessAndCancel) {
+    struct Gate : Operation {
+        std::atomic<bool> open{false};
+        bool isReady() const override { return open && Operation::isReady(); }
+    };
+    OperationQueue queue(2);
+    std::vector<std::string> ran;
+    std::mutex m;
+    auto a = std::make_shared<BlockOperation>([&] {
+        std::lock_guard l(m);
+        ran.push_back("a");
+    });
+    auto gate = std::make_shared<Gate>();
+    auto c = std::make_shared<BlockOperation>([&] {
+        std::lock_guard l(m);
+        ran.push_back("c");
+    });
+    c->addDependency(a);
+    c->addDependency(gate);
+    bool completed = false;
+    c->setCompletion([&] { completed = true; });
+    auto never = std::make_shared<BlockOperation>([&] { ran.push_back("never"); });
+    never->addDependency(gate);
+    queue.addOperation(c);
+    queue.addOperation(a);
+    queue.addOperation(gate);
+    queue.addOperation(never);
+    never->cancel();
+    while (!a->isFinished())
+        std::this_thread::yield();
+    {
+        std::lock_guard l(m);
+        EXPECT_EQ(ran, (std::vector<std::string>{"a"}));
+    }
+    gate->open = true;
+    gate->readinessChanged();
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(ran, (std::vector<std::string>{"a", "c"}));
+    EXPECT_TRUE(never->isFinished());
+    EXPECT_FALSE(completed); // completions arrive through the main run loop
+    step(0);
+    EXPECT_TRUE(completed);
+}
+
+TEST_F(RunLoopTest, NotificationsByNameAndSender) {
+    NotificationCenter center;
+    std::vector<std::string> log;
+    int owner = 0, sender = 0;
+    center.addObserver(&owner, "a", [&](const Notification& n) {
+        log.push_back("a " + std::any_cast<std::string>(n.userInfo.at("k")));
+    });
+    center.addObserver(
+        &owner, "b", [&](const Notification&) { log.push_back("b from sender"); }, &sender);
+    int id = center.addObserver(&log, {}, [&](const Notification& n) { log.push_back("any " + n.name); });
+    center.post("a", nullptr, {{"k", std::string("v")}});
+    center.post("b");
+    center.post("b", &sender);
+    center.removeObserver(id);
+    center.removeObserver(&owner, "a");
+    center.post("a");
+    EXPECT_EQ(log, (std::vector<std::string>{"a v", "any a", "any b", "b from sender", "any b"}));
+}
+
+} // namespace
