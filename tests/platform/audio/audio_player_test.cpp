@@ -177,3 +177,21 @@ TEST(AudioMixerClock, AdvancesPlayersWithoutADevice) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(AudioMixerDevice, OpensTheDeviceOnTheFirstPlay) {
+    test_sound::useHeadlessAudio();
+    platform::AudioMixer mixer(platform::AudioMixer::Output::Device);
+    std::string path = test_sound::freshDir("device") + "/device.wav";
+    ASSERT_TRUE(test_sound::writeConstant(path, 2, 22050, 2205, 0.5f));
+    auto player = platform::AudioPlayer::create(path, mixer);
+    ASSERT_TRUE(player);
+    EXPECT_TRUE(player->play());
+    EXPECT_EQ(mixer.output(), platform::AudioMixer::Output::Device) << "SDL's dummy driver opens";
+    player->pause();
+    mixer.setOutput(platform::AudioMixer::Output::Manual); // closes the device
+    EXPECT_EQ(mixer.output(), platform::AudioMixer::Output::Manual);
+}
+
+} // namespace
