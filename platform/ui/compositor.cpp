@@ -78,7 +78,10 @@ void Compositor::quad(const Rect& dst, const Rect& uv, bool textured) {
         m_transform.apply(Point{dst.minX(), dst.minY()}), m_transform.apply(Point{dst.maxX(), dst.minY()}),
         m_transform.apply(Point{dst.minX(), dst.maxY()}), m_transform.apply(Point{dst.maxX(), dst.maxY()})};
     GLfloat v[8] = {p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y};
-    GLfloat t[8] = {uv.minX(), uv.minY(), uv.maxX(), uv.minY(), uv.minX(), uv.maxY(), uv.maxX(), uv.maxY()};
+    // Texture coordinates keep their sign: a negative height flips the picture vertically.
+    float u0 = uv.origin.x, v0 = uv.origin.y, u1 = uv.origin.x + uv.size.width,
+          v1 = uv.origin.y + uv.size.height;
+    GLfloat t[8] = {u0, v0, u1, v0, u0, v1, u1, v1};
     glVertexPointer(2, GL_FLOAT, 0, v);
     if (textured)
         glTexCoordPointer(2, GL_FLOAT, 0, t);

@@ -1,6 +1,9 @@
+#include "platform/ui/activity_indicator.h"
+#include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/compositor.h"
+#include "platform/ui/gl_view.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/layer.h"
@@ -185,6 +188,59 @@ TEST_F(RenderTest, CanvasShadowsAndTransparencyLayer) {
     EXPECT_EQ(at(40, 32)[3], 255); // the shadow below it
     EXPECT_EQ(at(40, 32)[0], 0);
     EXPECT_EQ(at(40, 8)[3], 0); // nothing above
+}
+
+TEST_F(RenderTest, GameViewUnderAnAlertWithASpinner) {
+    auto window = std::make_shared<Window>();
+    auto game = std::make_shared<GLView>();
+    window->addSubview(game);
+    // The "game" draws a green frame with a yellow square near its top-left corner.
+    game->setDrawHandler([] {
+        glClearColor(0.1f, 0.6f, 0.2f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(20, 320 - 60, 40, 40); // GL rows count from the bottom
+        glClearColor(1, 1, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    });
+    game->drawView();
+    auto shot = game->screenshot();
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->pixels()[std::size_t(40 * 480 + 40) * 4 + 2], 0); // yellow: upright, near the top
+
+    auto spinner = std::make_shared<ActivityIndicator>(ActivityIndicator::Style::WhiteLarge);
+    spinner->setCenter({440, 40});
+    window->addSubview(spinner);
+    spinner->startAnimating();
+    EXPECT_FALSE(spinner->isHidden());
+
+    struct Choice : AlertViewDelegate {
+        int clicked = -1, dismissed = -1;
+        void alertViewClickedButton(AlertView&, int i) override { clicked = i; }
+        void alertViewDidDismiss(AlertView&, int i) override { dismissed = i; }
+    };
+    auto choice = std::make_shared<Choice>();
+    auto alert = std::make_shared<AlertView>("Plus+ Connection Error", "The network could not be reached.",
+                                             choice, "Cancel", std::vector<std::string>{"Retry"});
+    alert->show(window.get());
+    step(0.3);
+    Compositor compositor;
+    compositor.render(*window, width(), height());
+    savePNG("ui_game_view_alert");
+    EXPECT_TRUE(test::pixelNear(pixelAtTop(40, 40), {140, 140, 0, 255}, 30)); // yellow under the dimming
+    // Tap "Retry".
+    auto retry = alert->buttonAtIndex(1);
+    ASSERT_TRUE(retry);
+    Point p = retry->convertPointToView(retry->bounds().center(), nullptr);
+    window->touchDown(p);
+    window->touchUp(p);
+    EXPECT_EQ(choice->clicked, 1);
+    step(0.3);
+    EXPECT_EQ(choice->dismissed, 1);
+    EXPECT_EQ(alert->superview(), nullptr);
+    spinner->stopAnimating();
+    EXPECT_TRUE(spinner->isHidden());
 }
 
 } // namespace
