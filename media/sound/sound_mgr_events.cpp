@@ -24,7 +24,9 @@ float g_music_transition_progress = 0.0f;
 
 namespace {
 
-/// The effect of a path in one mode, if the path resolves.
+// Payloads are C strings naming a sound file; a path that does not resolve has no effect and
+// the request does nothing.
+
 void sendPlay(void* payload, bool loops) {
     if (!payload || !sound_enabled) {
         return;
