@@ -352,4 +352,28 @@ TEST_F(TextureMgrTest, ResyncPicksUpStateChangedBehindTheCaches) {
     TextureMgr::releaseTexture(texture);
 }
 
+TEST_F(TextureMgrTest, AnimatedSheetsJoinTheAnimatedSetUntilReleased) {
+    writeImage("tm_sheet", 32, 8);
+    m_dir.write("img/tm_sheet.metadata.txt", "anim_framecount 4\nanim_framespeed 8\nanim_loops 1\n");
+    image::Image::registerAbsPathForImages(m_dir.file("img"), "img", true);
+    Texture* sheet = TextureMgr::getTexture("img/tm_sheet", true);
+    Texture* still = TextureMgr::getTexture("builtin.black", true);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(still, nullptr);
+    EXPECT_TRUE(sheet->m_animated);
+    EXPECT_EQ(sheet->m_num_frames, 4u);
+    EXPECT_EQ(sheet->m_object->m_frame_size, Vector2<int>(8, 8));
+    EXPECT_EQ(TextureMgr::m_animated_textures.count(sheet), 1u);
+    EXPECT_EQ(TextureMgr::m_animated_textures.count(still), 0u);
+    TextureMgr::update(0.25, false);
+    EXPECT_EQ(sheet->m_frame, 2);
+    // Frame 2 of a four-cell strip shows the third quarter of the sheet.
+    const Matrix4<float>& m = sheet->m_object->m_frames[2];
+    EXPECT_FLOAT_EQ(m(0, 0), 0.25f);
+    EXPECT_FLOAT_EQ(m(0, 3), 0.5f);
+    TextureMgr::releaseTexture(sheet);
+    TextureMgr::releaseTexture(still);
+    EXPECT_TRUE(TextureMgr::m_animated_textures.empty());
+}
+
 } // namespace
