@@ -9,8 +9,9 @@
 
 namespace storage {
 
-/// What wins when a key is present on both sides of a merge.
-enum ConflictResolutionStrategy {
+/// What wins when a key is present on both sides of a merge. Values above 5 act as Highest, so the
+/// type is an int underneath and may hold them.
+enum ConflictResolutionStrategy : int {
     ConflictResolutionStrategyOverwrite = 0, ///< the source value replaces the destination value
     ConflictResolutionStrategyNewest = 1,    ///< the source value replaces it when the source is newer
     ConflictResolutionStrategyLowest = 2,    ///< the lower string or number wins
