@@ -228,8 +228,10 @@ void BitmapContext::fillMask(const CoverageMask& mask, Rgba color, BlendMode mod
 
 void BitmapContext::fillRect(int x, int y, int w, int h, Rgba color, BlendMode mode) {
     CoverageMask mask{m_width, m_height, std::vector<std::uint8_t>(std::size_t(m_width) * m_height, 0)};
-    const int x0 = std::clamp(x, 0, m_width), x1 = std::clamp(x + std::max(w, 0), 0, m_width);
-    const int y0 = std::clamp(y, 0, m_height), y1 = std::clamp(y + std::max(h, 0), 0, m_height);
+    // 64-bit edges: a rectangle reaching past INT_MAX is clipped, not wrapped.
+    const auto clip = [](long long v, int limit) { return int(std::clamp<long long>(v, 0, limit)); };
+    const int x0 = clip(x, m_width), x1 = clip(static_cast<long long>(x) + std::max(w, 0), m_width);
+    const int y0 = clip(y, m_height), y1 = clip(static_cast<long long>(y) + std::max(h, 0), m_height);
     for (int yy = y0; yy < y1; ++yy)
         std::fill_n(mask.alpha.begin() + std::size_t(yy) * m_width + x0, x1 - x0, std::uint8_t(255));
     fillMask(mask, color, mode);

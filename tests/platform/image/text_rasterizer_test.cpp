@@ -198,3 +198,38 @@ TEST(TextRasterizer, HudStyleLabelRendersForViewing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(BitmapContext, RectsClipShadowsFallBelowAndLayersGroup) {
+    BitmapContext ctx(10, 10);
+    ctx.fillRect(8, 8, 2147483647, 2147483647, {1, 0, 0, 1});
+    EXPECT_EQ(ctx.pixelAt(9, 9)[0], 255);
+    EXPECT_EQ(ctx.pixelAt(7, 7)[3], 0);
+
+    // A half-transparent white square with a hard black shadow two pixels down and right.
+    BitmapContext shadowed(10, 10);
+    shadowed.setShadow(2, 2, 0, {0, 0, 0, 1});
+    shadowed.fillRect(2, 2, 4, 4, {1, 1, 1, 0.5f});
+    EXPECT_EQ(shadowed.pixelAt(7, 7)[3], 128); // shadow alone: alpha 0.5
+    EXPECT_EQ(shadowed.pixelAt(7, 7)[0], 0);
+    EXPECT_EQ(shadowed.pixelAt(2, 2)[0], 128);      // square over nothing
+    EXPECT_NEAR(shadowed.pixelAt(5, 5)[3], 191, 1); // square over its own shadow
+
+    // Two overlapping squares in one layer cast one shadow, not two stacked ones.
+    BitmapContext grouped(14, 14), separate(14, 14);
+    for (BitmapContext* c : {&grouped, &separate}) {
+        c->setShadow(4, 4, 0, {0, 0, 0, 0.5f});
+        if (c == &grouped)
+            c->beginTransparencyLayer();
+        c->fillRect(0, 0, 6, 6, {1, 1, 1, 1});
+        c->fillRect(3, 3, 6, 6, {1, 1, 1, 1});
+        if (c == &grouped)
+            c->endTransparencyLayer();
+    }
+    EXPECT_NEAR(grouped.pixelAt(9, 9)[3], 128, 1);
+    EXPECT_NEAR(separate.pixelAt(9, 9)[3], 191, 1);
+    EXPECT_EQ(grouped.pixelAt(4, 4)[0], 255);
+}
+
+} // namespace
