@@ -1,0 +1,178 @@
+#include "gameplay/services/render_infos.h"
+
+#include "gameplay/services/camera.h"
+#include "gameplay/services/globals.h"
+#include "gameplay/services/render_circle.h"
+#include "gameplay/services/renderer_explosions.h"
+#include "media/opengl/client_arrays.h"
+#include "media/opengl/gl_check.h"
+#include "media/opengl/renderer_mgr.h"
+#include "media/opengl/texture.h"
+#include "media/opengl/texture_mgr.h"
+
+#include <GLES/gl.h>
+#include <GLES/glext.h>
+#include <climits>
+#include <cmath>
+
+namespace zd2 {
+
+namespace {
+
+const Vector2<float> kWholeWindow(0.0f, 0.0f);
+const Vector2<float> kWholeSize(1.0f, 1.0f);
+
+// Draws the unit quad with the current renderer under model.
+void drawQuad(const Matrix4<float>& model, const Vector2<float>& origin, const Vector2<float>& size,
+              float angle) {
+    opengl::Renderer::pushModelview();
+    opengl::Renderer::multModelview(model);
+    opengl::curr_renderer->renderNormalizedQuad(origin, size, 0.0f, angle);
+    opengl::Renderer::popModelview();
+}
+
+} // namespace
+
+const void* sortKeyOf(const opengl::Texture* texture) {
+    return texture != nullptr ? static_cast<const void*>(texture->m_object) : nullptr;
+}
+
+void SimpleRenderInfo::render() const {
+    opengl::RendererMgr::bindRenderer(opengl::r_simple);
+    opengl::r_simple->setTexture(texture);
+    opengl::r_simple->setColor(color);
+    drawQuad(model, tex_origin, tex_size, tex_angle);
+}
+
+void AnimatedRenderInfo::render() const {
+    opengl::RendererMgr::bindRenderer(opengl::r_smooth_animated_texture);
+    opengl::r_smooth_animated_texture->setTexture(texture);
+    drawQuad(model, tex_origin, tex_size, tex_angle);
+}
+
+void BumpmappedRenderInfo::render() const {
+    opengl::RendererMgr::bindRenderer(opengl::r_bump_dot3);
+    opengl::r_bump_dot3->setTextures(texture, normal_map);
+    opengl::r_bump_dot3->setColor(color);
+    opengl::r_bump_dot3->setLocalLightVector(light);
+    drawQuad(model, tex_origin, tex_size, tex_angle);
+}
+
+float ParticleRenderInfo::m_last_size = 0.0f;
+float ParticleRenderInfo::m_last_attenuation = 0.0f;
+
+void ParticleRenderInfo::render() const {
+    if (positions.empty()) {
+        return;
+    }
+    opengl::RendererMgr::bindRenderer(opengl::r_simple);
+    opengl::r_simple->setTexture(texture);
+    if (opengl::TextureUnit* unit0 = opengl::TextureMgr::getUnit(0)) {
+        unit0->activate();
+    }
+    ZD_GL(glEnable(GL_POINT_SPRITE_OES));
+    // Sprites take their texture coordinates from the point itself.
+    ZD_GL(glTexEnvi(GL_POINT_SPRITE_OES, GL_COORD_REPLACE_OES, GL_TRUE));
+    if (attenuation != m_last_attenuation) {
+        const GLfloat terms[3] = {attenuation, 0.0f, 0.0f};
+        ZD_GL(glPointParameterfv(GL_POINT_DISTANCE_ATTENUATION, terms));
+        m_last_attenuation = attenuation;
+    }
+    if (size != m_last_size) {
+        ZD_GL(glPointSize(size));
+        m_last_size = size;
+    }
+    // No texture-coordinate array may stay enabled from an earlier draw: GL would read it for every
+    // point through a pointer that may no longer be valid.
+    opengl::bindTexCoordPointer(1, nullptr, 0, opengl::TYPE_FLOAT, 0, 0);
+    opengl::bindTexCoordPointer(0, nullptr, 0, opengl::TYPE_FLOAT, 0, 0);
+    opengl::bindVertexPointer(positions.data(), 2, opengl::TYPE_FLOAT, 0, 0);
+    opengl::bindVertexColorPointer(colors.data(), 4, opengl::TYPE_FLOAT, 0, 0);
+    ZD_GL(glDrawArrays(GL_POINTS, 0, GLsizei(positions.size())));
+    opengl::bindVertexPointer(nullptr, 0, opengl::TYPE_FLOAT, 0, 0);
+    opengl::bindVertexColorPointer(nullptr, 0, opengl::TYPE_FLOAT, 0, 0);
+    ZD_GL(glDisable(GL_POINT_SPRITE_OES));
+}
+
+void CircleRenderInfo::render() const {
+    // A NaN or an out-of-range count cannot be converted to an int; such rings draw nothing.
+    if (!(segments >= 1.0f)) {
+        return;
+    }
+    const int count = segments >= float(kMaxCircleSegments) ? kMaxCircleSegments : int(segments);
+    renderCircle(centre, radius, thickness, color, count, RenderManager::passProjection(), model);
+}
+
+void LineRenderInfo::render() const {
+    opengl::RendererMgr::bindRenderer(opengl::r_lines);
+    opengl::r_lines->setColor(color);
+    opengl::r_lines->setWidth(width);
+    const Vector2<float> points[2] = {from, to};
+    opengl::Renderer::pushModelview();
+    opengl::Renderer::multModelview(model);
+    opengl::r_lines->renderLines(points, 2, false);
+    opengl::Renderer::popModelview();
+}
+
+void LineQuadRenderInfo::render() const {
+    opengl::RendererMgr::bindRenderer(opengl::r_lines);
+    opengl::r_lines->setColor(color);
+    opengl::r_lines->setWidth(width);
+    drawQuad(model, kWholeWindow, kWholeSize, 0.0f);
+}
+
+void ExplosionRenderInfo::render() const {
+    opengl::RendererMgr::bindRenderer(&r_explosions);
+    r_explosions.setTexture(texture);
+    ZD_GL(glColor4f(1.0f, 1.0f, 1.0f, alpha));
+    drawQuad(model, kWholeWindow, kWholeSize, 0.0f);
+}
+
+GridRenderInfo::GridRenderInfo() {
+    priority = g_background_priority + 2;
+}
+
+void GridRenderInfo::render() const {
+    struct Grid {
+        std::vector<Vector2<float>> points;
+        std::vector<Vector4<float>> colors;
+    };
+    static const Grid grid = [] {
+        Grid g;
+        const int w = g_game_size.x;
+        const int h = g_game_size.y;
+        const int columns = w / g_grid_size + 1;
+        const int rows = h / g_grid_size + 1;
+        const Vector4<float> middle(0.5f, 0.5f, 0.5f, 1.0f);
+        const Vector4<float> other(0.25f, 0.25f, 0.25f, 1.0f);
+        for (int i = 0; i < columns; ++i) {
+            const float x = float(i * g_grid_size);
+            g.points.push_back(Vector2<float>(x, 0.0f));
+            g.points.push_back(Vector2<float>(x, float(h)));
+            const Vector4<float>& c = i == columns / 2 ? middle : other;
+            g.colors.push_back(c);
+            g.colors.push_back(c);
+        }
+        for (int j = 0; j < rows; ++j) {
+            const float y = float(j * g_grid_size);
+            g.points.push_back(Vector2<float>(0.0f, y));
+            g.points.push_back(Vector2<float>(float(w), y));
+            const Vector4<float>& c = j == rows / 2 ? middle : other;
+            g.colors.push_back(c);
+            g.colors.push_back(c);
+        }
+        return g;
+    }();
+
+    opengl::RendererMgr::bindRenderer(opengl::r_lines);
+    opengl::r_lines->setWidth(1.0f);
+    opengl::Renderer::pushProj();
+    opengl::Renderer::pushModelview();
+    opengl::bindVertexColorPointer(grid.colors.data(), 4, opengl::TYPE_FLOAT, 0, 0);
+    opengl::r_lines->renderLines(grid.points.data(), int(grid.points.size()), false);
+    opengl::bindVertexColorPointer(nullptr, 0, opengl::TYPE_FLOAT, 0, 0);
+    opengl::Renderer::popModelview();
+    opengl::Renderer::popProj();
+}
+
+} // namespace zd2

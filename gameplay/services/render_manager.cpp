@@ -1,0 +1,195 @@
+#include "gameplay/services/render_manager.h"
+
+#include "gameplay/services/camera.h"
+#include "gameplay/services/globals.h"
+#include "gameplay/services/particle.h"
+#include "gameplay/services/render_infos.h"
+#include "media/opengl/gl_check.h"
+#include "media/opengl/renderer.h"
+
+#include <GLES/gl.h>
+#include <algorithm>
+#include <utility>
+
+namespace zd2 {
+
+RenderManager g_render_mgr;
+evt::AutoSwitch g_show_gridlines("showGrid", false);
+
+namespace {
+
+Matrix4<float> g_pass_projection;
+
+} // namespace
+
+RenderManager::RenderManager() : m_filling(&m_queue1), m_drawing(&m_queue2) {}
+
+const Matrix4<float>& RenderManager::passProjection() {
+    return g_pass_projection;
+}
+
+void RenderManager::push(RenderInfo* item) {
+    m_filling->entries.push_back(QueueEntry{
+        item->priority, reinterpret_cast<std::uintptr_t>(item->getSortTexture()), m_serial++, item});
+}
+
+std::size_t RenderManager::queuedCount() const {
+    return m_filling->entries.size();
+}
+
+void RenderManager::queueSimple(int priority, const Matrix4<float>& model, const opengl::Texture* texture,
+                                const Vector4<float>& color, const Vector2<float>& tex_origin,
+                                const Vector2<float>& tex_size, float tex_angle) {
+    SimpleRenderInfo* info = InfoReserve<SimpleRenderInfo>::take();
+    info->priority = priority;
+    info->model = model;
+    info->color = color;
+    info->tex_origin = tex_origin;
+    info->tex_size = tex_size;
+    info->tex_angle = tex_angle;
+    info->texture = texture;
+    push(info);
+}
+
+void RenderManager::queueAnimated(int priority, const Matrix4<float>& model, const opengl::Texture* texture,
+                                  const Vector2<float>& tex_origin, const Vector2<float>& tex_size,
+                                  float tex_angle) {
+    AnimatedRenderInfo* info = InfoReserve<AnimatedRenderInfo>::take();
+    info->priority = priority;
+    info->model = model;
+    info->tex_origin = tex_origin;
+    info->tex_size = tex_size;
+    info->tex_angle = tex_angle;
+    info->texture = texture;
+    push(info);
+}
+
+void RenderManager::queueBumpmapped(int priority, const Matrix4<float>& model, const opengl::Texture* texture,
+                                    const opengl::Texture* normal_map, const Vector3<float>& light,
+                                    const Vector4<float>& color, const Vector2<float>& tex_origin,
+                                    const Vector2<float>& tex_size, float tex_angle) {
+    BumpmappedRenderInfo* info = InfoReserve<BumpmappedRenderInfo>::take();
+    info->priority = priority;
+    info->model = model;
+    info->color = color;
+    info->tex_origin = tex_origin;
+    info->tex_size = tex_size;
+    info->light = light;
+    info->tex_angle = tex_angle;
+    info->texture = texture;
+    info->normal_map = normal_map;
+    push(info);
+}
+
+void RenderManager::queueParticles(int priority, const std::vector<unsigned short>& indices,
+                                   const Particle* particles, float attenuation, float point_size,
+                                   const opengl::Texture* texture) {
+    ParticleRenderInfo* info = InfoReserve<ParticleRenderInfo>::take();
+    info->priority = priority;
+    info->positions.clear();
+    info->colors.clear();
+    if (particles != nullptr) {
+        for (unsigned short i : indices) {
+            info->positions.push_back(particles[i].position);
+            info->colors.push_back(particles[i].color);
+        }
+    }
+    info->attenuation = attenuation;
+    info->size = point_size;
+    info->texture = texture;
+    push(info);
+}
+
+void RenderManager::queueCircle(int priority, const Matrix4<float>& model, const Vector2<float>& centre,
+                                float radius, const Vector4<float>& color, float thickness, float segments) {
+    CircleRenderInfo* info = InfoReserve<CircleRenderInfo>::take();
+    info->priority = priority;
+    info->model = model;
+    info->color = color;
+    info->centre = centre;
+    info->radius = radius;
+    info->thickness = thickness;
+    info->segments = segments;
+    push(info);
+}
+
+void RenderManager::queueLine(int priority, const Matrix4<float>& model, const Vector2<float>& from,
+                              const Vector2<float>& to, const Vector4<float>& color, float width) {
+    LineRenderInfo* info = InfoReserve<LineRenderInfo>::take();
+    info->priority = priority;
+    info->model = model;
+    info->from = from;
+    info->to = to;
+    info->color = color;
+    info->width = width;
+    push(info);
+}
+
+void RenderManager::queueLineQuad(int priority, const Matrix4<float>& model, const Vector4<float>& color,
+                                  float width) {
+    LineQuadRenderInfo* info = InfoReserve<LineQuadRenderInfo>::take();
+    info->priority = priority;
+    info->model = model;
+    info->color = color;
+    info->width = width;
+    push(info);
+}
+
+void RenderManager::queueExplosion(int priority, const Matrix4<float>& model, const opengl::Texture* texture,
+                                   float alpha) {
+    ExplosionRenderInfo* info = InfoReserve<ExplosionRenderInfo>::take();
+    info->priority = priority;
+    info->model = model;
+    info->alpha = alpha;
+    info->texture = texture;
+    push(info);
+}
+
+void RenderManager::sync() {
+    // The items drawn last frame go back now, one frame after their draw: an item is never reused by
+    // the frame that follows the one that drew it.
+    for (RenderInfo* item : m_drawn) {
+        item->dequeue();
+    }
+    m_drawn.clear();
+    std::swap(m_filling, m_drawing);
+    if (g_show_gridlines) {
+        push(InfoReserve<GridRenderInfo>::take());
+    }
+    m_projection = getProjectionMatrix();
+    m_viewport = zd2::getViewport();
+}
+
+void RenderManager::render() {
+    std::vector<QueueEntry>& entries = m_drawing->entries;
+    std::sort(entries.begin(), entries.end(), RenderInfoComp());
+
+    if (!entries.empty() && entries.front().priority > g_background_priority) {
+        ZD_GL(glClearColor(0.0f, 0.0f, 0.0f, 1.0f));
+        ZD_GL(glClear(GL_COLOR_BUFFER_BIT));
+    }
+    ZD_GL(glViewport(int(m_viewport.x), int(m_viewport.y), int(m_viewport.z), int(m_viewport.w)));
+    g_pass_projection = m_projection;
+    opengl::Renderer::setProj(m_projection);
+    opengl::Renderer::setModelview(getViewMatrix());
+
+    ZD_GL(glDisable(GL_BLEND));
+    bool blending = false;
+    for (const QueueEntry& entry : entries) {
+        if (!blending && entry.priority > g_background_priority) {
+            ZD_GL(glEnable(GL_BLEND));
+            blending = true;
+        }
+        entry.item->render();
+        m_drawn.push_back(entry.item);
+        if (m_observer) {
+            m_observer(*entry.item);
+        }
+    }
+    if (!blending) {
+        ZD_GL(glEnable(GL_BLEND));
+    }
+    entries.clear();
+}
+
+} // namespace zd2

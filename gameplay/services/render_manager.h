@@ -1,0 +1,147 @@
+#pragma once
+// The render queue: during the game update the level objects, the HUD and the effects describe what
+// they want drawn as small pooled items; sync hands the filled queue over and render draws it in
+// ascending priority, items of equal priority grouped by texture and otherwise in queue order, so a
+// frame is reproducible. Items at or below g_background_priority are drawn first without blending.
+// Every argument is copied at queue time except texture pointers: a texture must stay alive until the
+// render that draws it. Main thread only.
+
+#include "core/event.h"
+#include "core/matrix4.h"
+#include "core/vector2.h"
+#include "core/vector3.h"
+#include "core/vector4.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace opengl {
+class Texture;
+}
+
+namespace zd2 {
+
+struct Particle;
+
+class RenderManager {
+public:
+    /// Base of every queued item. Items are pooled per kind and never freed while the program runs.
+    class RenderInfo {
+    public:
+        virtual ~RenderInfo() = default;
+        /// Draws the item with the pass's projection and view already loaded.
+        virtual void render() const = 0;
+        /// Returns the item to its kind's pool.
+        virtual void dequeue() = 0;
+        /// Tie-break key within one priority: the shared texture object drawn; null for none.
+        virtual const void* getSortTexture() const { return nullptr; }
+
+        int priority = 0; ///< lower is drawn first
+    };
+
+    /// One queued item with its order keys.
+    struct QueueEntry {
+        int priority;
+        std::uintptr_t sort_texture;
+        std::uint64_t serial; ///< queue order, so equal keys keep it
+        RenderInfo* item;
+    };
+
+    /// Draw order: lower priority first; within a priority the higher sort-texture address first (no
+    /// texture last); then queue order.
+    struct RenderInfoComp {
+        bool operator()(const QueueEntry& a, const QueueEntry& b) const {
+            if (a.priority != b.priority) {
+                return a.priority < b.priority;
+            }
+            if (a.sort_texture != b.sort_texture) {
+                return a.sort_texture > b.sort_texture;
+            }
+            return a.serial < b.serial;
+        }
+    };
+
+    /// Called with every item right after it was drawn (tests and debugging tools record frames).
+    using DrawObserver = std::function<void(const RenderInfo& item)>;
+
+    RenderManager();
+    RenderManager(const RenderManager&) = delete;
+    RenderManager& operator=(const RenderManager&) = delete;
+
+    /// A textured quad on the simple renderer: the unit quad (centre 0, side 1) under the model matrix,
+    /// showing the texture window (origin, size) turned by angle radians, modulated by the colour. A null
+    /// texture draws white.
+    void queueSimple(int priority, const Matrix4<float>& model, const opengl::Texture* texture,
+                     const Vector4<float>& color, const Vector2<float>& tex_origin,
+                     const Vector2<float>& tex_size, float tex_angle);
+    /// As queueSimple without colour, the texture's current frame blended toward its next.
+    void queueAnimated(int priority, const Matrix4<float>& model, const opengl::Texture* texture,
+                       const Vector2<float>& tex_origin, const Vector2<float>& tex_size, float tex_angle);
+    /// A DOT3 bump-mapped quad; light is the direction toward the light in the quad's texture frame.
+    void queueBumpmapped(int priority, const Matrix4<float>& model, const opengl::Texture* texture,
+                         const opengl::Texture* normal_map, const Vector3<float>& light,
+                         const Vector4<float>& color, const Vector2<float>& tex_origin,
+                         const Vector2<float>& tex_size, float tex_angle);
+    /// Point sprites of size point_size pixels at the positions and colours of the indexed particles
+    /// (copied now), in game coordinates; the point size is divided by sqrt(attenuation).
+    void queueParticles(int priority, const std::vector<unsigned short>& indices, const Particle* particles,
+                        float attenuation, float point_size, const opengl::Texture* texture);
+    /// A flat ring between radius - thickness and radius around the centre, of `segments` segments; the
+    /// model matrix replaces the model-view while it is drawn (pass the view matrix for a centre in
+    /// game pixels).
+    void queueCircle(int priority, const Matrix4<float>& model, const Vector2<float>& centre, float radius,
+                     const Vector4<float>& color, float thickness, float segments);
+    /// One line segment under the model matrix; width in pixels.
+    void queueLine(int priority, const Matrix4<float>& model, const Vector2<float>& from,
+                   const Vector2<float>& to, const Vector4<float>& color, float width);
+    /// The outline of the unit square (corners ±0.5) under the model matrix; width in pixels.
+    void queueLineQuad(int priority, const Matrix4<float>& model, const Vector4<float>& color, float width);
+    /// One explosion layer at the texture's current frames, its alpha scaled by `alpha`.
+    void queueExplosion(int priority, const Matrix4<float>& model, const opengl::Texture* texture,
+                        float alpha);
+
+    /// Ends a frame's preparation: returns the items drawn last to their pools, hands the filled queue
+    /// over for drawing, queues the debug grid for the next frame when it is on, and captures the
+    /// projection and viewport.
+    void sync();
+    /// Draws the queue handed over by the last sync. Clears the frame to black first unless the frame
+    /// has a background item (or no item at all).
+    void render();
+
+    /// Items waiting in the queue being filled.
+    std::size_t queuedCount() const;
+    /// The items drawn by the last render, in drawing order.
+    const std::vector<RenderInfo*>& drawnItems() const { return m_drawn; }
+    /// The projection captured by the last sync.
+    const Matrix4<float>& getProjection() const { return m_projection; }
+    const Vector4<float>& getViewport() const { return m_viewport; }
+    void setDrawObserver(DrawObserver observer) { m_observer = std::move(observer); }
+
+    /// The projection of the pass being drawn: circles load it themselves.
+    static const Matrix4<float>& passProjection();
+
+private:
+    struct Queue {
+        std::vector<QueueEntry> entries;
+    };
+
+    void push(RenderInfo* item);
+
+    Queue m_queue1;
+    Queue m_queue2;
+    Queue* m_filling;
+    Queue* m_drawing;
+    std::vector<RenderInfo*> m_drawn;
+    Matrix4<float> m_projection;
+    Vector4<float> m_viewport;
+    std::uint64_t m_serial = 0;
+    DrawObserver m_observer;
+};
+
+/// The game's render queue.
+extern RenderManager g_render_mgr;
+/// Debug grid over the game world, switched by publishing "showGrid" with a text ("1" on, "0" off).
+extern evt::AutoSwitch g_show_gridlines;
+
+} // namespace zd2
