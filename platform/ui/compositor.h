@@ -48,6 +48,8 @@ public:
     void pushClip(const Rect& r);
     void popClip();
 
+    /// Pixels per point of the frame being drawn (draw text and canvases at this scale).
+    float pixelsPerPoint() const { return m_pixelsPerPoint; }
     /// Quads drawn by the last render (for benchmarks).
     int quadsDrawn() const { return m_quads; }
 

@@ -142,9 +142,11 @@ Image::Ptr Label::render(float scale) {
 
 void Label::drawContent(Compositor& compositor, float alpha) {
     Size b = bounds().size;
-    if (!m_cache || m_cacheSize != b) {
-        m_cache = render(1);
+    float scale = std::max(1.f, std::round(compositor.pixelsPerPoint()));
+    if (!m_cache || m_cacheSize != b || m_cacheScale != scale) {
+        m_cache = render(scale);
         m_cacheSize = b;
+        m_cacheScale = scale;
     }
     if (m_cache)
         compositor.drawImage(*m_cache, Rect(presentation().bounds.origin, b), alpha);

@@ -74,6 +74,7 @@ private:
     bool m_enabled = true;
     Image::Ptr m_cache;
     Size m_cacheSize;
+    float m_cacheScale = 0;
 };
 
 } // namespace platform::ui
