@@ -1,0 +1,252 @@
+#include "gameplay/services/globals.h"
+#include "gameplay/services/particle.h"
+#include "gameplay/services/render_infos.h"
+#include "services_gl_fixture.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zd2;
+using Info = RenderManager::RenderInfo;
+
+const Vector4<float> kWhite(1, 1, 1, 1);
+const Vector2<float> kOrigin(0, 0);
+const Vector2<float> kUnit(1, 1);
+
+std::string kindOf(const Info& item) {
+    if (dynamic_cast<const SimpleRenderInfo*>(&item)) {
+        return "simple";
+    }
+    if (dynamic_cast<const AnimatedRenderInfo*>(&item)) {
+        return "animated";
+    }
+    if (dynamic_cast<const BumpmappedRenderInfo*>(&item)) {
+        return "bump";
+    }
+    if (dynamic_cast<const ParticleRenderInfo*>(&item)) {
+        return "particles";
+    }
+    if (dynamic_cast<const CircleRenderInfo*>(&item)) {
+        return "circle";
+    }
+    if (dynamic_cast<const LineRenderInfo*>(&item)) {
+        return "line";
+    }
+    if (dynamic_cast<const LineQuadRenderInfo*>(&item)) {
+        return "linequad";
+    }
+    if (dynamic_cast<const ExplosionRenderInfo*>(&item)) {
+        return "explosion";
+    }
+    if (dynamic_cast<const GridRenderInfo*>(&item)) {
+        return "grid";
+    }
+    return "?";
+}
+
+// What one frame drew, item by item, with the blending GL really had while the item was drawn.
+struct Drawn {
+    std::string kind;
+    int priority;
+    bool blended;
+    const Info* item;
+};
+
+class RenderQueueTest : public services_test::ServicesGLFixture {
+protected:
+    void SetUp() override {
+        services_test::ServicesGLFixture::SetUp();
+        g_render_mgr.setDrawObserver([this](const Info& item) {
+            drawn.push_back(Drawn{kindOf(item), item.priority, glIsEnabled(GL_BLEND) == GL_TRUE, &item});
+        });
+    }
+
+    /// sync and render one frame; returns what it drew.
+    std::vector<Drawn> frame() {
+        drawn.clear();
+        g_render_mgr.sync();
+        g_render_mgr.render();
+        return drawn;
+    }
+
+    /// A square of side `size` pixels centred on a game point.
+    static Matrix4<float> square(float x, float y, float size) {
+        return Matrix4<float>::translation(x, y) * Matrix4<float>::scale(size, size);
+    }
+
+    void simple(int priority, const opengl::Texture* texture = nullptr) {
+        g_render_mgr.queueSimple(priority, square(10, 10, 4), texture, kWhite, kOrigin, kUnit, 0.0f);
+    }
+
+    std::vector<Drawn> drawn;
+};
+
+TEST_F(RenderQueueTest, DrawsInPriorityOrderWithTheBackgroundUnblended) {
+    const Matrix4<float> m = square(50, 50, 10);
+    g_render_mgr.queueLine(300, m, {0, 0}, {1, 1}, kWhite, 1);
+    g_render_mgr.queueSimple(-10000, m, nullptr, kWhite, kOrigin, kUnit, 0);
+    g_render_mgr.queueCircle(-9999, getViewMatrix(), {20, 20}, 10, kWhite, 2, 12);
+    g_render_mgr.queueLineQuad(10000, m, kWhite, 1);
+    g_render_mgr.queueSimple(-10001, m, nullptr, kWhite, kOrigin, kUnit, 0);
+    g_render_mgr.queueExplosion(0, m, nullptr, 0.5f);
+    EXPECT_EQ(g_render_mgr.queuedCount(), 6u);
+
+    const std::vector<Drawn> d = frame();
+    ASSERT_EQ(d.size(), 6u);
+    const int priorities[] = {-10001, -10000, -9999, 0, 300, 10000};
+    const bool blended[] = {false, false, true, true, true, true};
+    const char* kinds[] = {"simple", "simple", "circle", "explosion", "line", "linequad"};
+    for (std::size_t i = 0; i < d.size(); ++i) {
+        EXPECT_EQ(d[i].priority, priorities[i]) << i;
+        EXPECT_EQ(d[i].blended, blended[i]) << i;
+        EXPECT_EQ(d[i].kind, kinds[i]) << i;
+    }
+    EXPECT_TRUE(glIsEnabled(GL_BLEND)) << "blending stays on for whatever draws after the queue";
+    EXPECT_EQ(g_render_mgr.drawnItems().size(), 6u);
+}
+
+TEST_F(RenderQueueTest, EqualPrioritiesGroupByTextureAndKeepQueueOrder) {
+    opengl::Texture* a = solidTexture(2, 2, 255, 0, 0);
+    opengl::Texture* b = solidTexture(2, 2, 0, 255, 0);
+    opengl::Texture* high = a->m_object > b->m_object ? a : b;
+    opengl::Texture* low = high == a ? b : a;
+
+    // Queued interleaved, tagged by their colour's red channel so the order can be read back.
+    const opengl::Texture* order[] = {nullptr, low, high, low, nullptr, high, high};
+    for (std::size_t i = 0; i < std::size(order); ++i) {
+        g_render_mgr.queueSimple(7, square(10, 10, 4), order[i], Vector4<float>(float(i), 0, 0, 1), kOrigin,
+                                 kUnit, 0);
+    }
+    const std::vector<Drawn> d = frame();
+    ASSERT_EQ(d.size(), std::size(order));
+    std::vector<int> tags;
+    for (const Drawn& x : d) {
+        tags.push_back(int(static_cast<const SimpleRenderInfo*>(x.item)->color.x));
+    }
+    const std::vector<int> expected = {2, 5, 6, 1, 3, 0, 4}; // higher texture address, lower, none
+    EXPECT_EQ(tags, expected);
+}
+
+TEST_F(RenderQueueTest, QueuedItemsKeepCopiesOfTheirData) {
+    Matrix4<float> model = square(100, 100, 20);
+    Vector4<float> color(0.25f, 0.5f, 0.75f, 1);
+    Vector2<float> from(1, 2), to(3, 4);
+    Particle particles[3];
+    particles[0].position = {10, 20};
+    particles[2].position = {30, 40};
+    particles[2].color = {0.5f, 0.5f, 0.5f, 0.5f};
+    const std::vector<unsigned short> indices = {2, 0};
+
+    g_render_mgr.queueSimple(1, model, nullptr, color, kOrigin, kUnit, 0.5f);
+    g_render_mgr.queueLine(2, model, from, to, color, 3);
+    g_render_mgr.queueParticles(3, indices, particles, 1.0f, 8.0f, nullptr);
+    const Matrix4<float> queued_model = model;
+    model = Matrix4<float>::identity();
+    color = Vector4<float>(9, 9, 9, 9);
+    from = to = Vector2<float>(-1, -1);
+    particles[0].position = particles[2].position = {-5, -5};
+    particles[2].color = {0, 0, 0, 0};
+
+    const std::vector<Drawn> d = frame();
+    ASSERT_EQ(d.size(), 3u);
+    const auto* s = static_cast<const SimpleRenderInfo*>(d[0].item);
+    EXPECT_EQ(s->model, queued_model);
+    EXPECT_EQ(s->color, Vector4<float>(0.25f, 0.5f, 0.75f, 1));
+    EXPECT_FLOAT_EQ(s->tex_angle, 0.5f);
+    const auto* l = static_cast<const LineRenderInfo*>(d[1].item);
+    EXPECT_EQ(l->from, Vector2<float>(1, 2));
+    EXPECT_EQ(l->to, Vector2<float>(3, 4));
+    EXPECT_FLOAT_EQ(l->width, 3);
+    const auto* p = static_cast<const ParticleRenderInfo*>(d[2].item);
+    ASSERT_EQ(p->positions.size(), 2u);
+    EXPECT_EQ(p->positions[0], Vector2<float>(30, 40));
+    EXPECT_EQ(p->positions[1], Vector2<float>(10, 20));
+    EXPECT_EQ(p->colors[0], Vector4<float>(0.5f, 0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(p->colors[1], Vector4<float>(1, 1, 1, 1));
+}
+
+TEST_F(RenderQueueTest, DrawnItemsAreReusedNoEarlierThanTwoFramesLater) {
+    simple(1);
+    const std::vector<Drawn> n = frame(); // frame N draws item x
+    ASSERT_EQ(n.size(), 1u);
+    const Info* x = n[0].item;
+
+    simple(1); // frame N+1 prepares: x has been drawn but is not back in its pool yet
+    const std::vector<Drawn> n1 = frame();
+    ASSERT_EQ(n1.size(), 1u);
+    EXPECT_NE(n1[0].item, x);
+
+    simple(1); // frame N+2: the sync that ended N+1's preparation returned x
+    const std::vector<Drawn> n2 = frame();
+    ASSERT_EQ(n2.size(), 1u);
+    EXPECT_EQ(n2[0].item, x);
+
+    // Reused particle items start with empty arrays.
+    Particle one[1];
+    const std::vector<unsigned short> first = {0, 0, 0};
+    const std::vector<unsigned short> second = {0};
+    g_render_mgr.queueParticles(1, first, one, 1, 4, nullptr);
+    frame();
+    frame();
+    g_render_mgr.queueParticles(1, second, one, 1, 4, nullptr);
+    const std::vector<Drawn> p = frame();
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(static_cast<const ParticleRenderInfo*>(p[0].item)->positions.size(), 1u);
+}
+
+TEST_F(RenderQueueTest, ClearsToBlackOnlyWhenAFrameHasNoBackground) {
+    struct Case {
+        bool queue_item;
+        int priority;
+        bool cleared;
+    };
+    const Case cases[] = {{false, 0, false}, {true, -10000, false}, {true, -9999, true}};
+    for (const Case& c : cases) {
+        clear(1, 0, 0);
+        if (c.queue_item) {
+            simple(c.priority); // a small quad far from the probed corner
+        }
+        const std::vector<Drawn> d = frame();
+        EXPECT_EQ(d.size(), c.queue_item ? 1u : 0u);
+        const std::array<int, 4> corner = pixelAt(470, 310);
+        EXPECT_EQ(corner[0], c.cleared ? 0 : 255) << "priority " << c.priority;
+    }
+}
+
+TEST_F(RenderQueueTest, GridShowsFromTheFrameAfterItIsSwitchedOn) {
+    g_render_mgr.queueSimple(-10000, square(240, 160, 480), nullptr, Vector4<float>(0, 0, 1, 1), kOrigin,
+                             kUnit, 0);
+    evt::doPublish("showGrid", const_cast<char*>("1"));
+    std::vector<Drawn> d = frame(); // the sync queues the grid for the next frame
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].kind, "simple");
+
+    g_render_mgr.queueSimple(-10000, square(240, 160, 480), nullptr, Vector4<float>(0, 0, 1, 1), kOrigin,
+                             kUnit, 0);
+    d = frame();
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[1].kind, "grid");
+    EXPECT_EQ(d[1].priority, -9998);
+    EXPECT_TRUE(d[1].blended);
+    // A middle line at x = 480 lies off screen at the start-up camera; x = 16 is an ordinary line.
+    const bool line_at_16 = test::pixelNear(pixelAt(16, 100), {64, 64, 64, 255}, 2) ||
+                            test::pixelNear(pixelAt(15, 100), {64, 64, 64, 255}, 2);
+    EXPECT_TRUE(line_at_16);
+    EXPECT_TRUE(test::pixelNear(pixelAt(8, 100), {0, 0, 255, 255}, 2));
+    savePNG("render_queue_grid");
+
+    d = frame();
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].kind, "grid");
+
+    evt::doPublish("showGrid", const_cast<char*>("0"));
+    d = frame(); // queued by the last sync while the switch was still on
+    EXPECT_EQ(d.size(), 1u);
+    EXPECT_TRUE(frame().empty());
+}
+
+} // namespace
