@@ -62,6 +62,24 @@ GLenum pixelFormatFor(int bytes_per_pixel) {
     }
 }
 
+// RGB rows (padded to the row alignment) as tightly packed RGBA with alpha 255.
+std::vector<unsigned char> widenToRGBA(const image::Image& image) {
+    const image::ImageFormat& format = image.m_format;
+    const std::size_t row = std::size_t(format.getRowSizeAligned());
+    std::vector<unsigned char> rgba(std::size_t(format.m_width) * std::size_t(format.m_height) * 4);
+    for (int y = 0; y < format.m_height; ++y) {
+        for (int x = 0; x < format.m_width; ++x) {
+            const unsigned char* src = &image.m_data[std::size_t(y) * row + std::size_t(x) * 3];
+            unsigned char* dst = &rgba[(std::size_t(y) * std::size_t(format.m_width) + std::size_t(x)) * 4];
+            dst[0] = src[0];
+            dst[1] = src[1];
+            dst[2] = src[2];
+            dst[3] = 255;
+        }
+    }
+    return rgba;
+}
+
 bool uploadUncompressed(const image::Image& image, bool full_clear, const Vector2<int>& offset,
                         const Vector2<int>& pot, const Vector2<int>& sheet) {
     const image::ImageFormat& format = image.m_format;
@@ -88,23 +106,34 @@ bool uploadUncompressed(const image::Image& image, bool full_clear, const Vector
                                   zeros.data()));
         } else {
             // Only the texels next to the sheet need clearing: they are what filtering at its edge reads.
-            std::vector<unsigned char> zeros(std::size_t(std::max(pot.x, pot.y)) * std::size_t(bpp), 0);
+            // Sized and typed for the texture, which an offset upload makes RGBA.
+            std::vector<unsigned char> zeros(std::size_t(std::max(pot.x, pot.y)) * 4, 0);
             ZD_GL(glPixelStorei(GL_UNPACK_ALIGNMENT, 1));
             if (sheet.x != pot.x && sheet.x >= 0 && sheet.x < pot.x) {
-                ZD_GL(glTexSubImage2D(GL_TEXTURE_2D, 0, sheet.x, 0, 1, pot.y, pixel_format, GL_UNSIGNED_BYTE,
-                                      zeros.data()));
+                ZD_GL(glTexSubImage2D(GL_TEXTURE_2D, 0, sheet.x, 0, 1, pot.y, internal_format,
+                                      GL_UNSIGNED_BYTE, zeros.data()));
             }
             if (sheet.y != pot.y && sheet.y >= 0 && sheet.y < pot.y) {
-                ZD_GL(glTexSubImage2D(GL_TEXTURE_2D, 0, 0, sheet.y, pot.x, 1, pixel_format, GL_UNSIGNED_BYTE,
-                                      zeros.data()));
+                ZD_GL(glTexSubImage2D(GL_TEXTURE_2D, 0, 0, sheet.y, pot.x, 1, internal_format,
+                                      GL_UNSIGNED_BYTE, zeros.data()));
             }
             ZD_GL(glPixelStorei(GL_UNPACK_ALIGNMENT, format.m_row_alignment));
         }
     }
-    if (format.m_width > 0 && format.m_height > 0) {
-        ZD_GL(glTexSubImage2D(GL_TEXTURE_2D, 0, offset.x, offset.y, format.m_width, format.m_height,
-                              pixel_format, GL_UNSIGNED_BYTE, image.m_data.data()));
+    if (format.m_width <= 0 || format.m_height <= 0) {
+        return true;
     }
+    if (pixel_format != internal_format) {
+        // GL ES cannot widen RGB rows into an RGBA texture; they are widened here, opaque.
+        std::vector<unsigned char> rgba = widenToRGBA(image);
+        ZD_GL(glPixelStorei(GL_UNPACK_ALIGNMENT, 4));
+        ZD_GL(glTexSubImage2D(GL_TEXTURE_2D, 0, offset.x, offset.y, format.m_width, format.m_height, GL_RGBA,
+                              GL_UNSIGNED_BYTE, rgba.data()));
+        ZD_GL(glPixelStorei(GL_UNPACK_ALIGNMENT, format.m_row_alignment));
+        return true;
+    }
+    ZD_GL(glTexSubImage2D(GL_TEXTURE_2D, 0, offset.x, offset.y, format.m_width, format.m_height, pixel_format,
+                          GL_UNSIGNED_BYTE, image.m_data.data()));
     return true;
 }
 

@@ -376,4 +376,47 @@ TEST_F(TextureMgrTest, AnimatedSheetsJoinTheAnimatedSetUntilReleased) {
     EXPECT_TRUE(TextureMgr::m_animated_textures.empty());
 }
 
+TEST_F(TextureMgrTest, MipmappedTexturesAreClearedAndFilteredWithMipmaps) {
+    TextureMgr::m_auto_mipmap_generation = true;
+    Texture* texture = TextureMgr::createTexture();
+    ASSERT_TRUE(texture->load(solidImage(100, 60, {0, 200, 100, 255}), false, Vector2<int>(0, 0)));
+    GLint min_filter = 0, generate = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min_filter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, &generate);
+    EXPECT_EQ(min_filter, GL_LINEAR_MIPMAP_LINEAR);
+    EXPECT_EQ(generate, GL_TRUE);
+    usePixelProjection();
+    RendererMgr::bindRenderer(r_simple);
+    r_simple->setTexture(texture);
+    r_simple->setColor(Vector4<float>(1, 1, 1, 1));
+    r_simple->renderQuad({20, 20}, {25, 15}, {0.25f, 0.25f}, {0.5f, 0.5f}, 0.0f, 0.0f); // minified
+    EXPECT_TRUE(test::pixelNear(pixelAt(20, 20), {0, 200, 100, 255}, 2));
+    TextureMgr::releaseTexture(texture);
+}
+
+TEST_F(TextureMgrTest, ImagesCanBePlacedAtAnOffset) {
+    const struct {
+        int bpp;
+        bool clear_all;
+    } cases[] = {{3, true}, {4, true}, {3, false}, {4, false}};
+    for (const auto& [bpp, clear_all] : cases) {
+        image::Image img = makeImage(8, 8, bpp, [](int, int) -> std::vector<std::uint8_t> {
+            return {255, 0, 255, 255};
+        });
+        Texture* texture = TextureMgr::createTexture();
+        ASSERT_TRUE(texture->load(img, clear_all, Vector2<int>(4, 8))) << bpp;
+        EXPECT_EQ(texture->m_object->m_pot_size, Vector2<int>(16, 16));
+        EXPECT_EQ(takeGLError(), unsigned(GL_NO_ERROR)) << bpp;
+        clear(0, 0, 0);
+        usePixelProjection();
+        RendererMgr::bindRenderer(r_simple);
+        r_simple->setTexture(texture);
+        r_simple->setColor(Vector4<float>(1, 1, 1, 1));
+        r_simple->renderQuad({40, 40}, {64, 64}, {0, 0}, {1, 1}, 0.0f, 0.0f);
+        // The placement matrix shows the 8 x 8 image, not the whole 16 x 16 texture.
+        EXPECT_TRUE(test::pixelNear(pixelAt(40, 40), {255, 0, 255, 255}, 1)) << bpp;
+        TextureMgr::releaseTexture(texture);
+    }
+}
+
 } // namespace
