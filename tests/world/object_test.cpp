@@ -1,0 +1,93 @@
+#include "world/object.h"
+#include "world/properties.h"
+#include "world_fixture.h"
+
+#include <memory>
+
+namespace world_test {
+namespace {
+
+using zd2::Object;
+
+class ObjectLuaTest : public LuaWorldTest {};
+
+TEST_F(ObjectLuaTest, PlainObjectHasNoPropertiesAndTheTypeConstants) {
+    run("o = Object.new() t = o:getType() n = #o:getPropertyList() s = o:getPropertyAsString('name')"
+        " c = Object.NONE + Object.GEOM + Object.BODY + Object.JOINT + Object.RAGDOLL + Object.GRAVITY_REGION"
+        " k = Object.NUM_TYPES");
+    EXPECT_EQ(globalNumber("t"), Object::NONE);
+    EXPECT_EQ(globalNumber("n"), 0);
+    EXPECT_EQ(globalString("s"), "");
+    EXPECT_EQ(globalNumber("c"), 15);
+    EXPECT_EQ(globalNumber("k"), 6);
+}
+
+TEST_F(ObjectLuaTest, SelectionFlags) {
+    const struct {
+        bool selected, primary, wantSelected, wantPrimary;
+    } cases[] = {{false, true, false, false}, {true, true, true, true}, {true, false, true, false}};
+    Object object;
+    setGlobalObject("o", &object);
+    for (const auto& c : cases) {
+        run(std::string("o:setSelected(") + (c.selected ? "true" : "false") + ", " +
+            (c.primary ? "true" : "false") + ")");
+        EXPECT_EQ(object.isSelected(), c.wantSelected);
+        EXPECT_EQ(object.isPrimarySelection(), c.wantPrimary);
+    }
+    run("o:setPickable(false)");
+    EXPECT_FALSE(object.isPickable());
+}
+
+TEST_F(ObjectLuaTest, TwoHandlesOfOneObjectCompareEqual) {
+    Object a, b;
+    setGlobalObject("a1", &a);
+    setGlobalObject("a2", &a);
+    setGlobalObject("b", &b);
+    run("same = a1 == a2 different = a1 == b");
+    EXPECT_TRUE(globalBool("same"));
+    EXPECT_FALSE(globalBool("different"));
+}
+
+TEST_F(ObjectLuaTest, BaseOperationsAnswerTheirDefaults) {
+    Object object;
+    setGlobalObject("o", &object);
+    run("p = o:pick({1, 2}) r = o:pickInRegion({0, 0, 10, 10}) np = #o:getParents() nc = #o:getChildren()"
+        " o:addChild(o) o:removeChild(o) o:attachToPhysics() o:detachFromPhysics()");
+    EXPECT_FALSE(globalBool("p"));
+    EXPECT_FALSE(globalBool("r"));
+    EXPECT_EQ(globalNumber("np"), 0);
+    EXPECT_EQ(globalNumber("nc"), 0);
+}
+
+TEST_F(ObjectLuaTest, AHandleToAReleasedObjectIsRefused) {
+    auto object = std::make_unique<Object>();
+    setGlobalObject("o", object.get());
+    run("t = o:getType()");
+    object.reset();
+    // Another object may now live at the same address: the handle still names the released one.
+    auto later = std::make_unique<Object>();
+    std::string error = errorOf("o:getType()");
+    EXPECT_NE(error.find("released"), std::string::npos) << error;
+    error = errorOf("o:setProperty('name', 'x')");
+    EXPECT_NE(error.find("released"), std::string::npos) << error;
+    error = errorOf("local x = Object.new() x:addChild(o)");
+    EXPECT_NE(error.find("released"), std::string::npos) << error;
+}
+
+TEST_F(ObjectLuaTest, NullObjectIsLiveAndOfTypeNone) {
+    setGlobalObject("n", &Object::null);
+    run("t = n:getType()");
+    EXPECT_EQ(globalNumber("t"), Object::NONE);
+    EXPECT_EQ(Object::null.getPropertyTable(), nullptr);
+}
+
+TEST_F(ObjectLuaTest, ObjectsOwnTableHasNameAndPriority) {
+    const zd2::PropertyTable& table = zd2::PropertyTableOfType<Object>::table;
+    EXPECT_FALSE(table.getBinding("name").isEmpty());
+    EXPECT_FALSE(table.getBinding("priority").isEmpty());
+    EXPECT_TRUE(table.getBinding("size").isEmpty());
+    EXPECT_EQ(table.getParent(), nullptr);
+}
+
+} // namespace
+} // namespace world_test

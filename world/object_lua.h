@@ -1,0 +1,23 @@
+#pragma once
+// The Lua class "Object" and the conversions of level objects to and from Lua. Level objects reach
+// scripts as Object pointers; the reader refuses a handle whose object has been released (culled,
+// absorbed, cleared) with a Lua error instead of touching freed memory.
+
+#include <lua.hpp>
+
+namespace zd2 {
+
+class Object;
+
+/// Registers "Object" (run on "luaReady").
+void luaSetupObject();
+
+/// Pushes a level object as the pointer form scripts use (the class's Object* writer).
+void pushObject(lua_State* state, Object* object);
+/// The object at the index, modifiable; raises for a released, null or const object.
+Object* readObject(lua_State* state, int index);
+
+/// "__eq" of the pointer form: the same native object (and not a later one at the same address).
+int objectsAreEqual(lua_State* state);
+
+} // namespace zd2
