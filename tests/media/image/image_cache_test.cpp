@@ -73,6 +73,25 @@ TEST_F(ImageCache, LowerKindWinsWhateverTheOrder) {
     EXPECT_EQ(img.m_format.m_bytes_per_pixel, 4);
 }
 
+TEST_F(ImageCache, RegistrationOrderDoesNotChangeTheChoice) {
+    const std::string png = m_dir.write("one/a.png", str(makePng(1, 1, 3)));
+    const std::string raw = m_dir.write("two/a.raw", str(makeRaw(rgbaFormat(1, 1))));
+    const std::string other = m_dir.write("three/a.png", str(makePng(1, 1, 1)));
+    for (bool rawFirst : {false, true}) {
+        Image::m_file_info_cache.clear();
+        Image::registerAbsPathForImages(m_dir.path() + (rawFirst ? "/two" : "/one"), "img", false);
+        Image::registerAbsPathForImages(m_dir.path() + (rawFirst ? "/one" : "/two"), "img", false);
+        ASSERT_NE(Image::findImageInCache("img/a"), nullptr);
+        EXPECT_EQ(Image::findImageInCache("img/a")->m_path, raw) << rawFirst;
+    }
+    // Of two files of the same kind the first found stays.
+    Image::m_file_info_cache.clear();
+    Image::registerAbsPathForImages(m_dir.path() + "/one", "img", false);
+    Image::registerAbsPathForImages(m_dir.path() + "/three", "img", false);
+    EXPECT_EQ(Image::findImageInCache("img/a")->m_path, png);
+    EXPECT_NE(other, png);
+}
+
 TEST_F(ImageCache, KeysKeepTheirCaseAndFolderNamesThatContainThePrefix) {
     const Bytes png = makePng(1, 1, 1);
     m_dir.write("img/A.PNG", str(png));
