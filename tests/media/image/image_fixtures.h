@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <jpeglib.h>
+#include <png.h>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,32 @@ inline Bytes makePng(int w, int h, int channels) {
     std::vector<std::uint8_t> out;
     platform::encodePNGToMemory(img, out);
     return Bytes(out.begin(), out.end());
+}
+
+/// A 2 x 2 PNG of a kind the game's loader refuses (palette, 16-bit), written with libpng directly.
+inline Bytes makeOddPng(int colorType, int depth) {
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep d, png_size_t n) {
+            auto* v = static_cast<Bytes*>(png_get_io_ptr(p));
+            v->insert(v->end(), d, d + n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, 2, 2, depth, colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[2] = {{255, 0, 0}, {0, 0, 255}};
+    if (colorType == PNG_COLOR_TYPE_PALETTE)
+        png_set_PLTE(png, info, palette, 2);
+    png_write_info(png, info);
+    Bytes row(16, 0x01);
+    png_write_row(png, row.data());
+    png_write_row(png, row.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
 }
 
 /// A JPEG at quality 100; grey rows are flat at 0, 100, 200...; colour pixels are flat red.

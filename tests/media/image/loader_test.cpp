@@ -220,13 +220,15 @@ TEST(PngLoader, EveryAcceptedKindBottomRowFirstPaddedToFour) {
 }
 
 TEST(PngLoader, RefusedAndDamagedFilesLeaveTheImage) {
-    platform::RasterImage pal;
     Bytes truncated = makePng(8, 8, 4);
     truncated.resize(truncated.size() / 2);
     const std::vector<std::pair<const char*, Bytes>> cases = {
         {"truncated", truncated},
         {"garbage", pattern(200)},
         {"signature only", Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}},
+        {"palette", makeOddPng(PNG_COLOR_TYPE_PALETTE, 8)},
+        {"16-bit RGB", makeOddPng(PNG_COLOR_TYPE_RGB, 16)},
+        {"16-bit grey", makeOddPng(PNG_COLOR_TYPE_GRAY, 16)},
     };
     for (const auto& [what, bytes] : cases) {
         Image img = marked();
