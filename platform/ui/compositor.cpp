@@ -21,7 +21,13 @@ struct FboFunctions {
     PFNGLDELETEFRAMEBUFFERSOESPROC del = nullptr;
     PFNGLFRAMEBUFFERTEXTURE2DOESPROC texture = nullptr;
     PFNGLCHECKFRAMEBUFFERSTATUSOESPROC status = nullptr;
+    PFNGLGENRENDERBUFFERSOESPROC genRb = nullptr;
+    PFNGLBINDRENDERBUFFEROESPROC bindRb = nullptr;
+    PFNGLDELETERENDERBUFFERSOESPROC delRb = nullptr;
+    PFNGLRENDERBUFFERSTORAGEOESPROC storageRb = nullptr;
+    PFNGLFRAMEBUFFERRENDERBUFFEROESPROC attachRb = nullptr;
     bool ok() const { return gen && bind && del && texture && status; }
+    bool renderbuffers() const { return genRb && bindRb && delRb && storageRb && attachRb; }
 };
 
 const FboFunctions& fbo() {
@@ -35,22 +41,125 @@ const FboFunctions& fbo() {
             SDL_GL_GetProcAddress("glFramebufferTexture2DOES"));
         r.status = reinterpret_cast<PFNGLCHECKFRAMEBUFFERSTATUSOESPROC>(
             SDL_GL_GetProcAddress("glCheckFramebufferStatusOES"));
+        auto get = [](const char* name) { return SDL_GL_GetProcAddress(name); };
+        r.genRb = reinterpret_cast<PFNGLGENRENDERBUFFERSOESPROC>(get("glGenRenderbuffersOES"));
+        r.bindRb = reinterpret_cast<PFNGLBINDRENDERBUFFEROESPROC>(get("glBindRenderbufferOES"));
+        r.delRb = reinterpret_cast<PFNGLDELETERENDERBUFFERSOESPROC>(get("glDeleteRenderbuffersOES"));
+        r.storageRb = reinterpret_cast<PFNGLRENDERBUFFERSTORAGEOESPROC>(get("glRenderbufferStorageOES"));
+        r.attachRb =
+            reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFEROESPROC>(get("glFramebufferRenderbufferOES"));
         return r;
     }();
     return f;
 }
 
+// Gives the bound framebuffer a stencil buffer: a plain 8-bit one, or else a packed depth-stencil one
+// (for drivers without plain stencil buffers). Returns the renderbuffer, 0 when neither completes the
+// framebuffer.
+GLuint attachStencil(int w, int h) {
+    const auto& f = fbo();
+    if (!f.renderbuffers())
+        return 0;
+    const GLenum formats[] = {GL_STENCIL_INDEX8_OES, GL_DEPTH24_STENCIL8_OES};
+    for (GLenum format : formats) {
+        GLuint rb = 0;
+        f.genRb(1, &rb);
+        f.bindRb(GL_RENDERBUFFER_OES, rb);
+        f.storageRb(GL_RENDERBUFFER_OES, format, w, h);
+        f.attachRb(GL_FRAMEBUFFER_OES, GL_STENCIL_ATTACHMENT_OES, GL_RENDERBUFFER_OES, rb);
+        if (format == GL_DEPTH24_STENCIL8_OES)
+            f.attachRb(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES, rb);
+        bool complete =
+            glGetError() == GL_NO_ERROR && f.status(GL_FRAMEBUFFER_OES) == GL_FRAMEBUFFER_COMPLETE_OES;
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        if (complete)
+            return rb;
+        f.attachRb(GL_FRAMEBUFFER_OES, GL_STENCIL_ATTACHMENT_OES, GL_RENDERBUFFER_OES, 0);
+        f.attachRb(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES, 0);
+        f.delRb(1, &rb);
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    return 0;
+}
+
 } // namespace
 
 Compositor::Compositor() = default;
-Compositor::~Compositor() = default;
+Compositor::~Compositor() {
+    releaseTarget();
+}
+
+void Compositor::releaseTarget() {
+    const auto& f = fbo();
+    if (m_targetFramebuffer && m_targetContext && SDL_GL_GetCurrentContext() == m_targetContext) {
+        GLuint fb = m_targetFramebuffer, tex = m_targetTexture, rb = m_targetStencil;
+        f.del(1, &fb);
+        glDeleteTextures(1, &tex);
+        if (rb)
+            f.delRb(1, &rb);
+    }
+    m_targetFramebuffer = m_targetTexture = m_targetStencil = 0;
+    m_targetWidth = m_targetHeight = 0;
+    m_targetContext = nullptr;
+}
+
+// A colour texture with an 8-bit stencil buffer, for rounded and rotated clipping; false when the
+// context cannot make one (the compositor then draws straight into the bound framebuffer).
+bool Compositor::ensureTarget(int w, int h) {
+    void* context = SDL_GL_GetCurrentContext();
+    if (m_targetFramebuffer && context == m_targetContext && w == m_targetWidth && h == m_targetHeight)
+        return true;
+    if (m_targetFailed && context == m_targetContext)
+        return false;
+    releaseTarget();
+    const auto& f = fbo();
+    m_targetContext = context;
+    if (!context || !f.ok() || !f.renderbuffers()) {
+        m_targetFailed = true;
+        return false;
+    }
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &previous);
+    GLuint tex = 0, fb = 0, rb = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    f.gen(1, &fb);
+    f.bind(GL_FRAMEBUFFER_OES, fb);
+    f.texture(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, tex, 0);
+    rb = attachStencil(w, h);
+    bool complete = rb != 0 && f.status(GL_FRAMEBUFFER_OES) == GL_FRAMEBUFFER_COMPLETE_OES;
+    f.bind(GL_FRAMEBUFFER_OES, GLuint(previous));
+    if (!complete) {
+        f.del(1, &fb);
+        if (rb)
+            f.delRb(1, &rb);
+        glDeleteTextures(1, &tex);
+        m_targetFailed = true;
+        platform::log(LogLevel::Info,
+                      "UI compositor: no stencil framebuffer; rounded clips use their bounding box");
+        return false;
+    }
+    m_targetFramebuffer = fb;
+    m_targetTexture = tex;
+    m_targetStencil = rb;
+    m_targetWidth = w;
+    m_targetHeight = h;
+    return true;
+}
 
 void Compositor::applyScissor() {
     if (m_clips.empty()) {
         glDisable(GL_SCISSOR_TEST);
         return;
     }
-    const Rect& r = m_clips.back();
+    const Rect& r = m_clips.back().box;
     float s = m_pixelsPerPoint;
     int x0 = int(std::floor(r.minX() * s)), x1 = int(std::ceil(r.maxX() * s));
     int y0 = int(std::floor(r.minY() * s)), y1 = int(std::ceil(r.maxY() * s));
@@ -59,17 +168,79 @@ void Compositor::applyScissor() {
     glScissor(x0, gy, std::max(0, x1 - x0), std::max(0, y1 - y0));
 }
 
-void Compositor::pushClip(const Rect& r) {
-    Rect screen = m_transform.apply(r);
+std::vector<float> Compositor::roundedShape(const Rect& r, float radius) const {
+    radius = std::max(0.f, std::min({radius, r.width() / 2, r.height() / 2}));
+    std::vector<float> v;
+    Point centre = m_transform.apply(r.center());
+    v.push_back(centre.x);
+    v.push_back(centre.y);
+    const int seg = radius > 0.5f ? 8 : 0;
+    Point corners[4] = {{r.maxX() - radius, r.minY() + radius},
+                        {r.maxX() - radius, r.maxY() - radius},
+                        {r.minX() + radius, r.maxY() - radius},
+                        {r.minX() + radius, r.minY() + radius}};
+    for (int k = 0; k < 4; ++k) {
+        float start = float(-M_PI / 2 + k * M_PI / 2);
+        for (int i = 0; i <= seg; ++i) {
+            float ang = seg ? start + float(M_PI / 2) * float(i) / float(seg) : start + float(M_PI / 4);
+            float rr = seg ? radius : 0;
+            Point q = m_transform.apply(
+                Point{corners[k].x + rr * std::cos(ang), corners[k].y + rr * std::sin(ang)});
+            v.push_back(q.x);
+            v.push_back(q.y);
+        }
+    }
+    v.push_back(v[2]);
+    v.push_back(v[3]);
+    return v;
+}
+
+void Compositor::drawShape(const std::vector<float>& shape) {
+    glDisable(GL_TEXTURE_2D);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, shape.data());
+    glDrawArrays(GL_TRIANGLE_FAN, 0, GLsizei(shape.size() / 2));
+}
+
+void Compositor::pushClip(const Rect& r, float radius) {
+    Clip clip;
+    clip.box = m_transform.apply(r);
     if (!m_clips.empty())
-        screen = screen.intersection(m_clips.back());
-    m_clips.push_back(screen);
+        clip.box = clip.box.intersection(m_clips.back().box);
+    clip.stencil = m_stencil && (radius > 0.5f || !m_transform.isRectilinear());
+    if (clip.stencil) {
+        // Count the nesting in the stencil buffer: inside every open clip the value equals the depth.
+        clip.shape = roundedShape(r, radius);
+        glEnable(GL_STENCIL_TEST);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glStencilFunc(GL_EQUAL, m_stencilDepth, 0xff);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+        drawShape(clip.shape);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        ++m_stencilDepth;
+        glStencilFunc(GL_EQUAL, m_stencilDepth, 0xff);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    }
+    m_clips.push_back(std::move(clip));
     applyScissor();
 }
 
 void Compositor::popClip() {
-    if (!m_clips.empty())
-        m_clips.pop_back();
+    if (m_clips.empty())
+        return;
+    if (m_clips.back().stencil) {
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glStencilFunc(GL_EQUAL, m_stencilDepth, 0xff);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+        drawShape(m_clips.back().shape);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        --m_stencilDepth;
+        glStencilFunc(GL_EQUAL, m_stencilDepth, 0xff);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        if (m_stencilDepth == 0)
+            glDisable(GL_STENCIL_TEST);
+    }
+    m_clips.pop_back();
     applyScissor();
 }
 
@@ -112,33 +283,11 @@ void Compositor::fillRoundedRect(const Rect& r, float radius, const Color& c, fl
     float a = c.a * alpha;
     if (a <= 0)
         return;
-    // A fan from the centre around the four rounded corners.
-    std::vector<GLfloat> v;
-    Point centre = m_transform.apply(r.center());
-    v.push_back(centre.x);
-    v.push_back(centre.y);
-    const int seg = 8;
-    Point corners[4] = {{r.maxX() - radius, r.minY() + radius},
-                        {r.maxX() - radius, r.maxY() - radius},
-                        {r.minX() + radius, r.maxY() - radius},
-                        {r.minX() + radius, r.minY() + radius}};
-    for (int k = 0; k < 4; ++k) {
-        float start = float(-M_PI / 2 + k * M_PI / 2);
-        for (int i = 0; i <= seg; ++i) {
-            float ang = start + float(M_PI / 2) * float(i) / seg;
-            Point q = m_transform.apply(
-                Point{corners[k].x + radius * std::cos(ang), corners[k].y + radius * std::sin(ang)});
-            v.push_back(q.x);
-            v.push_back(q.y);
-        }
-    }
-    v.push_back(v[2]);
-    v.push_back(v[3]);
+    auto v = roundedShape(r, radius);
     glDisable(GL_TEXTURE_2D);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glColor4f(c.r * a, c.g * a, c.b * a, a);
-    glVertexPointer(2, GL_FLOAT, 0, v.data());
-    glDrawArrays(GL_TRIANGLE_FAN, 0, GLsizei(v.size() / 2));
+    drawShape(v);
     ++m_quads;
 }
 
@@ -247,9 +396,9 @@ void Compositor::drawView(View& view, const AffineTransform& parent, float paren
     AffineTransform mine = local.concat(parent);
     m_transform = mine;
     bool clip = view.clipsToBounds();
-    if (clip)
-        pushClip(p.bounds);
     Layer& layer = view.layer();
+    if (clip)
+        pushClip(p.bounds, layer.cornerRadius());
     if (!view.backgroundColor().isClear())
         fillRoundedRect(p.bounds, layer.cornerRadius(), view.backgroundColor(), alpha);
     if (!view.drawsNothingCustom) {
@@ -298,17 +447,16 @@ void Compositor::drawView(View& view, const AffineTransform& parent, float paren
         popClip();
 }
 
-void Compositor::render(View& root, int pixelWidth, int pixelHeight, Size points) {
-    m_pixelWidth = pixelWidth;
-    m_pixelHeight = pixelHeight;
-    m_pixelsPerPoint = points.width > 0 ? float(pixelWidth) / points.width : 1;
+void Compositor::beginDrawing(Size points, bool flipped) {
+    m_flipped = flipped;
     m_quads = 0;
     m_clips.clear();
-    glViewport(0, 0, pixelWidth, pixelHeight);
+    m_stencilDepth = 0;
+    glViewport(0, 0, m_pixelWidth, m_pixelHeight);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    // y down in points; offscreen framebuffers are read bottom row first, so they are drawn upside down.
-    if (m_flipped)
+    // y down in points; snapshots are read bottom row first, so they are drawn upside down.
+    if (flipped)
         glOrthof(0, points.width, 0, points.height, -1, 1);
     else
         glOrthof(0, points.width, points.height, 0, -1, 1);
@@ -317,6 +465,7 @@ void Compositor::render(View& root, int pixelWidth, int pixelHeight, Size points
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
     glDisable(GL_LIGHTING);
     glDisable(GL_ALPHA_TEST);
     glEnable(GL_BLEND);
@@ -325,20 +474,48 @@ void Compositor::render(View& root, int pixelWidth, int pixelHeight, Size points
     glEnableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
+    if (m_stencil) {
+        glClearStencil(0);
+        glClear(GL_STENCIL_BUFFER_BIT);
+    }
+}
+
+void Compositor::render(View& root, int pixelWidth, int pixelHeight, Size points) {
+    m_pixelWidth = pixelWidth;
+    m_pixelHeight = pixelHeight;
+    m_pixelsPerPoint = points.width > 0 ? float(pixelWidth) / points.width : 1;
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &previous);
+    // Drawn into the compositor's own framebuffer (it has the stencil the window lacks), then copied.
+    bool own = ensureTarget(pixelWidth, pixelHeight);
+    if (own)
+        fbo().bind(GL_FRAMEBUFFER_OES, m_targetFramebuffer);
+    m_stencil = own;
+    beginDrawing(points, false);
     Color bg = root.backgroundColor();
-    glClearColor(bg.r * bg.a, bg.g * bg.a, bg.b * bg.a, m_flipped ? bg.a : 1);
+    glClearColor(bg.r * bg.a, bg.g * bg.a, bg.b * bg.a, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     // The root's own position does not move it: its bounds are the screen.
     auto p = root.presentation();
     AffineTransform base = AffineTransform::translation(-p.bounds.origin.x, -p.bounds.origin.y);
     m_transform = base;
-    bool clearBg = !root.backgroundColor().pattern;
-    if (!clearBg)
+    if (root.backgroundColor().pattern)
         fillRect(p.bounds, root.backgroundColor(), 1);
     root.drawContent(*this, p.alpha);
     for (auto& sub : std::vector<std::shared_ptr<View>>(root.subviews()))
         drawView(*sub, base, p.alpha);
     glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    m_clips.clear();
+    if (own) {
+        fbo().bind(GL_FRAMEBUFFER_OES, GLuint(previous));
+        glViewport(0, 0, pixelWidth, pixelHeight);
+        glDisable(GL_BLEND);
+        m_transform = AffineTransform();
+        drawTexture(m_targetTexture, Rect(Point{}, points), Rect(0, 0, 1, 1), 1, true);
+        --m_quads;
+    }
+    m_stencil = false;
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
@@ -362,29 +539,14 @@ Image::Ptr Compositor::snapshot(View& view, Size size, int scale) {
     f.gen(1, &fb);
     f.bind(GL_FRAMEBUFFER_OES, fb);
     f.texture(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, tex, 0);
+    GLuint rb = attachStencil(w, h); // without one, clips fall back to their bounding boxes
     Image::Ptr result;
     if (f.status(GL_FRAMEBUFFER_OES) == GL_FRAMEBUFFER_COMPLETE_OES) {
-        // Render the view as the only child of a clear root the size of the picture, at its own
-        // position's origin.
-        m_flipped = true;
-        View root(Rect(Point{}, size));
-        root.setBackgroundColor(Color::clear());
         m_pixelWidth = w;
         m_pixelHeight = h;
         m_pixelsPerPoint = float(scale);
-        m_quads = 0;
-        m_clips.clear();
-        glViewport(0, 0, w, h);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrthof(0, size.width, 0, size.height, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glDisable(GL_SCISSOR_TEST);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        glEnableClientState(GL_VERTEX_ARRAY);
+        m_stencil = rb != 0;
+        beginDrawing(size, true);
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
         // Place the view so that its frame's top-left corner is at the origin.
@@ -392,6 +554,9 @@ Image::Ptr Compositor::snapshot(View& view, Size size, int scale) {
         AffineTransform base = AffineTransform::translation(-frame.x(), -frame.y());
         drawView(view, base, 1.f);
         glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_STENCIL_TEST);
+        m_clips.clear();
+        m_stencil = false;
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         glDisable(GL_TEXTURE_2D);
         glDisable(GL_BLEND);
@@ -406,6 +571,8 @@ Image::Ptr Compositor::snapshot(View& view, Size size, int scale) {
     }
     f.bind(GL_FRAMEBUFFER_OES, GLuint(previous));
     f.del(1, &fb);
+    if (rb)
+        f.delRb(1, &rb);
     glDeleteTextures(1, &tex);
     return result;
 }

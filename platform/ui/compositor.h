@@ -44,8 +44,10 @@ public:
     /// Draws a GL texture over `dst`; `uv` in texture units; `flipV` for framebuffer textures.
     void drawTexture(unsigned texture, const Rect& dst, const Rect& uv, float alpha, bool flipV = false);
     void drawGradient(const GradientLayer& gradient, float alpha);
-    /// Restricts drawing to `r` (bounds coordinates; the bounding box when rotated) until `popClip`.
-    void pushClip(const Rect& r);
+    /// Restricts drawing to `r` (bounds coordinates) with rounded corners of `radius` until `popClip`.
+    /// Axis-aligned square clips use the scissor box; rounded or rotated ones the stencil buffer of the
+    /// compositor's own framebuffer (the bounding box when there is none).
+    void pushClip(const Rect& r, float radius = 0);
     void popClip();
 
     /// Pixels per point of the frame being drawn (draw text and canvases at this scale).
@@ -57,9 +59,26 @@ private:
     void drawView(View& view, const AffineTransform& parent, float parentAlpha);
     void quad(const Rect& dst, const Rect& uv, bool textured);
     void applyScissor();
+    std::vector<float> roundedShape(const Rect& r, float radius) const;
+    void drawShape(const std::vector<float>& shape);
+    bool ensureTarget(int w, int h);
+    void releaseTarget();
+    void beginDrawing(Size points, bool flipped);
 
+    struct Clip {
+        Rect box; ///< scissor box in points
+        bool stencil = false;
+        std::vector<float> shape; ///< transformed fan, for stencil clips
+    };
     AffineTransform m_transform;
-    std::vector<Rect> m_clips; ///< in points
+    std::vector<Clip> m_clips;
+    bool m_stencil = false; ///< the bound framebuffer has a stencil buffer
+    int m_stencilDepth = 0;
+    // The compositor's own framebuffer (colour texture and stencil) that windows are drawn into.
+    unsigned m_targetFramebuffer = 0, m_targetTexture = 0, m_targetStencil = 0;
+    int m_targetWidth = 0, m_targetHeight = 0;
+    void* m_targetContext = nullptr;
+    bool m_targetFailed = false;
     int m_pixelWidth = 480, m_pixelHeight = 320;
     float m_pixelsPerPoint = 1;
     bool m_flipped = false; ///< rendering into an offscreen framebuffer (rows bottom first)

@@ -172,6 +172,32 @@ TEST_F(RenderTest, SnapshotOfASubtreeIsUpright) {
     image->savePNG(test::testOutputPath("ui_snapshot.png"));
 }
 
+TEST_F(RenderTest, RoundedAndRotatedClips) {
+    auto box = std::make_shared<View>(Rect(0, 0, 110, 110));
+    box->layer().setCornerRadius(15);
+    box->setClipsToBounds(true);
+    auto fill = std::make_shared<View>(Rect(0, 0, 110, 30)); // a strip across the rounded top
+    fill->setBackgroundColor(Color::white());
+    box->addSubview(fill);
+    auto inner = std::make_shared<View>(Rect(30, 40, 50, 50)); // a turned box clipping a wide child
+    inner->setClipsToBounds(true);
+    inner->setTransform(AffineTransform::rotation(float(M_PI / 4)));
+    auto wide = std::make_shared<View>(Rect(-100, -100, 300, 300));
+    wide->setBackgroundColor(Color(0, 0, 1));
+    inner->addSubview(wide);
+    box->addSubview(inner);
+    Compositor compositor;
+    auto image = compositor.snapshot(*box, {110, 110});
+    ASSERT_TRUE(image);
+    image->savePNG(test::testOutputPath("ui_rounded_clip.png"));
+    auto alpha = [&](int x, int y) { return image->pixels()[std::size_t(y * 110 + x) * 4 + 3]; };
+    auto blue = [&](int x, int y) { return image->pixels()[std::size_t(y * 110 + x) * 4 + 2]; };
+    EXPECT_EQ(alpha(1, 1), 0);     // cut off by the rounded corner
+    EXPECT_EQ(alpha(55, 10), 255); // inside
+    EXPECT_EQ(blue(55, 65), 255);  // the turned box's centre
+    EXPECT_EQ(alpha(32, 42), 0);   // a corner of its unturned frame lies outside the turned clip
+}
+
 TEST_F(RenderTest, CanvasShadowsAndTransparencyLayer) {
     Canvas canvas({100, 60});
     EXPECT_TRUE(canvas.isUntouched());
