@@ -150,7 +150,17 @@ void ScrollView::touchesCancelled(const TouchSet& touches, const Event&) {
         track(*touches.front(), TouchPhase::Cancelled);
 }
 
+void ScrollView::takeOver() {
+    if (!window())
+        return;
+    m_takingOver = true;
+    window()->takeOverTouch(this);
+    m_takingOver = false;
+}
+
 void ScrollView::track(Touch& touch, TouchPhase phase) {
+    if (m_takingOver && phase == TouchPhase::Cancelled)
+        return;
     // A touch reaches a scroll view twice when its content passes it up the chain: handle it once.
     if (&touch == m_touch && phase == m_lastPhase && touch.timestamp() == m_lastStamp)
         return;
@@ -173,8 +183,8 @@ void ScrollView::track(Touch& touch, TouchPhase phase) {
         m_samples.clear();
         m_samples.emplace_back(now, p);
         // A touch that stops a moving scroll view belongs to it, not to the content.
-        if (wasMoving && window() && m_canCancel)
-            window()->takeOverTouch(this);
+        if (wasMoving && m_canCancel)
+            takeOver();
         break;
     }
     case TouchPhase::Moved:
@@ -191,8 +201,8 @@ void ScrollView::track(Touch& touch, TouchPhase phase) {
             m_lastTouchDragged = true;
             if (m_directionalLock && canScrollX() && canScrollY())
                 m_lock = std::fabs(dx) >= std::fabs(dy) ? Axis::X : Axis::Y;
-            if (m_canCancel && window())
-                window()->takeOverTouch(this);
+            if (m_canCancel)
+                takeOver();
             if (auto d = m_delegate.lock())
                 d->scrollViewWillBeginDragging(*this);
         }

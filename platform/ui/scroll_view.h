@@ -105,6 +105,7 @@ private:
     };
 
     void track(Touch& touch, TouchPhase phase);
+    void takeOver();
     void release(float vx, float vy);
     void stopMotion();
     void tick(double now);
@@ -131,6 +132,7 @@ private:
     std::weak_ptr<ScrollViewDelegate> m_delegate;
 
     Touch* m_touch = nullptr;
+    bool m_takingOver = false; ///< the cancel our own take-over sends is not the end of the touch
     TouchPhase m_lastPhase = TouchPhase::Cancelled;
     double m_lastStamp = -1;
     bool m_dragging = false;

@@ -4,6 +4,7 @@
 #include "platform/ui/run_loop.h"
 #include "platform/ui/view_controller.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform::ui {
@@ -196,10 +197,14 @@ void Window::takeOverTouch(View* interceptor) {
     if (!m_touch || m_takenOver)
         return;
     auto content = m_owner.lock();
-    if (content.get() == interceptor)
-        return; // the scroll view was hit itself: it has the touch already
     m_takenOver = true;
     m_owner = interceptor->ptr();
+    // A scroll view hit directly also gives up its own touch callbacks: from now on the touch only
+    // drives its scrolling, as on the platform.
+    bool listed = std::any_of(m_interceptors.begin(), m_interceptors.end(),
+                              [&](auto& w) { return w.lock().get() == interceptor; });
+    if (!listed)
+        m_interceptors.insert(m_interceptors.begin(), interceptor->ptr());
     if (m_delayTimer)
         m_delayTimer->invalidate();
     if (content && m_beganDelivered) {

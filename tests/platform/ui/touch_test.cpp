@@ -195,3 +195,47 @@ TEST_F(ScrollTouchTest, DelayedContentTouchesAndQuickTaps) {
 }
 
 } // namespace
+
+namespace {
+
+/// A scroll view that, like the option switch's, watches its own touches.
+class WatchingScroll : public ScrollView {
+public:
+    using ScrollView::ScrollView;
+    std::vector<std::string> log;
+    void touchesBegan(const TouchSet& t, const Event& e) override {
+        log.push_back("began");
+        ScrollView::touchesBegan(t, e);
+    }
+    void touchesEnded(const TouchSet& t, const Event& e) override {
+        log.push_back("ended");
+        ScrollView::touchesEnded(t, e);
+    }
+    void touchesCancelled(const TouchSet& t, const Event& e) override {
+        log.push_back("cancelled");
+        ScrollView::touchesCancelled(t, e);
+    }
+};
+
+TEST_F(TouchTest, ScrollViewHitDirectlyEndsTapsButCancelsDrags) {
+    auto scroll = std::make_shared<WatchingScroll>(Rect(0, 0, 100, 40));
+    scroll->setContentSize({190, 40});
+    scroll->setPagingEnabled(true);
+    window->addSubview(scroll);
+    tap({50, 20});
+    EXPECT_EQ(scroll->log, (std::vector<std::string>{"began", "ended"}));
+    scroll->log.clear();
+    step(1);
+    window->touchDown({80, 20});
+    step(0.02);
+    window->touchMove({60, 20});
+    step(0.02);
+    window->touchMove({40, 20});
+    window->touchUp({40, 20});
+    EXPECT_EQ(scroll->log, (std::vector<std::string>{"began", "cancelled"}));
+    EXPECT_TRUE(scroll->isDecelerating()); // the drag still scrolls: it settles on the last page
+    runUntil(clock.now() + 3);
+    EXPECT_EQ(scroll->contentOffset().x, 90);
+}
+
+} // namespace
