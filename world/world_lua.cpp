@@ -6,7 +6,10 @@
 namespace zd2 {
 
 void registerWorldLuaSetups() {
+    evt::setLuaReadySetup(evt::LuaReadySlot::Body, &luaSetupBody);
+    evt::setLuaReadySetup(evt::LuaReadySlot::Geom, &luaSetupGeom);
     evt::setLuaReadySetup(evt::LuaReadySlot::Object, &luaSetupObject);
+    evt::setLuaReadySetup(evt::LuaReadySlot::ObjectManager, &luaSetupObjectManager);
 }
 
 } // namespace zd2

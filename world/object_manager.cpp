@@ -1,0 +1,379 @@
+#include "world/object_manager.h"
+
+#include "core/event.h"
+#include "core/lua/lbl.h"
+#include "gameplay/services/camera.h"
+#include "gameplay/services/globals.h"
+#include "world/body.h"
+#include "world/geom.h"
+#include "world/object_kinds.h"
+#include "world/object_lua.h"
+#include "world/physics_simul.h"
+#include "world/properties.h"
+#include "world/reset_request.h"
+
+#include <algorithm>
+
+namespace zd2 {
+
+ObjectManager g_object_mgr;
+
+namespace {
+
+bool contains(const std::vector<Object*>& list, const Object* object) {
+    return std::find(list.begin(), list.end(), object) != list.end();
+}
+
+/// The objects of the table at keys 1 .. count (or while present when count < 0).
+std::vector<Object*> objectsOf(const lbl::Table& table, int count) {
+    std::vector<Object*> objects;
+    if (!lbl::L || !table.IsLive() || !lbl::Marshal<Object*>::pfnIn)
+        return objects;
+    for (int key = 1; count < 0 || key <= count; ++key) {
+        if (count < 0 && !table.HasKey(key))
+            break;
+        table.GetPush(key);
+        if (lua_type(lbl::L, -1) == LUA_TUSERDATA)
+            objects.push_back(lbl::Marshal<Object*>::pfnIn(lbl::L, -1));
+        table.GetPop();
+    }
+    return objects;
+}
+
+/// The links of an object without going through Lua where the kind is known here.
+std::vector<Object*> parentsOf(Object* object, int count) {
+    if (Geom* geom = asGeom(object))
+        return geom->m_body ? std::vector<Object*>{geom->m_body} : std::vector<Object*>{};
+    return objectsOf(object->getParents(), count);
+}
+
+std::vector<Object*> childrenOf(Object* object, int count) {
+    if (Body* body = asBody(object)) {
+        std::vector<Object*> children(body->m_geoms.begin(), body->m_geoms.end());
+        children.insert(children.end(), body->m_joints.begin(), body->m_joints.end());
+        return children;
+    }
+    return objectsOf(object->getChildren(), count);
+}
+
+} // namespace
+
+Object* ObjectManager::add(Object* object) {
+    if (!object)
+        return &Object::null;
+    int type = object->getType();
+    if (type <= Object::NONE || type >= Object::NUM_TYPES) {
+        delete object;
+        return &Object::null;
+    }
+    m_objects[type].push_back(object);
+    return object;
+}
+
+bool ObjectManager::isListed(const Object* object) const {
+    if (!object || object == &Object::null)
+        return false;
+    int type = object->getType();
+    return type > Object::NONE && type < Object::NUM_TYPES && contains(m_objects[type], object);
+}
+
+bool ObjectManager::isCannon(const Object* object) const {
+    const Body* body = asBody(object);
+    return body && body->m_body_type == Body::CANNON;
+}
+
+void ObjectManager::activateOnly(Object* active) {
+    auto changeActive = objectKinds().cannon.changeActive;
+    if (!changeActive)
+        return;
+    for (Object* object : std::vector<Object*>(m_objects[Object::BODY])) {
+        if (isCannon(object))
+            changeActive(object, object == active);
+    }
+}
+
+Object* ObjectManager::createGeometry() {
+    return add(new Geom());
+}
+
+Object* ObjectManager::createBody(int type) {
+    if (type < 0 || type >= Body::NUM_BODYTYPE || !objectKinds().bodies[type])
+        return &Object::null;
+    Object* body = add(objectKinds().bodies[type]());
+    if (type == Body::CANNON && body != &Object::null) {
+        auto isActive = objectKinds().cannon.isActive;
+        bool someActive = false;
+        for (Object* object : m_objects[Object::BODY]) {
+            if (isCannon(object) && isActive && isActive(object))
+                someActive = true;
+        }
+        if (!someActive) {
+            activateOnly(body);
+            m_active_cannon = body;
+        }
+    }
+    return body;
+}
+
+Object* ObjectManager::createJoint(int type) {
+    if (type <= 0 || type >= kMaxJointTypes || !objectKinds().joints[type])
+        return &Object::null;
+    return add(objectKinds().joints[type]());
+}
+
+Object* ObjectManager::createRagdoll(Object* cannon, Vector2<float> position, Vector2<float> velocity) {
+    if (!objectKinds().ragdoll)
+        return &Object::null;
+    Object* ragdoll = add(objectKinds().ragdoll(cannon, position, velocity));
+    if (m_objects[Object::RAGDOLL].size() > static_cast<size_t>(g_ragdoll_limit))
+        releaseObject(m_objects[Object::RAGDOLL].front());
+    return ragdoll;
+}
+
+Object* ObjectManager::createGravityRegion() {
+    if (!objectKinds().gravityRegion)
+        return &Object::null;
+    return add(objectKinds().gravityRegion());
+}
+
+lbl::Table ObjectManager::getObjectsOfType(int type) const {
+    lbl::Table table;
+    if (type < 0 || type >= Object::NUM_TYPES || !lbl::L || !table.IsLive())
+        return table;
+    int key = 1;
+    for (Object* object : m_objects[type]) {
+        pushObject(lbl::L, object);
+        table.Set(key++);
+    }
+    return table;
+}
+
+Object* ObjectManager::getObjectWithName(std::string name) const {
+    for (int type = Object::GEOM; type < Object::NUM_TYPES; ++type) {
+        for (Object* object : m_objects[type]) {
+            if (object->m_name == name)
+                return object;
+        }
+    }
+    return &Object::null;
+}
+
+bool ObjectManager::isInKillList(Object* object) const {
+    return contains(m_kill_list, object);
+}
+
+void ObjectManager::setKillRadius(float radius) {
+    m_kill_radius = radius;
+    evt::doPublish("killRadiusSet", &m_kill_radius);
+}
+
+void ObjectManager::setActiveCannon(Object* cannon) {
+    if (cannon == &Object::null)
+        cannon = nullptr;
+    // Only a cannon of this level can be the active one: the game aims and fires it.
+    if (cannon && (!isCannon(cannon) || !isListed(cannon)))
+        return;
+    activateOnly(cannon);
+    m_active_cannon = cannon;
+}
+
+void ObjectManager::resetActiveCannon() {
+    // "active" is written directly, without the cannon's animation.
+    for (Object* object : m_objects[Object::BODY]) {
+        if (!isCannon(object) || !object->getPropertyTable())
+            continue;
+        const PropertyBinding& binding = object->getPropertyTable()->getBinding("active");
+        if (binding.set)
+            propertyField<bool>(object, binding.location) = false;
+    }
+    m_active_cannon = nullptr;
+}
+
+void ObjectManager::releaseObject(Object* object) {
+    if (!object || object == &Object::null)
+        return;
+    // Objects of Lua's own (Geom.new(), Body.new()) or already gone are not the manager's to delete.
+    if (!isListed(object))
+        return;
+    if (m_updating) {
+        if (!isInKillList(object))
+            m_kill_list.push_back(object);
+        return;
+    }
+    if (g_ode_world)
+        object->detachFromPhysics();
+    auto& list = m_objects[object->getType()];
+    list.erase(std::find(list.begin(), list.end(), object));
+
+    int parentCount = object->getParentCount();
+    if (parentCount != 0) {
+        for (Object* parent : parentsOf(object, parentCount)) {
+            parent->removeChild(object);
+            if (parent->getChildCount() == 0 && !isInKillList(parent))
+                releaseObject(parent);
+        }
+    }
+    int childCount = object->getChildCount();
+    if (childCount != 0) {
+        for (Object* child : childrenOf(object, childCount)) {
+            object->removeChild(child);
+            if (child->getParentCount() == 0 && !isInKillList(child))
+                releaseObject(child);
+        }
+    }
+
+    if (Body* body = asBody(object)) {
+        if (body->m_required)
+            recommendReset();
+        if (body->m_body_type == Body::CANNON) {
+            if (m_active_cannon == object) {
+                m_active_cannon = nullptr;
+                recommendReset();
+                for (Object* other : m_objects[Object::BODY]) {
+                    if (isCannon(other)) {
+                        activateOnly(other);
+                        m_active_cannon = other;
+                        break;
+                    }
+                }
+            }
+            if (auto forget = objectKinds().ragdolls.forgetCannon) {
+                for (Object* ragdoll : m_objects[Object::RAGDOLL])
+                    forget(ragdoll, object);
+            }
+        } else if (body->m_body_type == Body::PORTAL) {
+            if (auto forget = objectKinds().ragdolls.forgetPortal) {
+                for (Object* ragdoll : m_objects[Object::RAGDOLL])
+                    forget(ragdoll, object);
+            }
+        }
+    }
+    delete object;
+}
+
+bool ObjectManager::update(double dt, bool cullTemporary) {
+    m_updating = true;
+    for (int type = Object::GEOM; type < Object::NUM_TYPES; ++type) {
+        size_t count = m_objects[type].size();
+        for (size_t i = 0; i < count && i < m_objects[type].size(); ++i)
+            m_objects[type][i]->update(dt);
+    }
+    m_updating = false;
+    Object* active = m_active_cannon;
+
+    Vector2<float> camera = getCameraPosition();
+    float radius2 = m_kill_radius * m_kill_radius;
+    if (auto position = objectKinds().ragdolls.getSimulatedPosition) {
+        for (Object* ragdoll : m_objects[Object::RAGDOLL]) {
+            Vector2<float> d = position(ragdoll) - camera;
+            if (d.x * d.x + d.y * d.y >= radius2 && !isInKillList(ragdoll))
+                m_kill_list.push_back(ragdoll);
+        }
+    }
+    if (cullTemporary) {
+        for (Object* object : m_objects[Object::BODY]) {
+            Body* body = static_cast<Body*>(object);
+            if (!body->m_temporary)
+                continue;
+            body->updateRect();
+            if (body->isVisible())
+                continue;
+            // A body without geoms has an empty rectangle without a centre: it can never come into view.
+            bool cull = body->m_geoms.empty();
+            if (!cull) {
+                Vector2<float> c((body->m_rect.x + body->m_rect.z) * 0.5f,
+                                 (body->m_rect.y + body->m_rect.w) * 0.5f);
+                Vector2<float> d = c - camera;
+                cull = d.x * d.x + d.y * d.y >= radius2;
+            }
+            if (cull && !isInKillList(body))
+                m_kill_list.push_back(body);
+        }
+    }
+    for (size_t i = 0; i < m_kill_list.size(); ++i) {
+        Object* object = m_kill_list[i];
+        // Mark it not pending while it goes, so that the recursion may not skip it; later entries
+        // stay pending and are released by this loop in turn.
+        m_kill_list[i] = nullptr;
+        releaseObject(object);
+    }
+    m_kill_list.clear();
+    return active == nullptr;
+}
+
+void ObjectManager::attachObjectsToPhysics() {
+    Object* chosen = nullptr;
+    auto isActive = objectKinds().cannon.isActive;
+    for (Object* object : m_objects[Object::BODY]) {
+        if (isCannon(object) && isActive && isActive(object)) {
+            chosen = object;
+            break;
+        }
+    }
+    activateOnly(chosen);
+    m_active_cannon = chosen;
+    for (int type = Object::GEOM; type < Object::NUM_TYPES; ++type) {
+        for (Object* object : std::vector<Object*>(m_objects[type]))
+            object->attachToPhysics();
+    }
+}
+
+void ObjectManager::detachObjectsFromPhysics() {
+    if (auto changeActive = objectKinds().cannon.changeActive) {
+        for (Object* object : m_objects[Object::BODY]) {
+            if (isCannon(object))
+                changeActive(object, false);
+        }
+    }
+    m_active_cannon = nullptr;
+    for (int type = Object::NUM_TYPES - 1; type >= Object::GEOM; --type) {
+        for (Object* object : std::vector<Object*>(m_objects[type]))
+            object->detachFromPhysics();
+    }
+}
+
+void ObjectManager::detachObjectsFromWorld() {
+    for (int type = Object::NUM_TYPES - 1; type >= Object::GEOM; --type) {
+        for (Object* object : std::vector<Object*>(m_objects[type]))
+            object->detachFromWorld();
+    }
+    std::vector<Object*> joints = m_objects[Object::JOINT];
+    for (auto it = joints.rbegin(); it != joints.rend(); ++it)
+        (*it)->detachFromPhysics();
+    unlockAllBodies();
+}
+
+void ObjectManager::setupRenderObjects() {
+    for (int type = Object::GEOM; type < Object::NUM_TYPES; ++type) {
+        for (Object* object : m_objects[type])
+            object->setupRender();
+    }
+}
+
+void ObjectManager::clear() {
+    for (int type = Object::GEOM; type < Object::NUM_TYPES; ++type) {
+        auto& list = m_objects[type];
+        size_t count = list.size();
+        for (size_t i = 0; i < count; ++i) {
+            Object* object = list[i];
+            for (Object* parent : parentsOf(object, -1))
+                parent->removeChild(object);
+            for (Object* child : childrenOf(object, -1))
+                object->removeChild(child);
+            object->detachFromPhysics();
+            delete object;
+        }
+        list.clear();
+    }
+    m_active_cannon = nullptr;
+}
+
+void unlockAllBodies() {
+    for (Object* object : g_object_mgr.m_objects[Object::BODY]) {
+        Body* body = static_cast<Body*>(object);
+        if (body->m_ode_body && !dBodyIsEnabled(body->m_ode_body))
+            dBodyEnable(body->m_ode_body);
+    }
+}
+
+} // namespace zd2

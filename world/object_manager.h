@@ -1,0 +1,84 @@
+#pragma once
+// The registry of every object of the running level: it creates geoms, bodies of every kind, joints,
+// ragdolls and gravity regions (see object_kinds.h for the kinds made elsewhere), keeps one list per
+// object type, drives their update, attachment, detachment, drawing and release, and knows the active
+// cannon. Releases asked for during the update pass wait in the kill list until the pass ends.
+// Main thread only.
+
+#include "core/lua/table.h"
+#include "core/vector2.h"
+#include "world/object.h"
+
+#include <string>
+#include <vector>
+
+namespace zd2 {
+
+class ObjectManager {
+public:
+    ObjectManager() = default;
+    /// Frees the lists' storage only; deletes no object.
+    ~ObjectManager() = default;
+
+    Object* createGeometry();
+    /// By Body::BodyType; Object::null for a type nobody can make.
+    Object* createBody(int type);
+    /// By joint type; Object::null for a type nobody can make (and for "no joint").
+    Object* createJoint(int type);
+    /// A ragdoll fired by the cannon; the oldest goes when more than g_ragdoll_limit are alive.
+    Object* createRagdoll(Object* cannon, Vector2<float> position, Vector2<float> velocity);
+    Object* createGravityRegion();
+
+    /// The objects of one type as a Lua array; empty for a type outside 0 to 5.
+    lbl::Table getObjectsOfType(int type) const;
+    /// The first object with exactly this name, geoms first; Object::null when none.
+    Object* getObjectWithName(std::string name) const;
+    bool isInKillList(Object* object) const;
+    /// Whether the object is in one of the lists (the manager made it and it is alive).
+    bool isListed(const Object* object) const;
+
+    /// Pixels from the camera.
+    float getKillRadius() const { return m_kill_radius; }
+    /// Stores the radius and publishes "killRadiusSet" with it.
+    void setKillRadius(float radius);
+
+    /// Makes the cannon active and every other inactive; Object::null or null: none. Anything other
+    /// than a listed cannon is ignored.
+    void setActiveCannon(Object* cannon);
+    /// No cannon active, without animations.
+    void resetActiveCannon();
+
+    /// Deletes the object and releases what depends on it; during the update pass it is only queued.
+    /// Objects the manager did not make (Lua's own, Object::null) are left alone.
+    void releaseObject(Object* object);
+
+    /// The per-frame pass; true when no cannon is active after it.
+    bool update(double dt, bool cullTemporary);
+    void attachObjectsToPhysics();
+    void detachObjectsFromPhysics();
+    /// The level's end: everything turns loose.
+    void detachObjectsFromWorld();
+    void setupRenderObjects();
+    /// Deletes every object.
+    void clear();
+
+    std::vector<Object*> m_objects[Object::NUM_TYPES]; ///< owned, by type, in creation order
+    std::vector<Object*> m_kill_list;                  ///< releases pending, each once
+    Object* m_active_cannon = nullptr;                 ///< a body of type CANNON, or null
+    float m_kill_radius = 600.0f;
+    bool m_updating = false;
+
+private:
+    Object* add(Object* object);
+    bool isCannon(const Object* object) const;
+    /// changeActive(it is `active`) on every cannon of the BODY list.
+    void activateOnly(Object* active);
+};
+
+/// The one manager of the game.
+extern ObjectManager g_object_mgr;
+
+/// Wakes every sleeping body of the BODY list.
+void unlockAllBodies();
+
+} // namespace zd2
