@@ -1,0 +1,81 @@
+#pragma once
+// The player's persistent progress: best score per level, the last level played, lifetime statistics,
+// the social network's introduction flag and the count of detected level tampering; plus three counters
+// that live only while the program runs (ragdolls fired and resets in the current level, pokes of the
+// main-menu ragdoll). The class holds no data: callers make a temporary and call its operations; the
+// store is installed once by `init`. Main thread only.
+//
+// Layout of the store (group "" is the root):
+//   "scores"/<level name>                int   fewest ragdolls that beat the level; 0 or missing: not beaten
+//   "lastLevel"/"roomId", "levelName"    text  the level last played
+//   "statistics"/"totalRagdollsFired"    int
+//   "statistics"/"totalResets"           int
+//   ""/"plusExplanationSeen"             bool
+//   "reticulated_splines"/"count"        int   modified level or room files detected
+
+#include "core/event.h"
+
+#include <string>
+#include <utility>
+
+namespace storage {
+class StorageBackend;
+}
+
+namespace zd2 {
+
+class UserData {
+public:
+    /// (room id, level name).
+    using LevelId = std::pair<std::string, std::string>;
+
+    UserData() = default;
+    ~UserData() = default;
+
+    /// Installs the store, owned for the rest of the run; sets its merge rules when it supports them and
+    /// subscribes the counters and flushes to the game's events. Only the first call installs: a later
+    /// store is deleted and the first one stays.
+    static void init(storage::StorageBackend* store);
+    /// Unsubscribes, deletes the store without flushing it and zeroes the counters, so that `init` may
+    /// install a store again. For tests and for an orderly end of the program.
+    static void release();
+    /// The installed store (null before `init`); not to be deleted by the caller.
+    static storage::StorageBackend* getStore();
+
+    /// 0 when the level was never beaten. Scores are kept by level name alone (names are unique across
+    /// rooms), so the room id does not matter.
+    int getBestScore(const std::string& roomId, const std::string& levelName) const;
+    /// Keeps the score when it beats the stored one (fewer ragdolls; a score of 0 or less is never
+    /// stored), saves it and publishes "userDataBestScoreChanged".
+    void setBestScore(const std::string& roomId, const std::string& levelName, int score);
+
+    bool haveLastLevel() const;
+    /// Empty texts when none is stored.
+    LevelId getLastLevel() const;
+    /// Writes and saves both names when either differs from the stored ones.
+    void setLastLevel(const std::string& roomId, const std::string& levelName);
+
+    int totalRagdollsFired() const;
+    bool plusExplanationSeen() const;
+    /// Writes and saves the flag.
+    void setPlusExplanationSeen(bool seen);
+    /// One more detected tampering, saved at once.
+    void incrementUserTriedToModifyLevelCount();
+
+    /// Pokes of the main-menu ragdoll since start-up (never stored).
+    int totalRagdollPokeCount() const;
+    void incrementRagdollPokeCount();
+    /// Resets of the current level.
+    int getCurrentLevelResetCount() const;
+    /// Ragdolls fired in the current level since its start or its last reset.
+    int getCurrentLevelRagdollsFired() const;
+
+    /// "userDataReloaded": the store's content was replaced (a player logged in or out, or a merge changed
+    /// it); everything shown must be read again. The payload is a temporary, to be ignored.
+    static evt::Event<UserData> onUserDataReloaded;
+    /// "userDataBestScoreChanged": a level's best score improved; payload (room id, level name), valid
+    /// only during the call.
+    static evt::Event<LevelId> onBestScoreChanged;
+};
+
+} // namespace zd2

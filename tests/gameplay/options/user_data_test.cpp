@@ -1,0 +1,342 @@
+#include "core/storage/conflict_resolution.h"
+#include "core/storage/file_backend.h"
+#include "core/storage/hashed_verification_backend.h"
+#include "core/storage/merge.h"
+#include "gameplay/user_data.h"
+#include "gameplay/user_data_store.h"
+#include "platform/plist/file_contents.h"
+#include "support/temp_dir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::plist::Dictionary;
+using platform::plist::Value;
+using zd2::UserData;
+
+// A file store with merge rules that counts what reaches it, and says when it is deleted.
+class RecordingStore : public storage::FileBackend, public storage::ConflictResolutionSupportMixin {
+public:
+    RecordingStore(const std::string& path, bool* deleted = nullptr)
+        : FileBackend(path, true), m_deleted(deleted) {}
+    ~RecordingStore() override {
+        if (m_deleted) {
+            *m_deleted = true;
+        }
+    }
+
+    void write(bool v, const char* k, const char* g) override { ++writes, FileBackend::write(v, k, g); }
+    void write(int v, const char* k, const char* g) override { ++writes, FileBackend::write(v, k, g); }
+    void write(double v, const char* k, const char* g) override { ++writes, FileBackend::write(v, k, g); }
+    void write(const char* v, const char* k, const char* g) override {
+        ++writes, FileBackend::write(v, k, g);
+    }
+    void write(const std::vector<unsigned char>& v, const char* k, const char* g) override {
+        ++writes, FileBackend::write(v, k, g);
+    }
+    void flush() override { ++flushes, FileBackend::flush(); }
+
+    int writes = 0;
+    int flushes = 0;
+
+private:
+    bool* m_deleted;
+};
+
+// Counts one event by name while alive.
+class EventCounter {
+public:
+    explicit EventCounter(const char* name) : m_sub(name, evt::Callback::fromFunction(count, this)) {}
+    int count() const { return m_count; }
+
+private:
+    static void count(void* self, void*) { ++static_cast<EventCounter*>(self)->m_count; }
+    int m_count = 0;
+    evt::Subscription m_sub;
+};
+
+class UserDataTest : public testing::Test {
+protected:
+    void SetUp() override {
+        store = new RecordingStore(dir.file("user.plist"));
+        UserData::init(store);
+    }
+    void TearDown() override { UserData::release(); }
+
+    test::TempDir dir;
+    RecordingStore* store = nullptr; ///< owned by UserData
+    UserData data;
+};
+
+TEST_F(UserDataTest, BestScoreOnlyImprovesAndIsAnnounced) {
+    std::vector<UserData::LevelId> announced;
+    evt::Subscription sub(UserData::onBestScoreChanged.getEvt(),
+                          evt::Event<UserData::LevelId>::functionCallback(
+                              [](void* out, const UserData::LevelId& level) {
+                                  static_cast<std::vector<UserData::LevelId>*>(out)->push_back(level);
+                              },
+                              &announced));
+    struct Step {
+        int score;
+        int best;      ///< best score afterwards
+        bool announce; ///< a new best
+    };
+    const Step steps[] = {{0, 0, false}, {-2, 0, false}, {3, 3, true},
+                          {5, 3, false}, {2, 2, true},   {2, 2, false}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.score);
+        const std::size_t before = announced.size();
+        const int flushes = store->flushes;
+        data.setBestScore("room1", "bridge", step.score);
+        EXPECT_EQ(data.getBestScore("room1", "bridge"), step.best);
+        EXPECT_EQ(announced.size() - before, step.announce ? 1u : 0u);
+        EXPECT_EQ(store->flushes - flushes, step.announce ? 1 : 0) << "a new best is saved at once";
+    }
+    EXPECT_EQ(announced, (std::vector<UserData::LevelId>{{"room1", "bridge"}, {"room1", "bridge"}}));
+    EXPECT_EQ(data.getBestScore("any other room", "bridge"), 2) << "scores are kept by level name";
+    EXPECT_EQ(data.getBestScore("room1", "never played"), 0);
+
+    storage::FileBackend onDisk(dir.file("user.plist"), true);
+    EXPECT_EQ(onDisk.read(0, "bridge", "scores"), 2);
+}
+
+TEST_F(UserDataTest, LastLevelIsWrittenOnlyWhenItChanges) {
+    EXPECT_FALSE(data.haveLastLevel());
+    EXPECT_EQ(data.getLastLevel(), (UserData::LevelId{"", ""}));
+
+    data.setLastLevel("room1", "bridge");
+    EXPECT_TRUE(data.haveLastLevel());
+    EXPECT_EQ(data.getLastLevel(), (UserData::LevelId{"room1", "bridge"}));
+    EXPECT_EQ(store->writes, 2);
+    EXPECT_EQ(store->flushes, 1);
+
+    data.setLastLevel("room1", "bridge");
+    EXPECT_EQ(store->writes, 2) << "the stored pair again writes nothing";
+    EXPECT_EQ(store->flushes, 1);
+
+    data.setLastLevel("room1", "tower");
+    EXPECT_EQ(store->writes, 4) << "a change of one name writes both";
+    EXPECT_EQ(store->flushes, 2);
+    EXPECT_EQ(data.getLastLevel(), (UserData::LevelId{"room1", "tower"}));
+}
+
+TEST_F(UserDataTest, LastLevelNeedsBothNames) {
+    store->write("room1", "roomId", "lastLevel");
+    EXPECT_FALSE(data.haveLastLevel());
+    EXPECT_EQ(data.getLastLevel(), (UserData::LevelId{"room1", ""}));
+}
+
+TEST_F(UserDataTest, CountersFollowTheGameEvents) {
+    for (int i = 0; i < 3; ++i) {
+        evt::publish("ragdollFired");
+    }
+    EXPECT_EQ(data.getCurrentLevelRagdollsFired(), 3);
+    evt::publish("onResetButton");
+    EXPECT_EQ(data.getCurrentLevelRagdollsFired(), 0);
+    EXPECT_EQ(data.getCurrentLevelResetCount(), 1);
+    evt::publish("ragdollFired");
+    EXPECT_EQ(data.getCurrentLevelRagdollsFired(), 1);
+
+    EXPECT_EQ(data.totalRagdollsFired(), 4);
+    EXPECT_EQ(store->read(0, "totalResets", "statistics"), 1);
+    EXPECT_EQ(store->flushes, 0) << "statistics wait for the next flush point";
+
+    evt::publish("startLevel");
+    EXPECT_EQ(data.getCurrentLevelRagdollsFired(), 0);
+    EXPECT_EQ(data.getCurrentLevelResetCount(), 0);
+    EXPECT_EQ(data.totalRagdollsFired(), 4) << "a new level keeps the totals";
+}
+
+TEST_F(UserDataTest, FlushPointsSaveTheStatistics) {
+    for (const char* point : {"levelRemoved", "onMenuButton", "shutdown"}) {
+        SCOPED_TRACE(point);
+        evt::publish("ragdollFired");
+        const int flushes = store->flushes;
+        evt::publish(point);
+        EXPECT_EQ(store->flushes, flushes + 1);
+        storage::FileBackend onDisk(dir.file("user.plist"), true);
+        EXPECT_EQ(onDisk.read(0, "totalRagdollsFired", "statistics"), data.totalRagdollsFired());
+    }
+}
+
+TEST_F(UserDataTest, PokesAreCountedButNeverStored) {
+    data.incrementRagdollPokeCount();
+    data.incrementRagdollPokeCount();
+    EXPECT_EQ(data.totalRagdollPokeCount(), 2);
+    EXPECT_EQ(UserData().totalRagdollPokeCount(), 2) << "the count belongs to the program, not the object";
+    EXPECT_EQ(store->writes, 0);
+}
+
+TEST_F(UserDataTest, FlagAndTamperCountAreSavedAtOnce) {
+    EXPECT_FALSE(data.plusExplanationSeen());
+    data.setPlusExplanationSeen(true);
+    data.incrementUserTriedToModifyLevelCount();
+    data.incrementUserTriedToModifyLevelCount();
+    EXPECT_TRUE(data.plusExplanationSeen());
+
+    storage::FileBackend onDisk(dir.file("user.plist"), true);
+    EXPECT_TRUE(onDisk.read(false, "plusExplanationSeen", nullptr)) << "a root key";
+    EXPECT_EQ(onDisk.read(0, "count", "reticulated_splines"), 2);
+}
+
+TEST_F(UserDataTest, ASecondInitKeepsTheFirstStore) {
+    bool deleted = false;
+    UserData::init(new RecordingStore(dir.file("other.plist"), &deleted));
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(UserData::getStore(), store);
+
+    UserData::init(store); // the installed store again: neither deleted nor subscribed twice
+    EXPECT_EQ(UserData::getStore(), store);
+    evt::publish("ragdollFired");
+    EXPECT_EQ(data.totalRagdollsFired(), 1);
+}
+
+TEST_F(UserDataTest, OnlyTheUserDataStoreReloadingIsAnnounced) {
+    EventCounter reloaded("userDataReloaded");
+    evt::publish("ragdollFired");
+    data.incrementRagdollPokeCount();
+
+    storage::FileBackend options(dir.file("options.plist"), true);
+    storage::StorageBackend::onStorageReloaded.publish(static_cast<storage::StorageBackend&>(options));
+    EXPECT_EQ(reloaded.count(), 0);
+
+    storage::StorageBackend::onStorageReloaded.publish(static_cast<storage::StorageBackend&>(*store));
+    EXPECT_EQ(reloaded.count(), 1);
+    EXPECT_EQ(data.getCurrentLevelRagdollsFired(), 1) << "counters that are not stored stay";
+    EXPECT_EQ(data.totalRagdollPokeCount(), 1);
+}
+
+TEST_F(UserDataTest, MergeKeepsTheBestOfBothCopies) {
+    using storage::ConflictResolutionStrategy;
+    EXPECT_EQ(store->getConflictStrategyForGroup("scores", false), storage::ConflictResolutionStrategyLowest);
+    EXPECT_EQ(store->getConflictStrategyForGroup("statistics", false),
+              storage::ConflictResolutionStrategyHighest);
+    for (const char* group : {"lastLevel", "reticulated_splines", static_cast<const char*>(nullptr)}) {
+        EXPECT_EQ(store->getConflictStrategyForGroup(group, false), storage::ConflictResolutionStrategyNewest)
+            << (group ? group : "(root)");
+    }
+
+    data.setBestScore("room1", "bridge", 6);
+    data.setBestScore("room1", "tower", 3);
+    data.setLastLevel("room1", "tower");
+    for (int i = 0; i < 10; ++i) {
+        evt::publish("ragdollFired");
+    }
+    evt::publish("onResetButton");
+
+    // The player's other copy: a better score on one level, a worse one on another, a level only it
+    // has, fewer ragdolls but more resets, and a newer last level.
+    Dictionary scores, statistics, lastLevel, remote;
+    scores.emplace("bridge", Value::int32(4));
+    scores.emplace("tower", Value::int32(5));
+    scores.emplace("cave", Value::int32(7));
+    statistics.emplace("totalRagdollsFired", Value::int32(8));
+    statistics.emplace("totalResets", Value::int32(5));
+    lastLevel.emplace("roomId", Value::string("room2"));
+    lastLevel.emplace("levelName", Value::string("cave"));
+    remote.emplace("scores", Value::dictionary(scores));
+    remote.emplace("statistics", Value::dictionary(statistics));
+    remote.emplace("lastLevel", Value::dictionary(lastLevel));
+
+    ASSERT_TRUE(storage::_mergeDataSources(remote, store->m_data->m_root, nullptr, true, false, store,
+                                           store->m_delegate));
+    EXPECT_EQ(data.getBestScore("", "bridge"), 4);
+    EXPECT_EQ(data.getBestScore("", "tower"), 3);
+    EXPECT_EQ(data.getBestScore("", "cave"), 7);
+    EXPECT_EQ(data.totalRagdollsFired(), 10);
+    EXPECT_EQ(store->read(0, "totalResets", "statistics"), 5);
+    EXPECT_EQ(data.getLastLevel(), (UserData::LevelId{"room2", "cave"}));
+}
+
+TEST_F(UserDataTest, AStoreWithoutMergeRulesWorksAlike) {
+    UserData::release();
+    UserData::init(new storage::FileBackend(dir.file("plain.plist"), true));
+    data.setBestScore("room1", "bridge", 3);
+    EXPECT_EQ(data.getBestScore("room1", "bridge"), 3);
+}
+
+// The local store of the player's data, as the game makes it, over a restart and a tampered file.
+class UserDataFileTest : public testing::Test {
+protected:
+    void TearDown() override { UserData::release(); }
+
+    std::string file() const { return dir.file("plusbackend2/default.data.plist"); }
+
+    void start() { UserData::init(zd2::createLocalUserDataStore(dir.path())); }
+    void restart() {
+        UserData::release();
+        start();
+    }
+
+    void play() {
+        start();
+        data.setBestScore("room1", "bridge", 3);
+        data.setLastLevel("room1", "bridge");
+        data.setPlusExplanationSeen(true);
+        evt::publish("ragdollFired");
+        evt::publish("ragdollFired");
+        evt::publish("onResetButton");
+        data.incrementRagdollPokeCount();
+        evt::publish("shutdown");
+    }
+
+    test::TempDir dir;
+    UserData data;
+};
+
+TEST_F(UserDataFileTest, ProgressSurvivesARestart) {
+    play();
+    ASSERT_TRUE(std::filesystem::exists(file()));
+    restart();
+    EXPECT_EQ(data.getBestScore("room1", "bridge"), 3);
+    EXPECT_EQ(data.getLastLevel(), (UserData::LevelId{"room1", "bridge"}));
+    EXPECT_TRUE(data.plusExplanationSeen());
+    EXPECT_EQ(data.totalRagdollsFired(), 2);
+    EXPECT_EQ(UserData::getStore()->read(0, "totalResets", "statistics"), 1);
+    EXPECT_EQ(data.totalRagdollPokeCount(), 0) << "counted since start-up only";
+    EXPECT_EQ(data.getCurrentLevelResetCount(), 0);
+}
+
+TEST_F(UserDataFileTest, TamperedFileStartsEmptyAndIsReplacedByTheNextSave) {
+    play();
+    UserData::release();
+    std::vector<unsigned char> bytes;
+    ASSERT_EQ(platform::plist::readFileContents(file(), bytes), platform::plist::ReadStatus::Ok);
+    std::string text(bytes.begin(), bytes.end());
+    const std::size_t at = text.find("<integer>3</integer>");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 20, "<integer>1</integer>"); // a better score, without the checksum to match
+    dir.write("plusbackend2/default.data.plist", text);
+
+    start();
+    EXPECT_EQ(data.getBestScore("room1", "bridge"), 0);
+    EXPECT_FALSE(data.haveLastLevel());
+    EXPECT_EQ(data.totalRagdollsFired(), 0);
+
+    data.setBestScore("room1", "bridge", 5);
+    restart();
+    EXPECT_EQ(data.getBestScore("room1", "bridge"), 5);
+}
+
+TEST_F(UserDataFileTest, GarbageFileStartsEmpty) {
+    dir.write("plusbackend2/default.data.plist", std::string("\0\xff not a property list", 23));
+    start();
+    EXPECT_EQ(data.getBestScore("room1", "bridge"), 0);
+    data.setLastLevel("room1", "bridge");
+    restart();
+    EXPECT_TRUE(data.haveLastLevel());
+}
+
+TEST(UserDataBeforeInit, AnswersDefaultsAndStoresNothing) {
+    UserData data;
+    data.setBestScore("room1", "bridge", 3);
+    data.setLastLevel("room1", "bridge");
+    evt::publish("ragdollFired");
+    EXPECT_EQ(data.getBestScore("room1", "bridge"), 0);
+    EXPECT_FALSE(data.haveLastLevel());
+    EXPECT_EQ(data.getCurrentLevelRagdollsFired(), 0) << "not subscribed before init";
+}
+
+} // namespace
