@@ -142,8 +142,8 @@ bool uploadPVRTC(const image::Image& image, const Vector2<int>& pot) {
     const bool four_bpp = format.m_pvr_header[image::ImageFormat::PVR_BITS_PER_PIXEL] == 4;
     const bool alpha = (format.m_pvr_header[image::ImageFormat::PVR_FLAGS] & kPvrAlphaFlag) != 0;
     const int bits = four_bpp ? 4 : 2;
-    const std::size_t needed =
-        std::size_t(std::max(0, format.m_height)) * std::size_t(std::max(0, format.getRowSizeAligned()));
+    // Whole blocks: a texture smaller than one block still stores the full block.
+    const std::size_t needed = std::size_t(format.getDataSize());
     if (format.m_width <= 0 || format.m_height <= 0 || image.m_data.size() < needed) {
         dbg::print("Error loading PVR texture\n");
         return false;
