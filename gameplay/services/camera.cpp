@@ -27,20 +27,21 @@ Matrix4<float> inverseOf(Matrix4<float> m) {
     return m;
 }
 
-// Everything below is constant-initialised, so level objects built by other files' static
+// Everything below is constant-initialised (constinit), so level objects built by other files' static
 // initialisers already see the start values.
 constexpr Vector2<int> kScreenSize(480, 320);
 constexpr Vector2<float> kCameraStart(float(kScreenSize.x / 2), float(kScreenSize.y / 2));
 
-Matrix4<float> g_view_matrix = Matrix4<float>::translation(-kCameraStart.x, -kCameraStart.y, 0.0f);
+constinit Matrix4<float> g_view_matrix = Matrix4<float>::translation(-kCameraStart.x, -kCameraStart.y, 0.0f);
 // The inverse of a translation: the general inverse gives exactly this.
-Matrix4<float> g_view_inverse_matrix = Matrix4<float>::translation(kCameraStart.x, kCameraStart.y, 0.0f);
-Matrix4<float> g_projection_matrix_no_rot = projectionNoRotation(kScreenSize, 1.0f);
+constinit Matrix4<float> g_view_inverse_matrix =
+    Matrix4<float>::translation(kCameraStart.x, kCameraStart.y, 0.0f);
+constinit Matrix4<float> g_projection_matrix_no_rot = projectionNoRotation(kScreenSize, 1.0f);
 // Nothing turns the screen, but drawing goes through the rotation so that it could.
 const Matrix4<float> g_projection_rotation_matrix = Matrix4<float>::identity();
 // R is the identity at start, so P starts equal to P0.
-Matrix4<float> g_projection_matrix = projectionNoRotation(kScreenSize, 1.0f);
-Vector4<float> g_view_rect = viewRect(kCameraStart, kScreenSize, 1.0f);
+constinit Matrix4<float> g_projection_matrix = projectionNoRotation(kScreenSize, 1.0f);
+constinit Vector4<float> g_view_rect = viewRect(kCameraStart, kScreenSize, 1.0f);
 
 void rebuildViewRect() {
     g_view_rect = viewRect(g_camera_position, g_screen_size, g_camera_scale);
@@ -53,11 +54,11 @@ void rebuildProjection() {
 
 } // namespace
 
-Vector2<int> g_screen_size = kScreenSize;
-Vector2<int> g_screen_ref_size(480, 320);
-Vector2<int> g_game_size(960, 640);
-float g_camera_scale = 1.0f;
-Vector2<float> g_camera_position = kCameraStart;
+constinit Vector2<int> g_screen_size = kScreenSize;
+constinit Vector2<int> g_screen_ref_size(480, 320);
+constinit Vector2<int> g_game_size(960, 640);
+constinit float g_camera_scale = 1.0f;
+constinit Vector2<float> g_camera_position = kCameraStart;
 
 Vector2<float> getCameraPosition() {
     return g_camera_position;

@@ -22,7 +22,11 @@ Matrix4<float> g_pass_projection;
 
 } // namespace
 
-RenderManager::RenderManager() : m_filling(&m_queue1), m_drawing(&m_queue2) {}
+// The camera's globals are constant-initialised, so even the global manager starts with the start-up
+// projection and viewport and a render before the first sync draws sensibly.
+RenderManager::RenderManager()
+    : m_filling(&m_queue1), m_drawing(&m_queue2), m_projection(getProjectionMatrix()),
+      m_viewport(zd2::getViewport()) {}
 
 const Matrix4<float>& RenderManager::passProjection() {
     return g_pass_projection;
