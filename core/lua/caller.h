@@ -54,7 +54,7 @@ public:
             NoHook(state, typeid(T const&).name());
         }
     }
-    T const& get() { return m_ref ? *m_ref : *m_copy; }
+    T const& get() { return m_copy ? *m_copy : *m_ref; }
 
 private:
     T const* m_ref = nullptr;

@@ -243,10 +243,12 @@ TEST_F(SoundMgrTest, ReleasingAPlaySoundSourceCannotReleaseItTwice) {
 }
 
 TEST_F(SoundMgrTest, PreloadingKeepsEveryMatchingFile) {
-    constant("sound_to_preload/snd/preload_one.wav", 10);
-    constant("sound_to_preload/snd/preload_two.wav", 10);
-    constant("sound_to_preload/snd/skipped.txt", 10);
-    SoundMgr::preloadSoundBuffers("sound_to_preload/snd", "preload_*");
+    // A folder of the test's own: the game's data/ is on the search path too, and the first search
+    // path holding a folder of that name is the one scanned.
+    constant("test_preload/snd/preload_one.wav", 10);
+    constant("test_preload/snd/preload_two.wav", 10);
+    constant("test_preload/snd/skipped.txt", 10);
+    SoundMgr::preloadSoundBuffers("test_preload/snd", "preload_*");
     freeUnusedBuffers();
     for (const char* name : {"preload_one.wav", "preload_two.wav"}) {
         SCOPED_TRACE(name);
