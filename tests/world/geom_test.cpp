@@ -1,0 +1,155 @@
+#include "level_fixture.h"
+
+namespace world_test {
+namespace {
+
+using namespace zd2;
+
+class GeomTest : public LevelTest {
+protected:
+    Geom* make() {
+        Geom* g = asGeom(g_object_mgr.createGeometry());
+        setGlobalObject("g", g);
+        return g;
+    }
+};
+
+TEST_F(GeomTest, StartsAtTheCameraAndDefaultsFollowIt) {
+    setCameraPosition({300, 200});
+    Geom* g = make();
+    EXPECT_EQ(g->m_position, Vector2<float>(300, 200));
+    setCameraPosition({10, 20});
+    run("d = g:getPropertyDefault('position') c = g:getPropertyDefault('collision_bits')"
+        " b = g:getPropertyDefault('bumpmapped') col = g:getPropertyDefault('color')");
+    run("ok = d.x == 10 and d.y == 20 and c == 65535 and b == true and col.r == 1 and col.a == 1");
+    EXPECT_TRUE(globalBool("ok"));
+}
+
+TEST_F(GeomTest, SizesAndTypes) {
+    Geom* g = make();
+    const struct {
+        const char* script;
+        int type;
+        Vector2<float> size, visible;
+    } cases[] = {
+        {"g:setProperty('geom_type', CIRCLE) g:setProperty('size', {40, 10})",
+         Geom::CIRCLE,
+         {40, 40},
+         {40, 40}},
+        {"g:setProperty('geom_type', BOX) g:setProperty('size', {40, 10})", Geom::BOX, {40, 10}, {40, 10}},
+        {"g:setProperty('geom_type', 5)", Geom::CIRCLE, {40, 40}, {40, 10}},
+        {"g:setProperty('geom_type', -3)", Geom::BOX, {40, 40}, {40, 10}},
+        {"g:setProperty('size', {-5, -1})", Geom::BOX, {0, 0}, {0, 0}},
+        {"g:setProperty('texture', '')", Geom::BOX, {32, 32}, {32, 32}},
+        {"g:setProperty('size', {10, 20}) g:setProperty('texture', '')", Geom::BOX, {10, 20}, {10, 20}},
+    };
+    for (const auto& c : cases) {
+        run(c.script);
+        EXPECT_EQ(g->m_geom_type, c.type) << c.script;
+        EXPECT_EQ(g->m_size, c.size) << c.script;
+        EXPECT_EQ(g->m_size_visible, c.visible) << c.script;
+    }
+}
+
+TEST_F(GeomTest, TextFormsReadBack) {
+    Geom* g = make();
+    run("g:setProperties({rotation = math.pi / 2, geom_type = CIRCLE, collision_bits = 255, position = {1.5, "
+        "-2},"
+        " size = {30, 30}, color = {r = 1, g = 0.5, b = 0, a = 1}, name = 'it\\'s \"here\"'})");
+    EXPECT_EQ(g->getPropertyAsString("rotation"), "90");
+    EXPECT_EQ(g->getPropertyAsString("geom_type"), "CIRCLE");
+    EXPECT_EQ(g->getPropertyAsString("collision_bits"), "0x00FF");
+    EXPECT_EQ(g->getPropertyAsString("position"), "{x=1.5,y=-2}");
+    EXPECT_EQ(g->getPropertyAsString("color"), "{r=1,g=0.5,b=0,a=1}");
+    // Every text is Lua that gives the value back (rotation in degrees).
+    run("for _, n in ipairs(g:getPropertyList()) do"
+        "  local v = loadstring('return ' .. g:getPropertyAsString(n))()"
+        "  local want = g:getProperty(n)"
+        "  if n == 'rotation' then v = v * math.pi / 180 end"
+        "  if type(v) == 'table' then for k, x in pairs(v) do assert(math.abs(x - want[k]) < 1e-6, n) end"
+        "  elseif type(v) == 'number' then assert(math.abs(v - want) < 1e-6, n)"
+        "  else assert(v == want, n) end"
+        " end");
+    g->m_geom_type = Geom::BOX;
+    EXPECT_EQ(g->getPropertyAsString("geom_type"), "BOX");
+}
+
+TEST_F(GeomTest, CategoryBitsAddTheRagdollBit) {
+    Geom* g = make();
+    g->m_collision_bits = 0x0003;
+    EXPECT_EQ(g->getCollideBits(), 0x0003u);
+    EXPECT_EQ(g->getCategoryBits(), 0x80000003u);
+    g->m_collides_with_ragdolls = false;
+    EXPECT_EQ(g->getCategoryBits(), 0x0003u);
+}
+
+TEST_F(GeomTest, SimulatedPoseBeforeAttachmentIsTheDesignPose) {
+    make();
+    run("g:setProperties({position = {12, 34}, rotation = 0.25}) p = Geom.getSimulatedPosition(g)"
+        " r = Geom.getSimulatedRotation(g) ok = p.x == 12 and p.y == 34");
+    EXPECT_TRUE(globalBool("ok"));
+    EXPECT_NEAR(globalNumber("r"), 0.25, 1e-7);
+    EXPECT_NE(errorOf("Geom.getSimulatedPosition(object_mgr:createBody(Body.NORMAL))").find("geom expected"),
+              std::string::npos);
+}
+
+TEST_F(GeomTest, PickingUsesTheDesignPoseAndPickability) {
+    setCameraPosition({500, 500});
+    Geom* g = make();
+    g->m_size = g->m_size_visible = {40, 40};
+    run("hit = g:pick({240, 160}) edge = g:pick({259.9, 160}) miss = g:pick({262, 160})"
+        " region = g:pickInRegion({200, 100, 300, 200})");
+    EXPECT_TRUE(globalBool("hit"));
+    EXPECT_TRUE(globalBool("edge"));
+    EXPECT_FALSE(globalBool("miss"));
+    EXPECT_TRUE(globalBool("region"));
+    g->m_geom_type = Geom::CIRCLE;
+    run("corner = g:pick({258, 178})");
+    EXPECT_FALSE(globalBool("corner"));
+    g->setPickable(false);
+    run("hit = g:pick({240, 160})");
+    EXPECT_FALSE(globalBool("hit"));
+    g->setPickable(true);
+    g->m_size_visible = {0, 40};
+    run("hit = g:pick({240, 160})");
+    EXPECT_FALSE(globalBool("hit")) << "a geom of size 0 picks nothing";
+}
+
+TEST_F(GeomTest, DrawTransformOfAZeroSizeShape) {
+    run(kHelloLevel);
+    Geom* g = geom("box geom0");
+    g->m_size = {0, 0};
+    g->m_size_visible = {40, 40};
+    startSimulation();
+    Matrix4<float> m;
+    EXPECT_TRUE(g->getTransformAndCheckVisible(m));
+    for (float v : m.m)
+        EXPECT_TRUE(std::isfinite(v));
+    EXPECT_NEAR(m(0, 0), 40, 1e-3);
+    EXPECT_NEAR(m(0, 3), 200, 1e-3);
+}
+
+TEST_F(GeomTest, ReleasingOneGeomOfAnAttachedBodyRemovesItsShapeFromTheWorld) {
+    run(kHelloLevel);
+    startSimulation();
+    int before = dSpaceGetNumGeoms(g_ode_space);
+    Body* box = body("box1");
+    g_object_mgr.releaseObject(geom("box geom1"));
+    EXPECT_EQ(dSpaceGetNumGeoms(g_ode_space), before - 1);
+    // The body went with its last geom.
+    EXPECT_FALSE(g_object_mgr.isListed(box));
+    simulate(10);
+}
+
+TEST_F(GeomTest, MissingImageAndUnknownFormsBecome32Square) {
+    Geom* g = make();
+
+    g->m_size = g->m_size_visible = {100, 50};
+    run("g:setProperty('texture', 'weird:thing')");
+    EXPECT_EQ(g->m_size, Vector2<float>(32, 32));
+    EXPECT_EQ(g->m_texture_name, "");
+    EXPECT_EQ(g->getTexture(), nullptr);
+}
+
+} // namespace
+} // namespace world_test

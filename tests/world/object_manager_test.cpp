@@ -1,0 +1,280 @@
+#include "core/event.h"
+#include "level_fixture.h"
+#include "world/object_kinds.h"
+#include "world/properties.h"
+#include "world/reset_request.h"
+
+namespace world_test {
+namespace {
+
+using namespace zd2;
+
+int g_resets = 0;
+void countReset() {
+    ++g_resets;
+}
+
+/// A ragdoll stand-in at a settable position.
+class FakeRagdoll : public Object {
+public:
+    FakeRagdoll(Object* cannon, Vector2<float> p) : Object(RAGDOLL, nullptr), cannon(cannon), position(p) {}
+    Object* cannon;
+    Vector2<float> position;
+};
+
+/// A cannon stand-in: a body of type CANNON with an "active" flag.
+class FakeCannon : public Body {
+public:
+    FakeCannon() : Body(CANNON) {}
+    bool active = false;
+    int changes = 0;
+};
+
+class ObjectManagerTest : public LevelTest {
+protected:
+    void SetUp() override {
+        LevelTest::SetUp();
+        saved = objectKinds();
+        ObjectKinds& kinds = objectKinds();
+        kinds.bodies[Body::CANNON] = []() -> Body* { return new FakeCannon(); };
+        kinds.cannon.changeActive = [](Object* c, bool on) {
+            auto* cannon = static_cast<FakeCannon*>(c);
+            cannon->active = on;
+            ++cannon->changes;
+        };
+        kinds.cannon.isActive = [](const Object* c) { return static_cast<const FakeCannon*>(c)->active; };
+        kinds.ragdoll = [](Object* cannon, const Vector2<float>& p, const Vector2<float>&) -> Object* {
+            return new FakeRagdoll(cannon, p);
+        };
+        kinds.ragdolls.getSimulatedPosition = [](const Object* r) {
+            return static_cast<const FakeRagdoll*>(r)->position;
+        };
+        kinds.ragdolls.forgetCannon = [](Object* r, const Object* cannon) {
+            auto* ragdoll = static_cast<FakeRagdoll*>(r);
+            if (ragdoll->cannon == cannon)
+                ragdoll->cannon = nullptr;
+        };
+        kinds.gravityRegion = nullptr;
+        g_resets = 0;
+        setResetRecommender(&countReset);
+    }
+    void TearDown() override {
+        LevelTest::TearDown();
+        objectKinds() = saved;
+        setResetRecommender(nullptr);
+    }
+
+    static Geom* addGeom(Body* body, Vector2<float> position) {
+        Geom* g = asGeom(g_object_mgr.createGeometry());
+        g->m_position = position;
+        g->m_size = g->m_size_visible = {20, 20};
+        body->addChild(g);
+        return g;
+    }
+
+    ObjectKinds saved;
+};
+
+TEST_F(ObjectManagerTest, CreationByTypeAndLookup) {
+    run("b1 = object_mgr:createBody(Body.NORMAL) bad = object_mgr:createBody(7) j = object_mgr:createJoint(0)"
+        " r = object_mgr:createGravityRegion() g = object_mgr:createGeometry()"
+        " b2 = object_mgr:createBody(Body.CANNON) b2:setProperty('name', 'gun')"
+        " badType = bad:getType() nb = #object_mgr:getObjectsOfType(Object.BODY)"
+        " none = #object_mgr:getObjectsOfType(9) first = object_mgr:getObjectWithName('') == g"
+        " gun = object_mgr:getObjectWithName('gun') == b2 missing = "
+        "object_mgr:getObjectWithName('x'):getType()");
+    EXPECT_EQ(globalNumber("badType"), Object::NONE);
+    EXPECT_EQ(globalNumber("nb"), 2);
+    EXPECT_EQ(globalNumber("none"), 0);
+    EXPECT_TRUE(globalBool("first")) << "unnamed objects are found geoms first";
+    EXPECT_TRUE(globalBool("gun"));
+    EXPECT_EQ(globalNumber("missing"), Object::NONE);
+    EXPECT_EQ(count(Object::JOINT), 0u);
+    EXPECT_EQ(count(Object::GRAVITY_REGION), 0u) << "an empty entry makes nothing";
+}
+
+TEST_F(ObjectManagerTest, FirstCannonBecomesActiveAndOnlyCannonsCanBe) {
+    Object* a = g_object_mgr.createBody(Body::CANNON);
+    Object* b = g_object_mgr.createBody(Body::CANNON);
+    EXPECT_EQ(g_object_mgr.m_active_cannon, a);
+    EXPECT_TRUE(static_cast<FakeCannon*>(a)->active);
+    EXPECT_FALSE(static_cast<FakeCannon*>(b)->active);
+    Object* plain = g_object_mgr.createBody(Body::NORMAL);
+    g_object_mgr.setActiveCannon(plain);
+    EXPECT_EQ(g_object_mgr.m_active_cannon, a) << "a plain body is not a cannon";
+    g_object_mgr.setActiveCannon(b);
+    EXPECT_EQ(g_object_mgr.m_active_cannon, b);
+    EXPECT_FALSE(static_cast<FakeCannon*>(a)->active);
+    g_object_mgr.setActiveCannon(&Object::null);
+    EXPECT_EQ(g_object_mgr.m_active_cannon, nullptr);
+    EXPECT_FALSE(static_cast<FakeCannon*>(b)->active);
+    EXPECT_TRUE(g_object_mgr.update(0.02, false)) << "no active cannon";
+}
+
+TEST_F(ObjectManagerTest, ReleasingTheActiveCannonActivatesTheNextAndRecommendsAReset) {
+    Body* a = asBody(g_object_mgr.createBody(Body::CANNON));
+    Body* b = asBody(g_object_mgr.createBody(Body::CANNON));
+    Object* ragdoll = g_object_mgr.createRagdoll(a, {0, 0}, {0, 0});
+    g_object_mgr.releaseObject(a);
+    EXPECT_EQ(g_object_mgr.m_active_cannon, b);
+    EXPECT_EQ(g_resets, 1);
+    EXPECT_EQ(static_cast<FakeRagdoll*>(ragdoll)->cannon, nullptr);
+    g_object_mgr.releaseObject(b);
+    EXPECT_EQ(g_object_mgr.m_active_cannon, nullptr);
+    EXPECT_TRUE(g_object_mgr.update(0.02, false));
+    Body* required = asBody(g_object_mgr.createBody(Body::NORMAL));
+    required->m_required = true;
+    g_object_mgr.releaseObject(required);
+    EXPECT_EQ(g_resets, 3);
+}
+
+TEST_F(ObjectManagerTest, ReleaseCascade) {
+    Body* body = asBody(g_object_mgr.createBody(Body::NORMAL));
+    Geom* g1 = addGeom(body, {10, 10});
+    Geom* g2 = addGeom(body, {30, 10});
+    // A body goes with its geoms.
+    g_object_mgr.releaseObject(body);
+    EXPECT_EQ(count(Object::BODY), 0u);
+    EXPECT_EQ(count(Object::GEOM), 0u);
+
+    // Releasing geoms one by one: the body goes with the last.
+    body = asBody(g_object_mgr.createBody(Body::NORMAL));
+    g1 = addGeom(body, {10, 10});
+    g2 = addGeom(body, {30, 10});
+    g_object_mgr.releaseObject(g1);
+    EXPECT_EQ(count(Object::BODY), 1u);
+    EXPECT_EQ(body->getChildCount(), 1);
+    g_object_mgr.releaseObject(g2);
+    EXPECT_EQ(count(Object::BODY), 0u);
+    EXPECT_EQ(count(Object::GEOM), 0u);
+}
+
+TEST_F(ObjectManagerTest, ReleasesDuringTheUpdatePassWaitForItsEnd) {
+    run(kHelloLevel);
+    startSimulation();
+    run("local b = object_mgr:getObjectWithName('box2')"
+        " b:setProperty('update', 'function(self) object_mgr:releaseObject(self) "
+        "object_mgr:releaseObject(self)"
+        " seen = object_mgr:getObjectWithName(\"box2\") == self end')");
+    Body* box = body("box2");
+    simulate(1);
+    EXPECT_TRUE(globalBool("seen")) << "the body is still there during its own update";
+    EXPECT_FALSE(g_object_mgr.isListed(box));
+    EXPECT_EQ(count(Object::BODY), 4u);
+    EXPECT_EQ(count(Object::GEOM), 4u);
+    EXPECT_TRUE(g_object_mgr.m_kill_list.empty());
+    // A script's handle to the released body is refused, not followed.
+    std::string error = errorOf("local x = object_mgr:getObjectsOfType(Object.BODY) held:getType()");
+    run("held = object_mgr:getObjectWithName('box1') object_mgr:releaseObject(held)");
+    error = errorOf("held:getProperty('name')");
+    EXPECT_NE(error.find("released"), std::string::npos) << error;
+}
+
+TEST_F(ObjectManagerTest, ObjectsNotMadeByTheManagerAreNotDeleted) {
+    run("local g = Geom.new() local b = Body.new() object_mgr:releaseObject(Object.new())"
+        " object_mgr:releaseObject(object_mgr:getObjectWithName('none'))");
+    Geom own;
+    g_object_mgr.releaseObject(&own);
+    EXPECT_TRUE(Object::isLive(&own));
+    lua_gc(lbl::L, LUA_GCCOLLECT, 0);
+}
+
+TEST_F(ObjectManagerTest, RagdollLimitAndKillRadius) {
+    Object* cannon = g_object_mgr.createBody(Body::CANNON);
+    std::vector<Object*> ragdolls;
+    for (int i = 0; i < 6; ++i)
+        ragdolls.push_back(g_object_mgr.createRagdoll(cannon, {240, 160}, {0, 0}));
+    EXPECT_EQ(count(Object::RAGDOLL), 5u);
+    EXPECT_FALSE(Object::isLive(ragdolls[0])) << "the oldest went";
+
+    // The camera is at (240, 160) and the radius 600.
+    const struct {
+        Vector2<float> position;
+        bool kept;
+    } cases[] = {{{840, 160}, false}, {{839.9f, 160}, true}, {{240, -440}, false}, {{600, 640}, false}};
+    for (const auto& c : cases) {
+        Object* r = g_object_mgr.createRagdoll(cannon, c.position, {0, 0});
+        for (Object* other : std::vector<Object*>(g_object_mgr.m_objects[Object::RAGDOLL])) {
+            if (other != r)
+                g_object_mgr.releaseObject(other);
+        }
+        g_object_mgr.update(0.02, false);
+        EXPECT_EQ(Object::isLive(r), c.kept) << c.position.x << "," << c.position.y;
+    }
+    float seen = 0;
+    evt::Subscription sub("killRadiusSet", evt::Callback::fromFunction(
+                                               [](void* user, void* payload) {
+                                                   *static_cast<float*>(user) = *static_cast<float*>(payload);
+                                               },
+                                               &seen));
+    run("object_mgr:setKillRadius(0) r = object_mgr:getKillRadius()");
+    EXPECT_EQ(seen, 0.0f);
+    EXPECT_EQ(globalNumber("r"), 0);
+    Object* near = g_object_mgr.createRagdoll(cannon, {240, 160}, {0, 0});
+    g_object_mgr.update(0.02, false);
+    EXPECT_FALSE(Object::isLive(near)) << "radius 0 culls every ragdoll";
+}
+
+TEST_F(ObjectManagerTest, TemporaryBodiesAreCulledOnlyOutOfSightAndFarAway) {
+    Body* visible = asBody(g_object_mgr.createBody(Body::NORMAL));
+    addGeom(visible, {240, 160});
+    Body* near = asBody(g_object_mgr.createBody(Body::NORMAL));
+    addGeom(near, {600, 160});
+    Body* far = asBody(g_object_mgr.createBody(Body::NORMAL));
+    addGeom(far, {1000, 160});
+    Body* empty = asBody(g_object_mgr.createBody(Body::NORMAL));
+    for (Body* b : {visible, near, far, empty})
+        b->m_temporary = true;
+    g_object_mgr.update(0.02, false);
+    EXPECT_EQ(count(Object::BODY), 4u) << "only when asked";
+    g_object_mgr.m_kill_radius = 10000;
+    g_object_mgr.update(0.02, true);
+    EXPECT_TRUE(Object::isLive(visible));
+    EXPECT_FALSE(Object::isLive(empty)) << "a body without geoms can never come into view";
+    g_object_mgr.m_kill_radius = 600;
+    g_object_mgr.update(0.02, true);
+    EXPECT_TRUE(Object::isLive(visible));
+    EXPECT_TRUE(Object::isLive(near));
+    EXPECT_FALSE(Object::isLive(far));
+}
+
+TEST_F(ObjectManagerTest, SimulationStopAndClear) {
+    run(kHelloLevel);
+    g_object_mgr.createBody(Body::CANNON);
+    startSimulation();
+    simulate(10);
+    g_object_mgr.detachObjectsFromPhysics();
+    EXPECT_EQ(attachedObjectCount(), 0);
+    EXPECT_EQ(g_object_mgr.m_active_cannon, nullptr);
+    for (Object* b : g_object_mgr.m_objects[Object::BODY])
+        EXPECT_FALSE(asBody(b)->isAttached());
+    killPhysicsSimulation();
+    g_object_mgr.m_kill_radius = 123;
+    g_object_mgr.clear();
+    for (const auto& list : g_object_mgr.m_objects)
+        EXPECT_TRUE(list.empty());
+    EXPECT_EQ(g_object_mgr.m_kill_radius, 123);
+    // Repeated levels leave nothing behind (run under AddressSanitizer).
+    for (int round = 0; round < 5; ++round) {
+        run(kHelloLevel);
+        startSimulation();
+        simulate(20);
+        if (round % 2 == 0) {
+            g_object_mgr.detachObjectsFromWorld();
+            simulate(5, true);
+        }
+        g_object_mgr.detachObjectsFromPhysics();
+        killPhysicsSimulation();
+        g_object_mgr.clear();
+    }
+}
+
+TEST_F(ObjectManagerTest, ResetActiveCannonWritesActiveDirectly) {
+    // The cannon stand-in has no property table: a real cannon's "active" row is written directly.
+    g_object_mgr.createBody(Body::CANNON);
+    run("object_mgr:resetActiveCannon()");
+    EXPECT_EQ(g_object_mgr.m_active_cannon, nullptr);
+}
+
+} // namespace
+} // namespace world_test
