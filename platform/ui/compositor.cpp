@@ -406,6 +406,7 @@ void Compositor::drawView(View& view, const AffineTransform& parent, float paren
             Canvas canvas(view.bounds().size, m_pixelsPerPoint);
             view.drawRect(canvas, Rect(Point{}, view.bounds().size));
             view.drawCache = canvas.makeImage();
+            view.drawsNothingCustom = canvas.isUntouched();
             view.clearNeedsDisplay();
             m_transform = mine;
         }

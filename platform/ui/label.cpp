@@ -17,7 +17,7 @@ Label::Label(const Rect& frame) : View(frame), m_font(Font::systemFont(17)) {
 
 void Label::changed() {
     m_cache.reset();
-    noteChange();
+    setNeedsDisplay(); // subclasses may draw around the text
 }
 
 void Label::setText(std::string text) {

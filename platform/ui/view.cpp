@@ -391,12 +391,11 @@ void View::sizeToFit() {
 
 void View::setNeedsDisplay() {
     m_needsDisplay = true;
+    drawsNothingCustom = false;
     noteChange();
 }
 
-void View::drawRect(Canvas&, const Rect&) {
-    drawsNothingCustom = true;
-}
+void View::drawRect(Canvas&, const Rect&) {}
 
 AffineTransform View::transformToSuperview(bool presented) const {
     Point center = m_center;

@@ -129,8 +129,8 @@ public:
     // Drawing.
     /// Asks for `drawRect` to run again before the next frame.
     void setNeedsDisplay();
-    /// Custom drawing into a canvas the size of the bounds (top-left origin). Views that do not
-    /// override it get no canvas texture.
+    /// Custom drawing into a canvas the size of the bounds (top-left origin), drawn under the view's
+    /// own content and subviews. A drawRect that draws nothing costs nothing.
     virtual void drawRect(Canvas& canvas, const Rect& rect);
     /// GL content of the view's own kind (images, text, the game view), drawn after the background and
     /// the drawRect texture, before the subviews. The compositor's transform maps bounds coordinates.
@@ -198,7 +198,7 @@ public:
     bool needsDisplay() const { return m_needsDisplay; }
     void clearNeedsDisplay() { m_needsDisplay = false; }
     std::shared_ptr<Image> drawCache; ///< the last drawRect result; null when none
-    bool drawsNothingCustom = false;  ///< drawRect was not overridden (found on first draw)
+    bool drawsNothingCustom = false;  ///< the last drawRect drew nothing (until setNeedsDisplay)
 
 protected:
     /// Called after the bounds changed size (autoresizing and layout requests hang off it).

@@ -270,3 +270,34 @@ TEST_F(RenderTest, GameViewUnderAnAlertWithASpinner) {
 }
 
 } // namespace
+
+namespace {
+
+/// Draws an underline after whatever its base class draws, and nothing while its text is empty.
+class Underlined : public Label {
+public:
+    using Label::Label;
+    void drawRect(Canvas& canvas, const Rect& rect) override {
+        Label::drawRect(canvas, rect);
+        if (text().empty())
+            return;
+        canvas.setFillColor(Color(1, 0, 0));
+        canvas.fillRect(Rect(0, rect.height() - 4, rect.width(), 4));
+    }
+};
+
+TEST_F(RenderTest, DrawRectThatCallsItsBaseAndDrawsLater) {
+    auto label = std::make_shared<Underlined>(Rect(0, 0, 100, 30));
+    label->setBackgroundColor(Color::clear());
+    Compositor compositor;
+    auto before = compositor.snapshot(*label, {100, 30});
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->pixels()[std::size_t(28 * 100 + 50) * 4 + 3], 0); // empty text: nothing drawn
+    label->setText("Credits");
+    label->setNeedsDisplay();
+    auto after = compositor.snapshot(*label, {100, 30});
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->pixels()[std::size_t(28 * 100 + 50) * 4 + 0], 255); // the underline
+}
+
+} // namespace
