@@ -1,0 +1,149 @@
+// The arithmetic of aiming and firing: the shot clock, the aim range, the launch vector and its cap,
+// the recoil's decay and the firing sound by distance.
+
+#include "gameplay/services/globals.h"
+#include "world/cannon.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace actors_test {
+namespace {
+
+using zd2::Cannon;
+
+constexpr float kPi = 3.1415927f;
+constexpr float kDiagonal = 576.888f;
+
+/// Simulation seconds after n frames, as the game's clock counts them.
+double stepTime(int n) {
+    return n * static_cast<double>(zd2::g_ode_step_size);
+}
+
+TEST(CannonMathTest, ShotClock) {
+    struct Case {
+        const char* what;
+        double last;
+        double now;
+        bool passed;
+        double last_after; ///< the clock after the test (reset when it went back)
+    };
+    const double interval = static_cast<double>(0.2f);
+    const Case cases[] = {
+        {"never fired, time 0", -1.0, 0.0, true, -1.0},
+        {"10 steps after a shot", stepTime(37), stepTime(47), false, stepTime(37)},
+        {"11 steps after a shot", stepTime(37), stepTime(48), true, stepTime(37)},
+        {"10 steps after a shot at 0", 0.0, stepTime(10), false, 0.0},
+        {"11 steps after a shot at 0", 0.0, stepTime(11), true, 0.0},
+        {"clock restarted, time 0", stepTime(400), 0.0, false, -interval},
+        {"clock restarted, one step", stepTime(400), stepTime(1), true, -interval},
+    };
+    for (const Case& c : cases) {
+        double last = c.last;
+        EXPECT_EQ(Cannon::intervalPassed(c.now, last), c.passed) << c.what;
+        EXPECT_EQ(last, c.last_after) << c.what;
+    }
+    EXPECT_EQ(Cannon::shortestInterval(), interval);
+    EXPECT_LT(stepTime(10), Cannon::shortestInterval()) << "ten steps fall short of 0.2 s in float steps";
+}
+
+TEST(CannonMathTest, AimAngleTowardTheTarget) {
+    struct Case {
+        Vector2<float> d;
+        float current;
+        float expected;
+    };
+    const Case cases[] = {
+        {{10, 0}, 1.0f, 0.0f},          {{0, 10}, 1.0f, kPi / 2},
+        {{0, -10}, 1.0f, -kPi / 2},     {{-10, 0}, 1.0f, kPi},
+        {{-5, -5}, 1.0f, -3 * kPi / 4}, {{0, 0}, 1.25f, 1.25f}, // no direction: the aim stays
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(Cannon::aimAngle(c.d, c.current), c.expected, 1e-6) << c.d.x << "," << c.d.y;
+}
+
+TEST(CannonMathTest, AimHeldWithinTheRangeAroundUp) {
+    const float limit = 135.0f * kPi / 180.0f;
+    const float deg = kPi / 180.0f;
+    struct Case {
+        const char* what;
+        float rotation;
+        float base;
+        float limit;
+        float expected;
+    };
+    const Case cases[] = {
+        {"straight up", 90 * deg, 0, limit, 90 * deg},
+        {"along +x", 0, 0, limit, 0},
+        {"-45 is the edge", -45 * deg, 0, limit, -45 * deg},
+        {"225 is the other edge", -135 * deg, 0, limit, -135 * deg},
+        {"straight down clamps to -45", -kPi / 2, 0, limit, -45 * deg},
+        {"just right of down clamps to -45", -80 * deg, 0, limit, -45 * deg},
+        {"just left of down clamps to 225", -100 * deg, 0, limit, -135 * deg},
+        {"a cannon turned by 90 degrees", -30 * deg, 90 * deg, 45 * deg, -135 * deg},
+        {"the other side of a turned cannon", 100 * deg, 90 * deg, 45 * deg, 135 * deg},
+        {"within a turned range", 160 * deg, 90 * deg, 45 * deg, 160 * deg},
+        {"no range at all: straight up", 10 * deg, 0, 0, 90 * deg},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(Cannon::clampAim(c.rotation, c.base, c.limit), c.expected, 1e-5) << c.what;
+}
+
+TEST(CannonMathTest, LaunchVectorGrowsWithDistanceUpToTheDiagonal) {
+    struct Case {
+        float rotation;
+        float distance;
+        Vector2<float> expected;
+    };
+    const Case cases[] = {
+        {0, 0, {0, 0}},        {0, 100, {100, 0}},       {kPi / 2, 300, {0, 300}},
+        {kPi, 576, {-576, 0}}, {0, 577, {kDiagonal, 0}}, {kPi / 2, 5000, {0, kDiagonal}},
+    };
+    for (const Case& c : cases) {
+        Vector2<float> v = Cannon::launchVector(c.rotation, c.distance);
+        EXPECT_NEAR(v.x, c.expected.x, 1e-3) << c.distance;
+        EXPECT_NEAR(v.y, c.expected.y, 1e-3) << c.distance;
+    }
+    EXPECT_NEAR(Cannon::launchSpeed(1e9f), kDiagonal, 1e-3);
+}
+
+TEST(CannonMathTest, ShakeDecays) {
+    struct Case {
+        float shake;
+        double dt;
+        float expected;
+    };
+    const Case cases[] = {
+        {30, 0.02, 24},                   // 0.8 per frame at the fixed step
+        {24, 0.02, 19.2f}, {10, 0.0, 10}, // no time, no decay
+        {10, 0.05, 5},                    // k = 1: halved
+        {10, 1.0, 5},                     // k held at 1
+        {10, -0.1, 10},                   // k held at 0
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(Cannon::decayShake(c.shake, c.dt), c.expected, 1e-4) << c.shake << " " << c.dt;
+    float shake = 30;
+    for (int i = 0; i < 50; ++i)
+        shake = Cannon::decayShake(shake, 0.02);
+    EXPECT_LT(shake, 0.001f);
+}
+
+TEST(CannonMathTest, FiringSoundByDistance) {
+    struct Case {
+        float distance;
+        int index;
+    };
+    const Case cases[] = {{0, 0}, {192, 0}, {193, 1}, {384, 1}, {385, 2}, {576, 2}, {5000, 2}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Cannon::soundIndex(c.distance), c.index) << c.distance;
+}
+
+TEST(CannonMathTest, AngleWrap) {
+    EXPECT_FLOAT_EQ(Cannon::wrapAngle(-kPi), -kPi);
+    EXPECT_FLOAT_EQ(Cannon::wrapAngle(kPi), kPi);
+    EXPECT_NEAR(Cannon::wrapAngle(3 * kPi / 2), -kPi / 2, 1e-6);
+    EXPECT_NEAR(Cannon::wrapAngle(-7 * kPi / 2), kPi / 2, 1e-5);
+}
+
+} // namespace
+} // namespace actors_test
