@@ -31,6 +31,7 @@ Application::~Application() {
         loop.removeStageHandler(m_displayHandler);
     loop.setWaitFunction(nullptr);
     loop.setWakeFunction(nullptr);
+    loop.setFrameDemand(nullptr);
     m_window.reset();
     if (g_application == this)
         g_application = nullptr;
@@ -55,6 +56,7 @@ bool Application::start() {
         SDL_PushEvent(&e);
     });
     loop.setWaitFunction([](double seconds) { SDL_WaitEventTimeout(nullptr, int(seconds * 1000) + 1); });
+    loop.setFrameDemand([this] { return m_window && m_window->needsDisplay(); });
     m_inputHandler = loop.addStageHandler(RunLoop::Stage::Input, [this] { processEvents(); });
     m_displayHandler = loop.addStageHandler(RunLoop::Stage::Display, [this] {
         if (m_window) {

@@ -208,6 +208,8 @@ void RunLoop::run() {
         if (m_stopped)
             break;
         double wait = std::min(timeUntilNextDue(), 0.25);
+        if (m_frameDemand && m_frameDemand())
+            wait = std::min(wait, kFrameInterval);
         if (wait <= 0)
             continue;
         if (m_wait)

@@ -91,6 +91,11 @@ public:
     /// Wakes a waiting `run` (posted work); set by the application to push a wake-up event.
     void setWakeFunction(std::function<void()> wake) { m_wake = std::move(wake); }
 
+    /// While this answers true (something is moving on screen), `run` waits at most one frame
+    /// (`kFrameInterval`) between passes.
+    void setFrameDemand(std::function<bool()> demand) { m_frameDemand = std::move(demand); }
+    static constexpr double kFrameInterval = 1.0 / 60; ///< seconds
+
     /// Seconds until the earliest timer or perform is due (0 if one is due, a large number if none).
     double timeUntilNextDue() const;
     bool isMainThread() const { return std::this_thread::get_id() == m_mainThread; }
@@ -127,6 +132,7 @@ private:
     std::thread::id m_mainThread;
     std::function<void(double)> m_wait;
     std::function<void()> m_wake;
+    std::function<bool()> m_frameDemand;
 
     mutable std::mutex m_postMutex;
     std::condition_variable m_postDone;

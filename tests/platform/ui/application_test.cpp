@@ -78,3 +78,23 @@ TEST_F(ApplicationTest, MouseBecomesTheTouchAndTheWindowIsComposited) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ApplicationTest, RunReturnsAfterTerminate) {
+    struct Quick : ApplicationDelegate {
+        int terminated = 0;
+        void applicationDidFinishLaunching(Application& app) override {
+            app.setWindow(std::make_shared<Window>());
+            RunLoop::main().performAfter(0.003, [&app] { app.terminate(); });
+        }
+        void applicationWillTerminate(Application&) override { ++terminated; }
+    };
+    RunLoop::main().setClock(nullptr); // the real clock: run() waits on it
+    auto quick = std::make_shared<Quick>();
+    Application app(quick, {1, true, "ui run test"});
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_EQ(quick->terminated, 1);
+}
+
+} // namespace
