@@ -1,0 +1,27 @@
+// The Lua class "Bomb": no functions of its own, two properties under the Body table.
+
+#include "world/bomb_lua.h"
+
+#include "core/lua/lbl.h"
+#include "core/lua_ready.h"
+#include "world/bomb.h"
+#include "world/object_kinds.h"
+#include "world/properties.h"
+
+namespace zd2 {
+
+void luaSetupBomb() {
+    if (!lbl::L)
+        return;
+    lbl::ExportClass<Bomb>("Bomb", "const Bomb", "Bomb_MT", "Bomb_MTP", "Bomb_MTC");
+    PropertyRows<Bomb>(&PropertyTableOfType<Body>::table)
+        .add("tnt_amount", &Bomb::m_tnt_amount)
+        .add("triggered", &Bomb::m_triggered);
+}
+
+/// Fills the bomb's "luaReady" slot whenever this file is linked in.
+ObjectKindRegistration luaSetupBomb_evt([] {
+    evt::setLuaReadySetup(evt::LuaReadySlot::Bomb, &luaSetupBomb);
+});
+
+} // namespace zd2
