@@ -3,8 +3,9 @@
 // sizes come from them), a Lua state with every level-object class, and frames played as the game
 // plays them, with the game's own collision pass.
 
-#include "../world_fixture.h"
 #include "core/file_mgr.h"
+#include "core/lua/lbl.h"
+#include "core/lua_ready.h"
 #include "gameplay/services/camera.h"
 #include "gameplay/services/globals.h"
 #include "gameplay/services/render_manager.h"
@@ -24,11 +25,23 @@
 #include "world/object_manager.h"
 #include "world/physics_simul.h"
 #include "world/ragdoll.h"
+#include "world/world_lua.h"
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace actors_test {
+
+/// Messages of the Lua alert hook in the current test.
+inline std::vector<std::string>& alerts() {
+    static std::vector<std::string> messages;
+    return messages;
+}
+
+inline void recordAlert(const char* text) {
+    alerts().push_back(text ? text : "");
+}
 
 class ActorsTest : public test::GLFixture {
 protected:
@@ -48,8 +61,8 @@ protected:
             opengl::RendererMgr::init();
         }
         opengl::RendererMgr::forgetCurrentRenderer();
-        world_test::alerts().clear();
-        ASSERT_TRUE(lbl::Initialize(nullptr, &world_test::recordAlert, &lbl::DefAlloc, &lbl::DefFree));
+        alerts().clear();
+        ASSERT_TRUE(lbl::Initialize(nullptr, &recordAlert, &lbl::DefAlloc, &lbl::DefFree));
         zd2::registerWorldLuaSetups();
         evt::setLuaReadySetup(evt::LuaReadySlot::Joint, &zd2::luaSetupJoint);
         evt::setLuaReadySetup(evt::LuaReadySlot::Cannon, &zd2::luaSetupCannon);
@@ -106,7 +119,7 @@ protected:
     }
     static std::string alertText() {
         std::string all;
-        for (const std::string& message : world_test::alerts())
+        for (const std::string& message : alerts())
             all += "\nalert: " + message;
         return all;
     }
