@@ -1,0 +1,50 @@
+#pragma once
+// The collision pass of one frame of play, after the force phase: it empties the contact group, lets
+// the top-level space find the geom pairs that may touch and, per pair, decides whether they collide,
+// what game event the touch causes ("targetHit", "cannonSwitch", a well swallowing, a portal warping,
+// a bomb set off), the contact surface, the impact sound, and makes the contacts the next world step
+// uses. Main thread only. Positions and velocities in world units unless pixels are named.
+
+#include "core/vector3.h"
+#include "world/body.h"
+
+#include <ode/ode.h>
+
+namespace zd2 {
+
+class Ragdoll;
+
+/// The payload of "cannonSwitch": the cannon a ragdoll touched and that ragdoll. Laid out as the game's
+/// own CannonInfo, which receives it.
+struct CollisionCannonInfo {
+    Object* cannon = nullptr;
+    Object* ragdoll = nullptr;
+};
+
+/// Whether the game is in its PLAYING state: impact sounds play only then. Set by the game; while
+/// null, sounds are allowed.
+extern bool (*g_collision_sounds_playing)();
+
+/// Contact points considered for sound in the current pass; back to 0 at the end of each pass.
+extern int g_playCollisionSound_called_per_frame;
+
+/// The collision phase: contacts of the last frame go, this frame's are made.
+void performCollisionStep();
+/// ODE's near callback for one pair of geoms (or spaces).
+void nearCallback(void* data, dGeomID g1, dGeomID g2);
+/// The impact sound of one contact point. ragdoll, body1, body2 may be null; v1, v2 are the two
+/// geoms' velocities at the point; position and normal of the contact.
+void playCollisionSound(Ragdoll* ragdoll, Body* body1, Body* body2, Vector3<float> v1, Vector3<float> v2,
+                        const Vector3<float>& position, const Vector3<float>& normal, const float& depth,
+                        bool no_owner);
+
+/// World units per second: the relative velocity's component along the normal (its whole size when
+/// the normal is zero).
+float impactSpeed(const Vector3<float>& v1, const Vector3<float>& v2, const Vector3<float>& normal);
+/// Pitch of a body's impact sound: 0.3 / blast exposure within [0.3, 5] for a dynamic body with an
+/// exposure, else 1.
+float impactPitch(const Body* body);
+/// Whether a body's impacts draw from the metal set (else the wood set).
+bool usesMetalSounds(const Body* body);
+
+} // namespace zd2
