@@ -80,6 +80,7 @@ const opengl::Texture* ParticleManager::smokeTexture() {
 }
 
 void ParticleManager::releaseSmokeTexture() {
+    opengl::TextureMgr::releaseTexture(g_smoke_texture);
     g_smoke_texture = nullptr;
     g_smoke_texture_fetched = false;
 }

@@ -27,7 +27,8 @@ public:
     /// Queues the live puffs as one particle item just below the foreground.
     static void render();
 
-    /// Forgets the smoke texture, for a GL context that went away; the next render fetches it again.
+    /// Gives the smoke texture back (before the texture manager shuts down, for a GL context that goes
+    /// away); the next render fetches it again.
     static void releaseSmokeTexture();
 
     static Particle m_cannon_puffs[10];
