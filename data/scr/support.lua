@@ -1,0 +1,216 @@
+-- Support module of the level scripts, loaded once at start with require 'support'.
+-- Helpers for building levels and factories of per-frame "update" functions. A body's "update"
+-- property holds Lua text that evaluates to a function called as f(body, info, dt) on every frame
+-- of play, such as "support.every(0.5, function(body) ... end)". Loading the module creates no level
+-- object (the building helpers below create them only when a level calls them), and it reads
+-- screen_size only inside functions (the game sets it after Lua has started).
+
+support = support or {}
+
+-- Degrees to radians, for angles written in level text.
+function support.rad(degrees)
+    return degrees * math.pi / 180
+end
+
+-- A vector table as every scriptable vector property takes it.
+function support.vec(x, y)
+    return { x = x, y = y }
+end
+
+-- The middle of the screen in game pixels at camera scale 1.
+function support.screenCentre()
+    return { x = screen_size.x / 2, y = screen_size.y / 2 }
+end
+
+-- Screen-relative position: fractions of the screen size (0 to 1) to game pixels.
+function support.onScreen(fx, fy)
+    return { x = screen_size.x * fx, y = screen_size.y * fy }
+end
+
+-- An update function that calls step(object, value) each frame with a value swinging between
+-- centre - amplitude and centre + amplitude over period seconds, starting at phase (0 to 1).
+function support.oscillator(centre, amplitude, period, phase, step)
+    local t = (phase or 0) * period
+    return function(object, info, dt)
+        t = t + dt
+        step(object, centre + amplitude * math.sin(2 * math.pi * t / period))
+    end
+end
+
+-- An update function that calls step(object, value) each frame with a value growing by rate per
+-- second from start.
+function support.ramp(start, rate, step)
+    local value = start
+    return function(object, info, dt)
+        value = value + rate * dt
+        step(object, value)
+    end
+end
+
+-- An update function that calls action(object) every interval seconds.
+function support.every(interval, action)
+    local t = 0
+    return function(object, info, dt)
+        t = t + dt
+        while t >= interval do
+            t = t - interval
+            action(object)
+        end
+    end
+end
+
+-- Level building. Each helper makes the objects a level asks for, with the look our levels share,
+-- and answers the new object so that the level can adjust it further.
+
+-- Extra properties on top of a default table (neither table is changed).
+local function merged(base, extra)
+    local out = {}
+    for k, v in pairs(base) do out[k] = v end
+    for k, v in pairs(extra or {}) do out[k] = v end
+    return out
+end
+support.merged = merged
+
+-- A geom with the given properties, added to body.
+function support.geom(body, props)
+    local g = object_mgr:createGeometry()
+    g:setProperties(props)
+    body:addChild(g)
+    return g
+end
+
+-- A body of the given kind (Body.NORMAL when nil) with the given properties.
+function support.body(kind, props)
+    local b = object_mgr:createBody(kind or Body.NORMAL)
+    b:setProperties(props or {})
+    return b
+end
+
+-- A box geom centred at (x, y) of w by h pixels, turned by degrees.
+function support.box(body, x, y, w, h, texture, degrees, extra)
+    return support.geom(body, merged({ position = { x = x, y = y }, size = { x = w, y = h },
+        texture = texture or '', rotation = support.rad(degrees or 0) }, extra))
+end
+
+-- A circle geom centred at (x, y) with the given diameter.
+function support.ball(body, x, y, diameter, texture, extra)
+    return support.geom(body, merged({ geom_type = CIRCLE, position = { x = x, y = y },
+        size = { x = diameter, y = diameter }, texture = texture or '' }, extra))
+end
+
+-- A static box that never moves: floors, walls, posts.
+function support.wall(name, x, y, w, h, texture, degrees, extra)
+    local b = support.body(Body.NORMAL, { name = name, density = 0,
+        material_type = (extra and extra.material_type) or WOOD })
+    support.box(b, x, y, w, h, texture, degrees, extra and extra.geom)
+    return b
+end
+
+-- A static floor of tiled texture across the whole play area (wider than the screen so that the
+-- camera never shows its ends), its top at top (32 when nil).
+function support.ground(texture, top, extra)
+    top = top or 32
+    local b = support.body(Body.NORMAL, { name = 'ground', density = 0 })
+    support.box(b, 240, top - 32, 1024, 64, texture or 'ground', 0, merged({ tile_texture = true }, extra))
+    return b
+end
+
+-- A dynamic box: crates, planks, girders. Metal textures make metal bodies.
+function support.crate(name, x, y, w, h, texture, degrees, density)
+    texture = texture or 'wood_crate'
+    local metal = texture:find('metal') ~= nil
+    local b = support.body(Body.NORMAL, { name = name, density = density or (metal and 3 or 1),
+        material_type = metal and METAL or WOOD })
+    support.box(b, x, y, w, h, texture, degrees)
+    return b
+end
+
+-- A dynamic ball.
+function support.rollingBall(name, x, y, diameter, texture, density)
+    texture = texture or 'wood_ball'
+    local metal = texture:find('metal') ~= nil
+    local b = support.body(Body.NORMAL, { name = name, density = density or (metal and 3 or 1),
+        material_type = metal and METAL or WOOD })
+    support.ball(b, x, y, diameter, texture)
+    return b
+end
+
+-- The target: a ragdoll touching it wins the level. Static unless density is given.
+function support.target(name, x, y, diameter, density)
+    local b = support.body(Body.NORMAL, { name = name or 'target', density = density or 0, is_target = true })
+    support.ball(b, x, y, diameter or 48, 'target')
+    return b
+end
+
+-- A cannon at (x, y) resting at degrees (0 is along +x, 90 straight up).
+function support.cannon(name, x, y, degrees, extra)
+    local c = support.body(Body.CANNON, merged({ name = name, texture = 'cannon',
+        inactive_texture = 'cannon_inactive', rotation = support.rad(degrees or 45),
+        inactive_rotation = support.rad(degrees or 45) }, extra))
+    support.box(c, x, y, 48, 48, '', 0, { color = { r = 1, g = 1, b = 1, a = 0 } })
+    return c
+end
+
+-- A wooden mount drawn under a cannon at (x, y); it does not collide.
+function support.cannonBase(x, y)
+    local b = support.body(Body.NORMAL, { name = 'cannon base', density = 0 })
+    support.box(b, x, y - 22, 56, 28, 'cannon_base', 0, { collision_bits = 0, collides_with_ragdolls = false })
+    return b
+end
+
+-- A text label centred at (x, y): white lettering with a dark shadow, or an outline when outline
+-- is given. It collides with nothing.
+function support.label(x, y, text, fontSize, outline)
+    local b = support.body(Body.NORMAL, { name = 'label', density = 0, priority = 10 })
+    local texture = 'text:' .. text .. ';' .. (fontSize or 18) .. ';' .. (outline or 0)
+    support.geom(b, { position = { x = x, y = y }, texture = texture, collision_bits = 0,
+        collides_with_ragdolls = false })
+    return b
+end
+
+-- Joints. a and b are bodies (b may be nil for a joint to the world where the kind allows it).
+local function join(kind, a, b, props)
+    local j = object_mgr:createJoint(kind)
+    j:setProperties(props or {})
+    a:addChild(j)
+    if b then b:addChild(j) end
+    return j
+end
+
+function support.fixed(a, b, props)
+    return join(Joint.FIXED, a, b, props)
+end
+
+-- A hinge about (x, y), drawn with the brass pin.
+function support.hinge(a, b, x, y, props)
+    return join(Joint.HINGE, a, b, merged({ position = { x = x, y = y }, texture = 'hinge_pin' }, props))
+end
+
+-- A slider along the line from a's centre to b's (or to (x, y) with one body), drawn as a spring.
+function support.slider(a, b, x, y, props)
+    return join(Joint.SLIDER, a, b, merged({ position = { x = x, y = y }, texture = 'spring' }, props))
+end
+
+-- Update functions for a body's "update" property.
+
+-- Turns a body at rate radians per second (static bodies too: their geoms are turned in place).
+function support.spin(rate)
+    local angle
+    return function(body, info, dt)
+        angle = (angle or Body.getRotation(body)) + rate * dt
+        Body.setRotation(body, angle)
+    end
+end
+
+-- Moves a body to and fro along (dx, dy) pixels from where it starts, once every period seconds.
+function support.patrol(dx, dy, period)
+    local start, t
+    return function(body, info, dt)
+        start = start or Body.getPosition(body)
+        t = (t or 0) + dt
+        local f = (1 - math.cos(2 * math.pi * t / period)) / 2
+        Body.setPosition(body, { x = start.x + dx * f, y = start.y + dy * f })
+    end
+end
+
+return support
