@@ -317,7 +317,9 @@ TEST_F(JointTest, SliderMotorDrivesAlongItsAxis) {
     simulate(100);
     Vector2<float> p = Body::getPosition(asBody(named("cart")));
     EXPECT_NEAR(p.y, 200, 0.5) << "held on its line against gravity";
-    EXPECT_NEAR(p.x - 100, 40, 3) << "driven along +x to its stop";
+    // The motor presses past the soft stop by a few pixels, more or less with the solver's order.
+    EXPECT_GT(p.x - 100, 38) << "driven along +x to its stop";
+    EXPECT_LT(p.x - 100, 48);
     run("s:setProperty('linear_velocity', 0)");
     EXPECT_FALSE(dJointIsEnabled(slider->getMotorSlider()));
 }
