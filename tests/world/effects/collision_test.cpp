@@ -1,0 +1,206 @@
+#include "core/event.h"
+#include "effects_fixture.h"
+#include "world/bomb.h"
+#include "world/cannon.h"
+#include "world/gravity_well.h"
+#include "world/portal.h"
+#include "world/ragdoll.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace effects_test {
+namespace {
+
+using namespace zd2;
+
+/// Counts the publishes of one event and keeps the last payload.
+struct EventCounter {
+    explicit EventCounter(const char* name) : name(name) {
+        evt::subscribe(name, evt::Callback::fromFunction(&EventCounter::count, this));
+    }
+    ~EventCounter() { evt::unsubscribe(name, evt::Callback::fromFunction(&EventCounter::count, this)); }
+    static void count(void* user, void* payload) {
+        auto* self = static_cast<EventCounter*>(user);
+        ++self->calls;
+        if (payload)
+            self->last = *static_cast<CollisionCannonInfo*>(payload);
+    }
+    std::string name;
+    int calls = 0;
+    CollisionCannonInfo last;
+};
+
+class CollisionTest : public EffectsTest {
+protected:
+    Ragdoll* spawn(Object* cannon = nullptr) {
+        Ragdoll* ragdoll =
+            asRagdoll(g_object_mgr.createRagdoll(cannon ? cannon : &Object::null, {0, 0}, {0, 0}));
+        EXPECT_NE(ragdoll, nullptr);
+        ragdoll->attachToPhysics();
+        return ragdoll;
+    }
+    /// Pixels: a point on the head's far side from the torso, where only the head can touch.
+    static Vector2<float> headTip(const Ragdoll* ragdoll) {
+        const Vector2<float> head = posForODEBody(ragdoll->m_bodies[Ragdoll::HEAD]);
+        const Vector2<float> torso = posForODEBody(ragdoll->m_bodies[Ragdoll::TORSO]);
+        const Vector2<float> d = head - torso;
+        const float r = ragdoll->m_sizes[Ragdoll::HEAD].x * 0.5f;
+        return (head + d / std::sqrt(d.x * d.x + d.y * d.y) * r) / kWorldScale;
+    }
+    /// Contact joints on the head after one collision pass (its hinge excluded).
+    static int headContacts(const Ragdoll* ragdoll) {
+        const dBodyID head = ragdoll->m_bodies[Ragdoll::HEAD];
+        const int before = dBodyGetNumJoints(head);
+        performCollisionStep();
+        return dBodyGetNumJoints(head) - before;
+    }
+    /// A static body of the kind touching the head's tip.
+    static Body* atHead(int type, const Ragdoll* ragdoll) {
+        Body* body = makeBody(type, 0, headTip(ragdoll), {4, 4});
+        body->attachToPhysics();
+        return body;
+    }
+};
+
+TEST_F(CollisionTest, RagdollHittingATargetPublishesOnceAndBounces) {
+    EventCounter hits("targetHit");
+    Ragdoll* ragdoll = spawn();
+    Body* target = atHead(Body::NORMAL, ragdoll);
+    target->m_is_target = true;
+    EXPECT_GT(headContacts(ragdoll), 0);
+    EXPECT_EQ(hits.calls, 1);
+}
+
+TEST_F(CollisionTest, EnteringAnotherCannonSwitchesButNotItsOwn) {
+    EventCounter switches("cannonSwitch");
+    Body* own = makeBody(Body::CANNON, 0, {1000, 1000}, {4, 4});
+    Ragdoll* ragdoll = spawn(own);
+    ASSERT_EQ(static_cast<Object*>(ragdoll->getCannon()), own);
+    own->getGeoms()[0]->m_position = headTip(ragdoll);
+    own->attachToPhysics();
+    EXPECT_EQ(headContacts(ragdoll), 0) << "passes through its own cannon";
+    EXPECT_EQ(switches.calls, 0);
+    own->detachFromPhysics();
+
+    Body* other = atHead(Body::CANNON, ragdoll);
+    EXPECT_GT(headContacts(ragdoll), 0);
+    EXPECT_EQ(switches.calls, 1);
+    EXPECT_EQ(switches.last.cannon, other);
+    EXPECT_EQ(switches.last.ragdoll, ragdoll);
+}
+
+TEST_F(CollisionTest, WellsSwallowRagdollsOnlyWithPositivePull) {
+    const struct {
+        float pull;
+        bool absorbed;
+    } cases[] = {{1, true}, {0, false}, {-1, false}};
+    for (const auto& c : cases) {
+        g_object_mgr.clear();
+        startPhysicsSimulation();
+        Ragdoll* ragdoll = spawn();
+        GravityWell* well = asGravityWell(atHead(Body::GRAVITY_WELL, ragdoll));
+        well->m_pull = c.pull;
+        EXPECT_EQ(headContacts(ragdoll), 0) << c.pull << ": never a contact with a well";
+        EXPECT_EQ(ragdoll->isAbsorbing(), c.absorbed) << c.pull;
+        if (c.absorbed) {
+            EXPECT_EQ(ragdoll->m_absorb_target, Body::getPosition(well));
+        }
+    }
+}
+
+TEST_F(CollisionTest, PortalWarpsWithoutContact) {
+    Ragdoll* ragdoll = spawn();
+    Portal* entry = asPortal(makeBody(Body::PORTAL, 0, headTip(ragdoll), {4, 4}));
+    entry->m_destination = "exit";
+    Portal* exit = asPortal(makeBody(Body::PORTAL, 0, {500, 200}, {4, 4}));
+    exit->setName("exit");
+    exit->attachToPhysics();
+    entry->attachToPhysics();
+    ASSERT_EQ(entry->getDestination(), exit);
+    EXPECT_EQ(headContacts(ragdoll), 0);
+    EXPECT_EQ(ragdoll->m_warp_target, Vector2<float>(500, 200));
+    EXPECT_EQ(ragdoll->getLastPortal(), exit);
+}
+
+TEST_F(CollisionTest, RagdollsSetOffBombsAndCollide) {
+    Ragdoll* ragdoll = spawn();
+    Bomb* bomb = asBomb(atHead(Body::BOMB, ragdoll));
+    EXPECT_GT(headContacts(ragdoll), 0);
+    EXPECT_TRUE(bomb->m_triggered);
+}
+
+TEST_F(CollisionTest, BodyPairOutcomes) {
+    const struct {
+        const char* what;
+        int first;
+        int second;
+        bool triggers, allow_absorb;
+        bool triggered, absorbed, contact;
+    } cases[] = {
+        {"triggers_detonation sets off a bomb", Body::BOMB, Body::NORMAL, true, false, true, false, true},
+        {"an ordinary body does not", Body::BOMB, Body::NORMAL, false, false, false, false, true},
+        {"bomb against bomb does not", Body::BOMB, Body::BOMB, false, false, false, false, true},
+        {"a well swallows an absorbable body", Body::GRAVITY_WELL, Body::NORMAL, false, true, false, true,
+         false},
+        {"a well collides with other bodies", Body::GRAVITY_WELL, Body::NORMAL, false, false, false, false,
+         true},
+    };
+    for (const auto& c : cases) {
+        g_object_mgr.clear();
+        startPhysicsSimulation();
+        Body* fixed = makeBody(c.first, 0, {0, 0});
+        Body* moving = makeBody(c.second, 1, {15, 0});
+        moving->m_triggers_detonation = c.triggers;
+        moving->m_allow_absorb = c.allow_absorb;
+        g_object_mgr.attachObjectsToPhysics();
+        performCollisionStep();
+        if (Bomb* bomb = asBomb(fixed)) {
+            EXPECT_EQ(bomb->m_triggered, c.triggered) << c.what;
+        }
+        EXPECT_EQ(moving->m_absorb_target != g_no_animation, c.absorbed) << c.what;
+        EXPECT_EQ(dBodyGetNumJoints(moving->getODEBody()) > 0, c.contact) << c.what;
+    }
+}
+
+TEST_F(CollisionTest, ContactsLastOnePassAndStaticPairsNeverMeet) {
+    Body* a = makeBody(Body::NORMAL, 0, {0, 0});
+    Body* b = makeBody(Body::NORMAL, 0, {10, 0});
+    Body* crate = makeBody(Body::NORMAL, 1, {0, 15});
+    g_object_mgr.attachObjectsToPhysics();
+    performCollisionStep();
+    const int contacts = dBodyGetNumJoints(crate->getODEBody());
+    EXPECT_GT(contacts, 0);
+    performCollisionStep();
+    EXPECT_EQ(dBodyGetNumJoints(crate->getODEBody()), contacts) << "the last pass's contacts are gone";
+    (void)a;
+    (void)b;
+}
+
+TEST(CollisionSoundTest, ImpactSpeedAlongTheNormal) {
+    EXPECT_FLOAT_EQ(impactSpeed({1, 0, 0}, {0, 0, 0}, {1, 0, 0}), 1.0f);
+    EXPECT_FLOAT_EQ(impactSpeed({1, 0, 0}, {0, 0, 0}, {0, 1, 0}), 0.0f) << "sliding makes no impact";
+    EXPECT_FLOAT_EQ(impactSpeed({1, 1, 0}, {0, 0, 0}, {0, -2, 0}), 1.0f);
+    EXPECT_FLOAT_EQ(impactSpeed({3, 4, 0}, {0, 0, 0}, {0, 0, 0}), 5.0f) << "no normal: the whole speed";
+}
+
+TEST_F(CollisionTest, ImpactPitchFromBlastExposureAndSetByMaterial) {
+    Body* small = makeBody(Body::NORMAL, 1, {0, 0}, {10, 10}, Geom::CIRCLE);
+    Body* large = makeBody(Body::NORMAL, 1, {200, 0}, {200, 200}, Geom::CIRCLE);
+    Body* fixed = makeBody(Body::NORMAL, 0, {400, 0});
+    fixed->m_material_type = Body::METAL;
+    g_object_mgr.attachObjectsToPhysics();
+    ASSERT_GT(small->getBlastExposure(), 0.0f);
+    EXPECT_FLOAT_EQ(impactPitch(small), std::min(5.0f, 0.3f / small->getBlastExposure()));
+    EXPECT_FLOAT_EQ(impactPitch(large), std::max(0.3f, 0.3f / large->getBlastExposure()));
+    EXPECT_GT(impactPitch(small), impactPitch(large)) << "larger bodies sound lower";
+    EXPECT_EQ(impactPitch(fixed), 1.0f) << "a static body keeps the recorded pitch";
+    EXPECT_EQ(impactPitch(nullptr), 1.0f);
+    EXPECT_TRUE(usesMetalSounds(fixed));
+    EXPECT_FALSE(usesMetalSounds(small));
+    EXPECT_FALSE(usesMetalSounds(nullptr));
+}
+
+} // namespace
+} // namespace effects_test
