@@ -73,6 +73,7 @@ void luaSetupBody() {
     if (!state)
         return;
     lbl::ExportClass<Body>("Body", "const Body", "Body_MT", "Body_MTP", "Body_MTC");
+    registerObjectClass<Body>();
     const struct {
         const char* name;
         int value;

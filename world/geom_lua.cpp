@@ -42,6 +42,7 @@ void luaSetupGeom() {
         lua_setglobal(state, global.name);
     }
     lbl::ExportClass<Geom>("Geom", "const Geom", "Geom_MT", "Geom_MTP", "Geom_MTC");
+    registerObjectClass<Geom>();
     lbl::ExportSfn<Geom>("getSimulatedPosition", &luaGetSimulatedPosition);
     lbl::ExportSfn<Geom>("getSimulatedRotation", &luaGetSimulatedRotation);
 

@@ -5,6 +5,8 @@
 #include "world/properties.h"
 #include "world/value_marshal.h"
 
+#include <vector>
+
 namespace zd2 {
 
 namespace {
@@ -25,8 +27,56 @@ void pushHandle(lua_State* state, const Object* object, lbl::ObjectKind kind, co
     *lbl::HeaderOf(block) = {lbl::Metatable<Object>::szMeta, kind};
 }
 
+struct ClassTag {
+    const char* tag;
+    Object* (*toObject)(void* payload);
+};
+
+std::vector<ClassTag>& classTags() {
+    static std::vector<ClassTag> tags;
+    return tags;
+}
+
+/// A subclass's own userdata (Geom.new(), a Body pointer): its object, or null when the value is none.
+Object* subclassObject(lua_State* state, int index, const char* typeName, bool allowConst, bool& handled) {
+    handled = false;
+    if (lua_type(state, index) != LUA_TUSERDATA || lua_objlen(state, index) < lbl::kPayloadOffset)
+        return nullptr;
+    void* block = lua_touserdata(state, index);
+    const lbl::ObjectHeader* header = lbl::HeaderOf(block);
+    for (const ClassTag& entry : classTags()) {
+        if (entry.tag != header->tag)
+            continue;
+        handled = true;
+        switch (header->kind) {
+        case lbl::kValue:
+            return entry.toObject(lbl::PayloadOf(block));
+        case lbl::kConstPointer:
+            if (!allowConst)
+                luaL_error(state, "Cannon pass const %s as %s.", typeName, typeName);
+            [[fallthrough]];
+        case lbl::kPointer: {
+            Object* object = entry.toObject(*static_cast<void**>(lbl::PayloadOf(block)));
+            if (object && !Object::isLive(object))
+                luaL_argerror(state, index, "the level object has been released");
+            return object;
+        }
+        default:
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
 /// The object at the index, checked for kind, constness, null and liveness.
 Object* checkedObject(lua_State* state, int index, const char* typeName, bool allowConst) {
+    bool handled = false;
+    Object* own = subclassObject(state, index, typeName, allowConst, handled);
+    if (handled) {
+        if (!own)
+            lbl::NullObject(state, index, typeName);
+        return own;
+    }
     void* object = lbl::MarshalIn(state, index, typeName, lbl::Metatable<Object>::szMeta, allowConst);
     if (!object)
         lbl::NullObject(state, index, typeName);
@@ -98,6 +148,16 @@ void setInPointerMetatable(lua_State* state, const char* name, lua_CFunction fun
 }
 
 } // namespace
+
+void registerObjectClassTag(const char* tag, Object* (*toObject)(void* payload)) {
+    for (ClassTag& entry : classTags()) {
+        if (entry.tag == tag) {
+            entry.toObject = toObject;
+            return;
+        }
+    }
+    classTags().push_back({tag, toObject});
+}
 
 void pushObject(lua_State* state, Object* object) {
     outPointer(state, object);

@@ -3,6 +3,8 @@
 // scripts as Object pointers; the reader refuses a handle whose object has been released (culled,
 // absorbed, cleared) with a Lua error instead of touching freed memory.
 
+#include "core/lua/marshal.h"
+
 #include <lua.hpp>
 
 namespace zd2 {
@@ -16,6 +18,14 @@ void luaSetupObject();
 void pushObject(lua_State* state, Object* object);
 /// The object at the index, modifiable; raises for a released, null or const object.
 Object* readObject(lua_State* state, int index);
+
+/// Lets the Object reader accept the class's own userdata (by-value objects made with its class table's
+/// "new", or its pointer forms) wherever a level object is expected.
+void registerObjectClassTag(const char* tag, Object* (*toObject)(void* payload));
+template <class T> void registerObjectClass() {
+    registerObjectClassTag(lbl::Metatable<T>::szMeta,
+                           [](void* payload) -> Object* { return static_cast<T*>(payload); });
+}
 
 /// "__eq" of the pointer form: the same native object (and not a later one at the same address).
 int objectsAreEqual(lua_State* state);

@@ -171,8 +171,13 @@ TEST_F(ObjectManagerTest, ReleasesDuringTheUpdatePassWaitForItsEnd) {
 }
 
 TEST_F(ObjectManagerTest, ObjectsNotMadeByTheManagerAreNotDeleted) {
+    run("getCamX = 240");
     run("local g = Geom.new() local b = Body.new() object_mgr:releaseObject(Object.new())"
-        " object_mgr:releaseObject(object_mgr:getObjectWithName('none'))");
+        " object_mgr:releaseObject(g) object_mgr:releaseObject(b)"
+        " object_mgr:releaseObject(object_mgr:getObjectWithName('none'))"
+        " t = Body.getType(b) s = Geom.getSimulatedPosition(g).x - getCamX");
+    EXPECT_EQ(globalNumber("t"), Body::NORMAL);
+    EXPECT_EQ(globalNumber("s"), 0) << "a new geom stands at the camera";
     Geom own;
     g_object_mgr.releaseObject(&own);
     EXPECT_TRUE(Object::isLive(&own));
