@@ -1,0 +1,229 @@
+#include "gameplay/game.h"
+
+#include "core/debug.h"
+#include "core/file_mgr.h"
+#include "core/lua/lbl.h"
+#include "core/lua_ready.h"
+#include "core/random.h"
+#include "core/storage/file_backend.h"
+#include "core/timer.h"
+#if __has_include("gameplay/game_options.h")
+#include "gameplay/game_options.h"
+#define ZD_HAVE_GAME_OPTIONS 1
+#endif
+#include "gameplay/game_world.h"
+#include "gameplay/services/camera.h"
+#include "gameplay/services/globals.h"
+#include "gameplay/services/ode_init.h"
+#include "gameplay/services/render_manager.h"
+#include "gameplay/zd2lua.h"
+#include "media/image/image.h"
+#include "media/opengl/renderer_mgr.h"
+#include "media/opengl/texture.h"
+#include "media/opengl/texture_mgr.h"
+#include "media/opengl/texture_unit.h"
+#include "media/sound/sound_mgr.h"
+#include "platform/paths.h"
+#if __has_include("world/reset_request.h")
+#include "world/reset_request.h"
+#define ZD_HAVE_RESET_REQUEST 1
+#endif
+#include "world/world_lua.h"
+
+#include <GLES/gl.h>
+#include <GLES/glext.h>
+#include <ctime>
+
+namespace zd2 {
+
+int g_overrides = 0;
+bool g_laser_sight_enabled = false;
+const Vector2<float> g_crosshair_offscreen{-10000.0f, -10000.0f};
+const float g_best_animation_start = 0.5f * g_level_outro_duration;
+
+Game g_game;
+
+namespace {
+
+/// Calls a handler that takes its payload by pointer from a typed event.
+template <class T, void (Game::*Handler)(const T*)> void byPointer(void* user, const T& payload) {
+    (static_cast<Game*>(user)->*Handler)(&payload);
+}
+
+} // namespace
+
+void onLaserSightChanged(void*, const bool& on) {
+    g_laser_sight_enabled = on;
+}
+
+const char* Game::stateName(int state) {
+    static const char* const names[] = {"IDLE", "LEVEL_INTRO", "PLAYING", "LEVEL_COMPLETE", "LEVEL_OUTRO"};
+    return state >= 0 && state <= LEVEL_OUTRO ? names[state] : "?";
+}
+
+const char* Game::levelTransitionName(int transition) {
+    static const char* const names[] = {"Game.RETRO", "Game.IMPLOSION", "Game.EXPLOSION"};
+    // A stored value outside the table (scripts may set any int) gets a name of its own instead of a
+    // read past the table.
+    return transition >= 0 && transition < NUM_TRANSITIONS ? names[transition] : "Game.UNKNOWN";
+}
+
+#ifdef ZD_HAVE_RESET_REQUEST
+namespace {
+void recommendResetOfGame() {
+    g_game.recommendReset();
+}
+} // namespace
+#endif
+
+Game::Game()
+    : m_state(IDLE), m_crosshair_active(false), m_hud_on_top(true), m_hud_flip(false), m_reset_pressed(false),
+      m_reset_lit(false), m_menu_pressed(false), m_menu_lit(false), m_reset_recommended(false),
+      m_new_best(false), m_startup_crosshair_pending(false) {
+    g_overrides = 0;
+#ifdef ZD_HAVE_RESET_REQUEST
+    setResetRecommender(&recommendResetOfGame);
+#endif
+    initializeEvent.subscribe(evt::Event<void>::memberCallback(this, &Game::initialize));
+}
+
+Game::~Game() = default;
+
+void Game::subscribeHandlers() {
+#ifdef ZD_HAVE_GAME_OPTIONS
+    GameOptions::onLaserSightChanged.subscribe(
+        evt::Event<bool>::functionCallback(&onLaserSightChanged, nullptr));
+#else
+    evt::subscribe("options_lasersight", evt::Event<bool>::functionCallback(&onLaserSightChanged, nullptr));
+#endif
+    onTouchDownEvent.subscribe(
+        evt::Event<Touch>::functionCallback(&byPointer<Touch, &Game::onTouchDown>, this));
+    onTouchMovedEvent.subscribe(
+        evt::Event<Touch>::functionCallback(&byPointer<Touch, &Game::onTouchMove>, this));
+    onTouchUpEvent.subscribe(evt::Event<Touch>::functionCallback(&byPointer<Touch, &Game::onTouchUp>, this));
+    onTouchCancelEvent.subscribe(
+        evt::Event<Touch>::functionCallback(&byPointer<Touch, &Game::onTouchUp>, this));
+    updateEvent.subscribe(evt::Event<double>::functionCallback(&byPointer<double, &Game::update>, this));
+    physicsEvent.subscribe(evt::Event<void>::memberCallback(this, &Game::performPhysics));
+    renderEvent.subscribe(evt::Event<void>::memberCallback(this, &Game::render));
+    shutdownEvent.subscribe(evt::Event<void>::memberCallback(this, &Game::shutdown));
+    clearLevelEvent.subscribe(evt::Event<void>::memberCallback(this, &Game::clearLevel));
+    resetCrosshairEvent.subscribe(evt::Event<void>::memberCallback(this, &Game::resetCrosshair));
+    loadLevelEvent.subscribe(evt::memberCallback(this, &Game::loadLevel));
+    loadLevelFromPathEvent.subscribe(evt::memberCallback(this, &Game::loadLevelFromAbsolutePath));
+    loadLevelFromMemoryEvent.subscribe(evt::Event<InMemoryLevel>::functionCallback(
+        &byPointer<InMemoryLevel, &Game::loadLevelFromMemory>, this));
+    startLevelEvent.subscribe(evt::Event<void>::memberCallback(this, &Game::startLevel));
+    startSimulationEvent.subscribe(evt::Event<void>::memberCallback(this, &Game::startSimulation));
+    stopSimulationEvent.subscribe(evt::Event<void>::memberCallback(this, &Game::stopSimulation));
+    cameraZoomInEvent.subscribe(evt::Event<void>::memberCallback(this, &Game::cameraZoomIn));
+    cameraZoomOutEvent.subscribe(evt::Event<void>::memberCallback(this, &Game::cameraZoomOut));
+    // The level-object classes set themselves up on "luaReady" before the game's own class does.
+    registerWorldLuaSetups();
+    evt::subscribeLuaReadySetups();
+    evt::subscribe("luaReady", evt::memberCallback(this, &Game::setupLua));
+    targetHitEvent.subscribe(evt::Event<void>::memberCallback(this, &Game::targetHit));
+    cannonSwitchEvent.subscribe(
+        evt::Event<CannonInfo>::functionCallback(&byPointer<CannonInfo, &Game::cannonSwitch>, this));
+    setScreenSizeEvent.subscribe(
+        evt::Event<Vector2<float>>::functionCallback(&byPointer<Vector2<float>, &Game::setScreenSize>, this));
+}
+
+void Game::initialize() {
+    subscribeHandlers();
+    rnd::seed(static_cast<int>(std::time(nullptr)));
+    timer::init();
+
+    // Search paths hang off the resource directory, never the user's current directory.
+    const std::string resources = platform::resourceDir();
+    file::FileMgr::platformInit();
+    file::FileMgr::addPath(resources + "/../..");
+    file::FileMgr::addPath(resources + "/..");
+    const std::string preload = file::FileMgr::getAbsolutePath("sound_to_preload");
+    if (!preload.empty()) {
+        file::FileMgr::addPath(preload);
+    }
+
+    image::Image::registerPathForImages("img", true);
+
+#ifdef ZD_HAVE_GAME_OPTIONS
+    GameOptions::init(new storage::FileBackend("options.plist", false));
+#endif
+
+    opengl::TextureMgr::init();
+    opengl::TextureMgr::m_auto_mipmap_generation = true;
+    opengl::RendererMgr::init();
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+    if (opengl::TextureUnit* unit = opengl::TextureMgr::getUnit(0)) {
+        unit->activate();
+    }
+    glTexEnvi(GL_POINT_SPRITE_OES, GL_COORD_REPLACE_OES, GL_TRUE);
+
+    m_crosshair_texture = opengl::TextureMgr::getTexture("img/crosshair", true);
+    m_laser_texture = opengl::TextureMgr::getTexture("img/laser", true);
+    m_score_icon_texture = opengl::TextureMgr::getTexture("img/Hud_RD", true);
+    m_best_icon_texture = opengl::TextureMgr::getTexture("img/Hud_Best", true);
+    m_menu_button_texture = opengl::TextureMgr::getTexture("img/Menu_btn", true);
+    m_reset_button_texture = opengl::TextureMgr::getTexture("img/Reset_icn", true);
+    m_hud_panel_texture = opengl::TextureMgr::getTexture("img/New_Hud", true);
+    m_title_texture = opengl::TextureMgr::createTexture();
+    m_score_text_texture = opengl::TextureMgr::createTexture();
+    m_best_text_texture = opengl::TextureMgr::createTexture();
+    m_firework_texture = opengl::TextureMgr::getTexture("img/FireWork_ss", true);
+    if (m_firework_texture != nullptr) {
+        m_firework_texture->m_loops = false;
+    }
+
+    game_world::loadRagdollTextures();
+
+    sound::SoundMgr::init();
+#ifdef ZD_HAVE_GAME_OPTIONS
+    {
+        GameOptions options;
+        options.setMusicOn(options.isMusicOn());
+    }
+#endif
+    const double preloadStart = timer::getTime();
+    sound::SoundMgr::preloadSoundBuffers("sound_to_preload/snd", "*");
+    dbg::print("Time taken to preload the sounds:%f seconds\n", timer::getTime() - preloadStart);
+
+    initializeLua();
+    if (lbl::L != nullptr && lbl::Marshal<Vector2<float>>::pfnOut != nullptr) {
+        lbl::Marshal<Vector2<float>>::pfnOut(
+            lbl::L, Vector2<float>(static_cast<float>(g_screen_size.x), static_cast<float>(g_screen_size.y)));
+        lbl::SetLuaObject("screen_size");
+    }
+
+    initODEForCurrentThread();
+}
+
+void Game::shutdown() {
+    dropLevelPointers();
+    game_world::clearObjects();
+}
+
+void Game::render() {
+    g_render_mgr.render();
+}
+
+void Game::setScreenSize(const Vector2<float>* size) {
+    if (size != nullptr) {
+        zd2::setScreenSize(static_cast<int>(size->x), static_cast<int>(size->y));
+    }
+}
+
+void Game::cameraZoomIn() {
+    setCameraScale(getCameraScale() * 0.9f);
+}
+
+void Game::cameraZoomOut() {
+    setCameraScale(getCameraScale() / 0.9f);
+}
+
+const char* Game::getLevelName() const {
+    return m_level_name.c_str();
+}
+
+} // namespace zd2

@@ -1,0 +1,178 @@
+// Touch input of the game object: the HUD's menu and reset buttons, the crosshair, aiming and firing,
+// cannon switches and the reset recommendation.
+
+#include "core/timer.h"
+#include "gameplay/game.h"
+#include "gameplay/game_world.h"
+#include "gameplay/services/camera.h"
+#include "media/opengl/texture.h"
+#include "media/opengl/texture_object.h"
+
+namespace zd2 {
+
+namespace {
+
+/// Left edges of the buttons in screen pixels: [0] HUD not flipped, [1] flipped.
+constexpr int g_menu_pos[2] = {400, 8};
+constexpr int g_reset_pos[2] = {344, 96};
+/// Seconds a button must be held before its release counts.
+constexpr double kMinimumButtonHold = 0.0125;
+
+Vector2<int> ownSize(const opengl::Texture* texture) {
+    if (texture == nullptr || texture->m_object == nullptr) {
+        return {0, 0};
+    }
+    return texture->m_object->getSize();
+}
+
+Vector2<int> displaySize(const opengl::Texture* texture) {
+    if (texture == nullptr || texture->m_object == nullptr) {
+        return {0, 0};
+    }
+    const Vector2<int> frame = texture->m_object->m_frame_size;
+    return frame.x != 0 || frame.y != 0 ? frame : texture->m_object->m_image_size;
+}
+
+} // namespace
+
+float Game::hudRowCentre() const {
+    const int h = displaySize(m_menu_button_texture).y;
+    return m_hud_on_top ? static_cast<float>((g_screen_ref_size.y - 2) - h / 2)
+                        : static_cast<float>(h / 2 + 2);
+}
+
+static bool hitsButton(Vector2<float> p, const opengl::Texture* texture, int left, float centre) {
+    const Vector2<int> size = ownSize(texture);
+    const float x0 = static_cast<float>(left);
+    const float halfHeight = static_cast<float>(size.y / 2 + 8);
+    return x0 <= p.x && p.x <= x0 + static_cast<float>(size.x) + 16.0f && centre - halfHeight <= p.y &&
+           p.y <= centre + halfHeight;
+}
+
+bool Game::pickMenuButton(Vector2<float> point) const {
+    return hitsButton(point, m_menu_button_texture, g_menu_pos[m_hud_flip ? 1 : 0], hudRowCentre());
+}
+
+bool Game::pickResetButton(Vector2<float> point) const {
+    return hitsButton(point, m_reset_button_texture, g_reset_pos[m_hud_flip ? 1 : 0], hudRowCentre());
+}
+
+void Game::onTouchDown(const Touch* touch) {
+    if (touch == nullptr) {
+        return;
+    }
+    const Vector2<float> p(touch->x, touch->y);
+    if (pickMenuButton(p) && m_state == PLAYING) {
+        m_menu_pressed = true;
+        m_menu_lit = true;
+        m_touch_down_time = static_cast<float>(timer::getTime());
+    } else if (pickResetButton(p) && (g_overrides & OVERRIDE_HIDE_HUD) == 0) {
+        m_reset_pressed = true;
+        m_reset_lit = true;
+        m_touch_down_time = static_cast<float>(timer::getTime());
+    } else if (m_state == PLAYING && m_ignore_touch_frames == 0 &&
+               (g_overrides & OVERRIDE_DISABLE_INPUT) == 0) {
+        m_crosshair_position = p;
+        m_crosshair_active = true;
+    }
+}
+
+void Game::onTouchMove(const Touch* touch) {
+    if (touch == nullptr) {
+        return;
+    }
+    const Vector2<float> p(touch->x, touch->y);
+    if (m_menu_pressed) {
+        m_menu_lit = pickMenuButton(p);
+    } else if (m_reset_pressed) {
+        m_reset_lit = pickResetButton(p);
+    } else if (m_crosshair_active) {
+        m_crosshair_position = p;
+    }
+}
+
+void Game::onTouchUp(const Touch* touch) {
+    if (touch == nullptr) {
+        return;
+    }
+    const Vector2<float> p(touch->x, touch->y);
+    if (m_menu_pressed) {
+        if (pickMenuButton(p) && timer::getTime() - m_touch_down_time > kMinimumButtonHold) {
+            onMenuButtonEvent.publish();
+        }
+        m_menu_pressed = false;
+        m_menu_lit = false;
+    } else if (m_reset_pressed) {
+        if (pickResetButton(p) && timer::getTime() - m_touch_down_time > kMinimumButtonHold) {
+            onResetButtonEvent.publish();
+        }
+        m_reset_pressed = false;
+        m_reset_lit = false;
+    } else if (m_crosshair_active) {
+        const Vector2<float> target = calcGameCoord(m_crosshair_position);
+        if (Object* cannon = game_world::activeCannon()) {
+            game_world::cannonAim(cannon, target);
+            if (game_world::cannonFire(cannon, target)) {
+                m_ragdolls_fired += 1;
+                m_score_flash_timer = 1.0f / 6.0f;
+                ragdollFiredEvent.publish();
+            }
+        }
+        m_last_crosshair_position = m_crosshair_position;
+        m_crosshair_position = g_crosshair_offscreen;
+        m_crosshair_active = false;
+    }
+}
+
+void Game::setCrosshairPosition(Vector2<float> game) {
+    const Vector2<float> screen = calcScreenCoord(game);
+    if (m_crosshair_active) {
+        m_crosshair_position = screen;
+    }
+    m_last_crosshair_position = screen;
+}
+
+Vector2<float> Game::getCrosshairPosition() const {
+    return calcGameCoord(m_crosshair_active ? m_crosshair_position : m_last_crosshair_position);
+}
+
+bool Game::getCrosshairActive() const {
+    return m_crosshair_active;
+}
+
+void Game::setStartupCrosshairPosition(Vector2<float> game) {
+    m_startup_crosshair_position = game;
+    m_startup_crosshair_pending = true;
+}
+
+void Game::resetCrosshair() {
+    m_last_crosshair_position = g_crosshair_offscreen;
+    m_crosshair_position = g_crosshair_offscreen;
+}
+
+void Game::cannonSwitch(const CannonInfo* info) {
+    if (info == nullptr || m_pending_cannon != nullptr) {
+        return;
+    }
+    if (game_world::ragdollCannon(info->ragdoll) == info->cannon ||
+        info->cannon == game_world::activeCannon()) {
+        return;
+    }
+    m_pending_cannon = info->cannon;
+    m_pending_ragdoll = info->ragdoll;
+}
+
+void Game::recommendReset() {
+    if (m_state == PLAYING && !m_reset_recommended) {
+        m_reset_recommended = true;
+        m_reset_pulse_phase = 0.0;
+    }
+}
+
+int Game::getTotalRagdolls() {
+    int total = 0;
+    retrieveRagdollCountEvent.publish(total);
+    return total;
+}
+
+} // namespace zd2

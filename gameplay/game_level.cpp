@@ -1,0 +1,119 @@
+// Level loading and clearing of the game object.
+
+#include "core/debug.h"
+#include "core/file_mgr.h"
+#include "core/lua/lbl.h"
+#include "core/lua/resource_chunk.h"
+#include "core/strings.h"
+#include "gameplay/game.h"
+#include "gameplay/game_world.h"
+#include "gameplay/level_script.h"
+#include "gameplay/script_pass.h"
+#include "gameplay/services/particle_manager.h"
+#include "media/opengl/texture_mgr.h"
+
+namespace zd2 {
+
+void Game::dropLevelPointers() {
+    // These point into objects that the object manager is about to delete.
+    m_trans_anims.clear();
+    m_transition_well = nullptr;
+    m_pending_cannon = nullptr;
+    m_pending_ragdoll = nullptr;
+}
+
+void Game::clearLevel() {
+    ParticleManager::reset();
+    dropLevelPointers();
+    game_world::clearObjects();
+    game_world::setKillRadius(600.0f);
+    setGravity(0.0f, 1.0f);
+    if (!m_background_name.empty()) {
+        const std::string name = m_background_name;
+        setLastBackground(name.c_str(), m_background_color);
+    }
+    setBackground("");
+    setBackgroundColor(Color<float>(1.0f, 1.0f, 1.0f, 1.0f));
+    setLevelName("Untitled");
+    setHudOnTop(false);
+    setHudFlip(false);
+    setLevelTransition(RETRO);
+    g_overrides = 0;
+    m_new_best = false;
+    m_startup_crosshair_pending = false;
+    m_best_animation_timer = 0.0f;
+}
+
+bool Game::runLevelChunk(const char* data, size_t size, const char* chunkName, bool allowBinary) {
+    if (lbl::L == nullptr) {
+        return false;
+    }
+    return lbl::RunBuffer(data, size, chunkName,
+                          allowBinary ? lbl::ChunkMode::TextOrBinary : lbl::ChunkMode::TextOnly);
+}
+
+void Game::loadLevel(const char* name) {
+    if (name == nullptr) {
+        return;
+    }
+    std::string chosen;
+    const std::string candidates[2] = {name, str::format("lvl/%s.lvl", name)};
+    for (const std::string& candidate : candidates) {
+        if (file::FileMgr::fileExists(candidate)) {
+            chosen = candidate;
+            break;
+        }
+    }
+    if (chosen.empty()) {
+        dbg::print("Error: Level does not exist: %s\n", name);
+        return;
+    }
+    // Teardown events the level publishes while it loads wait until the whole load is done.
+    ScriptPass pass;
+    clearLevel();
+    const std::string absolute = file::FileMgr::getAbsolutePath(chosen);
+    std::string text;
+    if (!file::FileMgr::readFile(text, absolute)) {
+        dbg::print("Error: Failed to read level file: %s\n", absolute.c_str());
+    } else if (!runLevelChunk(text.data(), text.size(), chosen.c_str(),
+                              lbl::ChunkModeForFile(absolute) == lbl::ChunkMode::TextOrBinary)) {
+        dbg::print("Error: Failed to load level: %s\n", absolute.c_str());
+    } else if (!text.empty() && text[0] == '-') {
+        parseLevelScript(text);
+    }
+    opengl::TextureMgr::collectGarbage();
+}
+
+void Game::loadLevelFromAbsolutePath(const char* path) {
+    if (path == nullptr || !file::FileMgr::fileExists(path)) {
+        return;
+    }
+    ScriptPass pass;
+    clearLevel();
+    const std::string absolute = file::FileMgr::getAbsolutePath(path);
+    std::string text;
+    if (!file::FileMgr::readFile(text, absolute)) {
+        dbg::print("Error: Failed to read level file: %s\n", path);
+    } else if (!runLevelChunk(text.data(), text.size(), path,
+                              lbl::ChunkModeForFile(absolute) == lbl::ChunkMode::TextOrBinary)) {
+        dbg::print("Error: Failed to load level: %s\n", path);
+    } else if (!text.empty() && text[0] == '-') {
+        parseLevelScript(text);
+    }
+    opengl::TextureMgr::collectGarbage();
+}
+
+void Game::loadLevelFromMemory(const InMemoryLevel* level) {
+    if (level == nullptr) {
+        return;
+    }
+    ScriptPass pass;
+    clearLevel();
+    // Bytes from memory have no file to vouch for them: text only.
+    if (level->data == nullptr || !runLevelChunk(level->data, level->size, "loadLevelFromMemory", false)) {
+        dbg::print("Error: Failed to load level of size %d from memory\n", static_cast<int>(level->size));
+    }
+    opengl::TextureMgr::collectGarbage();
+}
+
+} // namespace zd2

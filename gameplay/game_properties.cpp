@@ -1,0 +1,75 @@
+// The level properties of the game object that scripts set; each setter publishes a "…Set" notice.
+
+#include "gameplay/game.h"
+#include "gameplay/services/globals.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zd2 {
+
+void Game::setLevelName(const char* name) {
+    m_level_name = name != nullptr ? name : "";
+    evt::doPublish("levelNameSet", m_level_name.data());
+}
+
+void Game::setHudOnTop(bool on) {
+    m_hud_on_top = on;
+    evt::doPublish("hudOnTopSet", const_cast<char*>(on ? "true" : "false"));
+}
+
+void Game::setHudFlip(bool on) {
+    m_hud_flip = on;
+    evt::doPublish("hudFlipSet", const_cast<char*>(on ? "true" : "false"));
+}
+
+void Game::setLevelTransition(int transition) {
+    m_level_transition = transition;
+    evt::doPublish("levelTransitionSet", const_cast<char*>(levelTransitionName(transition)));
+}
+
+void Game::setGravity(float angle, float force) {
+    const double a = angle;
+    const double f = force;
+    g_gravity =
+        Vector3<float>(static_cast<float>(f * std::sin(a)), static_cast<float>(-f * std::cos(a)), 0.0f);
+    float notice[2] = {static_cast<float>(a * 180.0 / M_PI), force};
+    evt::doPublish("gravitySet", notice);
+}
+
+float Game::getGravityForce() const {
+    return std::sqrt(g_gravity.x * g_gravity.x + g_gravity.y * g_gravity.y + g_gravity.z * g_gravity.z);
+}
+
+float Game::getGravityAngle() const {
+    const double gx = g_gravity.x;
+    const double gy = g_gravity.y;
+    const double length = std::sqrt(gx * gx + gy * gy + static_cast<double>(g_gravity.z) * g_gravity.z);
+    if (length == 0.0) {
+        return 0.0f;
+    }
+    const double planar = std::sqrt(gx * gx + gy * gy);
+    if (planar == 0.0) {
+        return 0.0f;
+    }
+    const double angle = std::acos(std::clamp(-gy / planar, -1.0, 1.0));
+    return static_cast<float>(gx < 0.0 ? -angle : angle);
+}
+
+void Game::setLaserSightOverride() {
+    g_overrides |= OVERRIDE_LASER_SIGHT;
+}
+
+void Game::setHideHud() {
+    g_overrides |= OVERRIDE_HIDE_HUD;
+}
+
+void Game::setDisableInput() {
+    g_overrides |= OVERRIDE_DISABLE_INPUT;
+}
+
+void Game::setDisableTitle() {
+    g_overrides |= OVERRIDE_DISABLE_TITLE;
+}
+
+} // namespace zd2

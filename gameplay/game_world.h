@@ -1,0 +1,67 @@
+#pragma once
+// What the game asks of the level objects, the object manager and the physics world, in one place.
+// Level-object classes that are not in the tree yet leave a marked gap in game_world.cpp: the call
+// does nothing and answers "nothing there" (no objects, no active cannon) until the class lands.
+
+#include "core/vector2.h"
+
+#include <cstddef>
+
+namespace zd2 {
+
+class Object;
+
+namespace game_world {
+
+/// Deletes every level object (the active cannon goes with them).
+void clearObjects();
+void setKillRadius(float radius);
+float getKillRadius();
+/// Updates every object; true when no cannon is active.
+bool updateObjects(double dt, bool cullTemporary);
+void attachObjectsToPhysics();
+void detachObjectsFromPhysics();
+void detachObjectsFromWorld();
+void setupRenderObjects();
+/// Releases the object (deferred while an update runs).
+void releaseObject(Object* object);
+/// Bodies in the BODY list.
+std::size_t bodyCount();
+/// Whether the BODY list holds exactly this one body.
+bool isOnlyBody(const Object* body);
+/// Objects in every list.
+std::size_t objectCount();
+
+/// The active cannon, null when none.
+Object* activeCannon();
+void setActiveCannon(Object* cannon);
+/// The cannon is attached to the physics world, "active" and not detached from the world.
+bool cannonIsLive(Object* cannon);
+/// "camera_position" (game pixels) and "camera_zoom" of a cannon.
+Vector2<float> cannonCameraPosition(Object* cannon);
+float cannonCameraZoom(Object* cannon);
+void cannonAim(Object* cannon, Vector2<float> target);
+/// True when a ragdoll was fired.
+bool cannonFire(Object* cannon, Vector2<float> target);
+/// The cannon's current position, game pixels.
+Vector2<float> cannonPosition(Object* cannon);
+/// The cannon that fired the ragdoll, null when unknown.
+Object* ragdollCannon(Object* ragdoll);
+void ragdollStartAbsorbAnimation(Object* ragdoll, Vector2<float> target);
+Vector2<float> bodyPosition(Object* body);
+void loadRagdollTextures();
+
+/// Whether a physics world exists.
+bool physicsWorldExists();
+void startPhysicsSimulation();
+void killPhysicsSimulation();
+void performSimulationStep();
+/// One frame more on the simulation clock (steps and seconds).
+void advanceSimulationClock();
+/// The force phase and the collision phase of a playing frame.
+void applyGravityWellsAndBombs();
+void performCollisionStep();
+
+} // namespace game_world
+
+} // namespace zd2

@@ -1,0 +1,72 @@
+#include "gameplay/script_pass.h"
+
+#include "core/event.h"
+
+#include <array>
+#include <string_view>
+
+namespace zd2 {
+
+int ScriptPass::s_depth = 0;
+std::vector<ScriptPass::Pending> ScriptPass::s_pending;
+
+namespace {
+
+constexpr std::array<std::string_view, 6> kTeardownEvents = {
+    "clearLevel", "loadLevel", "loadLevelFromPath", "loadLevelFromMemory", "stopSimulation", "shutdown",
+};
+
+} // namespace
+
+ScriptPass::ScriptPass() {
+    ++s_depth;
+}
+
+ScriptPass::~ScriptPass() {
+    if (--s_depth == 0) {
+        flush();
+    }
+}
+
+bool ScriptPass::isRunning() {
+    return s_depth > 0;
+}
+
+bool ScriptPass::isTeardownEvent(const std::string& name) {
+    for (std::string_view teardown : kTeardownEvents) {
+        if (name == teardown) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ScriptPass::deferIfNeeded(const std::string& name, const char* text) {
+    if (!isRunning() || !isTeardownEvent(name)) {
+        return false;
+    }
+    Pending pending;
+    pending.name = name;
+    pending.has_text = text != nullptr;
+    if (text != nullptr) {
+        pending.text = text;
+    }
+    s_pending.push_back(std::move(pending));
+    return true;
+}
+
+std::size_t ScriptPass::pendingCount() {
+    return s_pending.size();
+}
+
+void ScriptPass::flush() {
+    // Each published event may run a new chunk (a level load) that holds back more events of its own;
+    // those run in their turn, after the ones already waiting.
+    while (!s_pending.empty() && s_depth == 0) {
+        Pending next = std::move(s_pending.front());
+        s_pending.erase(s_pending.begin());
+        evt::doPublish(next.name, next.has_text ? next.text.data() : nullptr);
+    }
+}
+
+} // namespace zd2

@@ -1,0 +1,44 @@
+#pragma once
+// Teardown events published while a level chunk or a body "update" pass runs are held back until that
+// pass is over. "clearLevel", "loadLevel", "loadLevelFromPath", "loadLevelFromMemory",
+// "stopSimulation" and "shutdown" free the objects, the physics world or the Lua state that the running
+// chunk or update is walking; published from inside it they take effect when the outermost pass ends,
+// in the order they were published. Main thread only.
+
+#include <string>
+#include <vector>
+
+namespace zd2 {
+
+class ScriptPass {
+public:
+    /// Marks a pass as running; passes nest. Leaving the outermost one publishes what was held back.
+    ScriptPass();
+    ~ScriptPass();
+    ScriptPass(const ScriptPass&) = delete;
+    ScriptPass& operator=(const ScriptPass&) = delete;
+
+    /// Whether a pass is running.
+    static bool isRunning();
+    /// Whether the named event frees what a running pass walks.
+    static bool isTeardownEvent(const std::string& name);
+    /// Holds the publication back when a pass is running and the event is a teardown event: the text
+    /// (null for none) is copied and published by name when the outermost pass ends. False when the
+    /// caller should publish now.
+    static bool deferIfNeeded(const std::string& name, const char* text);
+    /// Events held back and not yet published.
+    static std::size_t pendingCount();
+
+private:
+    struct Pending {
+        std::string name;
+        std::string text;
+        bool has_text = false;
+    };
+    static void flush();
+
+    static int s_depth;
+    static std::vector<Pending> s_pending;
+};
+
+} // namespace zd2

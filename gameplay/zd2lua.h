@@ -1,0 +1,33 @@
+#pragma once
+// The game's Lua start-up and script glue: the one Lua state of level and support scripts, the Lua
+// forms of vectors, colours and strings, the functions "printForLua", "publishEvent" and "getTime",
+// the module search in the "scr" folders of the search paths, "luaReady", and `require 'support'`.
+// Main thread only.
+
+#include <string>
+
+struct lua_State;
+
+namespace zd2 {
+
+/// Starts Lua (once, from the game's "initialize", after the search paths are set): see zd2lua.cpp.
+void initializeLua();
+
+/// Hands the text to the debug print, as a message and never as a format.
+void printForLua(const char* text);
+/// Publishes the named event with the text as payload. A teardown event published while a level chunk
+/// or an update pass runs is published when that pass ends (gameplay/script_pass.h).
+void publishEvent(const char* name, const char* text);
+
+/// "runScript": runs the payload text as Lua.
+void runScript(void* user, void* payload);
+/// "shutdown": closes the Lua state.
+void shutdownLua(void* user, void* payload);
+
+/// The package.path value for the current search paths: "<dir>/scr/?.lua;<dir>/scr/?.luc;" per
+/// non-empty search directory, in search order, with every backslash turned into '/'.
+std::string buildPackagePath();
+/// Sets package.path of the state to the text, as a value (no Lua is compiled from it).
+void setPackagePath(lua_State* state, const std::string& path);
+
+} // namespace zd2

@@ -1,0 +1,134 @@
+#include "game_fixture.h"
+#include "gameplay/services/globals.h"
+#include "support/temp_dir.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace zd2 {
+namespace {
+
+using test::EventRecorder;
+using test::GameLuaTest;
+
+void recordGravity(void* user, void* payload) {
+    const float* values = static_cast<const float*>(payload);
+    static_cast<std::vector<float>*>(user)->assign(values, values + 2);
+}
+
+TEST_F(GameLuaTest, GameClassHasItsConstantsAndTheGlobalGame) {
+    EXPECT_EQ(
+        runForResult("result = string.format('%d %d %d %d', Game.RETRO, Game.IMPLOSION, Game.EXPLOSION, "
+                     "Game.NUM_TRANSITIONS)"),
+        "0 1 2 3");
+    EXPECT_EQ(runForResult("result = tostring(game)"), "Game");
+    EXPECT_EQ(runForResult("local ok, err = pcall(Game.new); result = tostring(ok) .. ':' .. err")
+                  .rfind("false:", 0),
+              0u)
+        << "a second game object is refused";
+}
+
+TEST_F(GameLuaTest, SettersStoreAndPublishTheirNotices) {
+    EventRecorder hudOnTop("hudOnTopSet");
+    EventRecorder transition("levelTransitionSet");
+    EventRecorder levelName("levelNameSet");
+    ASSERT_TRUE(lbl::RunString("game:setHudOnTop(true); game:setHudFlip(true); game:setLevelName('Tower'); "
+                               "game:setLevelTransition(Game.EXPLOSION); game:setLevelTransition(7)"));
+    EXPECT_EQ(hudOnTop.texts(), std::vector<std::string>{"true"});
+    EXPECT_EQ(levelName.texts(), std::vector<std::string>{"Tower"});
+    EXPECT_EQ(transition.texts(), (std::vector<std::string>{"Game.EXPLOSION", "Game.UNKNOWN"}))
+        << "a stored value out of range gets a name of its own";
+    EXPECT_TRUE(g_game.getHudOnTop());
+    EXPECT_TRUE(g_game.getHudFlip());
+    EXPECT_EQ(g_game.m_level_name, "Tower");
+    EXPECT_EQ(g_game.getLevelTransition(), 7);
+    EXPECT_EQ(runForResult("result = game:getLevelName()"), "Tower");
+}
+
+TEST_F(GameLuaTest, GravityTakesAnAngleAndAForce) {
+    std::vector<float> notice;
+    evt::Subscription gravitySet("gravitySet", evt::Callback::fromFunction(&recordGravity, &notice));
+    ASSERT_TRUE(lbl::RunString("game:setGravity(math.pi / 2, 2)"));
+    EXPECT_NEAR(g_gravity.x, 2.0f, 1e-5f);
+    EXPECT_NEAR(g_gravity.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(g_game.getGravityAngle(), M_PI / 2, 1e-5);
+    EXPECT_NEAR(g_game.getGravityForce(), 2.0f, 1e-5f);
+    ASSERT_EQ(notice.size(), 2u);
+    EXPECT_NEAR(notice[0], 90.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(notice[1], 2.0f);
+
+    g_game.setGravity(static_cast<float>(-M_PI / 2), 3.0f);
+    EXPECT_NEAR(g_gravity.x, -3.0f, 1e-5f);
+    EXPECT_NEAR(g_game.getGravityAngle(), -M_PI / 2, 1e-5);
+    g_game.setGravity(0.0f, 0.0f);
+    EXPECT_EQ(g_game.getGravityAngle(), 0.0f);
+}
+
+TEST_F(GameLuaTest, OverridesLastUntilTheNextClearLevel) {
+    ASSERT_TRUE(lbl::RunString("game:setHideHud(); game:setDisableInput()"));
+    EXPECT_EQ(g_overrides, OVERRIDE_HIDE_HUD | OVERRIDE_DISABLE_INPUT);
+    g_game.clearLevel();
+    EXPECT_EQ(g_overrides, 0);
+    EXPECT_EQ(g_game.m_level_name, "Untitled");
+    EXPECT_FALSE(g_game.getHudOnTop());
+    EXPECT_EQ(g_game.getLevelTransition(), Game::RETRO);
+}
+
+TEST_F(GameLuaTest, ClearLevelPublishedByALevelTakesEffectAfterItsChunk) {
+    const std::string chunk = "game:setLevelName('Half built'); publishEvent('clearLevel', ''); "
+                              "seen_name = game:getLevelName()";
+    InMemoryLevel level{chunk.data(), static_cast<unsigned>(chunk.size())};
+    g_game.loadLevelFromMemory(&level);
+    EXPECT_EQ(runForResult("result = seen_name"), "Half built") << "not cleared in the middle of the chunk";
+    EXPECT_EQ(g_game.m_level_name, "Untitled") << "cleared once the chunk was over";
+}
+
+TEST_F(GameLuaTest, LoadLevelPublishedByALevelRunsAfterIt) {
+    ::test::TempDir dir;
+    const std::string second = dir.write("second.lvl", "game:setLevelName('Second'); second_ran = true\n");
+    const std::string chunk = "publishEvent('loadLevel', '" + second +
+                              "'); ran_before_end = tostring(second_ran); game:setLevelName('First')";
+    InMemoryLevel level{chunk.data(), static_cast<unsigned>(chunk.size())};
+    g_game.loadLevelFromMemory(&level);
+    EXPECT_EQ(runForResult("result = ran_before_end"), "nil");
+    EXPECT_EQ(g_game.m_level_name, "Second");
+}
+
+TEST_F(GameLuaTest, ShutdownPublishedByALevelClosesLuaOnlyAfterTheChunk) {
+    const std::string chunk =
+        "publishEvent('shutdown', ''); after_shutdown = 1 + 1; game:setLevelName('Done')";
+    InMemoryLevel level{chunk.data(), static_cast<unsigned>(chunk.size())};
+    g_game.loadLevelFromMemory(&level);
+    EXPECT_EQ(g_game.m_level_name, "Done") << "the chunk ran to its end";
+    EXPECT_EQ(lbl::L, nullptr) << "and then the state was closed";
+}
+
+TEST_F(GameLuaTest, LevelsFromMemoryRunAsTextOnly) {
+    EventRecorder name("levelNameSet");
+    const std::string binary = std::string("\x1bLua\x51\x00\x01\x04", 8) + std::string(64, '\0');
+    InMemoryLevel level{binary.data(), static_cast<unsigned>(binary.size())};
+    g_game.loadLevelFromMemory(&level);
+    EXPECT_EQ(name.texts(), std::vector<std::string>{"Untitled"}) << "cleared, and nothing ran";
+}
+
+TEST_F(GameLuaTest, LoadLevelFindsTheNameOrTheLevelFolderAndPublishesTheHeader) {
+    ::test::TempDir dir;
+    dir.write("lvl/intro.lvl", "-- author=somebody\n-- difficulty=3\ngame:setLevelName('From lvl')\n");
+    file::FileMgr::base_paths.insert(dir.path());
+    EventRecorder metadata("onLevelMetadata");
+    g_game.loadLevel("intro");
+    EXPECT_EQ(g_game.m_level_name, "From lvl");
+    EXPECT_EQ(metadata.texts(), (std::vector<std::string>{"author=somebody", "difficulty=3"}));
+
+    dir.write("intro", "game:setLevelName('The file itself')\n");
+    g_game.loadLevel("intro");
+    EXPECT_EQ(g_game.m_level_name, "The file itself");
+
+    g_game.loadLevel("no such level");
+    EXPECT_EQ(g_game.m_level_name, "The file itself") << "a missing level clears nothing";
+    g_game.loadLevelFromAbsolutePath("/no/such/file.lvl");
+    EXPECT_EQ(g_game.m_level_name, "The file itself");
+}
+
+} // namespace
+} // namespace zd2
