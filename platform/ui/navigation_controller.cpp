@@ -125,6 +125,7 @@ void NavigationController::transition(std::shared_ptr<ViewController> from,
                                       std::vector<std::shared_ptr<ViewController>> released) {
     auto container = view();
     bool slide = animated && from && container->window();
+    to->view(); // loaded before it hears that it will appear
     to->viewWillAppear(animated);
     if (from)
         from->viewWillDisappear(animated);

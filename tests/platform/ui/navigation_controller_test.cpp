@@ -21,7 +21,10 @@ struct Screen : ViewController {
         else
             ViewController::loadView();
     }
-    void viewWillAppear(bool a) override { g_log.push_back(name + " willAppear " + (a ? "1" : "0")); }
+    void viewWillAppear(bool a) override {
+        EXPECT_TRUE(isViewLoaded());
+        g_log.push_back(name + " willAppear " + (a ? "1" : "0"));
+    }
     void viewDidAppear(bool) override { g_log.push_back(name + " didAppear"); }
     void viewWillDisappear(bool) override { g_log.push_back(name + " willDisappear"); }
     void viewDidDisappear(bool) override { g_log.push_back(name + " didDisappear"); }

@@ -301,3 +301,47 @@ TEST_F(RenderTest, DrawRectThatCallsItsBaseAndDrawsLater) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RenderTest, ImageViewFrameSequenceAndHighlight) {
+    auto solid = [](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        std::vector<std::uint8_t> px(8 * 8 * 4);
+        for (std::size_t i = 0; i < px.size(); i += 4) {
+            px[i] = r;
+            px[i + 1] = g;
+            px[i + 2] = b;
+            px[i + 3] = 255;
+        }
+        return Image::fromPremultiplied(8, 8, std::move(px));
+    };
+    auto view = std::make_shared<ImageView>(Rect(0, 0, 8, 8));
+    view->setImage(solid(255, 0, 0));
+    view->setHighlightedImage(solid(0, 255, 0));
+    Compositor compositor;
+    auto red = [&] { return compositor.snapshot(*view, {8, 8})->pixels()[0]; };
+    EXPECT_EQ(red(), 255);
+    view->setHighlighted(true);
+    EXPECT_EQ(red(), 0);
+    view->setHighlighted(false);
+    // Three frames over 0.3 s, twice: blue, green, red, then back to the still image.
+    view->setAnimationImages({solid(0, 0, 255), solid(0, 255, 0), solid(255, 0, 0)});
+    view->setAnimationDuration(0.3);
+    view->setAnimationRepeatCount(2);
+    view->startAnimating();
+    auto shown = [&] {
+        auto p = compositor.snapshot(*view, {8, 8})->pixels();
+        return p[0] ? 'r' : p[1] ? 'g' : 'b';
+    };
+    std::string seen;
+    for (int i = 0; i < 6; ++i) {
+        step(i == 0 ? 0.05 : 0.1);
+        seen += shown();
+    }
+    EXPECT_EQ(seen, "bgrbgr");
+    step(0.2);
+    EXPECT_FALSE(view->isAnimating());
+    EXPECT_EQ(shown(), 'r');
+}
+
+} // namespace
