@@ -24,6 +24,7 @@
 
 #include <GLES/gl.h>
 #include <cstdlib>
+#include <iterator>
 
 namespace effects_test {
 namespace {
@@ -43,6 +44,10 @@ protected:
             image::Image::registerPathForImages("img", true);
             registered = true;
         }
+        // Tests without a context or data folder before this one left failed look-ups cached.
+        auto& cache = opengl::TextureMgr::m_name_to_texture_object;
+        for (auto it = cache.begin(); it != cache.end();)
+            it = it->second ? std::next(it) : cache.erase(it);
         opengl::TextureMgr::init();
         opengl::RendererMgr::init();
         opengl::RendererMgr::forgetCurrentRenderer();
