@@ -25,6 +25,33 @@ void NavigationController::loadView() {
     }
 }
 
+void NavigationController::viewWillAppear(bool animated) {
+    if (auto top = topViewController()) {
+        top->view();
+        top->viewWillAppear(animated);
+        if (auto d = m_delegate.lock())
+            d->willShowViewController(*this, *top, animated);
+    }
+}
+
+void NavigationController::viewDidAppear(bool animated) {
+    if (auto top = topViewController()) {
+        top->viewDidAppear(animated);
+        if (auto d = m_delegate.lock())
+            d->didShowViewController(*this, *top, animated);
+    }
+}
+
+void NavigationController::viewWillDisappear(bool animated) {
+    if (auto top = topViewController())
+        top->viewWillDisappear(animated);
+}
+
+void NavigationController::viewDidDisappear(bool animated) {
+    if (auto top = topViewController())
+        top->viewDidDisappear(animated);
+}
+
 std::shared_ptr<ViewController> NavigationController::topViewController() const {
     return m_stack.empty() ? nullptr : m_stack.back();
 }

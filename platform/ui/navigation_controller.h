@@ -52,6 +52,12 @@ public:
     }
 
     void loadView() override;
+    /// The stack's top controller (and the delegate) hear when the navigation controller itself
+    /// appears or disappears.
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
 
 private:
     void transition(std::shared_ptr<ViewController> from, std::shared_ptr<ViewController> to, bool animated,

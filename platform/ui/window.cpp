@@ -46,13 +46,19 @@ void Window::makeKeyAndVisible() {
 }
 
 void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
-    if (m_root && m_root->isViewLoaded())
-        m_root->view()->removeFromSuperview();
+    auto old = m_root;
+    if (old && old->isViewLoaded()) {
+        old->viewWillDisappear(false);
+        old->view()->removeFromSuperview();
+        old->viewDidDisappear(false);
+    }
     m_root = std::move(controller);
     if (m_root) {
         auto view = m_root->view();
+        m_root->viewWillAppear(false);
         view->setFrame(bounds());
         addSubview(view);
+        m_root->viewDidAppear(false);
     }
 }
 

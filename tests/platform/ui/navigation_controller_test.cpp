@@ -48,8 +48,12 @@ protected:
     std::shared_ptr<NavLog> navLog = std::make_shared<NavLog>();
     void SetUp() override {
         UiFixture::SetUp();
-        window->setRootViewController(nav);
         nav->setDelegate(navLog);
+        g_log.clear();
+        window->setRootViewController(nav);
+        // The root screen hears that it appears with the window (a splash starts its timer there).
+        EXPECT_EQ(g_log,
+                  (std::vector<std::string>{"a willAppear 0", "willShow a", "a didAppear", "didShow a"}));
         g_log.clear();
     }
 };
