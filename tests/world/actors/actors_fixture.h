@@ -158,7 +158,7 @@ inline const char* kCannonLevel = R"(
     shape(wall, {name = 'wall geom', position = {900, 200}, size = {20, 400}})
     local cannon = object_mgr:createBody(Body.CANNON)
     cannon:setProperties({name = 'cannon', texture = 'cannon', rotation = math.pi / 4})
-    shape(cannon, {name = 'cannon geom', position = {80, 60}, size = {64, 32}})
+    shape(cannon, {name = 'cannon geom', position = {80, 60}, size = {64, 32}, color = {1, 1, 1, 0}})
 )";
 
 } // namespace actors_test

@@ -63,7 +63,9 @@ TEST_F(CannonLevelTest, FiredRagdollFliesTumblesAndComesToRest) {
     EXPECT_LT(rest.y, 45) << "on the floor";
     EXPECT_LT(rest.x, 900) << "before the wall";
     EXPECT_LT(ragdoll->getVelocity().length() / kWorldScale, 5.0f) << "at rest";
-    EXPECT_FALSE(dBodyIsEnabled(ragdoll->m_bodies[Ragdoll::TORSO])) << "asleep";
+    simulate(100);
+    Vector2<float> later = ragdoll->getSimulatedPosition();
+    EXPECT_LT((later - rest).length(), 2.0f) << "and stays there";
 }
 
 TEST_F(CannonLevelTest, AtMostFiveRagdollsStay) {
