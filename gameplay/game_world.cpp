@@ -1,13 +1,14 @@
 #include "gameplay/game_world.h"
 
+#include "gameplay/services/camera.h"
 #include "world/body.h"
+#include "world/cannon.h"
+#include "world/collision.h"
+#include "world/force_phase.h"
 #include "world/object.h"
 #include "world/object_manager.h"
 #include "world/physics_simul.h"
-
-// GAP: cannons, ragdolls, gravity wells, bombs and the collision pass are not in the tree yet. Until
-// they are, the calls marked GAP below do nothing and answer "nothing there"; each is filled in against
-// the real class when it lands.
+#include "world/ragdoll.h"
 
 namespace zd2::game_world {
 
@@ -74,48 +75,68 @@ void setActiveCannon(Object* cannon) {
     g_object_mgr.setActiveCannon(cannon);
 }
 
-// GAP
-bool cannonIsLive(Object*) {
-    return false;
+namespace {
+
+Cannon* toCannon(Object* object) {
+    return object != nullptr && object->getType() == Object::BODY && Body::getType(object) == Body::CANNON
+               ? static_cast<Cannon*>(object)
+               : nullptr;
 }
 
-// GAP
-Vector2<float> cannonCameraPosition(Object*) {
-    return {0.0f, 0.0f};
+Ragdoll* toRagdoll(Object* object) {
+    return object != nullptr && object->getType() == Object::RAGDOLL ? static_cast<Ragdoll*>(object) : nullptr;
 }
 
-// GAP
-float cannonCameraZoom(Object*) {
-    return 1.0f;
+} // namespace
+
+bool cannonIsLive(Object* object) {
+    const Cannon* cannon = toCannon(object);
+    return cannon != nullptr && cannon->isAttached() && cannon->m_active && !cannon->isDetached();
 }
 
-// GAP
-void cannonAim(Object*, Vector2<float>) {}
-
-// GAP
-bool cannonFire(Object*, Vector2<float>) {
-    return false;
+Vector2<float> cannonCameraPosition(Object* object) {
+    const Cannon* cannon = toCannon(object);
+    return cannon != nullptr ? cannon->m_camera_position : getCameraPosition();
 }
 
-// GAP
-Vector2<float> cannonPosition(Object*) {
-    return {0.0f, 0.0f};
+float cannonCameraZoom(Object* object) {
+    const Cannon* cannon = toCannon(object);
+    return cannon != nullptr ? cannon->m_camera_zoom : getCameraScale();
 }
 
-// GAP
-Object* ragdollCannon(Object*) {
-    return nullptr;
+void cannonAim(Object* object, Vector2<float> target) {
+    if (Cannon* cannon = toCannon(object)) {
+        cannon->aim(target);
+    }
 }
 
-// GAP
-void ragdollStartAbsorbAnimation(Object*, Vector2<float>) {}
+bool cannonFire(Object* object, Vector2<float> target) {
+    return toCannon(object) != nullptr && Cannon::fire(object, target);
+}
+
+Vector2<float> cannonPosition(Object* object) {
+    const Cannon* cannon = toCannon(object);
+    return cannon != nullptr ? cannon->m_position : Vector2<float>(0.0f, 0.0f);
+}
+
+Object* ragdollCannon(Object* object) {
+    const Ragdoll* ragdoll = toRagdoll(object);
+    return ragdoll != nullptr ? ragdoll->getCannon() : nullptr;
+}
+
+void ragdollStartAbsorbAnimation(Object* object, Vector2<float> target) {
+    if (Ragdoll* ragdoll = toRagdoll(object)) {
+        ragdoll->startAbsorbAnimation(target);
+    }
+}
 
 Vector2<float> bodyPosition(Object* body) {
-    return body != nullptr ? Body::getPosition(body) : Vector2<float>(0.0f, 0.0f);
+    return body != nullptr && body->getType() == Object::BODY ? Body::getPosition(body) : Vector2<float>(0.0f, 0.0f);
 }
 
-// GAP
-void loadRagdollTextures() {}
+void loadRagdollTextures() {
+    Ragdoll::loadRagdollTextures();
+}
 
 bool physicsWorldExists() {
     return g_ode_world != nullptr;
@@ -137,9 +158,12 @@ void advanceSimulationClock() {
     zd2::advanceSimulationClock();
 }
 
-// GAP
-void applyGravityWellsAndBombs() {}
-// GAP
-void performCollisionStep() {}
+void applyGravityWellsAndBombs() {
+    zd2::applyGravityWellsAndBombs();
+}
+
+void performCollisionStep() {
+    zd2::performCollisionStep();
+}
 
 } // namespace zd2::game_world

@@ -1,7 +1,6 @@
 #pragma once
 // What the game asks of the level objects, the object manager and the physics world, in one place.
-// Level-object classes that are not in the tree yet leave a marked gap in game_world.cpp: the call
-// does nothing and answers "nothing there" (no objects, no active cannon) until the class lands.
+// Calls on an object of the wrong kind (or null) do nothing and answer "nothing there".
 
 #include "core/vector2.h"
 
