@@ -13,6 +13,11 @@ NavigationController::NavigationController(std::shared_ptr<ViewController> root)
     }
 }
 
+NavigationController::~NavigationController() {
+    if (auto w = std::static_pointer_cast<Window>(m_pending.blockedWindow.lock()))
+        w->endIgnoringInteraction();
+}
+
 void NavigationController::loadView() {
     auto v = std::make_shared<View>(Rect(0, 0, 480, 320));
     v->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
@@ -170,7 +175,7 @@ void NavigationController::transition(std::shared_ptr<ViewController> from,
     else
         container->addSubview(toView);
 
-    m_pending = {from, to, animated, std::move(released), nullptr};
+    m_pending = {from, to, animated, std::move(released), {}};
     m_transitioning = true;
     if (!slide) {
         finishTransition();
@@ -178,7 +183,7 @@ void NavigationController::transition(std::shared_ptr<ViewController> from,
     }
     if (auto* window = container->window()) {
         window->beginIgnoringInteraction();
-        m_pending.blockedWindow = window;
+        m_pending.blockedWindow = window->weak_from_this();
     }
     float w = container->bounds().width();
     bool shared = fromView == toView;
@@ -189,7 +194,12 @@ void NavigationController::transition(std::shared_ptr<ViewController> from,
     View::setAnimationDuration(kSlideDuration);
     View::setAnimationCurve(AnimationCurve::EaseInOut);
     View::setAnimationDelay(0);
-    View::setAnimationDidStop([this](const std::string&, bool, const std::any&) { finishTransition(); });
+    // The controller may be gone when the slide ends (its owner dropped it): then nothing is left to do.
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    View::setAnimationDidStop([weak](const std::string&, bool, const std::any&) {
+        if (auto self = weak.lock())
+            static_cast<NavigationController&>(*self).finishTransition();
+    });
     toView->setTransform(AffineTransform::identity());
     if (fromView && !shared)
         fromView->setTransform(AffineTransform::translation(forward ? -w : w, 0));
@@ -207,8 +217,8 @@ void NavigationController::finishTransition() {
     }
     if (p.to && p.to->isViewLoaded())
         p.to->view()->setTransform(AffineTransform::identity());
-    if (p.blockedWindow)
-        p.blockedWindow->endIgnoringInteraction();
+    if (auto w = std::static_pointer_cast<Window>(p.blockedWindow.lock()))
+        w->endIgnoringInteraction();
     m_transitioning = false;
     if (p.from)
         p.from->viewDidDisappear(p.animated);

@@ -31,6 +31,7 @@ public:
     static constexpr double kSlideDuration = 0.35; ///< seconds
 
     explicit NavigationController(std::shared_ptr<ViewController> root = nullptr);
+    ~NavigationController() override;
 
     void pushViewController(std::shared_ptr<ViewController> controller, bool animated);
     /// Pops the top controller and returns it (null when only the root is left, or when the request
@@ -73,7 +74,7 @@ private:
         std::shared_ptr<ViewController> from, to;
         bool animated = false;
         std::vector<std::shared_ptr<ViewController>> released;
-        class Window* blockedWindow = nullptr;
+        std::weak_ptr<View> blockedWindow; ///< the window that ignores touches during the slide
     } m_pending;
 };
 
