@@ -73,8 +73,12 @@ Object* ObjectManager::add(Object* object) {
 bool ObjectManager::isListed(const Object* object) const {
     if (!object || object == &Object::null)
         return false;
-    int type = object->getType();
-    return type > Object::NONE && type < Object::NUM_TYPES && contains(m_objects[type], object);
+    // By address only: the object may be gone already, and must not be read.
+    for (int type = Object::GEOM; type < Object::NUM_TYPES; ++type) {
+        if (contains(m_objects[type], object))
+            return true;
+    }
+    return false;
 }
 
 bool ObjectManager::isCannon(const Object* object) const {

@@ -34,7 +34,8 @@ public:
     /// The first object with exactly this name, geoms first; Object::null when none.
     Object* getObjectWithName(std::string name) const;
     bool isInKillList(Object* object) const;
-    /// Whether the object is in one of the lists (the manager made it and it is alive).
+    /// Whether the object is in one of the lists (the manager made it and it is alive); the pointer is
+    /// compared, never followed.
     bool isListed(const Object* object) const;
 
     /// Pixels from the camera.
