@@ -1,7 +1,9 @@
 #include "world/cannon_lua.h"
 
 #include "core/lua/lbl.h"
+#include "core/lua_ready.h"
 #include "world/cannon.h"
+#include "world/object_kinds.h"
 #include "world/object_lua.h"
 #include "world/properties.h"
 #include "world/value_marshal.h"
@@ -62,5 +64,10 @@ void luaSetupCannon() {
         .add("inactive_rotation", &C::m_inactive_rotation, nullptr, &fmtCannonInactiveRotation)
         .add("lock_range", &C::m_lock_range);
 }
+
+/// Fills the "luaReady" slot whenever this file is linked in.
+ObjectKindRegistration luaSetupCannon_evt([] {
+    evt::setLuaReadySetup(evt::LuaReadySlot::Cannon, &luaSetupCannon);
+});
 
 } // namespace zd2

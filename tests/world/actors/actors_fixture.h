@@ -16,11 +16,9 @@
 #include "support/gl_fixture.h"
 #include "world/body.h"
 #include "world/cannon.h"
-#include "world/cannon_lua.h"
 #include "world/collision.h"
 #include "world/geom.h"
 #include "world/joint.h"
-#include "world/joint_lua.h"
 #include "world/object.h"
 #include "world/object_manager.h"
 #include "world/physics_simul.h"
@@ -64,8 +62,6 @@ protected:
         alerts().clear();
         ASSERT_TRUE(lbl::Initialize(nullptr, &recordAlert, &lbl::DefAlloc, &lbl::DefFree));
         zd2::registerWorldLuaSetups();
-        evt::setLuaReadySetup(evt::LuaReadySlot::Joint, &zd2::luaSetupJoint);
-        evt::setLuaReadySetup(evt::LuaReadySlot::Cannon, &zd2::luaSetupCannon);
         evt::runLuaReadySetups();
         zd2::setScreenSize(480, 320);
         zd2::setCameraScale(1.0f);
