@@ -84,7 +84,8 @@ Cannon* toCannon(Object* object) {
 }
 
 Ragdoll* toRagdoll(Object* object) {
-    return object != nullptr && object->getType() == Object::RAGDOLL ? static_cast<Ragdoll*>(object) : nullptr;
+    return object != nullptr && object->getType() == Object::RAGDOLL ? static_cast<Ragdoll*>(object)
+                                                                     : nullptr;
 }
 
 } // namespace
@@ -131,7 +132,8 @@ void ragdollStartAbsorbAnimation(Object* object, Vector2<float> target) {
 }
 
 Vector2<float> bodyPosition(Object* body) {
-    return body != nullptr && body->getType() == Object::BODY ? Body::getPosition(body) : Vector2<float>(0.0f, 0.0f);
+    return body != nullptr && body->getType() == Object::BODY ? Body::getPosition(body)
+                                                              : Vector2<float>(0.0f, 0.0f);
 }
 
 void loadRagdollTextures() {

@@ -1,0 +1,154 @@
+// A small level played from load to "levelRemoved" the way the frame driver plays it: fixed 0.02 s
+// updates with the physics step run inline, seeded random numbers, touches published as events.
+
+#include "core/random.h"
+#include "game_fixture.h"
+#include "gameplay/game_world.h"
+#include "gameplay/services/camera.h"
+#include "gameplay/services/globals.h"
+#include "gameplay/services/ode_init.h"
+#include "support/temp_dir.h"
+#include "world/body.h"
+#include "world/object_manager.h"
+
+#include <gtest/gtest.h>
+
+namespace zd2 {
+namespace {
+
+using test::EventRecorder;
+
+const char* const kSmallLevel = "-- title=Small\n"
+                                "local s = support\n"
+                                "game:setLevelName('Small')\n"
+                                "s.ground('ground')\n"
+                                "s.cannon('cannon', 100, 70, 30, { active = true })\n"
+                                "s.target('target', 300, 120, 96)\n";
+
+class GamePlayTest : public test::GameLuaTest {
+protected:
+    void SetUp() override {
+        initODEForCurrentThread();
+        test::GameLuaTest::SetUp();
+        rnd::seed(1);
+        m_level = m_dir.write("small.lvl", kSmallLevel);
+    }
+
+    /// Runs frames until the condition holds or the seconds run out; answers the frames run.
+    template <class Condition> int runUntil(Condition done, double seconds) {
+        const double dt = g_ode_step_size;
+        int frames = 0;
+        while (!done() && frames * dt < seconds) {
+            g_game.update(&dt);
+            g_game.performPhysics();
+            ++frames;
+        }
+        return frames;
+    }
+
+    void touch(const char* event, Vector2<float> game) {
+        const Vector2<float> screen = calcScreenCoord(game);
+        Touch t{screen.x, screen.y, 1};
+        evt::doPublish(event, &t);
+    }
+
+    /// What the game screen publishes to start a level.
+    void startLevel() {
+        evt::publish("stopSimulation");
+        evt::doPublish("loadLevelFromPath", m_level.data());
+        evt::publish("startLevel");
+    }
+
+    /// Fires once at the target (after the two frames in which play ignores touches).
+    void fireAtTarget() {
+        runUntil([] { return false; }, 0.1);
+        const Vector2<float> target = Body::getPosition(g_object_mgr.getObjectWithName("target"));
+        touch("onTouchDown", target);
+        runUntil([] { return false; }, 0.1);
+        touch("onTouchUp", target);
+    }
+
+    ::test::TempDir m_dir;
+    std::string m_level;
+};
+
+TEST_F(GamePlayTest, ASmallLevelPlaysFromLoadToLevelRemoved) {
+    EventRecorder complete("levelComplete");
+    EventRecorder removed("levelRemoved");
+    EventRecorder fired("ragdollFired");
+    startLevel();
+    ASSERT_EQ(g_game.m_level_name, "Small");
+    ASSERT_EQ(g_game.getState(), Game::LEVEL_INTRO);
+
+    const int intro = runUntil([] { return g_game.getState() != Game::LEVEL_INTRO; }, 5.0);
+    EXPECT_EQ(g_game.getState(), Game::PLAYING);
+    EXPECT_NEAR(intro * g_ode_step_size, 2.5, 0.021);
+    ASSERT_NE(game_world::activeCannon(), nullptr);
+
+    fireAtTarget();
+    EXPECT_EQ(fired.count(), 1u);
+    runUntil([&] { return complete.count() > 0; }, 10.0);
+    ASSERT_EQ(complete.count(), 1u) << "the ragdoll reached the target";
+    EXPECT_EQ(g_game.m_ragdolls_fired, 1);
+    EXPECT_EQ(g_game.m_best_score, 1);
+    EXPECT_EQ(g_game.getState(), Game::LEVEL_OUTRO);
+
+    const int outro = runUntil([&] { return removed.count() > 0; }, 15.0);
+    EXPECT_EQ(removed.count(), 1u);
+    EXPECT_GE(outro * g_ode_step_size, 2.5 - 0.021) << "a RETRO outro lasts at least its 2.5 s";
+    EXPECT_EQ(g_game.getState(), Game::IDLE);
+    EXPECT_EQ(game_world::bodyCount(), 0u);
+    EXPECT_FALSE(game_world::physicsWorldExists());
+}
+
+TEST_F(GamePlayTest, AnOutroThatCannotEndByItsRuleEndsAfterTenSeconds) {
+    EventRecorder removed("levelRemoved");
+    startLevel();
+    runUntil([] { return g_game.getState() == Game::PLAYING; }, 5.0);
+    game_world::setKillRadius(1.0e30f); // nothing is ever far enough away to be released
+    g_game.m_best_score = 3;
+    fireAtTarget();
+    runUntil([] { return g_game.getState() == Game::LEVEL_OUTRO; }, 10.0);
+    ASSERT_EQ(g_game.getState(), Game::LEVEL_OUTRO);
+    EXPECT_TRUE(g_game.m_new_best);
+    EXPECT_EQ(g_game.m_best_score, 1);
+
+    const int outro = runUntil([&] { return removed.count() > 0; }, 20.0);
+    EXPECT_EQ(removed.count(), 1u);
+    EXPECT_NEAR(outro * g_ode_step_size, g_level_outro_timeout, 0.05);
+    EXPECT_EQ(g_game.getState(), Game::IDLE);
+    EXPECT_EQ(game_world::objectCount(), 0u) << "what was left is released";
+}
+
+TEST_F(GamePlayTest, TheResetPathSkipsTheIntroAndPutsTheCameraAtTheCannon) {
+    startLevel();
+    runUntil([] { return g_game.getState() == Game::PLAYING; }, 5.0);
+    fireAtTarget();
+    evt::publish("stopSimulation");
+    evt::publish("clearLevel");
+    evt::doPublish("loadLevelFromPath", m_level.data());
+    evt::publish("startSimulation");
+    EXPECT_EQ(g_game.getState(), Game::PLAYING);
+    EXPECT_EQ(g_game.m_ragdolls_fired, 0);
+    Object* cannon = game_world::activeCannon();
+    ASSERT_NE(cannon, nullptr);
+    EXPECT_EQ(getCameraPosition().x, game_world::cannonCameraPosition(cannon).x);
+    EXPECT_EQ(getCameraPosition().y, game_world::cannonCameraPosition(cannon).y);
+}
+
+TEST_F(GamePlayTest, TeardownFromABodyUpdateWaitsForTheEndOfThePass) {
+    const std::string level = std::string(kSmallLevel) +
+                              "local b = s.crate('stopper', 200, 200, 20, 20)\n"
+                              "b:setProperties({ update = \"function(body, info, dt) "
+                              "publishEvent('clearLevel', ''); seen = game:getLevelName() end\" })\n";
+    const std::string path = m_dir.write("stopper.lvl", level);
+    evt::doPublish("loadLevelFromPath", const_cast<char*>(path.c_str()));
+    evt::publish("startSimulation");
+    runUntil([] { return false; }, 0.02);
+    EXPECT_EQ(runForResult("result = seen"), "Small") << "the level was whole while bodies updated";
+    EXPECT_EQ(g_game.m_level_name, "Untitled") << "and cleared after the pass";
+    EXPECT_EQ(game_world::objectCount(), 0u);
+}
+
+} // namespace
+} // namespace zd2
