@@ -3,6 +3,7 @@
 #include "gameplay/services/particle.h"
 #include "services_gl_fixture.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -91,7 +92,15 @@ TEST_F(RenderFrameTest, EveryKindOfItemDrawsWhereItWasQueued) {
     rnd::seed(7);
     ParticleManager::reset();
     ParticleManager::m_active_cannon_position = &smokeAt;
-    for (int i = 0; i < 400; ++i) {
+    // Run until several puffs are up and the newest is still dense (seeded, so always the same frame).
+    auto densest_alpha = [] {
+        float a = 0.0f;
+        for (unsigned short i : ParticleManager::m_cannon_puffs_render_indices) {
+            a = std::max(a, ParticleManager::m_cannon_puffs[i].color.w);
+        }
+        return a;
+    };
+    for (int i = 0; i < 3000 && (i < 200 || densest_alpha() < 0.6f); ++i) {
         ParticleManager::update(g_ode_step_size);
     }
     ParticleManager::m_active_cannon_position = nullptr;
@@ -137,8 +146,7 @@ TEST_F(RenderFrameTest, EveryKindOfItemDrawsWhereItWasQueued) {
     EXPECT_EQ(difference(now[8], background[8]), 0) << "inside the outline";
     EXPECT_GT(now[9][0], 200) << "on the red line";
     EXPECT_LT(now[9][1], 60) << "on the red line";
-    // White smoke over a light sky: faint, but there.
-    EXPECT_GT(difference(at(smoke_x, smoke_y), sky_behind_smoke), 3) << "smoke above the cannon";
+    EXPECT_GT(difference(at(smoke_x, smoke_y), sky_behind_smoke), 12) << "smoke above the cannon";
     EXPECT_EQ(difference(now[11], background[11]), 0) << "rings of 0 and NaN segments";
     EXPECT_EQ(difference(now[12], background[12]), 0) << "explosion faded to 0";
     EXPECT_TRUE(test::pixelNear(now[13], {0, 255, 255, 255}, 40)) << "well particle";
