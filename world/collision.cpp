@@ -152,6 +152,10 @@ std::vector<sound::SoundBuffer*> loadBuffers(std::initializer_list<const char*> 
 
 } // namespace
 
+sound::SoundSource* const* getEnvironmentImpactSources() {
+    return v_env_sounds;
+}
+
 float impactSpeed(const Vector3<float>& v1, const Vector3<float>& v2, const Vector3<float>& normal) {
     const float dx = v1.x - v2.x;
     const float dy = v1.y - v2.y;

@@ -10,6 +10,10 @@
 
 #include <ode/ode.h>
 
+namespace sound {
+class SoundSource;
+}
+
 namespace zd2 {
 
 class Ragdoll;
@@ -37,6 +41,9 @@ void nearCallback(void* data, dGeomID g1, dGeomID g2);
 void playCollisionSound(Ragdoll* ragdoll, Body* body1, Body* body2, Vector3<float> v1, Vector3<float> v2,
                         const Vector3<float>& position, const Vector3<float>& normal, const float& depth,
                         bool no_owner);
+
+/// The five sources of impacts between level bodies, in order; null until the first impact sound.
+sound::SoundSource* const* getEnvironmentImpactSources();
 
 /// World units per second: the relative velocity's component along the normal (its whole size when
 /// the normal is zero).

@@ -3,6 +3,8 @@
 // helpers that build bodies and play frames in the game's order (objects, clock, forces, collisions,
 // step).
 
+#include "core/file_mgr.h"
+#include "media/sound/sound_mgr.h"
 #include "world/body.h"
 #include "world/collision.h"
 #include "world/force_phase.h"
@@ -12,7 +14,9 @@
 #include "world/physics_simul.h"
 #include "world/world_fixture.h"
 
+#include <cstdlib>
 #include <ode/ode.h>
+#include <string>
 
 namespace effects_test {
 
@@ -20,6 +24,14 @@ class EffectsTest : public world_test::LuaWorldTest {
 protected:
     void SetUp() override {
         world_test::LuaWorldTest::SetUp();
+        // Impact sounds load their files on the first contact of the process, whichever test makes it.
+        static bool sounds_found = [] {
+            sound::SoundMgr::init();
+            const char* source = std::getenv("ZD_SOURCE_DIR");
+            file::FileMgr::addPath(std::string(source ? source : ".") + "/data/sound_to_preload");
+            return true;
+        }();
+        (void)sounds_found;
         zd2::startPhysicsSimulation();
     }
     void TearDown() override {
