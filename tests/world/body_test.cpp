@@ -262,5 +262,33 @@ TEST_F(BodyTest, LevelEndTurnsEveryBodyLoose) {
     EXPECT_EQ(again->getODEBody(), before);
 }
 
+TEST_F(BodyTest, AbsorptionShrinksTowardTheFirstTargetAndReleasesTheBody) {
+    run(kHelloLevel);
+    startSimulation();
+    simulate(10);
+    Body* ball = body("ball");
+    Geom* g = ball->getGeoms()[0];
+    ball->startAbsorbAnimation({400, 300});
+    ball->startAbsorbAnimation({0, 0}); // a second well in the same frame is ignored
+    simulate(1);
+    EXPECT_FALSE(ball->isAttached()) << "the animation starts by leaving the world";
+    EXPECT_EQ(g->m_anim_to.x, 400);
+    EXPECT_EQ(g->m_anim_to.width, 0);
+    EXPECT_NEAR(g->m_anim_from.width, 30, 1e-3);
+    Matrix4<float> start;
+    g->getTransformAndCheckVisible(start);
+    EXPECT_NEAR(start(0, 3), g->m_anim_from.x, 1e-3);
+    simulate(5);
+    Matrix4<float> halfway;
+    g->getTransformAndCheckVisible(halfway);
+    EXPECT_GT(halfway(0, 3), start(0, 3));
+    EXPECT_LT(halfway(0, 0), start(0, 0));
+    simulate(5); // 0.2 s of frames have passed only after the eleventh
+    EXPECT_TRUE(g_object_mgr.isListed(ball));
+    simulate(1);
+    EXPECT_FALSE(g_object_mgr.isListed(ball));
+    EXPECT_FALSE(g_object_mgr.isListed(g));
+}
+
 } // namespace
 } // namespace world_test
