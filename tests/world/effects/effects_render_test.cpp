@@ -10,6 +10,7 @@
 #include "media/image/image.h"
 #include "media/opengl/renderer.h"
 #include "media/opengl/renderer_mgr.h"
+#include "media/opengl/texture.h"
 #include "media/opengl/texture_mgr.h"
 #include "support/gl_fixture.h"
 #include "world/body.h"
@@ -138,6 +139,8 @@ TEST_F(EffectsRenderTest, EveryEffectOnOneFrame) {
         advanceSimulationClock();
     }
     EXPECT_TRUE(g_object_mgr.isListed(bomb));
+    ASSERT_NE(well->getGeoms()[0]->getTexture(), nullptr);
+    EXPECT_FLOAT_EQ(well->getGeoms()[0]->getTexture()->m_frame_speed, 45.0f) << "0.3 × 150 frames a second";
     g_render_mgr.queueSimple(
         g_background_priority, Matrix4<float>::translation(240, 160) * Matrix4<float>::scale(480, 320),
         nullptr, Vector4<float>(0.15f, 0.18f, 0.25f, 1), Vector2<float>(0, 0), Vector2<float>(1, 1), 0);
@@ -165,6 +168,12 @@ TEST_F(EffectsRenderTest, EveryEffectOnOneFrame) {
     EXPECT_GT(covered(220, 60, 260, 100), 0.9f) << "the explosion";
     EXPECT_GT(covered(370, 90, 385, 110), 0.2f) << "the warp animation beside the portal";
     EXPECT_LT(covered(150, 20, 190, 40), 0.1f) << "open space stays clear";
+
+    // Regions can be picked only while their debug display is on.
+    EXPECT_TRUE(debug->pick(Vector2<float>(420, 260)));
+    EXPECT_FALSE(debug->pick(Vector2<float>(300, 260)));
+    evt::doPublish("showGravityRegions", const_cast<char*>("0"));
+    EXPECT_FALSE(debug->pick(Vector2<float>(420, 260)));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "core/lua_ready.h"
 #include "effects_fixture.h"
+#include "media/opengl/texture.h"
+#include "world/bomb.h"
 #include "world/portal.h"
 #include "world/portal_lua.h"
 #include "world/ragdoll.h"
@@ -97,6 +99,29 @@ TEST_F(PortalTest, ReleasingAPortalClearsThoseThatLeadToIt) {
     Ragdoll ragdoll(nullptr, {0, 0}, {0, 0});
     a->warp(&ragdoll);
     EXPECT_EQ(ragdoll.m_warp_target, g_no_warp);
+}
+
+TEST_F(PortalTest, StillImagesAreNeverAnAnimationInProgress) {
+    Portal* portal = makePortal("a", {0, 0}, "");
+    opengl::Texture still(nullptr); // one frame
+    still.m_loops = false;
+    portal->m_warp_texture = &still;
+    const struct {
+        unsigned frames;
+        float speed;
+        double time;
+        bool runs;
+    } cases[] = {{1, 10, 0, false}, {8, 0, 0, false}, {8, 16, 0.1, true}, {8, 16, 0.5, false}};
+    for (const auto& c : cases) {
+        still.m_num_frames = c.frames;
+        still.m_frame_speed = c.speed;
+        still.m_time = c.time;
+        EXPECT_EQ(portal->warpAnimationRuns(), c.runs) << c.frames << " frames at " << c.speed;
+    }
+    portal->m_warp_texture = nullptr;
+    EXPECT_FLOAT_EQ(Bomb::layerProgress(&still), 1.0f);
+    still.m_frame_speed = 0;
+    EXPECT_EQ(Bomb::layerProgress(&still), 0.0f) << "speed 0: no progress, no division by zero";
 }
 
 TEST_F(PortalTest, NoWarpAfterTheLevelEnds) {
