@@ -194,7 +194,8 @@ void Cannon::aim(const Vector2<float>& target) {
 
 bool Cannon::fire(Object* object, Vector2<float> target) {
     Cannon* cannon = asCannon(object);
-    if (!cannon || !finite(target))
+    // A script may have set an aim that is not a number: no shot, rather than NaN in the world.
+    if (!cannon || !finite(target) || !std::isfinite(cannon->m_rotation))
         return false;
     if (!intervalPassed(getSimulationTime(), cannon->m_last_shot_time) || !cannon->m_attached ||
         cannon->m_geoms.empty())
@@ -212,6 +213,8 @@ bool Cannon::fireObject(Object* object, Object* launched, Vector2<float> target)
     if (!cannon || cannon->m_geoms.empty() || !finite(target))
         return false;
     cannon->aim(target);
+    if (!std::isfinite(cannon->m_rotation))
+        return false;
     const Vector2<float> p = cannon->geomPosition();
     const float diagonal = referenceDiagonal();
     const float distance = (target - p).length();

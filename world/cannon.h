@@ -49,11 +49,11 @@ public:
     void applyActive();
 
     /// Fires a new ragdoll from the cannon toward the target (pixels). False, with nothing fired, within
-    /// the shot interval, when the cannon is not attached or has no geom, or for a target that is not
-    /// a number.
+    /// the shot interval, when the cannon is not attached or has no geom, or for a target or aim that
+    /// is not a number.
     static bool fire(Object* cannon, Vector2<float> target);
     /// Launches the object from the cannon toward the target (pixels). False without a geom or for a
-    /// target that is not a number.
+    /// target or aim that is not a number.
     static bool fireObject(Object* cannon, Object* object, Vector2<float> target);
 
     // The arithmetic of aiming and firing.

@@ -100,6 +100,15 @@ TEST_F(CannonLevelTest, ShotClockOfTheRealCannon) {
     EXPECT_EQ(count(Object::RAGDOLL), 2u);
     EXPECT_FALSE(Cannon::fire(named("floor"), {300, 300})) << "a plain body is no cannon";
     EXPECT_FALSE(Cannon::fire(cannon(), {NAN, 300})) << "no target";
+    simulate(11);
+    run("c = object_mgr:getObjectWithName('cannon') c:setProperty('rotation', 0/0)"
+        " shot = Cannon.fire(c, {300, 300}) launched = Cannon.fireObject(c, "
+        "object_mgr:getObjectWithName('wall'),"
+        " {300, 300})");
+    EXPECT_FALSE(globalBool("shot")) << "an aim that is no number";
+    EXPECT_TRUE(globalBool("launched")) << "aiming at the target mends the aim first";
+    EXPECT_TRUE(std::isfinite(cannon()->m_rotation));
+    EXPECT_EQ(count(Object::RAGDOLL), 2u);
 }
 
 TEST_F(CannonLevelTest, ShotAtTheCannonsOwnCentreGivesNoPushAndNoNaN) {
