@@ -7,14 +7,12 @@
 #include "core/random.h"
 #include "core/storage/file_backend.h"
 #include "core/timer.h"
-#if __has_include("gameplay/game_options.h")
 #include "gameplay/game_options.h"
-#define ZD_HAVE_GAME_OPTIONS 1
-#endif
 #include "gameplay/game_world.h"
 #include "gameplay/services/camera.h"
 #include "gameplay/services/globals.h"
 #include "gameplay/services/ode_init.h"
+#include "gameplay/services/particle_manager.h"
 #include "gameplay/services/render_manager.h"
 #include "gameplay/zd2lua.h"
 #include "media/image/image.h"
@@ -24,10 +22,8 @@
 #include "media/opengl/texture_unit.h"
 #include "media/sound/sound_mgr.h"
 #include "platform/paths.h"
-#if __has_include("world/reset_request.h")
+#include "world/collision.h"
 #include "world/reset_request.h"
-#define ZD_HAVE_RESET_REQUEST 1
-#endif
 #include "world/world_lua.h"
 
 #include <GLES/gl.h>
@@ -68,34 +64,31 @@ const char* Game::levelTransitionName(int transition) {
     return transition >= 0 && transition < NUM_TRANSITIONS ? names[transition] : "Game.UNKNOWN";
 }
 
-#ifdef ZD_HAVE_RESET_REQUEST
 namespace {
 void recommendResetOfGame() {
     g_game.recommendReset();
 }
+bool collisionSoundsPlaying() {
+    return g_game.getState() == Game::PLAYING;
+}
 } // namespace
-#endif
 
 Game::Game()
     : m_state(IDLE), m_crosshair_active(false), m_hud_on_top(true), m_hud_flip(false), m_reset_pressed(false),
       m_reset_lit(false), m_menu_pressed(false), m_menu_lit(false), m_reset_recommended(false),
       m_new_best(false), m_startup_crosshair_pending(false) {
     g_overrides = 0;
-#ifdef ZD_HAVE_RESET_REQUEST
     setResetRecommender(&recommendResetOfGame);
-#endif
+    g_collision_sounds_playing = &collisionSoundsPlaying;
+    ParticleManager::m_active_cannon_position = &game_world::activeCannonPosition;
     initializeEvent.subscribe(evt::Event<void>::memberCallback(this, &Game::initialize));
 }
 
 Game::~Game() = default;
 
 void Game::subscribeHandlers() {
-#ifdef ZD_HAVE_GAME_OPTIONS
     GameOptions::onLaserSightChanged.subscribe(
         evt::Event<bool>::functionCallback(&onLaserSightChanged, nullptr));
-#else
-    evt::subscribe("options_lasersight", evt::Event<bool>::functionCallback(&onLaserSightChanged, nullptr));
-#endif
     onTouchDownEvent.subscribe(
         evt::Event<Touch>::functionCallback(&byPointer<Touch, &Game::onTouchDown>, this));
     onTouchMovedEvent.subscribe(
@@ -146,9 +139,7 @@ void Game::initialize() {
 
     image::Image::registerPathForImages("img", true);
 
-#ifdef ZD_HAVE_GAME_OPTIONS
     GameOptions::init(new storage::FileBackend("options.plist", false));
-#endif
 
     opengl::TextureMgr::init();
     opengl::TextureMgr::m_auto_mipmap_generation = true;
@@ -179,12 +170,10 @@ void Game::initialize() {
     game_world::loadRagdollTextures();
 
     sound::SoundMgr::init();
-#ifdef ZD_HAVE_GAME_OPTIONS
     {
         GameOptions options;
         options.setMusicOn(options.isMusicOn());
     }
-#endif
     const double preloadStart = timer::getTime();
     sound::SoundMgr::preloadSoundBuffers("sound_to_preload/snd", "*");
     dbg::print("Time taken to preload the sounds:%f seconds\n", timer::getTime() - preloadStart);

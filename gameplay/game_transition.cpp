@@ -50,7 +50,11 @@ void Game::startLevelEndTranstion() {
     }
     case IMPLOSION:
     case EXPLOSION:
-        // GAP: the transition's gravity well is made here once gravity wells exist.
+        if (m_level_transition == IMPLOSION) {
+            game_world::allowAbsorbForAllBodies();
+        }
+        m_transition_well = game_world::createTransitionWell(getCameraPosition(),
+                                                             m_level_transition == IMPLOSION ? 1.0f : 64.0f);
         m_transition_timer = g_level_outro_duration;
         break;
     default:
@@ -71,9 +75,23 @@ bool Game::updateLevelEndTransition(double dt) {
             m_transition_well = nullptr;
             return true;
         }
-        // GAP: the well grows and pulls (or pushes) here once gravity wells exist; without a well the
-        // outro ends when no body is left.
-        return m_transition_well == nullptr && game_world::bodyCount() == 0;
+        if (m_transition_well == nullptr) {
+            // No well could be made: the level leaves when nothing is left (or at the outro's limit).
+            return game_world::bodyCount() == 0;
+        }
+        {
+            const double outro = g_level_outro_duration;
+            const double k = (outro - m_transition_timer) / outro;
+            if (m_level_transition == IMPLOSION) {
+                game_world::setTransitionWell(m_transition_well, static_cast<float>(5.0 * k),
+                                              static_cast<float>(64.0 * k));
+            } else {
+                game_world::setTransitionWell(
+                    m_transition_well, static_cast<float>(-10.0 * k * (game_world::getKillRadius() / 600.0)),
+                    -1.0f);
+            }
+        }
+        return false;
     default:
         return true;
     }

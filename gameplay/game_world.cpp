@@ -5,6 +5,8 @@
 #include "world/cannon.h"
 #include "world/collision.h"
 #include "world/force_phase.h"
+#include "world/geom.h"
+#include "world/gravity_well.h"
 #include "world/object.h"
 #include "world/object_manager.h"
 #include "world/physics_simul.h"
@@ -138,6 +140,59 @@ Vector2<float> bodyPosition(Object* body) {
 
 void loadRagdollTextures() {
     Ragdoll::loadRagdollTextures();
+}
+
+bool activeCannonPosition(Vector2<float>& position) {
+    Object* cannon = g_object_mgr.m_active_cannon;
+    if (toCannon(cannon) == nullptr) {
+        return false;
+    }
+    position = cannonPosition(cannon);
+    return true;
+}
+
+void allowAbsorbForAllBodies() {
+    const auto& bodies = g_object_mgr.m_objects[Object::BODY];
+    for (auto it = bodies.rbegin(); it != bodies.rend(); ++it) {
+        static_cast<Body*>(*it)->m_allow_absorb = true;
+    }
+}
+
+Object* createTransitionWell(Vector2<float> centre, float size) {
+    Object* well = g_object_mgr.createBody(Body::GRAVITY_WELL);
+    if (well == nullptr || well == &Object::null) {
+        return nullptr;
+    }
+    Object* object = g_object_mgr.createGeometry();
+    if (object != nullptr && object != &Object::null) {
+        Geom* geom = static_cast<Geom*>(object);
+        geom->m_color = Color<float>(0.0f, 0.0f, 0.0f, 0.0f);
+        geom->m_position = centre;
+        geom->m_size = Vector2<float>(size, size);
+        geom->m_geom_type = Geom::CIRCLE;
+        geom->applySize();
+        well->addChild(geom);
+    }
+    GravityWell* gravityWell = static_cast<GravityWell*>(well);
+    gravityWell->m_pull = 0.0f;
+    gravityWell->m_show_particles = false;
+    well->attachToPhysics();
+    return well;
+}
+
+void setTransitionWell(Object* well, float pull, float size) {
+    if (well == nullptr || !g_object_mgr.isListed(well)) {
+        return;
+    }
+    GravityWell* gravityWell = static_cast<GravityWell*>(well);
+    well->detachFromPhysics();
+    gravityWell->m_pull = pull;
+    if (size >= 0.0f && !gravityWell->getGeoms().empty()) {
+        Geom* geom = gravityWell->getGeoms().front();
+        geom->m_size = Vector2<float>(size, size);
+        geom->applySize();
+    }
+    well->attachToPhysics();
 }
 
 bool physicsWorldExists() {

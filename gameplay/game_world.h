@@ -50,6 +50,16 @@ void ragdollStartAbsorbAnimation(Object* ragdoll, Vector2<float> target);
 Vector2<float> bodyPosition(Object* body);
 void loadRagdollTextures();
 
+/// The active cannon's current position (game pixels) for the cannon smoke; false when none.
+bool activeCannonPosition(Vector2<float>& position);
+/// Every body of the BODY list, last to first, may be absorbed by gravity wells.
+void allowAbsorbForAllBodies();
+/// A gravity well attached to the physics world with one invisible circle geom of the given size at
+/// the centre (game pixels), pulling nothing and without particles; null when wells cannot be made.
+Object* createTransitionWell(Vector2<float> centre, float size);
+/// Changes the well's pull, and the size of its geom when size is not negative, reattaching it.
+void setTransitionWell(Object* well, float pull, float size);
+
 /// Whether a physics world exists.
 bool physicsWorldExists();
 void startPhysicsSimulation();

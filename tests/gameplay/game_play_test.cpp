@@ -150,5 +150,43 @@ TEST_F(GamePlayTest, TeardownFromABodyUpdateWaitsForTheEndOfThePass) {
     EXPECT_EQ(game_world::objectCount(), 0u);
 }
 
+class GameWellOutroTest : public GamePlayTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GameWellOutroTest, TheTransitionWellGrowsUntilTheLevelHasGone) {
+    EventRecorder removed("levelRemoved");
+    startLevel();
+    g_game.setLevelTransition(GetParam());
+    runUntil([] { return g_game.getState() == Game::PLAYING; }, 5.0);
+    fireAtTarget();
+    runUntil([] { return g_game.getState() == Game::LEVEL_OUTRO; }, 10.0);
+    ASSERT_EQ(g_game.getState(), Game::LEVEL_OUTRO);
+    Object* well = g_game.m_transition_well;
+    ASSERT_NE(well, nullptr);
+    EXPECT_EQ(Body::getType(well), Body::GRAVITY_WELL);
+
+    runUntil([&] { return removed.count() > 0; }, g_level_outro_timeout + 0.1);
+    EXPECT_EQ(removed.count(), 1u);
+    EXPECT_EQ(g_game.getState(), Game::IDLE);
+    EXPECT_EQ(g_game.m_transition_well, nullptr);
+    EXPECT_EQ(game_world::bodyCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transitions, GameWellOutroTest, ::testing::Values(Game::IMPLOSION, Game::EXPLOSION));
+
+TEST_F(GamePlayTest, ClearLevelDuringTheOutroDropsTheGamesPointersIntoTheLevel) {
+    startLevel();
+    g_game.setLevelTransition(Game::IMPLOSION);
+    runUntil([] { return g_game.getState() == Game::PLAYING; }, 5.0);
+    fireAtTarget();
+    runUntil([] { return g_game.getState() == Game::LEVEL_OUTRO; }, 10.0);
+    ASSERT_NE(g_game.m_transition_well, nullptr);
+    evt::publish("clearLevel");
+    EXPECT_EQ(g_game.m_transition_well, nullptr);
+    EXPECT_TRUE(g_game.m_trans_anims.empty());
+    EXPECT_EQ(g_game.m_pending_cannon, nullptr);
+    runUntil([] { return g_game.getState() == Game::IDLE; }, g_level_outro_timeout + 0.1);
+    EXPECT_EQ(g_game.getState(), Game::IDLE) << "the outro of an emptied level still ends";
+}
+
 } // namespace
 } // namespace zd2
