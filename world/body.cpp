@@ -88,9 +88,9 @@ Body::Body(const Body& other)
       m_triggers_detonation(other.m_triggers_detonation), m_immune_to_forces(other.m_immune_to_forces),
       m_spin_on_detach(other.m_spin_on_detach), m_material_type(other.m_material_type), m_info(other.m_info) {
     // A reference of its own: each destructor releases one.
-    if (other.m_update_ref != LUA_NOREF && lbl::L) {
+    if (other.hasUpdateFunction()) {
         lua_rawgeti(lbl::L, LUA_REGISTRYINDEX, other.m_update_ref);
-        m_update_ref = luaL_ref(lbl::L, LUA_REGISTRYINDEX);
+        takeUpdateRef(lbl::L);
     }
 }
 
@@ -98,8 +98,18 @@ Body::~Body() {
     releaseUpdateRef();
 }
 
+bool Body::hasUpdateFunction() const {
+    // A reference of a state that has since been closed or replaced names nothing in the current one.
+    return m_update_ref != LUA_NOREF && lbl::L && m_update_serial == lbl::g_stateSerial;
+}
+
+void Body::takeUpdateRef(lua_State* state) {
+    m_update_ref = luaL_ref(state, LUA_REGISTRYINDEX);
+    m_update_serial = lbl::g_stateSerial;
+}
+
 void Body::releaseUpdateRef() {
-    if (m_update_ref != LUA_NOREF && lbl::L)
+    if (hasUpdateFunction())
         luaL_unref(lbl::L, LUA_REGISTRYINDEX, m_update_ref);
     m_update_ref = LUA_NOREF;
 }
@@ -459,11 +469,11 @@ void Body::applyScript() {
         int index = lua_gettop(state);
         luaL_typerror(state, index, "function");
     }
-    m_update_ref = luaL_ref(state, LUA_REGISTRYINDEX);
+    takeUpdateRef(state);
 }
 
 void Body::update(double dt) {
-    if (m_attached && !m_detached && m_update_ref != LUA_NOREF && lbl::L) {
+    if (m_attached && !m_detached && hasUpdateFunction()) {
         lua_State* state = lbl::L;
         int top = lua_gettop(state);
         lua_rawgeti(state, LUA_REGISTRYINDEX, m_update_ref);

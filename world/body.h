@@ -91,12 +91,14 @@ public:
     bool isDetached() const { return m_detached; }
     bool isAbsorbed() const { return m_absorbed; }
     float getBlastExposure() const { return m_blast_exposure; }
-    bool hasUpdateFunction() const { return m_update_ref != LUA_NOREF; }
+    /// True while the per-frame function is held by the current Lua state.
+    bool hasUpdateFunction() const;
 
     BodyType m_body_type;
     std::vector<Geom*> m_geoms;    ///< not owned, in the order added
     std::vector<Object*> m_joints; ///< not owned, in the order added
     int m_update_ref = LUA_NOREF;  ///< registry reference of the per-frame function
+    unsigned m_update_serial = 0;  ///< lbl::g_stateSerial of the state that holds m_update_ref
     Vector4<float> m_rect;         ///< pixels; empty (+inf, +inf, -inf, -inf) without geoms
     dBodyID m_ode_body = nullptr;
     float m_blast_exposure = 0;     ///< world units
@@ -128,6 +130,8 @@ private:
     /// Geoms with ODE geoms take their simulated pose as their design pose.
     void bakeSimulatedPoses();
     void releaseUpdateRef();
+    /// Takes the reference of the function on top of the stack (popped).
+    void takeUpdateRef(lua_State* state);
 };
 
 /// The body of an object of type BODY; null for anything else.

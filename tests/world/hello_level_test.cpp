@@ -95,5 +95,22 @@ TEST_F(HelloLevelTest, UpdateTexts) {
     EXPECT_FALSE(body("ball")->hasUpdateFunction());
 }
 
+TEST_F(HelloLevelTest, AFunctionOfAClosedLuaStateIsForgotten) {
+    run(kHelloLevel);
+    run("object_mgr:getObjectWithName('ball'):setProperty('update', 'function() calls = (calls or 0) + 1 "
+        "end')");
+    EXPECT_TRUE(body("ball")->hasUpdateFunction());
+    lbl::Shutdown();
+    ASSERT_TRUE(lbl::Initialize(nullptr, &recordAlert, &lbl::DefAlloc, &lbl::DefFree));
+    registerWorldLuaSetups();
+    evt::runLuaReadySetups();
+    EXPECT_FALSE(body("ball")->hasUpdateFunction());
+    startSimulation();
+    simulate(3);
+    lua_getglobal(lbl::L, "calls");
+    EXPECT_TRUE(lua_isnil(lbl::L, -1));
+    lua_pop(lbl::L, 1);
+}
+
 } // namespace
 } // namespace world_test
