@@ -167,6 +167,31 @@ float impactSpeed(const Vector3<float>& v1, const Vector3<float>& v2, const Vect
     return dv * std::fabs(cos_a);
 }
 
+dSurfaceParameters contactSurface(float mu, float softness, float bounciness) {
+    // Surface values come from scripts: a NaN becomes the neutral value (an infinite friction is
+    // ODE's own "never slips", and the clamps below hold infinite softness and bounciness).
+    if (std::isnan(mu))
+        mu = 1.0f;
+    if (std::isnan(softness))
+        softness = 0.0f;
+    if (std::isnan(bounciness))
+        bounciness = 0.0f;
+    dSurfaceParameters surface{};
+    surface.mode = dContactApprox1_1 | dContactApprox1_2;
+    surface.mu = mu;
+    if (softness != 0.0f) {
+        surface.mode |= dContactSoftERP | dContactSoftCFM;
+        surface.soft_erp = 0.2;
+        surface.soft_cfm = std::clamp(0.00001f + (softness * 0.5f) * 0.89999f, 0.00001f, 0.9f);
+    }
+    if (bounciness != 0.0f) {
+        surface.mode |= dContactBounce;
+        surface.bounce = std::clamp(bounciness * 0.5f, 0.0f, 1.0f);
+        surface.bounce_vel = 0.0;
+    }
+    return surface;
+}
+
 float impactPitch(const Body* body) {
     if (!body || !body->getODEBody() || body->getBlastExposure() == 0.0f)
         return 1.0f;
@@ -296,27 +321,10 @@ void nearCallback(void* data, dGeomID g1, dGeomID g2) {
     if (!react(info))
         return;
 
-    // Surface values come from scripts: anything that is not a number becomes the neutral value.
-    if (!std::isfinite(mu))
-        mu = 1.0f;
-    if (!std::isfinite(softness))
-        softness = 0.0f;
-    if (!std::isfinite(bounciness))
-        bounciness = 0.0f;
+    const dSurfaceParameters surface = contactSurface(mu, softness, bounciness);
     for (int i = 0; i < found; ++i) {
         dContact& contact = contacts[i];
-        contact.surface.mode = dContactApprox1_1 | dContactApprox1_2;
-        contact.surface.mu = mu;
-        if (softness != 0.0f) {
-            contact.surface.mode |= dContactSoftERP | dContactSoftCFM;
-            contact.surface.soft_erp = 0.2;
-            contact.surface.soft_cfm = std::clamp(0.00001f + (softness * 0.5f) * 0.89999f, 0.00001f, 0.9f);
-        }
-        if (bounciness != 0.0f) {
-            contact.surface.mode |= dContactBounce;
-            contact.surface.bounce = std::clamp(bounciness * 0.5f, 0.0f, 1.0f);
-            contact.surface.bounce_vel = 0.0;
-        }
+        contact.surface = surface;
         const Vector3<float> v1 = pointVelocity(g1, contact.geom);
         const Vector3<float> v2 = pointVelocity(g2, contact.geom);
         if (sound_on) {

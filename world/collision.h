@@ -45,6 +45,10 @@ void playCollisionSound(Ragdoll* ragdoll, Body* body1, Body* body2, Vector3<floa
 /// The five sources of impacts between level bodies, in order; null until the first impact sound.
 sound::SoundSource* const* getEnvironmentImpactSources();
 
+/// The contact surface of a pair: friction mu (the product of the bodies' frictions), softness and
+/// bounciness (the sums of theirs).
+dSurfaceParameters contactSurface(float mu, float softness, float bounciness);
+
 /// World units per second: the relative velocity's component along the normal (its whole size when
 /// the normal is zero).
 float impactSpeed(const Vector3<float>& v1, const Vector3<float>& v2, const Vector3<float>& normal);

@@ -178,6 +178,37 @@ TEST_F(CollisionTest, ContactsLastOnePassAndStaticPairsNeverMeet) {
     (void)b;
 }
 
+TEST(ContactSurfaceTest, MixedValuesTable) {
+    constexpr int kHard = dContactApprox1_1 | dContactApprox1_2;
+    constexpr int kSoft = dContactSoftERP | dContactSoftCFM;
+    const struct {
+        float mu, softness, bounciness;
+        int mode;
+        double cfm, bounce;
+    } cases[] = {
+        {1, 0, 0, kHard, 0, 0},
+        {0.25f, 2, 0, kHard | kSoft, 0.9, 0},
+        {1, 1, 0, kHard | kSoft, 0.00001 + 0.5 * 0.89999, 0},
+        {1, 0, 3, kHard | dContactBounce, 0, 1},
+        {1, 0, 0.5f, kHard | dContactBounce, 0, 0.25},
+        {1, 0, -1, kHard | dContactBounce, 0, 0},
+        {NAN, NAN, NAN, kHard, 0, 0}, // a script's NaN never reaches ODE
+    };
+    for (const auto& c : cases) {
+        const dSurfaceParameters s = contactSurface(c.mu, c.softness, c.bounciness);
+        EXPECT_EQ(s.mode, c.mode) << c.mu << " " << c.softness << " " << c.bounciness;
+        EXPECT_EQ(s.mu, std::isnan(c.mu) ? 1.0 : double(c.mu));
+        if (c.mode & kSoft) {
+            EXPECT_NEAR(s.soft_cfm, c.cfm, 1e-6);
+            EXPECT_NEAR(s.soft_erp, 0.2, 1e-7);
+        }
+        if (c.mode & dContactBounce) {
+            EXPECT_NEAR(s.bounce, c.bounce, 1e-7);
+            EXPECT_EQ(s.bounce_vel, 0.0);
+        }
+    }
+}
+
 TEST(CollisionSoundTest, ImpactSpeedAlongTheNormal) {
     EXPECT_FLOAT_EQ(impactSpeed({1, 0, 0}, {0, 0, 0}, {1, 0, 0}), 1.0f);
     EXPECT_FLOAT_EQ(impactSpeed({1, 0, 0}, {0, 0, 0}, {0, 1, 0}), 0.0f) << "sliding makes no impact";
