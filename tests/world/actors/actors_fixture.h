@@ -70,6 +70,8 @@ protected:
         drain();
     }
     void TearDown() override {
+        // Queued items point at the objects' textures: draw them before the objects go.
+        drain();
         zd2::g_object_mgr.detachObjectsFromPhysics();
         zd2::killPhysicsSimulation();
         zd2::g_object_mgr.clear();
