@@ -10,8 +10,10 @@
 #include "support/temp_dir.h"
 #include "world/body.h"
 #include "world/object_manager.h"
+#include "world/physics_simul.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace zd2 {
 namespace {
@@ -99,6 +101,24 @@ TEST_F(GamePlayTest, ASmallLevelPlaysFromLoadToLevelRemoved) {
     EXPECT_EQ(g_game.getState(), Game::IDLE);
     EXPECT_EQ(game_world::bodyCount(), 0u);
     EXPECT_FALSE(game_world::physicsWorldExists());
+}
+
+TEST_F(GamePlayTest, PlaysTheSameWayEveryTime) {
+    auto play = [this] {
+        EventRecorder complete("levelComplete");
+        rnd::seed(7);
+        startLevel();
+        runUntil([] { return g_game.getState() == Game::PLAYING; }, 5.0);
+        fireAtTarget();
+        const int frames = runUntil([&] { return complete.count() > 0; }, 10.0);
+        const Vector2<float> camera = getCameraPosition();
+        runUntil([] { return g_game.getState() == Game::IDLE; }, 15.0);
+        return std::tuple(frames, camera.x, camera.y, g_simulation_steps_performed);
+    };
+    const auto first = play();
+    const auto second = play();
+    EXPECT_EQ(first, second);
+    EXPECT_LT(std::get<0>(first), 500) << "the target was hit";
 }
 
 TEST_F(GamePlayTest, AnOutroThatCannotEndByItsRuleEndsAfterTenSeconds) {
