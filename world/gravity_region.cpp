@@ -5,6 +5,7 @@
 #include "gameplay/services/globals.h"
 #include "gameplay/services/render_manager.h"
 #include "media/opengl/texture.h"
+#include "media/opengl/kept_texture.h"
 #include "media/opengl/texture_mgr.h"
 #include "media/opengl/texture_object.h"
 #include "world/object_kinds.h"
@@ -234,12 +235,12 @@ void GravityRegion::setupRender() {
     const Vector4<float> selection = isPrimarySelection() ? g_selected_prmary_color : g_selected_color;
     if (!m_bg_texture && !m_fg_texture) {
         if (g_render_gravity_regions) {
-            // The debug image and its extent are taken once for the run; without it a plain quad shows.
-            static opengl::Texture* texture = opengl::TextureMgr::getTexture("img/gravity_region", true);
-            static const Vector2<float> texture_size = [] {
-                Vector2<float> e = extentOf(texture);
-                return e.x > 0.0f && e.y > 0.0f ? e : Vector2<float>(1.0f, 1.0f);
-            }();
+            // The debug image is taken once for the run; without it a plain quad shows.
+            static opengl::KeptTexture debug_texture("img/gravity_region");
+            opengl::Texture* texture = debug_texture.get();
+            Vector2<float> texture_size = extentOf(texture);
+            if (!(texture_size.x > 0.0f && texture_size.y > 0.0f))
+                texture_size = Vector2<float>(1.0f, 1.0f);
             Vector4<float> c = isSelected() ? selection : g_gravity_region_color;
             c.w *= 0.5f;
             const Vector2<float> s(m_size.x / texture_size.x, m_size.y / texture_size.y);

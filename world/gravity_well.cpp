@@ -6,6 +6,7 @@
 #include "gameplay/services/globals.h"
 #include "gameplay/services/render_manager.h"
 #include "media/opengl/texture.h"
+#include "media/opengl/kept_texture.h"
 #include "media/opengl/texture_mgr.h"
 #include "world/geom.h"
 #include "world/object_kinds.h"
@@ -168,14 +169,15 @@ void GravityWell::setupRender() {
     if (!m_attached || !m_show_particles || !(getSimulationTime() > 0.0))
         return;
     // One texture and one draw copy for every well: the queue copies positions and colours at once.
-    static opengl::Texture* particle_texture = opengl::TextureMgr::getTexture("img/gravity_particle", true);
+    static opengl::KeptTexture particle_texture("img/gravity_particle");
     static Particle v_particles[kNumParticles];
     static const std::vector<unsigned short> indices = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
     for (int i = 0; i < kNumParticles; ++i) {
         v_particles[i] = m_particles[i];
         v_particles[i].position = m_particles[i].position / kWorldScale + centre;
     }
-    g_render_mgr.queueParticles(g_foreground_priority, indices, v_particles, 1.0f, 3.0f, particle_texture);
+    g_render_mgr.queueParticles(g_foreground_priority, indices, v_particles, 1.0f, 3.0f,
+                                particle_texture.get());
 }
 
 } // namespace zd2

@@ -210,7 +210,14 @@ void TextureMgr::resyncWithGL() {
     RendererMgr::forgetCurrentRenderer();
 }
 
+namespace {
+unsigned g_generation = 0;
+} // namespace
+
+unsigned TextureMgr::generation() { return g_generation; }
+
 void TextureMgr::shutdown() {
+    ++g_generation;
     for (auto& [name, object] : m_name_to_texture_object) {
         if (object != nullptr) {
             deleteObject(object);

@@ -50,6 +50,8 @@ public:
     /// Deletes every registered object and forgets the units, animated set and cached GL state, as
     /// before init (for a lost context, and between tests). Textures still held become invalid.
     static void shutdown();
+    /// Counts the shutdowns: a Texture kept across frames is stale once this has changed.
+    static unsigned generation();
 
     static std::map<std::string, TextureObject*> m_name_to_texture_object; ///< null: failed to load
     static std::vector<TextureUnit> m_texture_units;
