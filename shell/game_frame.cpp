@@ -1,0 +1,75 @@
+#include "shell/game_frame.h"
+
+#include "core/event.h"
+#include "gameplay/game.h"
+#include "shell/physics_thread.h"
+
+namespace {
+
+class LiveGame final : public FrameGame {
+public:
+    bool isReady() const override { return m_ready; }
+    void update(double step) override { zd2::g_game.update(&step); }
+    void performPhysics() override { zd2::g_game.performPhysics(); }
+    void prepareRender(bool removed) override { zd2::g_game.prepareRender(removed); }
+    void render() override { zd2::g_game.render(); }
+
+    static void onInitialize(void* self, void*) { static_cast<LiveGame*>(self)->m_ready = true; }
+    static void onShutdown(void* self, void*) { static_cast<LiveGame*>(self)->m_ready = false; }
+
+private:
+    bool m_ready = false;
+};
+
+LiveGame g_live_game;
+
+// A frame before "initialize" would update a game without textures, Lua or a world (a layout pass can
+// ask for one that early), and one after "shutdown" a game whose state is gone. Publishing is
+// synchronous on the main thread, so the order against the game's own handler does not matter.
+evt::AutoSubscriber g_on_initialize("initialize",
+                                    evt::Callback::fromFunction(&LiveGame::onInitialize, &g_live_game));
+evt::AutoSubscriber g_on_shutdown("shutdown",
+                                  evt::Callback::fromFunction(&LiveGame::onShutdown, &g_live_game));
+
+} // namespace
+
+FrameGame& liveGame() {
+    return g_live_game;
+}
+
+bool runGameFrame(FrameSurface& surface, FrameGame& game, double step) {
+    if (!surface.makeCurrent() || !surface.bindFramebuffer())
+        return false;
+    if (!game.isReady()) {
+        surface.clear();
+        surface.present();
+        return true;
+    }
+    game.update(step);
+    // Read once: the thread pointers change only on the main thread, between frames.
+    ThreadLock* start = g_physics_thread ? g_physics_start : nullptr;
+    ThreadLock* done = g_physics_thread ? g_physics_done : nullptr;
+    if (start && done)
+        start->signal();
+    else
+        game.performPhysics();
+    game.render();
+    surface.present();
+    if (start && done)
+        done->wait();
+    return true;
+}
+
+bool redrawGameFrame(FrameSurface& surface, FrameGame& game, bool present) {
+    if (!surface.makeCurrent() || !surface.bindFramebuffer())
+        return false;
+    if (game.isReady()) {
+        game.prepareRender(false);
+        game.render();
+    } else {
+        surface.clear();
+    }
+    if (present)
+        surface.present();
+    return true;
+}

@@ -1,0 +1,110 @@
+// The development runner, run as a program: headless, a few frames at a time.
+
+#include "platform/paths.h"
+#include "platform/ui/image.h"
+#include "support/gl_fixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out;
+};
+
+class RunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_runner = platform::executableDir() + "/../tools/runner/zandoro2-runner";
+        if (!std::filesystem::exists(m_runner))
+            GTEST_SKIP() << "the runner is not built: " << m_runner;
+    }
+
+    static std::string fixture(const std::string& name) {
+        const char* source = std::getenv("ZD_SOURCE_DIR");
+        return std::string(source ? source : ".") + "/tests/shell/fixtures/" + name;
+    }
+
+    /// Runs the runner with the arguments (each one quoted) and collects its standard output.
+    Result run(const std::vector<std::string>& args) const {
+        std::string command = "'" + m_runner + "'";
+        for (const std::string& arg : args)
+            command += " '" + arg + "'";
+        command += " 2>/dev/null";
+        Result result;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe)
+            return result;
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            result.out += buffer;
+        int status = pclose(pipe);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return result;
+    }
+
+private:
+    std::string m_runner;
+};
+
+TEST_F(RunnerTest, HelpListsTheOptions) {
+    Result r = run({"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* option :
+         {"--headless", "--frames N", "--screenshot FILE", "--touch X,Y@FRAME", "LEVEL.lvl"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+TEST_F(RunnerTest, WrongArgumentsAndMissingLevelsDoNotStart) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    };
+    const Case cases[] = {
+        {{}, 2},
+        {{"--frames", "0", fixture("target_practice.lvl")}, 2},
+        {{"--frames"}, 2},
+        {{"--touch", "10,20", fixture("target_practice.lvl")}, 2},
+        {{"--bogus", fixture("target_practice.lvl")}, 2},
+        {{"--headless", "a.lvl", "b.lvl"}, 2},
+        {{"--headless", "--frames", "1", fixture("no_such_level.lvl")}, 1},
+    };
+    for (const Case& c : cases) {
+        Result r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << ::testing::PrintToString(c.args);
+    }
+}
+
+TEST_F(RunnerTest, HeadlessFramesAndAScreenshot) {
+    std::string shot = test::testOutputPath("runner_intro.png");
+    std::filesystem::remove(shot);
+    Result r = run({"--headless", "--frames", "40", "--screenshot", shot, fixture("target_practice.lvl")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    platform::ui::Image::Ptr image = platform::ui::Image::fromFile(shot);
+    ASSERT_NE(image, nullptr) << shot;
+    EXPECT_EQ(image->width(), 480);
+    EXPECT_EQ(image->height(), 320);
+}
+
+TEST_F(RunnerTest, ALevelWithAScriptErrorStillRuns) {
+    Result r = run({"--headless", "--frames", "5", fixture("broken.lvl")});
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(RunnerTest, AShotAtTheTargetCompletesAndRemovesTheLevel) {
+    std::string shot = test::testOutputPath("runner_after_level.png");
+    // The intro lasts 2.5 s (125 frames); the outro as long again.
+    Result r = run({"--headless", "--frames", "420", "--touch", "330,142@160", "--screenshot", shot,
+                    fixture("target_practice.lvl")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "levelComplete\nlevelRemoved\n");
+}
+
+} // namespace
