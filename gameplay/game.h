@@ -256,6 +256,8 @@ private:
     void updateTimers(double dt);
     /// Vertical centre of the HUD row, screen pixels.
     float hudRowCentre() const;
+    /// Queues the HUD row with the buttons' and the score side's alphas.
+    void prepareHud(float buttons_alpha, float score_alpha);
 };
 
 /// The game.

@@ -4,6 +4,7 @@
 #include "core/timer.h"
 #include "gameplay/game.h"
 #include "gameplay/game_world.h"
+#include "gameplay/hud.h"
 #include "gameplay/services/camera.h"
 #include "media/opengl/texture.h"
 #include "media/opengl/texture_object.h"
@@ -12,9 +13,6 @@ namespace zd2 {
 
 namespace {
 
-/// Left edges of the buttons in screen pixels: [0] HUD not flipped, [1] flipped.
-constexpr int g_menu_pos[2] = {400, 8};
-constexpr int g_reset_pos[2] = {344, 96};
 /// Seconds a button must be held before its release counts.
 constexpr double kMinimumButtonHold = 0.0125;
 
@@ -25,18 +23,10 @@ Vector2<int> ownSize(const opengl::Texture* texture) {
     return texture->m_object->getSize();
 }
 
-Vector2<int> displaySize(const opengl::Texture* texture) {
-    if (texture == nullptr || texture->m_object == nullptr) {
-        return {0, 0};
-    }
-    const Vector2<int> frame = texture->m_object->m_frame_size;
-    return frame.x != 0 || frame.y != 0 ? frame : texture->m_object->m_image_size;
-}
-
 } // namespace
 
 float Game::hudRowCentre() const {
-    const int h = displaySize(m_menu_button_texture).y;
+    const int h = hudDisplaySize(m_menu_button_texture).y;
     return m_hud_on_top ? static_cast<float>((g_screen_ref_size.y - 2) - h / 2)
                         : static_cast<float>(h / 2 + 2);
 }

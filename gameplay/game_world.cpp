@@ -12,6 +12,8 @@
 #include "world/physics_simul.h"
 #include "world/ragdoll.h"
 
+#include <cmath>
+
 namespace zd2::game_world {
 
 void clearObjects() {
@@ -120,6 +122,20 @@ bool cannonFire(Object* object, Vector2<float> target) {
 Vector2<float> cannonPosition(Object* object) {
     const Cannon* cannon = toCannon(object);
     return cannon != nullptr ? cannon->m_position : Vector2<float>(0.0f, 0.0f);
+}
+
+bool cannonLaserOrigin(Object* object, float& angle, Vector2<float>& origin, int& priority) {
+    const Cannon* cannon = toCannon(object);
+    if (cannon == nullptr) {
+        return false;
+    }
+    angle = cannon->m_rotation;
+    const Vector2<float> shake = cannon->getShakeOffset();
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    origin = cannon->m_position + Vector2<float>(shake.x * c - shake.y * s, shake.x * s + shake.y * c);
+    priority = cannon->getPriority();
+    return true;
 }
 
 Object* ragdollCannon(Object* object) {

@@ -44,6 +44,9 @@ void cannonAim(Object* cannon, Vector2<float> target);
 bool cannonFire(Object* cannon, Vector2<float> target);
 /// The cannon's current position, game pixels.
 Vector2<float> cannonPosition(Object* cannon);
+/// The laser sight's start: the cannon's aim angle, its barrel position with the shake offset turned
+/// by that angle, and its render priority. False when the object is not a cannon.
+bool cannonLaserOrigin(Object* cannon, float& angle, Vector2<float>& origin, int& priority);
 /// The cannon that fired the ragdoll, null when unknown.
 Object* ragdollCannon(Object* ragdoll);
 void ragdollStartAbsorbAnimation(Object* ragdoll, Vector2<float> target);
