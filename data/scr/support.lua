@@ -213,4 +213,15 @@ function support.patrol(dx, dy, period)
     end
 end
 
+-- Fires the cannon it is set on every interval seconds, at each of the points in turn (game
+-- pixels): for demonstrations and benchmarks that need ragdolls in the air without a player.
+function support.autoFire(interval, points)
+    local next = 1
+    return support.every(interval, function(cannon)
+        if Cannon.fire(cannon, points[next]) then
+            next = next % #points + 1
+        end
+    end)
+end
+
 return support

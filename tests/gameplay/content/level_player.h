@@ -1,0 +1,144 @@
+#pragma once
+// Plays a shipped level the way the game screen does, in fixed steps on the offscreen GL context: the
+// game is initialised once per program, then each level is loaded from its path, its intro played and
+// touches delivered between frames. Log messages and Lua alerts are collected while it runs.
+
+#include "core/event.h"
+#include "core/lua/state.h"
+#include "core/random.h"
+#include "gameplay/game.h"
+#include "gameplay/services/globals.h"
+#include "gameplay/touch.h"
+#include "platform/log.h"
+#include "support/gl_fixture.h"
+#include "world/bomb_lua.h"
+#include "world/cannon_lua.h"
+#include "world/gravity_region_lua.h"
+#include "world/gravity_well_lua.h"
+#include "world/joint_lua.h"
+#include "world/portal_lua.h"
+
+#include <GLES/gl.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace content_test {
+
+/// Counts the publications of one event while it lives.
+class EventCounter {
+public:
+    explicit EventCounter(const std::string& name)
+        : m_subscription(name, evt::Callback::fromFunction(&EventCounter::onEvent, this)) {}
+    int count() const { return m_count; }
+
+private:
+    static void onEvent(void* self, void*) { ++static_cast<EventCounter*>(self)->m_count; }
+    int m_count = 0;
+    evt::Subscription m_subscription;
+};
+
+/// Lua alerts (script errors) since the last clear.
+inline std::vector<std::string>& luaAlerts() {
+    static std::vector<std::string> alerts;
+    return alerts;
+}
+
+inline void collectLuaAlert(const char* text) {
+    luaAlerts().push_back(text != nullptr ? text : "");
+}
+
+class LevelPlayer : public test::GLFixture {
+protected:
+    void SetUp() override {
+        test::GLFixture::SetUp();
+        // Each kind's Lua class registers itself from its own file, which the linker takes from the
+        // world library only when something refers to it: the levels need every kind.
+        static void (*volatile const kinds[])() = {&zd2::luaSetupBomb,        &zd2::luaSetupCannon,
+                                                   &zd2::luaSetupGravityRegion, &zd2::luaSetupGravityWell,
+                                                   &zd2::luaSetupJoint,       &zd2::luaSetupPortal};
+        (void)kinds;
+        // The game starts once per program, as in the application: textures, sounds, Lua and ODE.
+        static bool initialized = false;
+        if (!initialized) {
+            zd2::g_game.initializeEvent.publish();
+            initialized = true;
+        }
+        lbl::pfnAlert = &collectLuaAlert;
+        luaAlerts().clear();
+        m_log = std::make_unique<platform::LogCapture>();
+        m_complete = std::make_unique<EventCounter>("levelComplete");
+        m_metadata = std::make_unique<EventCounter>("onLevelMetadata");
+    }
+
+    void TearDown() override {
+        zd2::g_game.stopSimulationEvent.publish();
+        zd2::g_game.clearLevelEvent.publish();
+        m_complete.reset();
+        m_metadata.reset();
+        m_log.reset();
+        test::GLFixture::TearDown();
+    }
+
+    /// Loads the level as the game screen does (stop, clear, load from path, no best score) and starts
+    /// its intro. The random source is seeded first, so that a replay takes the same course every run.
+    static void startLevel(const std::string& path) {
+        rnd::seed(20261214);
+        zd2::g_game.stopSimulationEvent.publish();
+        zd2::g_game.clearLevelEvent.publish();
+        zd2::g_game.loadLevelFromPathEvent.publish(path.c_str());
+        zd2::g_game.m_best_score = 0;
+        zd2::g_game.startLevelEvent.publish();
+    }
+
+    /// Frames of the game at the fixed step: update, the world step and the drawing, which also
+    /// empties the render queue that the update filled.
+    static void frames(int count) {
+        const double dt = zd2::g_ode_step_size;
+        for (int i = 0; i < count; ++i) {
+            zd2::g_game.update(&dt);
+            zd2::g_game.performPhysics();
+            zd2::g_game.render();
+        }
+    }
+
+    /// Frames until the intro has ended and the game plays, at most `limit`; false when it never did.
+    static bool playIntro(int limit = 400) {
+        for (int i = 0; i < limit && zd2::g_game.getState() != zd2::Game::PLAYING; ++i)
+            frames(1);
+        return zd2::g_game.getState() == zd2::Game::PLAYING;
+    }
+
+    /// A press and release at a point of the 480 x 320 screen, origin bottom left.
+    static void tap(float x, float y) {
+        zd2::Touch touch{x, y, 1};
+        evt::doPublish("onTouchDown", &touch);
+        evt::doPublish("onTouchUp", &touch);
+    }
+
+    /// Runs one more frame drawn on a clear screen and saves it as <test output>/<name>.png.
+    void snapshot(const std::string& name) const {
+        clear(0, 0, 0);
+        frames(1);
+        glFinish();
+        savePNG(name);
+    }
+
+    /// The Lua alerts and the log messages so far that report a problem.
+    std::vector<std::string> problems() const {
+        std::vector<std::string> out;
+        for (const std::string& alert : luaAlerts())
+            out.push_back("Lua: " + alert);
+        for (const std::string& message : m_log->messages())
+            if (message.find("rror") != std::string::npos || message.find("not found") != std::string::npos ||
+                message.find("WARNING") != std::string::npos)
+                out.push_back(message);
+        return out;
+    }
+
+    std::unique_ptr<platform::LogCapture> m_log;
+    std::unique_ptr<EventCounter> m_complete;
+    std::unique_ptr<EventCounter> m_metadata;
+};
+
+} // namespace content_test

@@ -1,0 +1,59 @@
+#pragma once
+// The level files the game ships: every level of every room bundle, and the benchmark levels.
+
+#include "platform/paths.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace content_test {
+
+struct ShippedLevel {
+    std::string name; ///< file name without ".lvl": the level's name in its room
+    std::string room; ///< bundle name without ".bundle"; "bench" for benchmark levels
+    std::string path; ///< absolute path of the file
+    bool tutorial() const { return room == "Tutorial"; }
+};
+
+inline std::string roomsDir() {
+    return platform::resourceDir() + "/rooms";
+}
+
+/// Every shipped level, rooms in name order, then the benchmark levels.
+inline std::vector<ShippedLevel> shippedLevels() {
+    namespace fs = std::filesystem;
+    std::vector<ShippedLevel> levels;
+    auto addFolder = [&](const fs::path& folder, const std::string& room) {
+        std::error_code ec;
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(folder, ec))
+            if (entry.path().extension() == ".lvl")
+                files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const fs::path& file : files)
+            levels.push_back({file.stem().string(), room, fs::absolute(file).string()});
+    };
+    std::error_code ec;
+    std::vector<fs::path> bundles;
+    for (const auto& entry : fs::directory_iterator(roomsDir(), ec))
+        if (entry.path().extension() == ".bundle")
+            bundles.push_back(entry.path());
+    std::sort(bundles.begin(), bundles.end());
+    for (const fs::path& bundle : bundles)
+        addFolder(bundle / "Contents" / "Resources" / "levels", bundle.stem().string());
+    addFolder(fs::path(platform::resourceDir()) / "bench", "bench");
+    return levels;
+}
+
+/// A test name part from a level name: letters and digits only.
+inline std::string testName(const ShippedLevel& level) {
+    std::string out;
+    for (char c : level.room + "_" + level.name)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            out += c;
+    return out;
+}
+
+} // namespace content_test
