@@ -256,6 +256,8 @@ private:
     void updateTimers(double dt);
     /// Vertical centre of the HUD row, screen pixels.
     float hudRowCentre() const;
+    /// One geom's fly-in toward to from outside the screen, away from the centre.
+    static TransAnim makeFlyIn(Object* geom, Vector2<float> to, Vector2<float> centre, float scale);
     /// Queues the HUD row with the buttons' and the score side's alphas.
     void prepareHud(float buttons_alpha, float score_alpha);
 };

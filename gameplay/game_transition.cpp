@@ -1,15 +1,22 @@
 // The level's intro and outro.
 
+#include "core/matrix4.h"
 #include "core/random.h"
 #include "gameplay/game.h"
 #include "gameplay/game_world.h"
+#include "gameplay/hud.h"
 #include "gameplay/services/camera.h"
 #include "gameplay/services/globals.h"
+#include "gameplay/services/render_manager.h"
+#include "media/opengl/texture.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace zd2 {
+
+/// The fly-in distance: the diagonal of the 480 x 320 screen.
+const float g_transition_dist = std::hypot(480.0f, 320.0f);
 
 void Game::startLevelBeginTranstion() {
     Object* cannon = game_world::activeCannon();
@@ -23,14 +30,63 @@ void Game::startLevelBeginTranstion() {
         m_startup_crosshair_pending = false;
         setCrosshairPosition(m_startup_crosshair_position);
     }
-    // GAP: the geoms' fly-ins, the fades of gravity regions and joints and the level title come with
-    // the intro's drawing; the intro's timing does not depend on them.
+    const Vector2<float> centre =
+        cannon != nullptr ? game_world::cannonCameraPosition(cannon) : m_saved_camera_position;
+    const float scale = getCameraScale();
+    for (Object* geom : game_world::geoms()) {
+        const Vector2<float> to = game_world::geomPosition(geom);
+        const TransAnim anim = makeFlyIn(geom, to, centre, scale);
+        m_trans_anims.push_back(anim);
+        game_world::setGeomPosition(geom, anim.from);
+    }
+    game_world::startIntroFades(g_level_intro_duration);
+    if (m_title_texture != nullptr) {
+        m_title_texture->load(getTitleImage(nullptr), true, Vector2<int>(0, 0));
+    }
     m_transition_timer = g_level_intro_duration;
     m_state = LEVEL_INTRO;
 }
 
+Game::TransAnim Game::makeFlyIn(Object* geom, Vector2<float> to, Vector2<float> centre, float scale) {
+    const Vector2<float> d = to - centre;
+    const float length = std::hypot(d.x, d.y);
+    // A geom on the centre has no direction of its own: it comes in from the right.
+    const Vector2<float> n = length > 0.0f ? d * (1.0f / length) : Vector2<float>(1.0f, 0.0f);
+    const float reach = std::max(length, 1.0f);
+    TransAnim anim;
+    anim.from = to + n * (g_transition_dist * scale);
+    anim.to = to;
+    anim.geom = geom;
+    anim.duration = std::min(reach / (scale * 288.444f), 1.0f) * g_level_intro_duration;
+    anim.time_left = anim.duration;
+    return anim;
+}
+
 bool Game::updateLevelBeginTransition(double dt) {
+    for (auto it = m_trans_anims.begin(); it != m_trans_anims.end();) {
+        it->time_left = static_cast<float>(std::max(static_cast<double>(it->time_left) - dt, 0.0));
+        if (it->time_left == 0.0f) {
+            game_world::setGeomPosition(it->geom, it->to);
+            it = m_trans_anims.erase(it);
+            continue;
+        }
+        const float k = it->duration > 0.0f ? 1.0f - it->time_left / it->duration : 1.0f;
+        game_world::setGeomPosition(it->geom, it->from + (it->to - it->from) * k);
+        ++it;
+    }
     m_transition_timer = static_cast<float>(std::max(static_cast<double>(m_transition_timer) - dt, 0.0));
+    if ((g_overrides & OVERRIDE_DISABLE_TITLE) == 0 && m_title_texture != nullptr) {
+        const float g = m_transition_timer / g_level_intro_duration;
+        const float alpha = 1.0f - (2.0f * g - 1.0f) * (2.0f * g - 1.0f);
+        const Vector2<int> size = hudDisplaySize(m_title_texture);
+        const float s = getCameraScale();
+        const Matrix4<float> model =
+            getViewInverseMatrix() *
+            Matrix4<float>::scale(static_cast<float>(size.x) * s, static_cast<float>(size.y) * s, 1.0f);
+        g_render_mgr.queueSimple(g_foreground_priority + 1, model, m_title_texture,
+                                 Vector4<float>(1.0f, 1.0f, 1.0f, alpha), Vector2<float>(0.0f, 0.0f),
+                                 Vector2<float>(1.0f, 1.0f), 0.0f);
+    }
     return m_trans_anims.empty() && m_transition_timer == 0.0f;
 }
 

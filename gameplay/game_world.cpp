@@ -6,7 +6,9 @@
 #include "world/collision.h"
 #include "world/force_phase.h"
 #include "world/geom.h"
+#include "world/gravity_region.h"
 #include "world/gravity_well.h"
+#include "world/joint.h"
 #include "world/object.h"
 #include "world/object_manager.h"
 #include "world/physics_simul.h"
@@ -122,6 +124,33 @@ bool cannonFire(Object* object, Vector2<float> target) {
 Vector2<float> cannonPosition(Object* object) {
     const Cannon* cannon = toCannon(object);
     return cannon != nullptr ? cannon->m_position : Vector2<float>(0.0f, 0.0f);
+}
+
+std::vector<Object*> geoms() {
+    const auto& list = g_object_mgr.m_objects[Object::GEOM];
+    return std::vector<Object*>(list.begin(), list.end());
+}
+
+Vector2<float> geomPosition(Object* object) {
+    return object != nullptr && object->getType() == Object::GEOM ? static_cast<Geom*>(object)->m_position
+                                                                  : Vector2<float>(0.0f, 0.0f);
+}
+
+void setGeomPosition(Object* object, Vector2<float> position) {
+    if (object != nullptr && object->getType() == Object::GEOM) {
+        Geom* geom = static_cast<Geom*>(object);
+        geom->m_position = position;
+        geom->m_transform_cached = false;
+    }
+}
+
+void startIntroFades(float intro_duration) {
+    for (Object* region : g_object_mgr.m_objects[Object::GRAVITY_REGION]) {
+        static_cast<GravityRegion*>(region)->startFade(true, 0.25f * intro_duration, 0.75f * intro_duration);
+    }
+    for (Object* joint : g_object_mgr.m_objects[Object::JOINT]) {
+        static_cast<Joint*>(joint)->startFade(true);
+    }
 }
 
 bool cannonLaserOrigin(Object* object, float& angle, Vector2<float>& origin, int& priority) {

@@ -5,6 +5,7 @@
 #include "core/vector2.h"
 
 #include <cstddef>
+#include <vector>
 
 namespace zd2 {
 
@@ -46,6 +47,13 @@ bool cannonFire(Object* cannon, Vector2<float> target);
 Vector2<float> cannonPosition(Object* cannon);
 /// The laser sight's start: the cannon's aim angle, its barrel position with the shake offset turned
 /// by that angle, and its render priority. False when the object is not a cannon.
+/// The GEOM list in its order (a copy: moving geoms does not change it).
+std::vector<Object*> geoms();
+/// A geom's "position" (game pixels); (0, 0) for other objects.
+Vector2<float> geomPosition(Object* geom);
+void setGeomPosition(Object* geom, Vector2<float> position);
+/// Starts the fade-ins of every gravity region (over the intro's last quarter) and every joint.
+void startIntroFades(float intro_duration);
 bool cannonLaserOrigin(Object* cannon, float& angle, Vector2<float>& origin, int& priority);
 /// The cannon that fired the ragdoll, null when unknown.
 Object* ragdollCannon(Object* ragdoll);
