@@ -158,12 +158,12 @@ function support.cannonBase(x, y)
     return b
 end
 
--- A text label centred at (x, y): white lettering with a dark outline (outline pixels wide, 2 when
+-- A text label centred at (x, y): white lettering with a dark outline (outline pixels wide, 1 when
 -- nil), which reads on light and dark backgrounds alike; an outline of 0 gives a soft shadow instead.
 -- It collides with nothing.
 function support.label(x, y, text, fontSize, outline)
     local b = support.body(Body.NORMAL, { name = 'label', density = 0, priority = 10 })
-    local texture = 'text:' .. text .. ';' .. (fontSize or 18) .. ';' .. (outline or 2)
+    local texture = 'text:' .. text .. ';' .. (fontSize or 18) .. ';' .. (outline or 1)
     support.geom(b, { position = { x = x, y = y }, texture = texture, collision_bits = 0,
         collides_with_ragdolls = false })
     return b
