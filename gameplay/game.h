@@ -245,6 +245,9 @@ public:
     evt::Event<int> retrieveRagdollCountEvent{"retrieveRagdollCount",
                                               "Used to request the total ragdoll count in the game"};
 
+    /// One geom's fly-in toward to from outside the screen, away from the centre.
+    static TransAnim makeFlyIn(Object* geom, Vector2<float> to, Vector2<float> centre, float scale);
+
 private:
     /// Runs a level chunk as one script pass; false when it failed to compile or run.
     bool runLevelChunk(const char* data, size_t size, const char* chunkName, bool allowBinary);
@@ -256,8 +259,6 @@ private:
     void updateTimers(double dt);
     /// Vertical centre of the HUD row, screen pixels.
     float hudRowCentre() const;
-    /// One geom's fly-in toward to from outside the screen, away from the centre.
-    static TransAnim makeFlyIn(Object* geom, Vector2<float> to, Vector2<float> centre, float scale);
     /// Queues the HUD row with the buttons' and the score side's alphas.
     void prepareHud(float buttons_alpha, float score_alpha);
 };

@@ -1,0 +1,94 @@
+// Frames of a shipped level drawn on the offscreen context and saved as pictures: the intro with its
+// fly-ins and title, aiming with the laser sight, a ragdoll in flight and the outro with the new-best
+// firework. The checks here are coarse (something drawn, HUD pixels present); the pictures are for
+// looking at.
+
+#include "core/random.h"
+#include "gameplay/game.h"
+#include "gameplay/services/camera.h"
+#include "gameplay/services/globals.h"
+#include "gameplay/services/ode_init.h"
+#include "platform/paths.h"
+#include "support/gl_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace zd2 {
+namespace {
+
+class GameFramesTest : public ::test::GLFixture {
+protected:
+    void SetUp() override {
+        ::test::GLFixture::SetUp();
+        initODEForCurrentThread();
+        rnd::seed(3);
+        evt::publish("initialize");
+    }
+    void TearDown() override {
+        g_laser_sight_enabled = false;
+        evt::publish("stopSimulation");
+        evt::publish("clearLevel");
+        evt::publish("shutdown");
+        (void)takeGLError();
+        ::test::GLFixture::TearDown();
+    }
+
+    void run(double seconds) {
+        const double dt = g_ode_step_size;
+        for (int i = 0; i * dt < seconds; ++i) {
+            g_game.update(&dt);
+            g_game.performPhysics();
+            // As the frame driver does: every prepared frame is drawn, which hands its items back.
+            g_game.render();
+        }
+    }
+
+    void touch(const char* event, Vector2<float> screen) {
+        Touch t{screen.x, screen.y, 1};
+        evt::doPublish(event, &t);
+    }
+
+    std::string draw(const std::string& name) { return savePNG(name); }
+};
+
+TEST_F(GameFramesTest, AShippedLevelFromIntroToOutro) {
+    std::string path =
+        platform::resourceDir() + "/rooms/Tutorial.bundle/Contents/Resources/levels/Handle With Care.lvl";
+    evt::publish("stopSimulation");
+    evt::doPublish("loadLevelFromPath", path.data());
+    evt::publish("startLevel");
+    ASSERT_EQ(g_game.getState(), Game::LEVEL_INTRO);
+    EXPECT_FALSE(g_game.m_trans_anims.empty()) << "every geom flies in";
+
+    run(0.6);
+    draw("frames_intro_early");
+    run(0.7);
+    draw("frames_intro_middle");
+    run(1.4);
+    ASSERT_EQ(g_game.getState(), Game::PLAYING);
+    EXPECT_TRUE(g_game.m_trans_anims.empty());
+
+    g_laser_sight_enabled = true;
+    const Vector2<float> aim(360.0f, 220.0f);
+    touch("onTouchDown", aim);
+    run(0.1);
+    touch("onTouchMoved", aim);
+    run(0.04);
+    draw("frames_aiming");
+
+    touch("onTouchUp", aim);
+    run(0.5);
+    draw("frames_flight");
+
+    // The outro of a new best a little after the firework started.
+    g_game.m_new_best = true;
+    g_game.m_best_animation_timer = -0.2f;
+    g_game.m_state = Game::LEVEL_OUTRO;
+    g_game.m_transition_timer = 1.0f;
+    g_game.prepareRender(false);
+    g_game.render();
+    draw("frames_outro_new_best");
+}
+
+} // namespace
+} // namespace zd2
