@@ -80,13 +80,13 @@ TEST_F(GameFramesTest, AShippedLevelFromIntroToOutro) {
     run(0.5);
     draw("frames_flight");
 
-    // The outro of a new best a little after the firework started.
+    // The outro of a new best, the firework started just before (as the update starts it).
     g_game.m_new_best = true;
-    g_game.m_best_animation_timer = -0.2f;
     g_game.m_state = Game::LEVEL_OUTRO;
-    g_game.m_transition_timer = 1.0f;
-    g_game.prepareRender(false);
-    g_game.render();
+    g_game.m_transition_timer = g_level_outro_duration;
+    g_game.m_best_animation_timer = 0.05f;
+    run(0.5);
+    ASSERT_EQ(g_game.getState(), Game::LEVEL_OUTRO);
     draw("frames_outro_new_best");
 }
 
