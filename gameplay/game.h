@@ -179,7 +179,7 @@ public:
     Vector2<float> m_crosshair_position{-10000.0f, -10000.0f};      ///< screen pixels
     Vector2<float> m_last_crosshair_position{-10000.0f, -10000.0f}; ///< screen pixels
     Vector2<float> m_startup_crosshair_position{0.0f, 0.0f};        ///< game pixels
-    float m_touch_down_time = 0.0f;
+    double m_touch_down_time = 0.0; ///< seconds of the timer; double so the hold rule survives long uptimes
     float m_score_flash_timer = 0.0f;
     float m_best_flash_timer = 0.0f;
     float m_best_animation_timer = 0.0f;

@@ -55,11 +55,11 @@ void Game::onTouchDown(const Touch* touch) {
     if (pickMenuButton(p) && m_state == PLAYING) {
         m_menu_pressed = true;
         m_menu_lit = true;
-        m_touch_down_time = static_cast<float>(timer::getTime());
+        m_touch_down_time = timer::getTime();
     } else if (pickResetButton(p) && (g_overrides & OVERRIDE_HIDE_HUD) == 0) {
         m_reset_pressed = true;
         m_reset_lit = true;
-        m_touch_down_time = static_cast<float>(timer::getTime());
+        m_touch_down_time = timer::getTime();
     } else if (m_state == PLAYING && m_ignore_touch_frames == 0 &&
                (g_overrides & OVERRIDE_DISABLE_INPUT) == 0) {
         m_crosshair_position = p;

@@ -103,6 +103,21 @@ TEST_F(GamePlayTest, ASmallLevelPlaysFromLoadToLevelRemoved) {
     EXPECT_FALSE(game_world::physicsWorldExists());
 }
 
+TEST_F(GamePlayTest, TwoReleasesWithinTheFireIntervalCountOneShot) {
+    EventRecorder fired("ragdollFired");
+    startLevel();
+    runUntil([] { return g_game.getState() == Game::PLAYING; }, 5.0);
+    runUntil([] { return false; }, 0.1);
+    const Vector2<float> target = Body::getPosition(g_object_mgr.getObjectWithName("target"));
+    for (int i = 0; i < 2; ++i) {
+        touch("onTouchDown", target);
+        touch("onTouchUp", target);
+        runUntil([] { return false; }, 0.04);
+    }
+    EXPECT_EQ(fired.count(), 1u);
+    EXPECT_EQ(g_game.m_ragdolls_fired, 1);
+}
+
 TEST_F(GamePlayTest, PlaysTheSameWayEveryTime) {
     auto play = [this] {
         EventRecorder complete("levelComplete");

@@ -1,0 +1,125 @@
+// The HUD buttons under touches: hit areas (edges, flipped HUD, missing texture), the hold rule and
+// sliding off, on the real HUD textures with a hand-set clock.
+
+#include "core/timer.h"
+#include "game_fixture.h"
+#include "gameplay/game.h"
+#include "gameplay/hud.h"
+#include "media/opengl/texture.h"
+#include "media/opengl/texture_object.h"
+#include "support/gl_fixture.h"
+#include "support/manual_clock.h"
+
+#include <gtest/gtest.h>
+
+namespace zd2 {
+namespace {
+
+using test::EventRecorder;
+
+class GameTouchTest : public ::test::GLFixture {
+protected:
+    void SetUp() override {
+        ::test::GLFixture::SetUp();
+        evt::publish("initialize");
+        ASSERT_NE(g_game.m_menu_button_texture, nullptr);
+    }
+    void TearDown() override {
+        g_game.m_hud_flip = false;
+        g_game.m_hud_on_top = false;
+        g_game.m_state = Game::IDLE;
+        evt::publish("shutdown");
+        (void)takeGLError();
+        ::test::GLFixture::TearDown();
+    }
+    void touch(const char* event, Vector2<float> p) {
+        Touch t{p.x, p.y, 1};
+        evt::doPublish(event, &t);
+    }
+};
+
+TEST_F(GameTouchTest, ButtonAreasIncludeTheirEdgesAndFollowTheFlip) {
+    const Vector2<int> size = g_game.m_menu_button_texture->m_object->getSize();
+    const float w = static_cast<float>(size.x);
+    const float half = static_cast<float>(size.y / 2 + 8);
+    for (bool flip : {false, true}) {
+        for (bool top : {false, true}) {
+            g_game.m_hud_flip = flip;
+            g_game.m_hud_on_top = top;
+            const int h = hudDisplaySize(g_game.m_menu_button_texture).y;
+            const float cy = top ? static_cast<float>(318 - h / 2) : static_cast<float>(h / 2 + 2);
+            const float x0 = flip ? 8.0f : 400.0f;
+            const struct {
+                Vector2<float> p;
+                bool hits;
+            } cases[] = {
+                {{x0, cy}, true},
+                {{x0 - 1.0f, cy}, false},
+                {{x0 + w + 16.0f, cy}, true},
+                {{x0 + w + 17.0f, cy}, false},
+                {{x0, cy + half}, true},
+                {{x0, cy + half + 1.0f}, false},
+                {{x0, cy - half}, true},
+                {{x0, cy - half - 1.0f}, false},
+            };
+            for (const auto& c : cases) {
+                EXPECT_EQ(g_game.pickMenuButton(c.p), c.hits)
+                    << "flip " << flip << " top " << top << " at " << c.p.x << "," << c.p.y;
+            }
+        }
+    }
+    // Flipped, the reset button sits at 96.
+    g_game.m_hud_flip = true;
+    g_game.m_hud_on_top = false;
+    const int rh = hudDisplaySize(g_game.m_menu_button_texture).y;
+    EXPECT_TRUE(g_game.pickResetButton({96.0f, static_cast<float>(rh / 2 + 2)}));
+    EXPECT_FALSE(g_game.pickResetButton({95.0f, static_cast<float>(rh / 2 + 2)}));
+}
+
+TEST_F(GameTouchTest, AMissingButtonTextureLeavesOnlyTheWidenedMargin) {
+    opengl::Texture* kept = g_game.m_reset_button_texture;
+    g_game.m_reset_button_texture = nullptr;
+    const float cy = static_cast<float>(hudDisplaySize(g_game.m_menu_button_texture).y / 2 + 2);
+    EXPECT_TRUE(g_game.pickResetButton({344.0f + 16.0f, cy + 8.0f}));
+    EXPECT_FALSE(g_game.pickResetButton({344.0f + 17.0f, cy}));
+    EXPECT_FALSE(g_game.pickResetButton({344.0f, cy + 9.0f}));
+    g_game.m_reset_button_texture = kept;
+}
+
+TEST_F(GameTouchTest, AButtonFiresOnlyAfterTheHoldAndOnlyWhenReleasedOnIt) {
+    // Days of uptime: the press time must keep its milliseconds.
+    ::test::ManualClock clock(3.0 * 86400.0);
+    timer::init();
+    clock.advance(5.0 * 86400.0);
+    g_game.m_state = Game::PLAYING;
+    EventRecorder menu("onMenuButton");
+    const float cy = static_cast<float>(hudDisplaySize(g_game.m_menu_button_texture).y / 2 + 2);
+    const Vector2<float> on(410.0f, cy);
+    const Vector2<float> off(200.0f, 160.0f);
+
+    touch("onTouchDown", on);
+    EXPECT_TRUE(g_game.m_menu_lit);
+    clock.advance(0.010);
+    touch("onTouchUp", on);
+    EXPECT_EQ(menu.count(), 0u) << "a tap shorter than the hold";
+    EXPECT_FALSE(g_game.m_menu_pressed);
+
+    touch("onTouchDown", on);
+    clock.advance(0.020);
+    touch("onTouchUp", on);
+    EXPECT_EQ(menu.count(), 1u);
+
+    touch("onTouchDown", on);
+    touch("onTouchMoved", off);
+    EXPECT_FALSE(g_game.m_menu_lit) << "sliding off unlights the button";
+    touch("onTouchMoved", on);
+    EXPECT_TRUE(g_game.m_menu_lit);
+    touch("onTouchMoved", off);
+    clock.advance(0.5);
+    touch("onTouchUp", off);
+    EXPECT_EQ(menu.count(), 1u) << "a release off the button cancels it";
+    EXPECT_FALSE(g_game.m_menu_lit);
+}
+
+} // namespace
+} // namespace zd2
