@@ -12,6 +12,7 @@
 #include "gameplay/services/particle_manager.h"
 #include "gameplay/services/render_manager.h"
 #include "media/image/image.h"
+#include "media/image/image_format.h"
 #include "media/opengl/texture_mgr.h"
 #include "world/picking.h"
 
@@ -69,6 +70,13 @@ float growAway(float h, float scale, bool on_top) {
 }
 
 } // namespace
+
+void loadTextOrNothing(const std::string& text, const image::FontFormat& font) {
+    // Without the font the loader would still hold the last text: answer an empty image instead.
+    if (!g_text_loader.loadText(text, font)) {
+        g_text_loader.create(image::ImageFormat{});
+    }
+}
 
 void Game::prepareRender(bool removed) {
     if (!removed) {
@@ -214,12 +222,12 @@ void Game::prepareHud(float buttons_alpha, float score_alpha) {
 }
 
 const image::Image& Game::getTitleImage(const char* text) const {
-    g_text_loader.loadText(text != nullptr ? std::string(text) : m_level_name, titleFont());
+    loadTextOrNothing(text != nullptr ? std::string(text) : m_level_name, titleFont());
     return g_text_loader;
 }
 
 const image::Image& Game::getTitleImageWithPrefix(const char* prefix) const {
-    g_text_loader.loadText(std::string(prefix != nullptr ? prefix : "") + m_level_name, titleFont());
+    loadTextOrNothing(std::string(prefix != nullptr ? prefix : "") + m_level_name, titleFont());
     return g_text_loader;
 }
 

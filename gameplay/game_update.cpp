@@ -5,6 +5,7 @@
 #include "core/strings.h"
 #include "gameplay/game.h"
 #include "gameplay/game_world.h"
+#include "gameplay/hud.h"
 #include "gameplay/script_pass.h"
 #include "gameplay/services/camera.h"
 #include "gameplay/services/globals.h"
@@ -38,7 +39,7 @@ void loadHudNumber(opengl::Texture* texture, const std::string& text) {
     if (texture == nullptr) {
         return;
     }
-    g_text_loader.loadText(text, g_hud_font);
+    loadTextOrNothing(text, g_hud_font);
     texture->load(g_text_loader, true, Vector2<int>(0, 0));
 }
 

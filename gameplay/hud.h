@@ -6,8 +6,13 @@
 #include "core/vector2.h"
 #include "core/vector4.h"
 
+#include <string>
+
 namespace opengl {
 class Texture;
+}
+namespace image {
+struct FontFormat;
 }
 
 namespace zd2 {
@@ -44,5 +49,9 @@ float hudPopScale(float flash_timer);
 /// Queues t at p (left edge, vertical centre, reference-screen pixels) fixed on the screen.
 void renderHudElement(const opengl::Texture* texture, Vector2<float> position, Vector4<float> color,
                       float scale, int priority_offset);
+
+/// Renders text into g_text_loader; when it cannot (no such font) the loader is left empty rather
+/// than holding the text rendered last.
+void loadTextOrNothing(const std::string& text, const image::FontFormat& font);
 
 } // namespace zd2

@@ -5,6 +5,7 @@
 #include "game_fixture.h"
 #include "gameplay/game.h"
 #include "gameplay/hud.h"
+#include "gameplay/services/globals.h"
 #include "media/opengl/texture.h"
 #include "media/opengl/texture_object.h"
 #include "support/gl_fixture.h"
@@ -119,6 +120,21 @@ TEST_F(GameTouchTest, AButtonFiresOnlyAfterTheHoldAndOnlyWhenReleasedOnIt) {
     touch("onTouchUp", off);
     EXPECT_EQ(menu.count(), 1u) << "a release off the button cancels it";
     EXPECT_FALSE(g_game.m_menu_lit);
+}
+
+TEST_F(GameTouchTest, WithoutItsFontAHudNumberIsEmptyNotTheLastText) {
+    const double dt = 0.02;
+    g_game.m_ragdolls_fired = 5;
+    g_game.update(&dt);
+    EXPECT_GT(hudDisplaySize(g_game.m_score_text_texture).x, 0);
+
+    const std::string font = g_hud_font.m_font_name;
+    g_hud_font.m_font_name = "NoSuchFontAnywhere";
+    g_game.m_ragdolls_fired = 7;
+    g_game.update(&dt);
+    g_hud_font.m_font_name = font;
+    EXPECT_EQ(hudDisplaySize(g_game.m_score_text_texture), Vector2<int>(0, 0));
+    g_game.m_ragdolls_fired = 0;
 }
 
 } // namespace
