@@ -194,3 +194,35 @@ TEST_F(GameStateTest, PhysicsStepsOnlyInThePlayingStates) {
 
 } // namespace
 } // namespace zd2
+
+namespace zd2 {
+namespace {
+
+struct RetroCase {
+    float force;
+    float angle;
+    float expected_force;
+    bool keeps_angle;
+};
+
+TEST_F(GameStateTest, ARetroOutroFallsWithAtLeastForceOne) {
+    const RetroCase cases[] = {
+        {0.1f, 1.0f, 1.0f, false}, // too weak to have a direction worth keeping
+        {0.5f, 1.0f, 1.0f, true},
+        {2.0f, 1.0f, 2.0f, true},
+    };
+    for (const RetroCase& c : cases) {
+        g_game.m_level_transition = Game::RETRO;
+        g_game.setGravity(c.angle, c.force);
+        g_game.startLevelEndTranstion();
+        EXPECT_NEAR(g_game.getGravityForce(), c.expected_force, 1e-5f) << "force " << c.force;
+        if (c.keeps_angle) {
+            EXPECT_NEAR(g_game.getGravityAngle(), c.angle, 1e-5f) << "force " << c.force;
+        }
+        EXPECT_EQ(g_game.m_transition_timer, g_level_outro_duration);
+    }
+    g_game.setGravity(static_cast<float>(-M_PI / 2), 1.0f);
+}
+
+} // namespace
+} // namespace zd2
