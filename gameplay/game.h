@@ -247,6 +247,8 @@ public:
 
     /// One geom's fly-in toward to from outside the screen, away from the centre.
     static TransAnim makeFlyIn(Object* geom, Vector2<float> to, Vector2<float> centre, float scale);
+    /// Queues the HUD row with the buttons' and the score side's alphas.
+    void prepareHud(float buttons_alpha, float score_alpha);
 
 private:
     /// Runs a level chunk as one script pass; false when it failed to compile or run.
@@ -259,8 +261,6 @@ private:
     void updateTimers(double dt);
     /// Vertical centre of the HUD row, screen pixels.
     float hudRowCentre() const;
-    /// Queues the HUD row with the buttons' and the score side's alphas.
-    void prepareHud(float buttons_alpha, float score_alpha);
 };
 
 /// The game.

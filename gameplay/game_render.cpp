@@ -161,14 +161,9 @@ void Game::prepareHud(float buttons_alpha, float score_alpha) {
         float reset_dy = 0.0f;
         Vector4<float> reset_color = g_button_color_up;
         if (m_reset_recommended) {
-            const double k = 0.5 + 0.5 * std::sin(2.0 * M_PI * (m_reset_pulse_phase / 1.5 - 0.25));
-            const float kf = static_cast<float>(k);
-            reset_color =
-                Vector4<float>(g_button_color_up.x + (g_reset_animation_color.x - g_button_color_up.x) * kf,
-                               g_button_color_up.y + (g_reset_animation_color.y - g_button_color_up.y) * kf,
-                               g_button_color_up.z + (g_reset_animation_color.z - g_button_color_up.z) * kf,
-                               g_button_color_up.w);
-            reset_scale = 1.0f + 0.5f * kf;
+            const ResetPulse pulse = resetPulse(m_reset_pulse_phase);
+            reset_color = pulse.color;
+            reset_scale = pulse.scale;
             reset_dy = growAway(static_cast<float>(hudDisplaySize(m_reset_button_texture).y), reset_scale,
                                 m_hud_on_top);
         }

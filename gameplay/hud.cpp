@@ -54,6 +54,18 @@ float hudPopScale(float flash_timer) {
     return 1.0f + 0.75f * sigma * (sigma >= 0.0f ? 1.0f : 0.5f);
 }
 
+ResetPulse resetPulse(double phase) {
+    const double k = 0.5 + 0.5 * std::sin(2.0 * M_PI * (phase / 1.5 - 0.25));
+    const float kf = static_cast<float>(k);
+    ResetPulse pulse;
+    pulse.color = Vector4<float>(g_button_color_up.x + (g_reset_animation_color.x - g_button_color_up.x) * kf,
+                                 g_button_color_up.y + (g_reset_animation_color.y - g_button_color_up.y) * kf,
+                                 g_button_color_up.z + (g_reset_animation_color.z - g_button_color_up.z) * kf,
+                                 g_button_color_up.w);
+    pulse.scale = 1.0f + 0.5f * kf;
+    return pulse;
+}
+
 void renderHudElement(const opengl::Texture* texture, Vector2<float> position, Vector4<float> color,
                       float scale, int priority_offset) {
     if (texture == nullptr || color.w <= 0.0f) {

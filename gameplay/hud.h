@@ -46,6 +46,14 @@ HudFade hudFade(int state, float transition_timer);
 /// The scale of a number's pop flash_timer seconds after it changed (1/6 s long, negative timer).
 float hudPopScale(float flash_timer);
 
+/// The reset button's pulse while a reset is recommended: its colour and scale at the pulse phase
+/// (minus the seconds since the recommendation, modulo 1.5).
+struct ResetPulse {
+    Vector4<float> color;
+    float scale = 1.0f;
+};
+ResetPulse resetPulse(double phase);
+
 /// Queues t at p (left edge, vertical centre, reference-screen pixels) fixed on the screen.
 void renderHudElement(const opengl::Texture* texture, Vector2<float> position, Vector4<float> color,
                       float scale, int priority_offset);

@@ -5,7 +5,9 @@
 #include "game_fixture.h"
 #include "gameplay/game.h"
 #include "gameplay/hud.h"
+#include "gameplay/services/camera.h"
 #include "gameplay/services/globals.h"
+#include "gameplay/services/render_manager.h"
 #include "media/opengl/texture.h"
 #include "media/opengl/texture_object.h"
 #include "support/gl_fixture.h"
@@ -135,6 +137,53 @@ TEST_F(GameTouchTest, WithoutItsFontAHudNumberIsEmptyNotTheLastText) {
     g_hud_font.m_font_name = font;
     EXPECT_EQ(hudDisplaySize(g_game.m_score_text_texture), Vector2<int>(0, 0));
     g_game.m_ragdolls_fired = 0;
+}
+
+/// HUD items queued for the state's fade factors. Counted in the queue, not drawn: tests without a
+/// context leave items in the queue whose textures are gone.
+std::size_t hudItems() {
+    const HudFade fade = hudFade(g_game.m_state, g_game.m_transition_timer);
+    const std::size_t before = g_render_mgr.queuedCount();
+    g_game.prepareHud(fade.buttons, fade.score);
+    return g_render_mgr.queuedCount() - before;
+}
+
+TEST_F(GameTouchTest, TheHudShowsByStateAndOverride) {
+    g_game.m_state = Game::IDLE;
+    EXPECT_EQ(hudItems(), 0u) << "nothing of the HUD while idle, the menu included";
+
+    g_game.m_state = Game::PLAYING;
+    // Reset, two panels, score icon and number, best icon and number, menu.
+    EXPECT_EQ(hudItems(), 8u);
+
+    g_overrides = OVERRIDE_HIDE_HUD;
+    EXPECT_EQ(hudItems(), 1u) << "a hidden HUD keeps the menu button";
+    g_overrides = 0;
+
+    g_game.m_state = Game::LEVEL_OUTRO;
+    g_game.m_transition_timer = 0.5f * g_level_outro_duration;
+    g_game.m_new_best = true;
+    g_game.m_best_animation_timer = -0.1f;
+    // The buttons and their panel have gone; score side and the firework remain.
+    EXPECT_EQ(hudItems(), 6u);
+    g_game.m_new_best = false;
+    g_game.m_best_animation_timer = 0.0f;
+}
+
+TEST(ResetPulseTest, NormalThenRedAndLargerThenNormal) {
+    const struct {
+        double phase;
+        float green_blue;
+        float scale;
+    } cases[] = {{0.0, 1.0f, 1.0f}, {-0.375, 0.5f, 1.25f}, {-0.75, 0.0f, 1.5f}, {-1.5, 1.0f, 1.0f}};
+    for (const auto& c : cases) {
+        const ResetPulse pulse = resetPulse(c.phase);
+        EXPECT_NEAR(pulse.color.x, 1.0f, 1e-5f);
+        EXPECT_NEAR(pulse.color.y, c.green_blue, 1e-5f) << "phase " << c.phase;
+        EXPECT_NEAR(pulse.color.z, c.green_blue, 1e-5f) << "phase " << c.phase;
+        EXPECT_NEAR(pulse.color.w, 1.0f, 1e-5f);
+        EXPECT_NEAR(pulse.scale, c.scale, 1e-5f) << "phase " << c.phase;
+    }
 }
 
 } // namespace
