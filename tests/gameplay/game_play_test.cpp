@@ -12,8 +12,10 @@
 #include "world/object_manager.h"
 #include "world/physics_simul.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <tuple>
+#include <vector>
 
 namespace zd2 {
 namespace {
@@ -116,6 +118,20 @@ TEST_F(GamePlayTest, TwoReleasesWithinTheFireIntervalCountOneShot) {
     }
     EXPECT_EQ(fired.count(), 1u);
     EXPECT_EQ(g_game.m_ragdolls_fired, 1);
+}
+
+TEST_F(GamePlayTest, EveryGeomFliesInAndArrivesWithinTheIntro) {
+    startLevel();
+    const std::vector<Game::TransAnim> anims = g_game.m_trans_anims;
+    ASSERT_EQ(anims.size(), game_world::geoms().size());
+    for (const Game::TransAnim& anim : anims) {
+        EXPECT_EQ(game_world::geomPosition(anim.geom), anim.from) << "each geom starts outside";
+        EXPECT_LE(anim.duration, g_level_intro_duration);
+        EXPECT_FALSE(std::isnan(anim.from.x) || std::isnan(anim.from.y));
+    }
+    const int frames = runUntil([] { return g_game.getState() == Game::PLAYING; }, 5.0);
+    EXPECT_NEAR(frames * g_ode_step_size, g_level_intro_duration, 0.021) << "the intro lasts 2.5 s";
+    EXPECT_TRUE(g_game.m_trans_anims.empty());
 }
 
 TEST_F(GamePlayTest, PlaysTheSameWayEveryTime) {
