@@ -26,6 +26,9 @@ protected:
         ::test::GLFixture::SetUp();
         evt::publish("initialize");
         ASSERT_NE(g_game.m_menu_button_texture, nullptr);
+        // The HUD at the bottom, not flipped, whatever the options say.
+        g_game.m_hud_flip = false;
+        g_game.m_hud_on_top = false;
     }
     void TearDown() override {
         g_game.m_hud_flip = false;
