@@ -10,6 +10,7 @@
 #include "gameplay/level_script.h"
 #include "gameplay/script_pass.h"
 #include "gameplay/services/particle_manager.h"
+#include "gameplay/services/render_manager.h"
 #include "media/opengl/texture_mgr.h"
 
 namespace zd2 {
@@ -26,6 +27,7 @@ void Game::clearLevel() {
     ParticleManager::reset();
     dropLevelPointers();
     game_world::clearObjects();
+    g_render_mgr.clear();
     game_world::setKillRadius(600.0f);
     setGravity(0.0f, 1.0f);
     if (!m_background_name.empty()) {

@@ -164,6 +164,19 @@ void RenderManager::sync() {
     m_viewport = zd2::getViewport();
 }
 
+void RenderManager::clear() {
+    for (Queue* queue : {m_filling, m_drawing}) {
+        for (const QueueEntry& entry : queue->entries) {
+            entry.item->dequeue();
+        }
+        queue->entries.clear();
+    }
+    for (RenderInfo* item : m_drawn) {
+        item->dequeue();
+    }
+    m_drawn.clear();
+}
+
 void RenderManager::render() {
     std::vector<QueueEntry>& entries = m_drawing->entries;
     std::sort(entries.begin(), entries.end(), RenderInfoComp());

@@ -109,6 +109,10 @@ public:
     /// has a background item (or no item at all).
     void render();
 
+    /// Returns every queued and drawn item to its pool without drawing it: queued items point at
+    /// textures of level objects, which a cleared level has released.
+    void clear();
+
     /// Items waiting in the queue being filled.
     std::size_t queuedCount() const;
     /// The items drawn by the last render, in drawing order.

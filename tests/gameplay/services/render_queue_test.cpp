@@ -198,6 +198,33 @@ TEST_F(RenderQueueTest, DrawnItemsAreReusedNoEarlierThanTwoFramesLater) {
     EXPECT_EQ(static_cast<const ParticleRenderInfo*>(p[0].item)->positions.size(), 1u);
 }
 
+TEST_F(RenderQueueTest, ClearDropsEveryQueuedItemUndrawnAndBackToItsPool) {
+    simple(1);
+    const std::vector<Drawn> n = frame(); // x drawn
+    ASSERT_EQ(n.size(), 1u);
+    const Info* x = n[0].item;
+    simple(2);
+    g_render_mgr.sync(); // handed over for drawing, not drawn yet
+    simple(3);           // still being filled
+
+    g_render_mgr.clear();
+    EXPECT_EQ(g_render_mgr.queuedCount(), 0u);
+    EXPECT_TRUE(frame().empty()) << "nothing queued before the clear is drawn after it";
+
+    // Every item the clear returned is free again for the next items queued.
+    simple(4);
+    simple(5);
+    simple(6);
+    const std::vector<Drawn> after = frame();
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[0].priority, 4);
+    bool reused = false;
+    for (const Drawn& d : after) {
+        reused = reused || d.item == x;
+    }
+    EXPECT_TRUE(reused) << "the item drawn before the clear went back to its pool";
+}
+
 TEST_F(RenderQueueTest, ClearsToBlackOnlyWhenAFrameHasNoBackground) {
     struct Case {
         bool queue_item;
