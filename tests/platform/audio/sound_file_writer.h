@@ -7,14 +7,17 @@
 #include <filesystem>
 #include <sndfile.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace test_sound {
 
-/// A folder for a test's sound files under the test output directory (or /tmp), created empty.
+/// A folder for a test's sound files under the test output directory (or /tmp), created empty. Its
+/// name carries the process id: tests run in parallel processes and must not empty each other's folder.
 inline std::string freshDir(const std::string& name) {
     const char* base = std::getenv("ZD_TEST_OUTPUT_DIR");
-    std::filesystem::path dir = std::filesystem::path(base ? base : "/tmp") / "sound" / name;
+    std::filesystem::path dir =
+        std::filesystem::path(base ? base : "/tmp") / "sound" / (name + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();
