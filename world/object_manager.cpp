@@ -129,8 +129,20 @@ Object* ObjectManager::createRagdoll(Object* cannon, Vector2<float> position, Ve
     if (!objectKinds().ragdoll)
         return &Object::null;
     Object* ragdoll = add(objectKinds().ragdoll(cannon, position, velocity));
-    if (m_objects[Object::RAGDOLL].size() > static_cast<size_t>(g_ragdoll_limit))
-        releaseObject(m_objects[Object::RAGDOLL].front());
+    // During an update pass releases wait in the kill list and the oldest ragdolls stay listed until
+    // the pass ends: count only the ragdolls that stay, and send the oldest of them, so that several
+    // shots in one pass (two cannons firing from update functions) still leave at most the limit.
+    size_t staying = 0;
+    Object* oldest = nullptr;
+    for (Object* listed : m_objects[Object::RAGDOLL]) {
+        if (isInKillList(listed))
+            continue;
+        if (oldest == nullptr)
+            oldest = listed;
+        ++staying;
+    }
+    if (staying > static_cast<size_t>(g_ragdoll_limit))
+        releaseObject(oldest);
     return ragdoll;
 }
 

@@ -88,6 +88,17 @@ TEST_F(CannonLevelTest, AtMostFiveRagdollsStay) {
     EXPECT_EQ(attachedObjectCount(), 3 + 5) << "three bodies and five ragdolls: the released left the world";
 }
 
+TEST_F(CannonLevelTest, RagdollsMadeInOneUpdatePassStillLeaveFive) {
+    run(kCannonLevel);
+    startSimulation();
+    g_object_mgr.m_updating = true; // as when cannons fire from body update functions
+    for (int shot = 0; shot < 7; ++shot)
+        g_object_mgr.createRagdoll(cannon(), {120.0f, 80.0f + shot * 10}, {50.0f, 50.0f});
+    g_object_mgr.m_updating = false;
+    simulate(1); // the next pass empties the kill list
+    EXPECT_EQ(count(Object::RAGDOLL), 5u);
+}
+
 TEST_F(CannonLevelTest, ShotClockOfTheRealCannon) {
     run(kCannonLevel);
     EXPECT_FALSE(Cannon::fire(cannon(), {300, 300})) << "not attached: no shot";
