@@ -10,6 +10,7 @@
 #include "media/opengl/texture_object.h"
 #include "world/body.h"
 #include "world/joint_hinge.h"
+#include "world/joint_params.h"
 #include "world/joint_slider.h"
 #include "world/object_kinds.h"
 #include "world/physics_simul.h"
@@ -257,6 +258,28 @@ Vector4<float> Joint::markerColor() const {
     if (isSelected())
         return g_selected_color;
     return {1.0f, 1.0f, 1.0f, 1.0f};
+}
+
+void Joint::queueBaseMarker(int priority, Vector2<float> position) const {
+    const Vector2<float> base = textureFrameSize(getJointBaseTexture(), kJointSpriteFallback);
+    const Matrix4<float> model =
+        Matrix4<float>::translation(position.x, position.y) * Matrix4<float>::scale(base.x, base.y);
+    g_render_mgr.queueSimple(priority, model, getJointBaseTexture(), markerColor(), {0.0f, 0.0f},
+                             {1.0f, 1.0f}, 0.0f);
+}
+
+void Joint::queueSprite(int priority, const Matrix4<float>& model, const opengl::Texture* texture,
+                        const Color<float>& color, Vector2<float> size) const {
+    if (color.a == 0.0f || (size.x == 0.0f && size.y == 0.0f) || !texture)
+        return;
+    if (!boxInRect(model, getViewRect()))
+        return;
+    const Vector4<float> faded(color.r, color.g, color.b, color.a * getFadeAlpha());
+    g_render_mgr.queueSimple(priority, model, texture, faded, {0.0f, 0.0f}, {1.0f, 1.0f}, 0.0f);
+    if (isSelected()) {
+        g_render_mgr.queueLineQuad(priority, model,
+                                   isPrimarySelection() ? g_selected_prmary_color : g_selected_color, 2.0f);
+    }
 }
 
 void Joint::setupRender() {

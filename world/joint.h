@@ -6,6 +6,7 @@
 //
 // Units: pixels and radians; ODE works in pixels × kWorldScale.
 
+#include "core/color.h"
 #include "core/matrix4.h"
 #include "core/vector2.h"
 #include "core/vector4.h"
@@ -107,6 +108,12 @@ protected:
     bool holdsParents() const;
     /// The colour of lines and markers: selection colours, else white.
     Vector4<float> markerColor() const;
+    /// Queues the base marker of a joint without a sprite at `position` (pixels).
+    void queueBaseMarker(int priority, Vector2<float> position) const;
+    /// Queues the joint's sprite under `model`, faded and outlined when selected; nothing when it has
+    /// no texture, no size or no alpha, or lies outside the view.
+    void queueSprite(int priority, const Matrix4<float>& model, const opengl::Texture* texture,
+                     const Color<float>& color, Vector2<float> size) const;
 
     JointType m_joint_type;
     Body* m_parents[2] = {nullptr, nullptr}; ///< not owned

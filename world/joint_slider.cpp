@@ -263,24 +263,9 @@ Matrix4<float> SliderJoint::getTransform() const {
 void SliderJoint::setupRender() {
     Joint::setupRender();
     const int priority = 10 * m_priority;
-    if (g_render_joints && !m_loaded_texture && (!m_parents[0] || !m_parents[1])) {
-        Vector2<float> base = textureFrameSize(getJointBaseTexture(), kJointSpriteFallback);
-        Matrix4<float> model =
-            Matrix4<float>::translation(m_position.x, m_position.y) * Matrix4<float>::scale(base.x, base.y);
-        g_render_mgr.queueSimple(priority, model, getJointBaseTexture(), markerColor(), {0.0f, 0.0f},
-                                 {1.0f, 1.0f}, 0.0f);
-    }
-    if (m_color.a == 0.0f || (m_size.x == 0.0f && m_size.y == 0.0f) || !m_loaded_texture)
-        return;
-    Matrix4<float> model = getTransform();
-    if (!boxInRect(model, getViewRect()))
-        return;
-    Vector4<float> color(m_color.r, m_color.g, m_color.b, m_color.a * getFadeAlpha());
-    g_render_mgr.queueSimple(priority, model, m_loaded_texture, color, {0.0f, 0.0f}, {1.0f, 1.0f}, 0.0f);
-    if (isSelected()) {
-        g_render_mgr.queueLineQuad(priority, model,
-                                   isPrimarySelection() ? g_selected_prmary_color : g_selected_color, 2.0f);
-    }
+    if (g_render_joints && !m_loaded_texture && (!m_parents[0] || !m_parents[1]))
+        queueBaseMarker(priority, m_position);
+    queueSprite(priority, getTransform(), m_loaded_texture, m_color, m_size);
 }
 
 bool SliderJoint::pick(Vector2<float> point) const {
