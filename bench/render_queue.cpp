@@ -2,10 +2,10 @@
 // lines, outlines, rings, particle batches, explosions) over 8 textures, handing them over and drawing
 // them on the offscreen GL ES 1.1 context (Mesa llvmpipe), glFinish included.
 
-#include "gameplay/services/camera.h"
-#include "gameplay/services/globals.h"
-#include "gameplay/services/particle.h"
-#include "gameplay/services/render_manager.h"
+#include "services/camera.h"
+#include "services/globals.h"
+#include "services/particle.h"
+#include "services/render_manager.h"
 #include "media/image/image.h"
 #include "media/opengl/renderer_mgr.h"
 #include "media/opengl/texture.h"

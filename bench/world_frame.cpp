@@ -1,7 +1,7 @@
 // Cost of one frame of a level's objects: the object update pass, a plain contact pass and one world
 // step, for stacks of boxes that fall and come to rest (resting bodies fall asleep and cost less).
 
-#include "gameplay/services/camera.h"
+#include "services/camera.h"
 #include "world/body.h"
 #include "world/geom.h"
 #include "world/object_manager.h"

@@ -5,7 +5,7 @@
 #include "gameplay/game.h"
 #include "gameplay/game_world.h"
 #include "gameplay/hud.h"
-#include "gameplay/services/camera.h"
+#include "services/camera.h"
 #include "media/opengl/texture.h"
 #include "media/opengl/texture_object.h"
 

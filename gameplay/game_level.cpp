@@ -9,8 +9,8 @@
 #include "gameplay/game_world.h"
 #include "gameplay/level_script.h"
 #include "gameplay/script_pass.h"
-#include "gameplay/services/particle_manager.h"
-#include "gameplay/services/render_manager.h"
+#include "services/particle_manager.h"
+#include "services/render_manager.h"
 #include "media/opengl/texture_mgr.h"
 
 namespace zd2 {

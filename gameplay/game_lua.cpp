@@ -2,7 +2,7 @@
 
 #include "core/lua/lbl.h"
 #include "gameplay/game.h"
-#include "gameplay/services/camera.h"
+#include "services/camera.h"
 
 namespace zd2 {
 

@@ -2,7 +2,7 @@
 
 #include "core/debug.h"
 #include "core/storage/storage_backend.h"
-#include "gameplay/services/background_music.h"
+#include "services/background_music.h"
 #include "media/sound/sound_mgr.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 // The level properties of the game object that scripts set; each setter publishes a "…Set" notice.
 
 #include "gameplay/game.h"
-#include "gameplay/services/globals.h"
+#include "services/globals.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,9 +5,9 @@
 #include "gameplay/game.h"
 #include "gameplay/game_world.h"
 #include "gameplay/hud.h"
-#include "gameplay/services/camera.h"
-#include "gameplay/services/globals.h"
-#include "gameplay/services/render_manager.h"
+#include "services/camera.h"
+#include "services/globals.h"
+#include "services/render_manager.h"
 #include "media/opengl/texture.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "gameplay/game_world.h"
 
-#include "gameplay/services/camera.h"
+#include "services/camera.h"
 #include "world/body.h"
 #include "world/cannon.h"
 #include "world/collision.h"

@@ -4,9 +4,9 @@
 
 #include "core/matrix4.h"
 #include "gameplay/game.h"
-#include "gameplay/services/camera.h"
-#include "gameplay/services/globals.h"
-#include "gameplay/services/render_manager.h"
+#include "services/camera.h"
+#include "services/globals.h"
+#include "services/render_manager.h"
 #include "media/opengl/texture.h"
 #include "media/opengl/texture_object.h"
 

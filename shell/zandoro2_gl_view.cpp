@@ -1,8 +1,8 @@
 #include "shell/zandoro2_gl_view.h"
 
 #include "gameplay/game.h"
-#include "gameplay/services/globals.h"
-#include "gameplay/services/ode_init.h"
+#include "services/globals.h"
+#include "services/ode_init.h"
 #include "platform/ui/touch.h"
 #include "shell/gl_state.h"
 

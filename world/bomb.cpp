@@ -1,9 +1,9 @@
 #include "world/bomb.h"
 
 #include "core/matrix4.h"
-#include "gameplay/services/camera.h"
-#include "gameplay/services/random_sound.h"
-#include "gameplay/services/render_manager.h"
+#include "services/camera.h"
+#include "services/random_sound.h"
+#include "services/render_manager.h"
 #include "media/opengl/texture.h"
 #include "media/opengl/texture_mgr.h"
 #include "media/sound/sound_source.h"

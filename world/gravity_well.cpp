@@ -2,9 +2,9 @@
 
 #include "core/event.h"
 #include "core/random.h"
-#include "gameplay/services/camera.h"
-#include "gameplay/services/globals.h"
-#include "gameplay/services/render_manager.h"
+#include "services/camera.h"
+#include "services/globals.h"
+#include "services/render_manager.h"
 #include "media/opengl/texture.h"
 #include "media/opengl/kept_texture.h"
 #include "media/opengl/texture_mgr.h"

@@ -5,7 +5,7 @@
 // drifting toward its centre (outward for a repelling well) and, under "showForceFields", force rings.
 // Particles keep positions and velocities in world units relative to the well's centre.
 
-#include "gameplay/services/particle.h"
+#include "services/particle.h"
 #include "world/body.h"
 
 namespace evt {

@@ -2,9 +2,9 @@
 
 #include "core/debug.h"
 #include "core/event.h"
-#include "gameplay/services/camera.h"
-#include "gameplay/services/globals.h"
-#include "gameplay/services/render_manager.h"
+#include "services/camera.h"
+#include "services/globals.h"
+#include "services/render_manager.h"
 #include "media/opengl/texture_mgr.h"
 #include "world/joint_params.h"
 #include "world/physics_simul.h"

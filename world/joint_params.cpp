@@ -1,7 +1,7 @@
 #include "world/joint_params.h"
 
 #include "core/debug.h"
-#include "gameplay/services/camera.h"
+#include "services/camera.h"
 #include "world/physics_simul.h"
 
 namespace zd2 {

@@ -2,8 +2,8 @@
 
 #include "core/event.h"
 #include "core/lua/lbl.h"
-#include "gameplay/services/camera.h"
-#include "gameplay/services/globals.h"
+#include "services/camera.h"
+#include "services/globals.h"
 #include "world/body.h"
 #include "world/geom.h"
 #include "world/object_kinds.h"

@@ -1,8 +1,8 @@
 #include "world/physics_simul.h"
 
 #include "core/debug.h"
-#include "gameplay/services/globals.h"
-#include "gameplay/services/ode_init.h"
+#include "services/globals.h"
+#include "services/ode_init.h"
 #include "world/object.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 
 #include "core/debug.h"
 #include "core/matrix4.h"
-#include "gameplay/services/camera.h"
-#include "gameplay/services/random_sound.h"
-#include "gameplay/services/render_manager.h"
+#include "services/camera.h"
+#include "services/random_sound.h"
+#include "services/render_manager.h"
 #include "media/opengl/texture.h"
 #include "media/opengl/texture_mgr.h"
 #include "media/opengl/texture_object.h"

@@ -5,9 +5,9 @@
 
 #include "core/random.h"
 #include "gameplay/game.h"
-#include "gameplay/services/camera.h"
-#include "gameplay/services/globals.h"
-#include "gameplay/services/ode_init.h"
+#include "services/camera.h"
+#include "services/globals.h"
+#include "services/ode_init.h"
 #include "platform/paths.h"
 #include "support/gl_fixture.h"
 

@@ -4,7 +4,7 @@
 #include "core/file_mgr.h"
 #include "core/lua/lbl.h"
 #include "gameplay/game.h"
-#include "gameplay/services/camera.h"
+#include "services/camera.h"
 #include "platform/paths.h"
 #include "support/gl_fixture.h"
 #include "support/temp_dir.h"

@@ -1,5 +1,5 @@
 #include "game_fixture.h"
-#include "gameplay/services/globals.h"
+#include "services/globals.h"
 #include "support/temp_dir.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "game_fixture.h"
 #include "gameplay/game_world.h"
-#include "gameplay/services/globals.h"
-#include "gameplay/services/ode_init.h"
+#include "services/globals.h"
+#include "services/ode_init.h"
 #include "world/physics_simul.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // and physics world emptied after each test. `simulate` plays frames as the game does, with a plain
 // contact pass standing in for the game's collision handling.
 
-#include "gameplay/services/camera.h"
+#include "services/camera.h"
 #include "world/body.h"
 #include "world/geom.h"
 #include "world/object_manager.h"

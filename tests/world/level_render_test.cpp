@@ -2,9 +2,9 @@
 // at and probed where the shapes must be.
 
 #include "core/file_mgr.h"
-#include "gameplay/services/camera.h"
-#include "gameplay/services/globals.h"
-#include "gameplay/services/render_manager.h"
+#include "services/camera.h"
+#include "services/globals.h"
+#include "services/render_manager.h"
 #include "level_fixture.h"
 #include "media/image/image.h"
 #include "media/opengl/renderer.h"

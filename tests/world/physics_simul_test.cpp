@@ -1,4 +1,4 @@
-#include "gameplay/services/globals.h"
+#include "services/globals.h"
 #include "world/object.h"
 #include "world/physics_simul.h"
 

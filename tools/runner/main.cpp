@@ -3,7 +3,7 @@
 
 #include "core/event.h"
 #include "gameplay/game.h"
-#include "gameplay/services/globals.h"
+#include "services/globals.h"
 #include "platform/ui/application.h"
 #include "platform/ui/image.h"
 #include "platform/ui/run_loop.h"

@@ -7,7 +7,7 @@
 #include "core/lua/state.h"
 #include "core/random.h"
 #include "gameplay/game.h"
-#include "gameplay/services/globals.h"
+#include "services/globals.h"
 #include "gameplay/touch.h"
 #include "platform/log.h"
 #include "support/gl_fixture.h"

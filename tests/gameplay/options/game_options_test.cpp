@@ -1,7 +1,7 @@
 #include "core/storage/file_backend.h"
 #include "event_log.h"
 #include "gameplay/game_options.h"
-#include "gameplay/services/background_music.h"
+#include "services/background_music.h"
 #include "media/sound/sound_mgr.h"
 #include "platform/plist/file_contents.h"
 #include "platform/plist/serialization.h"

@@ -2,7 +2,7 @@
 // person to look at, with the cannon's sprite, its muzzle flash and a textured hinge.
 
 #include "actors_fixture.h"
-#include "gameplay/services/globals.h"
+#include "services/globals.h"
 
 #include <GLES/gl.h>
 

@@ -1,7 +1,7 @@
 // The arithmetic of aiming and firing: the shot clock, the aim range, the launch vector and its cap,
 // the recoil's decay and the firing sound by distance.
 
-#include "gameplay/services/globals.h"
+#include "services/globals.h"
 #include "world/cannon.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "core/file_mgr.h"
 #include "effects_fixture.h"
-#include "gameplay/services/camera.h"
+#include "services/camera.h"
 #include "media/sound/sound_mgr.h"
 #include "media/sound/sound_source.h"
 

@@ -4,9 +4,9 @@
 
 #include "core/event.h"
 #include "core/file_mgr.h"
-#include "gameplay/services/camera.h"
-#include "gameplay/services/globals.h"
-#include "gameplay/services/render_manager.h"
+#include "services/camera.h"
+#include "services/globals.h"
+#include "services/render_manager.h"
 #include "media/image/image.h"
 #include "media/opengl/renderer.h"
 #include "media/opengl/renderer_mgr.h"

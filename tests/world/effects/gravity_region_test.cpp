@@ -1,6 +1,6 @@
 #include "core/lua_ready.h"
 #include "effects_fixture.h"
-#include "gameplay/services/globals.h"
+#include "services/globals.h"
 #include "world/gravity_region.h"
 #include "world/gravity_region_lua.h"
 

@@ -1,9 +1,9 @@
-#include "gameplay/services/particle_manager.h"
+#include "services/particle_manager.h"
 
 #include "core/random.h"
-#include "gameplay/services/camera.h"
-#include "gameplay/services/globals.h"
-#include "gameplay/services/render_manager.h"
+#include "services/camera.h"
+#include "services/globals.h"
+#include "services/render_manager.h"
 #include "media/opengl/texture.h"
 #include "media/opengl/texture_mgr.h"
 #include "media/opengl/texture_object.h"

@@ -3,9 +3,9 @@
 // an empty render queue, and textures made from images in memory.
 
 #include "core/file_mgr.h"
-#include "gameplay/services/camera.h"
-#include "gameplay/services/particle_manager.h"
-#include "gameplay/services/render_manager.h"
+#include "services/camera.h"
+#include "services/particle_manager.h"
+#include "services/render_manager.h"
 #include "media/image/image.h"
 #include "media/opengl/gl_check.h"
 #include "media/opengl/renderer_mgr.h"

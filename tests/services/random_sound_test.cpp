@@ -1,6 +1,6 @@
 #include "core/file_mgr.h"
 #include "core/random.h"
-#include "gameplay/services/random_sound.h"
+#include "services/random_sound.h"
 #include "media/sound/openal.h"
 #include "media/sound/sound_buffer.h"
 #include "media/sound/sound_mgr.h"

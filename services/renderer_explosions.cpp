@@ -1,4 +1,4 @@
-#include "gameplay/services/renderer_explosions.h"
+#include "services/renderer_explosions.h"
 
 #include "media/opengl/texture_mgr.h"
 

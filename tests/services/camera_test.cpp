@@ -1,8 +1,8 @@
 #include "core/event.h"
-#include "gameplay/services/background_music.h"
-#include "gameplay/services/camera.h"
-#include "gameplay/services/globals.h"
-#include "gameplay/services/impulse_direction.h"
+#include "services/background_music.h"
+#include "services/camera.h"
+#include "services/globals.h"
+#include "services/impulse_direction.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

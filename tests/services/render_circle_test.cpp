@@ -1,4 +1,4 @@
-#include "gameplay/services/render_circle.h"
+#include "services/render_circle.h"
 #include "services_gl_fixture.h"
 
 #include <cmath>

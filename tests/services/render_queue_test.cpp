@@ -1,6 +1,6 @@
-#include "gameplay/services/globals.h"
-#include "gameplay/services/particle.h"
-#include "gameplay/services/render_infos.h"
+#include "services/globals.h"
+#include "services/particle.h"
+#include "services/render_infos.h"
 #include "services_gl_fixture.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "core/random.h"
-#include "gameplay/services/globals.h"
-#include "gameplay/services/particle.h"
+#include "services/globals.h"
+#include "services/particle.h"
 #include "services_gl_fixture.h"
 
 #include <algorithm>

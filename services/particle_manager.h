@@ -3,7 +3,7 @@
 // batch of point sprites. All state is class-static. Main thread only.
 
 #include "core/vector2.h"
-#include "gameplay/services/particle.h"
+#include "services/particle.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "gameplay/services/globals.h"
+#include "services/globals.h"
 
 namespace zd2 {
 

@@ -1,4 +1,4 @@
-#include "gameplay/services/ode_init.h"
+#include "services/ode_init.h"
 
 #include <atomic>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "gameplay/services/impulse_direction.h"
+#include "services/impulse_direction.h"
 
 namespace zd2 {
 

@@ -1,9 +1,9 @@
-#include "gameplay/services/render_manager.h"
+#include "services/render_manager.h"
 
-#include "gameplay/services/camera.h"
-#include "gameplay/services/globals.h"
-#include "gameplay/services/particle.h"
-#include "gameplay/services/render_infos.h"
+#include "services/camera.h"
+#include "services/globals.h"
+#include "services/particle.h"
+#include "services/render_infos.h"
 #include "media/opengl/gl_check.h"
 #include "media/opengl/renderer.h"
 

@@ -1,7 +1,7 @@
 #include "core/random.h"
-#include "gameplay/services/globals.h"
-#include "gameplay/services/particle_manager.h"
-#include "gameplay/services/render_infos.h"
+#include "services/globals.h"
+#include "services/particle_manager.h"
+#include "services/render_infos.h"
 #include "services_gl_fixture.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "core/vector2.h"
 #include "core/vector3.h"
 #include "core/vector4.h"
-#include "gameplay/services/render_manager.h"
+#include "services/render_manager.h"
 
 #include <memory>
 #include <vector>

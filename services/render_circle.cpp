@@ -1,4 +1,4 @@
-#include "gameplay/services/render_circle.h"
+#include "services/render_circle.h"
 
 #include "media/opengl/client_arrays.h"
 #include "media/opengl/gl_check.h"

@@ -1,4 +1,4 @@
-#include "gameplay/services/random_sound.h"
+#include "services/random_sound.h"
 
 #include "core/file_mgr.h"
 #include "core/random.h"

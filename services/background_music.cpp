@@ -1,4 +1,4 @@
-#include "gameplay/services/background_music.h"
+#include "services/background_music.h"
 
 #include "core/event.h"
 

@@ -1,4 +1,4 @@
-#include "gameplay/services/camera.h"
+#include "services/camera.h"
 
 #include <cmath>
 
