@@ -158,6 +158,7 @@ void NavigationController::transition(std::shared_ptr<ViewController> from,
     auto container = view();
     bool slide = animated && from && container->window();
     to->view(); // loaded before it hears that it will appear
+    to->endAction(); // a screen shown again takes touches again
     to->viewWillAppear(animated);
     if (from)
         from->viewWillDisappear(animated);

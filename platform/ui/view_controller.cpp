@@ -25,6 +25,10 @@ std::shared_ptr<View> ViewController::view() {
         loadView();
         if (!m_view)
             m_view = std::make_shared<View>(Rect(0, 0, 480, 320));
+        if (m_actionUnderway) {
+            m_interactionBeforeAction = m_view->isUserInteractionEnabled();
+            m_view->setUserInteractionEnabled(false);
+        }
         viewDidLoad();
     }
     return m_view;
@@ -57,6 +61,25 @@ void ViewController::broadcastMemoryWarning() {
     for (auto* vc : list)
         if (std::find(living().begin(), living().end(), vc) != living().end())
             vc->didReceiveMemoryWarning();
+}
+
+bool ViewController::beginAction() {
+    if (m_actionUnderway)
+        return false;
+    m_actionUnderway = true;
+    if (m_view) {
+        m_interactionBeforeAction = m_view->isUserInteractionEnabled();
+        m_view->setUserInteractionEnabled(false);
+    }
+    return true;
+}
+
+void ViewController::endAction() {
+    if (!m_actionUnderway)
+        return;
+    m_actionUnderway = false;
+    if (m_view)
+        m_view->setUserInteractionEnabled(m_interactionBeforeAction);
 }
 
 } // namespace platform::ui

@@ -42,11 +42,21 @@ public:
     /// Sends `didReceiveMemoryWarning` to every living controller (the application does this).
     static void broadcastMemoryWarning();
 
+    /// One tap, one action: a screen that starts leaving, or whose button started an action, calls
+    /// this first. It answers false when an action is already under way (the caller then does
+    /// nothing); otherwise the screen's view takes no new touches from now on, until `endAction` or
+    /// until its navigation controller shows the screen again.
+    bool beginAction();
+    void endAction();
+    bool isActionUnderway() const { return m_actionUnderway; }
+
 private:
     friend class NavigationController;
     std::shared_ptr<View> m_view;
     std::string m_title;
     NavigationController* m_navigation = nullptr;
+    bool m_actionUnderway = false;
+    bool m_interactionBeforeAction = true; ///< the view's own setting, put back by `endAction`
 };
 
 } // namespace platform::ui

@@ -1,3 +1,4 @@
+#include "platform/ui/button.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/window.h"
 #include "support/ui_fixture.h"
@@ -115,6 +116,39 @@ TEST_F(NavigationTest, PopToRootAndSharedViewIsReAdded) {
     nav->replaceTopViewController(c, false);
     EXPECT_EQ(shared->superview(), nav->view().get()); // re-added though both screens share it
     EXPECT_EQ(nav->viewControllers().size(), 2u);
+}
+
+// One tap, one action: a screen whose button started an action takes no further taps until it is
+// shown again.
+TEST_F(NavigationTest, ScreenUnderwayWithAnActionTakesNoMoreTaps) {
+    nav->pushViewController(b, false);
+    auto button = std::make_shared<Button>(Rect(100, 100, 100, 50));
+    int actions = 0;
+    button->addTarget(nullptr, [&](Control&) {
+        if (b->beginAction())
+            ++actions;
+    }, ControlEventTouchUpInside);
+    b->view()->addSubview(button);
+    auto tap = [&] {
+        window->touchDown({150, 125});
+        window->touchUp({150, 125});
+        step(0.5);
+    };
+    tap();
+    tap(); // the screen is leaving: the second tap reaches nothing
+    EXPECT_EQ(actions, 1);
+    EXPECT_TRUE(b->isActionUnderway());
+    EXPECT_FALSE(b->beginAction()); // a second start from code is refused too
+
+    nav->pushViewController(c, false);
+    nav->popViewController(false);
+    EXPECT_FALSE(b->isActionUnderway());
+    tap();
+    EXPECT_EQ(actions, 2);
+    b->endAction();
+    EXPECT_TRUE(b->view()->isUserInteractionEnabled());
+    tap();
+    EXPECT_EQ(actions, 3);
 }
 
 } // namespace
