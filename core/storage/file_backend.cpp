@@ -23,30 +23,56 @@ Dictionary* FileBackendData::getGroup(const char* group) {
     return nullptr;
 }
 
+namespace {
+
+/// The writable folder when `path` lies in it, else "" (the file's own folder).
+std::string linkRootFor(const std::string& path) {
+    const std::string writable = file::FileMgr::getWritableDir();
+    if (!writable.empty() && path.size() > writable.size() + 1 &&
+        path.compare(0, writable.size() + 1, writable + "/") == 0)
+        return writable;
+    return {};
+}
+
+} // namespace
+
 FileBackend::FileBackend(const std::string& fileName, bool absolute)
     : m_path(absolute ? fileName : absolutePathForFilename(fileName)),
-      m_data(std::make_unique<FileBackendData>()) {
+      m_data(std::make_unique<FileBackendData>()), m_link_root(linkRootFor(m_path)) {
     std::vector<unsigned char> bytes;
     std::string error;
     switch (platform::plist::readFileContents(m_path, bytes, &error)) {
     case platform::plist::ReadStatus::Missing:
         return;
     case platform::plist::ReadStatus::Failed:
-        platform::log(LogLevel::Error, "%s", error.c_str());
+        setAsideUnusableFile(error);
         return;
     case platform::plist::ReadStatus::Ok:
         break;
     }
     Value root;
     if (!platform::plist::parse(bytes.data(), bytes.size(), root, &error)) {
-        platform::log(LogLevel::Error, "%s", error.c_str());
+        setAsideUnusableFile(m_path + ": " + error);
         return;
     }
-    if (Dictionary* dict = root.dictionaryValue())
-        m_data->m_root = std::move(*dict);
-    else
-        platform::log(LogLevel::Error, "Store file %s holds a %s, not a dictionary; starting empty.",
-                      m_path.c_str(), platform::plist::typeName(root.type()));
+    Dictionary* dict = root.dictionaryValue();
+    if (!dict) {
+        setAsideUnusableFile(m_path + ": holds a " + platform::plist::typeName(root.type()) +
+                             ", not a dictionary");
+        return;
+    }
+    m_data->m_root = std::move(*dict);
+    m_file_loaded = true;
+}
+
+void FileBackend::setAsideUnusableFile(const std::string& why) const {
+    std::string error;
+    const std::string aside = platform::plist::moveAside(m_path, &error);
+    if (aside.empty()) {
+        platform::log(LogLevel::Error, "%s; starting empty (%s)", why.c_str(), error.c_str());
+        return;
+    }
+    platform::log(LogLevel::Error, "%s; starting empty, the file is kept as %s", why.c_str(), aside.c_str());
 }
 
 FileBackend::~FileBackend() = default;
@@ -169,7 +195,7 @@ void FileBackend::reportSaveFailure(const std::string& why) const {
 
 bool FileBackend::saveBytes(const std::vector<unsigned char>& bytes) {
     std::string error;
-    if (platform::plist::writeFileAtomically(m_path, bytes, &error))
+    if (platform::plist::writeFileAtomically(m_path, bytes, &error, m_link_root))
         return true;
     reportSaveFailure(error);
     return false;

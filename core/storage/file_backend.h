@@ -27,7 +27,8 @@ public:
 class FileBackend : public StorageBackend {
 public:
     /// Loads the store from `fileName`, taken as it is when `absolute`, else inside the writable folder.
-    /// A missing, unreadable or damaged file gives an empty store.
+    /// A missing, unreadable or damaged file gives an empty store; one that exists is first moved aside
+    /// (`setAsideUnusableFile`), so that the next save does not destroy it.
     FileBackend(const std::string& fileName, bool absolute);
     ~FileBackend() override;
 
@@ -48,7 +49,9 @@ public:
     bool keyExists(const char* key, const char* group) override;
     std::vector<Key> allKeys(const char* group) override;
     /// Writes the store when it has unsaved changes, replacing the file atomically; on failure the
-    /// changes stay pending for the next flush.
+    /// changes stay pending for the next flush. A symbolic link at the path is followed only to a file
+    /// inside the writable folder (the store's own folder for a store kept elsewhere); any other link
+    /// is replaced by a regular file.
     void flush() override;
 
     /// The writable folder + "/" + fileName.
@@ -60,6 +63,8 @@ public:
     std::unique_ptr<FileBackendData> m_data; ///< never null
 
 protected:
+    /// Moves the file at m_path aside (platform::plist::moveAside) and logs why, naming both paths.
+    void setAsideUnusableFile(const std::string& why) const;
     /// Replaces the file at m_path with `root` as an XML property list; false (logged) on failure.
     bool save(const platform::plist::Value& root);
     /// Replaces the file at m_path with `bytes`; false (logged) on failure.
@@ -67,9 +72,15 @@ protected:
     /// Logs a failed save and why.
     void reportSaveFailure(const std::string& why) const;
 
+    /// A file was read and parsed into the root dictionary when the store was made.
+    bool m_file_loaded = false;
+
 private:
     const platform::plist::Value* find(const char* key, const char* group);
     void store(platform::plist::Value value, const char* key, const char* group);
+
+    /// The folder symbolic links at m_path may lead into ("" for m_path's own folder).
+    std::string m_link_root;
 };
 
 /// Appends an entry {key, name} for every value of `dictionary`, walking dictionary values recursively

@@ -68,6 +68,8 @@ HashedVerificationBackend::HashedVerificationBackend(const std::string& fileName
     }
     if (std::optional<Dictionary> data = verify(outer, m_salt))
         m_data->m_root = std::move(*data);
+    else if (m_file_loaded)
+        setAsideUnusableFile(m_path + ": does not pass its check");
 }
 
 HashedVerificationBackend::~HashedVerificationBackend() = default;

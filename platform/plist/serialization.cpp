@@ -1,5 +1,7 @@
 #include "platform/plist/serialization.h"
 
+#include "platform/plist/nesting.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -172,6 +174,11 @@ bool parse(const void* bytes, std::size_t size, Value& out, std::string* error) 
     }
     if (size > std::numeric_limits<std::uint32_t>::max()) {
         setError(error, "property list too large");
+        return false;
+    }
+    std::string why;
+    if (!withinParseLimits(bytes, size, why)) {
+        setError(error, "property list refused: " + why);
         return false;
     }
     plist_t raw = nullptr;

@@ -1,6 +1,7 @@
 #include "core/file_mgr.h"
 #include "core/storage/file_backend.h"
 #include "platform/log.h"
+#include "platform/plist/file_contents.h"
 #include "store_files.h"
 #include "support/temp_dir.h"
 
@@ -8,6 +9,8 @@
 #include <climits>
 #include <cmath>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -25,6 +28,22 @@ using Bytes = std::vector<unsigned char>;
 class FileBackendTest : public testing::Test {
 protected:
     std::string path() const { return dir.file("options.plist"); }
+    /// The bytes of a file of any size.
+    static std::string rawText(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    /// The one copy of `path` kept aside ("" when there is none or more than one).
+    std::string corruptCopyOf(const std::string& path) const {
+        std::vector<std::string> copies;
+        const std::string prefix = std::filesystem::path(path).filename().string() + ".corrupt.";
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
+            if (entry.path().filename().string().starts_with(prefix))
+                copies.push_back(entry.path().string());
+        }
+        EXPECT_EQ(copies.size(), 1u);
+        return copies.size() == 1 ? copies[0] : "";
+    }
     test::TempDir dir;
     platform::LogCapture log;
 };
@@ -209,28 +228,102 @@ TEST_F(FileBackendTest, AllKeysListsEverythingOrOneGroup) {
     EXPECT_FALSE(store.groupExists("nothing")) << "listing does not create groups";
 }
 
-TEST_F(FileBackendTest, UnreadableFilesGiveAnEmptyStore) {
+// A file that is there but cannot be used starts an empty store, and is kept under another name before
+// anything replaces it: the player's file is never destroyed by a save.
+TEST_F(FileBackendTest, UnusableFilesAreKeptAsideAndTheStoreStartsEmpty) {
+    std::string deep = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<dict><key>k</key>";
     const std::pair<const char*, std::string> cases[] = {
         {"not a property list", "this is not a plist"},
         {"top level is an array",
          "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><integer>1</integer></array></plist>"},
         {"top level is a string", "<?xml version=\"1.0\"?><plist version=\"1.0\"><string>x</string></plist>"},
+        {"nested deep enough to overflow the stack", deep},
+        {"larger than a saved file may be", std::string(platform::plist::kMaxFileBytes + 1, ' ')},
     };
     for (const auto& [name, text] : cases) {
         SCOPED_TRACE(name);
-        dir.write("bad.plist", text);
+        const std::string bad = dir.write("bad.plist", text);
         log.clear();
-        FileBackend store(dir.file("bad.plist"), true);
+        FileBackend store(bad, true);
         EXPECT_TRUE(store.allKeys(nullptr).empty());
-        EXPECT_EQ(log.messages().size(), 1u);
+        ASSERT_EQ(log.messages().size(), 1u);
+        EXPECT_EQ(log.count(bad + ": "), 1) << log.messages()[0];
+        EXPECT_EQ(log.count(bad + ".corrupt."), 1) << log.messages()[0];
+        const std::string aside = corruptCopyOf(bad);
+        EXPECT_TRUE(rawText(aside) == text) << "the old file survives under another name";
         store.write(1, "fresh", nullptr);
         store.flush();
-        EXPECT_EQ(FileBackend(dir.file("bad.plist"), true).read(0, "fresh", nullptr), 1);
+        EXPECT_EQ(FileBackend(bad, true).read(0, "fresh", nullptr), 1);
+        EXPECT_TRUE(rawText(aside) == text);
+        std::filesystem::remove(aside);
     }
     log.clear();
     FileBackend missing(dir.file("missing.plist"), true);
     EXPECT_TRUE(missing.allKeys(nullptr).empty());
     EXPECT_TRUE(log.messages().empty()) << "a missing file is normal";
+    EXPECT_FALSE(std::filesystem::exists(dir.file("missing.plist")));
+}
+
+// A FIFO, a device or a folder where the store's file should be: a clear message naming the path and
+// the defaults, at once (a FIFO would block the read, /dev/zero would fill the memory).
+TEST_F(FileBackendTest, FifosDevicesAndFoldersGiveDefaultsAtOnce) {
+    ASSERT_EQ(mkfifo(dir.file("fifo.plist").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", dir.file("zero.plist").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/urandom", dir.file("random.plist").c_str()), 0);
+    dir.mkdir("folder.plist");
+    for (const char* name : {"fifo.plist", "zero.plist", "random.plist", "folder.plist"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.file(name);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            alarm(10);
+            rlimit memory{1u << 30, 1u << 30};
+            setrlimit(RLIMIT_AS, &memory);
+            platform::LogCapture capture;
+            FileBackend store(path, true);
+            const bool defaults = store.read(true, "sound", "options") && store.allKeys(nullptr).empty();
+            const bool named = capture.count(path + ": ") == 1 && capture.count("not a regular file") == 1;
+            store.write(false, "sound", "options");
+            store.flush();
+            _exit(defaults && named && !store.m_dirty ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "the store must neither hang nor run out of memory";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_FALSE(FileBackend(path, true).read(true, "sound", "options")) << "a regular file took its place";
+    }
+    struct stat st {};
+    EXPECT_EQ(stat("/dev/zero", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+// The options file inside the writable folder may be a link to another file in that folder; a link to
+// anything outside is never written through.
+TEST_F(FileBackendTest, SavesWriteThroughLinksOnlyInsideTheWritableFolder) {
+    const std::string writable = file::FileMgr::getWritableDir();
+    const std::string inside = writable + "/file_backend_link_target.plist";
+    const std::string link = writable + "/file_backend_link.plist";
+    const std::string outside = dir.write("elsewhere.plist", "not ours");
+    for (const std::string& target : {inside, outside}) {
+        SCOPED_TRACE(target);
+        std::filesystem::remove(link);
+        std::filesystem::remove(inside);
+        ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+        FileBackend store("file_backend_link.plist", false);
+        store.write(5, "level", "scores");
+        store.flush();
+        EXPECT_FALSE(store.m_dirty);
+        struct stat st {};
+        ASSERT_EQ(lstat(link.c_str(), &st), 0);
+        EXPECT_EQ(S_ISLNK(st.st_mode), target == inside);
+        EXPECT_EQ(FileBackend(link, true).read(0, "level", "scores"), 5);
+    }
+    EXPECT_EQ(readText(outside), "not ours");
+    std::filesystem::remove(link);
+    std::filesystem::remove(inside);
 }
 
 TEST_F(FileBackendTest, RelativeNamesLiveInTheWritableFolder) {

@@ -6,7 +6,9 @@
 #include "store_files.h"
 #include "support/temp_dir.h"
 
+#include <algorithm>
 #include <bit>
+#include <filesystem>
 #include <climits>
 #include <cmath>
 #include <csignal>
@@ -63,6 +65,16 @@ protected:
         return out;
     }
     bool loadsEmpty() const { return open().allKeys(nullptr).empty(); }
+    // The copies of unusable files kept beside the store's file.
+    std::vector<std::string> corruptCopies() const {
+        std::vector<std::string> copies;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            if (entry.path().filename().string().starts_with("default.data.plist.corrupt."))
+                copies.push_back(entry.path().string());
+        }
+        std::sort(copies.begin(), copies.end());
+        return copies;
+    }
 
     // Rewrites the saved file after `edit` changed its outer dictionary.
     void tamper(const std::function<void(Dictionary& outer, Dictionary& data)>& edit) {
@@ -162,13 +174,24 @@ TEST_F(HashedStoreTest, TamperedFilesLoadEmpty) {
         {"no ts", [](Dictionary& outer, Dictionary&) { outer.erase("ts"); }},
         {"data not a dictionary", [](Dictionary& outer, Dictionary&) { outer["data"] = Value::array(); }},
     };
+    int kept = 0;
     for (const auto& [name, edit] : cases) {
         SCOPED_TRACE(name);
         saveSample();
         tamper(edit);
+        const std::string tampered = readText(path());
+        log.clear();
         EXPECT_TRUE(loadsEmpty());
+        // The file that failed its check is kept beside the new one, and the log says where.
+        EXPECT_FALSE(std::filesystem::exists(path()));
+        const std::vector<std::string> copies = corruptCopies();
+        ASSERT_EQ(copies.size(), static_cast<std::size_t>(++kept));
+        EXPECT_EQ(log.count(path() + ": does not pass its check"), 1) << log.messages().size();
+        EXPECT_EQ(log.count(path() + ".corrupt."), 1);
+        EXPECT_EQ(std::count_if(copies.begin(), copies.end(),
+                                [&](const std::string& copy) { return readText(copy) == tampered; }),
+                  1);
     }
-    EXPECT_TRUE(log.messages().empty()) << "a failed check is silent";
 }
 
 TEST_F(HashedStoreTest, AChangedByteInTheFileEmptiesTheStore) {

@@ -2,6 +2,7 @@
 #include "support/temp_dir.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -11,6 +12,8 @@
 
 namespace {
 
+using platform::plist::kMaxFileBytes;
+using platform::plist::moveAside;
 using platform::plist::readFileContents;
 using platform::plist::ReadStatus;
 using platform::plist::writeFileAtomically;
@@ -127,6 +130,123 @@ TEST(FileContents, WriterKilledMidWriteKeepsTheOldFile) {
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
     EXPECT_EQ(readText(path), "previous");
+}
+
+// Runs `body` in a child process that is killed after `seconds`; answers whether it finished in time
+// and returned true.
+template <class F> bool finishesWithin(unsigned seconds, F body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        rlimit none{0, 0};
+        setrlimit(RLIMIT_CORE, &none);
+        alarm(seconds);
+        _exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(FileContents, OnlyRegularFilesAreReadAndNothingBlocks) {
+    test::TempDir dir;
+    const std::string fifo = dir.file("options.plist");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", dir.file("zero.plist").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/null", dir.file("null.plist").c_str()), 0);
+    dir.mkdir("folder.plist");
+    for (const char* name : {"options.plist", "zero.plist", "null.plist", "folder.plist"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.file(name);
+        EXPECT_TRUE(finishesWithin(10, [&] {
+            std::vector<unsigned char> out{1};
+            std::string error;
+            return readFileContents(path, out, &error) == ReadStatus::Failed && out == std::vector<unsigned char>{1} &&
+                   error.rfind(path + ": ", 0) == 0 && error.find("not a regular file") != std::string::npos;
+        })) << "a FIFO, a device or a folder is refused at once, naming its path";
+    }
+}
+
+TEST(FileContents, FilesOverTheSizeCapAreRefused) {
+    test::TempDir dir;
+    const std::string path = dir.file("huge.plist");
+    const int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(kMaxFileBytes) + 1), 0); // sparse: no disk used
+    close(fd);
+    std::vector<unsigned char> out;
+    std::string error;
+    EXPECT_EQ(readFileContents(path, out, &error), ReadStatus::Failed);
+    EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
+    EXPECT_TRUE(out.empty());
+
+    dir.write("small.plist", "12345");
+    EXPECT_EQ(readFileContents(dir.file("small.plist"), out, &error, 5), ReadStatus::Ok);
+    EXPECT_EQ(readFileContents(dir.file("small.plist"), out, &error, 4), ReadStatus::Failed);
+}
+
+// A save through a symbolic link replaces the link's target only when that target lies inside the
+// folder the saves belong to; a link out of it is replaced by a regular file and its target is never
+// touched.
+TEST(FileContents, SavesFollowLinksOnlyInsideTheirFolder) {
+    test::TempDir dir;
+    const std::string root = dir.mkdir("docs");
+    dir.mkdir("docs/plusbackend2");
+    const std::string outside = dir.write("outside/passwd", "precious");
+    dir.write("docs/plusbackend2/Gamer.plist", "old");
+    struct Case {
+        const char* name;
+        std::string link;   ///< where the link lies
+        std::string target; ///< what it says
+        bool followed;
+    };
+    const Case cases[] = {
+        {"same folder", root + "/plusbackend2/default.plist", "Gamer.plist", true},
+        {"another folder inside", root + "/options.plist", "plusbackend2/Gamer.plist", true},
+        {"dangling inside", root + "/fresh.plist", "plusbackend2/New.plist", true},
+        {"absolute outside", root + "/a.plist", outside, false},
+        {"relative outside", root + "/b.plist", "../outside/passwd", false},
+        {"inside and out again", root + "/plusbackend2/c.plist", "../../outside/passwd", false},
+        {"device", root + "/d.plist", "/dev/null", false},
+        {"dangling outside", root + "/e.plist", "../outside/created", false},
+        {"loop", root + "/loop.plist", "loop.plist", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(symlink(c.target.c_str(), c.link.c_str()), 0);
+        std::string error;
+        ASSERT_TRUE(writeFileAtomically(c.link, bytesOf(c.name), &error, root)) << error;
+        struct stat st {};
+        ASSERT_EQ(lstat(c.link.c_str(), &st), 0);
+        EXPECT_EQ(S_ISLNK(st.st_mode), c.followed);
+        EXPECT_EQ(readText(c.link), c.name);
+        if (!c.followed) {
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(st.st_mode & 0077, 0u) << "the replacement is a new, private file";
+        }
+    }
+    EXPECT_EQ(readText(outside), "precious");
+    struct stat st {};
+    EXPECT_NE(stat(dir.file("outside/created").c_str(), &st), 0);
+    EXPECT_EQ(entries(dir.path() + "/outside"), std::vector<std::string>{"passwd"});
+}
+
+TEST(FileContents, MovingAsideKeepsEveryCopyAndReplacesNothing) {
+    test::TempDir dir;
+    const std::string path = dir.file("options.plist");
+    std::vector<std::string> copies;
+    for (const char* content : {"first", "second", "third"}) {
+        dir.write("options.plist", content);
+        std::string error;
+        const std::string aside = moveAside(path, &error);
+        ASSERT_FALSE(aside.empty()) << error;
+        EXPECT_EQ(aside.rfind(path + ".corrupt.", 0), 0u) << aside;
+        EXPECT_EQ(readText(aside), content);
+        copies.push_back(aside);
+    }
+    EXPECT_EQ(entries(dir.path()).size(), 3u);
+    std::string error;
+    EXPECT_TRUE(moveAside(path, &error).empty());
+    EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
 }
 
 } // namespace
