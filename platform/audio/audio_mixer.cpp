@@ -1,6 +1,7 @@
 #include "platform/audio/audio_mixer.h"
 
 #include "platform/audio/audio_player.h"
+#include "platform/audio/audio_stream.h"
 #include "platform/audio/audio_voice.h"
 #include "platform/clock.h"
 #include "platform/log.h"
@@ -115,8 +116,26 @@ void AudioMixer::detach(AudioVoice* voice) {
     std::erase_if(m_finished, same);
 }
 
+void AudioMixer::attachStream(const std::shared_ptr<AudioStream>& stream) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (std::find(m_streams.begin(), m_streams.end(), stream) == m_streams.end()) {
+            m_streams.push_back(stream);
+        }
+    }
+    ensureRunning();
+}
+
+void AudioMixer::detachStream(const AudioStream* stream) {
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_streams, [stream](const std::shared_ptr<AudioStream>& s) { return s.get() == stream; });
+}
+
 void AudioMixer::mixLocked(float* out, int frames) {
     std::fill(out, out + 2 * frames, 0.0f);
+    for (const auto& stream : m_streams) {
+        stream->mixInto(out, frames);
+    }
     for (const auto& voice : m_voices) {
         if (!voice->playing) {
             continue;

@@ -7,11 +7,12 @@
 
 namespace platform {
 
+class AudioStream;
 struct AudioVoice;
 
-/// Mixes every playing AudioPlayer into one stereo stream of floats. The process's players share
-/// `shared()`, which plays through an SDL2 audio device; tests make their own in Manual mode and
-/// pull the mix with `render`. Finished callbacks wait until the main thread calls `poll`.
+/// Mixes every playing AudioPlayer and every attached AudioStream (a movie's sound) into one stereo
+/// stream of floats. The process's players share `shared()`, which plays through an SDL2 audio
+/// device; tests make their own in Manual mode and pull the mix with `render`. Finished callbacks wait until the main thread calls `poll`.
 class AudioMixer {
 public:
     enum class Output {
@@ -42,6 +43,11 @@ public:
     /// players that reached their end since the last call. The run loop drives it.
     void poll();
 
+    /// Mixes the stream's frames from now on (a movie's sound), opening the device if needed.
+    void attachStream(const std::shared_ptr<AudioStream>& stream);
+    /// Stops mixing the stream; once this returns the mixer no longer touches it.
+    void detachStream(const AudioStream* stream);
+
 private:
     friend class AudioPlayer;
 
@@ -58,6 +64,7 @@ private:
     std::mutex m_mutex; ///< guards the lists and every voice's changing fields
     std::vector<std::shared_ptr<AudioVoice>> m_voices;
     std::vector<std::shared_ptr<AudioVoice>> m_finished; ///< waiting for `poll`
+    std::vector<std::shared_ptr<AudioStream>> m_streams;
     Output m_output;
     std::uint32_t m_device = 0; ///< SDL_AudioDeviceID, 0 when closed
     bool m_owns_audio_subsystem = false;

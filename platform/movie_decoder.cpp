@@ -1,0 +1,405 @@
+#include "platform/movie_decoder.h"
+
+#include "platform/log.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/error.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <sys/stat.h>
+
+namespace platform {
+
+namespace {
+
+// Limits on what a file may declare: beyond them nothing is allocated, the file is refused.
+constexpr int kMaxChannels = 8;
+constexpr int kMinSampleRate = 1000;
+constexpr int kMaxSampleRate = 192000;
+// One decoded chunk of sound never holds more frames than this (a few seconds at any rate).
+constexpr int kMaxAudioFrameSamples = 1 << 18;
+// The container formats a movie may be in: the mp4 family ("m4v", "mp4", "mov").
+constexpr const char* kFormats = "mov,mp4,m4a,3gp,3g2,mj2";
+
+std::string avError(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {0};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+// FFmpeg's own messages (errors only) go to the platform log, one line each.
+void forwardLog(void* avcl, int level, const char* format, va_list args) {
+    if (level > AV_LOG_ERROR) {
+        return;
+    }
+    char line[512];
+    int prefix = 1;
+    av_log_format_line2(avcl, level, format, args, line, sizeof line, &prefix);
+    std::size_t n = std::strlen(line);
+    while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) {
+        line[--n] = '\0';
+    }
+    if (n > 0) {
+        log(LogLevel::Warning, "movie: ffmpeg: %s", line);
+    }
+}
+
+void installLogForwarding() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        av_log_set_level(AV_LOG_ERROR);
+        av_log_set_callback(forwardLog);
+    });
+}
+
+} // namespace
+
+struct MovieDecoder::Impl {
+    Media media = Media::Video;
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    int stream = -1;
+    double timeBase = 0;  ///< seconds per stream tick
+    double startTime = 0; ///< seconds of the container's first timestamp
+    double frameRate = 30;
+    double duration = 0;
+    bool draining = false; ///< the file ended; the decoder gives out what it still holds
+    bool ended = false;
+    bool reportedDamage = false;
+    long long packetsRead = 0;
+    long long packetsDeclared = 0; ///< by the file's index; 0 when it does not say
+    bool damagedPacket = false;
+    long long framesOut = 0;
+    double lastTime = -1;
+
+    SwsContext* scaler = nullptr;
+    SwrContext* resampler = nullptr;
+    AVChannelLayout resamplerLayout{};
+    int resamplerRate = 0;
+    int resamplerFormat = -1;
+
+    ~Impl() {
+        sws_freeContext(scaler);
+        swr_free(&resampler);
+        av_channel_layout_uninit(&resamplerLayout);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&codec);
+        avformat_close_input(&format);
+    }
+
+    /// End, or Error when the file stopped short of what its index promised (a cut file reads as
+    /// its good part followed by this error).
+    Status endStatus(std::string& error) const {
+        if (packetsDeclared > 0 && packetsRead < packetsDeclared) {
+            error = "cannot read: the file ends early (" + std::to_string(packetsRead) + " of " +
+                    std::to_string(packetsDeclared) + " packets)";
+            return Status::Error;
+        }
+        if (damagedPacket) {
+            error = "cannot read: damaged packets";
+            return Status::Error;
+        }
+        return Status::End;
+    }
+
+    /// Decodes until the decoder has a frame for us; Ok with `frame` filled, End or Error.
+    Status receive(std::string& error) {
+        while (true) {
+            int r = avcodec_receive_frame(codec, frame);
+            if (r == 0) {
+                if ((frame->flags & AV_FRAME_FLAG_CORRUPT) != 0 && !reportedDamage) {
+                    // The decoder concealed damage; the picture is shown, the damage is reported once.
+                    reportedDamage = true;
+                    log(LogLevel::Warning, "movie: damaged data in %s stream (concealed)",
+                        media == Media::Video ? "picture" : "sound");
+                }
+                return Status::Ok;
+            }
+            if (r != AVERROR_EOF && r != AVERROR(EAGAIN)) {
+                error = "cannot decode: " + avError(r);
+                return Status::Error;
+            }
+            if (r == AVERROR_EOF || draining) {
+                ended = true;
+                return endStatus(error);
+            }
+            r = av_read_frame(format, packet);
+            if (r == AVERROR_EOF) {
+                draining = true;
+                avcodec_send_packet(codec, nullptr);
+                continue;
+            }
+            if (r < 0) {
+                error = "cannot read: " + avError(r);
+                return Status::Error;
+            }
+            if (packet->stream_index != stream) {
+                av_packet_unref(packet);
+                continue;
+            }
+            ++packetsRead;
+            if ((packet->flags & AV_PKT_FLAG_CORRUPT) != 0) {
+                damagedPacket = true;
+            }
+            r = avcodec_send_packet(codec, packet);
+            av_packet_unref(packet);
+            if (r < 0 && r != AVERROR(EAGAIN)) {
+                error = "cannot decode: " + avError(r);
+                return Status::Error;
+            }
+        }
+    }
+};
+
+MovieDecoder::MovieDecoder(std::unique_ptr<Impl> impl) : m(std::move(impl)) {}
+
+MovieDecoder::~MovieDecoder() = default;
+
+std::unique_ptr<MovieDecoder> MovieDecoder::open(const std::string& path, Media media, std::string& error) {
+    installLogForwarding();
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        error = std::string("cannot open: ") + std::strerror(errno);
+        return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = "cannot open: not a regular file";
+        return nullptr;
+    }
+
+    auto impl = std::make_unique<Impl>();
+    impl->media = media;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", kFormats, 0);
+    int r = avformat_open_input(&impl->format, path.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (r < 0) {
+        error = "not a movie: " + avError(r);
+        return nullptr;
+    }
+    r = avformat_find_stream_info(impl->format, nullptr);
+    if (r < 0) {
+        error = "cannot read the streams: " + avError(r);
+        return nullptr;
+    }
+
+    const AVMediaType type = media == Media::Video ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO;
+    const AVCodec* decoder = nullptr;
+    r = av_find_best_stream(impl->format, type, -1, -1, &decoder, 0);
+    if (r < 0) {
+        error = r == AVERROR_DECODER_NOT_FOUND ? "no decoder for the stream"
+                                               : (media == Media::Video ? "no picture stream" : "no sound stream");
+        return nullptr;
+    }
+    impl->stream = r;
+    for (unsigned i = 0; i < impl->format->nb_streams; ++i) {
+        if (int(i) != impl->stream) {
+            impl->format->streams[i]->discard = AVDISCARD_ALL;
+        }
+    }
+    AVStream* stream = impl->format->streams[impl->stream];
+    const AVCodecParameters* par = stream->codecpar;
+    if (media == Media::Video) {
+        if (par->width <= 0 || par->height <= 0 || par->width > kMaxDimension || par->height > kMaxDimension) {
+            error = "picture size out of range: " + std::to_string(par->width) + "x" + std::to_string(par->height);
+            return nullptr;
+        }
+    } else if (par->ch_layout.nb_channels <= 0 || par->ch_layout.nb_channels > kMaxChannels ||
+               par->sample_rate < kMinSampleRate || par->sample_rate > kMaxSampleRate) {
+        error = "sound format out of range: " + std::to_string(par->ch_layout.nb_channels) + " channels at " +
+                std::to_string(par->sample_rate) + " Hz";
+        return nullptr;
+    }
+
+    impl->codec = avcodec_alloc_context3(decoder);
+    impl->packet = av_packet_alloc();
+    impl->frame = av_frame_alloc();
+    if (!impl->codec || !impl->packet || !impl->frame) {
+        error = "out of memory";
+        return nullptr;
+    }
+    r = avcodec_parameters_to_context(impl->codec, par);
+    if (r < 0) {
+        error = "bad stream parameters: " + avError(r);
+        return nullptr;
+    }
+    // Everything runs on the main thread: no decoder threads of FFmpeg's own.
+    impl->codec->thread_count = 1;
+    impl->codec->pkt_timebase = stream->time_base;
+    r = avcodec_open2(impl->codec, decoder, nullptr);
+    if (r < 0) {
+        error = std::string("cannot start the ") + decoder->name + " decoder: " + avError(r);
+        return nullptr;
+    }
+
+    impl->packetsDeclared = stream->nb_frames > 0 ? stream->nb_frames : 0;
+    impl->timeBase = av_q2d(stream->time_base);
+    if (impl->format->start_time != AV_NOPTS_VALUE) {
+        impl->startTime = double(impl->format->start_time) / AV_TIME_BASE;
+    }
+    AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+    double fps = rate.den > 0 ? av_q2d(rate) : 0;
+    impl->frameRate = fps >= 1 && fps <= kMaxFrameRate ? fps : 30;
+    if (impl->format->duration != AV_NOPTS_VALUE && impl->format->duration > 0) {
+        impl->duration = double(impl->format->duration) / AV_TIME_BASE;
+    }
+    return std::unique_ptr<MovieDecoder>(new MovieDecoder(std::move(impl)));
+}
+
+MovieDecoder::Media MovieDecoder::media() const {
+    return m->media;
+}
+
+int MovieDecoder::width() const {
+    return m->codec->width;
+}
+
+int MovieDecoder::height() const {
+    return m->codec->height;
+}
+
+double MovieDecoder::frameRate() const {
+    return m->frameRate;
+}
+
+double MovieDecoder::duration() const {
+    return m->duration;
+}
+
+MovieDecoder::Status MovieDecoder::readVideoFrame(MovieFrame& out, std::string& error) {
+    if (m->media != Media::Video) {
+        error = "not a picture decoder";
+        return Status::Error;
+    }
+    if (m->ended) {
+        return m->endStatus(error);
+    }
+    Status status = m->receive(error);
+    if (status != Status::Ok) {
+        return status;
+    }
+    AVFrame* f = m->frame;
+    const int w = f->width;
+    const int h = f->height;
+    if (w <= 0 || h <= 0 || w > kMaxDimension || h > kMaxDimension) {
+        av_frame_unref(f);
+        error = "picture size out of range: " + std::to_string(w) + "x" + std::to_string(h);
+        return Status::Error;
+    }
+    m->scaler = sws_getCachedContext(m->scaler, w, h, AVPixelFormat(f->format), w, h, AV_PIX_FMT_RGBA,
+                                     SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!m->scaler) {
+        av_frame_unref(f);
+        error = "cannot convert the picture format";
+        return Status::Error;
+    }
+    out.width = w;
+    out.height = h;
+    out.rgba.resize(std::size_t(w) * std::size_t(h) * 4);
+    std::uint8_t* planes[4] = {out.rgba.data(), nullptr, nullptr, nullptr};
+    int strides[4] = {w * 4, 0, 0, 0};
+    sws_scale(m->scaler, f->data, f->linesize, 0, h, planes, strides);
+
+    // A frame without a timestamp follows the previous one by one frame time.
+    double time = m->lastTime < 0 ? 0 : m->lastTime + 1.0 / m->frameRate;
+    if (f->best_effort_timestamp != AV_NOPTS_VALUE) {
+        time = double(f->best_effort_timestamp) * m->timeBase - m->startTime;
+    }
+    out.time = time < 0 ? 0 : time;
+    m->lastTime = out.time;
+    ++m->framesOut;
+    av_frame_unref(f);
+    return Status::Ok;
+}
+
+MovieDecoder::Status MovieDecoder::readAudio(std::vector<float>& out, std::string& error) {
+    if (m->media != Media::Audio) {
+        error = "not a sound decoder";
+        return Status::Error;
+    }
+    if (m->ended) {
+        return m->endStatus(error);
+    }
+    Status status = m->receive(error);
+    if (status != Status::Ok && m->ended) {
+        // What the resampler still holds comes out after the last chunk.
+        if (m->resampler) {
+            int pending = swr_get_out_samples(m->resampler, 0);
+            if (pending > 0 && pending <= kMaxAudioFrameSamples) {
+                std::size_t at = out.size();
+                out.resize(at + 2 * std::size_t(pending));
+                std::uint8_t* dst = reinterpret_cast<std::uint8_t*>(out.data() + at);
+                int n = swr_convert(m->resampler, &dst, pending, nullptr, 0);
+                out.resize(at + 2 * std::size_t(n > 0 ? n : 0));
+            }
+        }
+        return status;
+    }
+    if (status != Status::Ok) {
+        return status;
+    }
+    AVFrame* f = m->frame;
+    if (f->nb_samples <= 0 || f->nb_samples > kMaxAudioFrameSamples || f->ch_layout.nb_channels <= 0 ||
+        f->ch_layout.nb_channels > kMaxChannels || f->sample_rate < kMinSampleRate ||
+        f->sample_rate > kMaxSampleRate) {
+        av_frame_unref(f);
+        error = "sound chunk out of range";
+        return Status::Error;
+    }
+    // The resampler is made for the first chunk and again whenever the sound's format changes.
+    if (!m->resampler || av_channel_layout_compare(&m->resamplerLayout, &f->ch_layout) != 0 ||
+        m->resamplerRate != f->sample_rate || m->resamplerFormat != f->format) {
+        swr_free(&m->resampler);
+        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+        int r = swr_alloc_set_opts2(&m->resampler, &stereo, AV_SAMPLE_FMT_FLT, kAudioRate, &f->ch_layout,
+                                    AVSampleFormat(f->format), f->sample_rate, 0, nullptr);
+        if (r >= 0) {
+            r = swr_init(m->resampler);
+        }
+        if (r < 0) {
+            swr_free(&m->resampler);
+            av_frame_unref(f);
+            error = "cannot convert the sound format: " + avError(r);
+            return Status::Error;
+        }
+        av_channel_layout_uninit(&m->resamplerLayout);
+        av_channel_layout_copy(&m->resamplerLayout, &f->ch_layout);
+        m->resamplerRate = f->sample_rate;
+        m->resamplerFormat = f->format;
+    }
+    int room = swr_get_out_samples(m->resampler, f->nb_samples);
+    if (room < 0 || room > 2 * kMaxAudioFrameSamples) {
+        av_frame_unref(f);
+        error = "sound chunk out of range";
+        return Status::Error;
+    }
+    std::size_t at = out.size();
+    out.resize(at + 2 * std::size_t(room));
+    std::uint8_t* dst = reinterpret_cast<std::uint8_t*>(out.data() + at);
+    int n = swr_convert(m->resampler, &dst, room, const_cast<const std::uint8_t**>(f->extended_data),
+                        f->nb_samples);
+    av_frame_unref(f);
+    if (n < 0) {
+        out.resize(at);
+        error = "cannot convert the sound: " + avError(n);
+        return Status::Error;
+    }
+    out.resize(at + 2 * std::size_t(n));
+    return Status::Ok;
+}
+
+} // namespace platform

@@ -1,0 +1,62 @@
+#pragma once
+// Reads the pictures or the sound of a local movie file with FFmpeg (libavformat, libavcodec,
+// libswscale, libswresample). One decoder reads one kind of media, so that a player can pull
+// pictures by the clock and sound by its buffer without holding the other's packets.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+/// One decoded picture: opaque RGBA, rows top first, width × 4 bytes a row.
+struct MovieFrame {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+    double time = 0; ///< seconds from the start of the movie
+};
+
+class MovieDecoder {
+public:
+    enum class Media { Video, Audio };
+    enum class Status {
+        Ok,    ///< a picture or a chunk of sound was read
+        End,   ///< the stream ended normally
+        Error, ///< the file is damaged or cannot be decoded; the error text says why
+    };
+
+    /// Pictures wider or higher than this are refused, whatever the file declares.
+    static constexpr int kMaxDimension = 2048; ///< pixels
+    /// Sound comes out as interleaved stereo floats at this rate.
+    static constexpr int kAudioRate = 44100; ///< frames per second
+    /// Frame rates outside [1, kMaxFrameRate] are taken as 30.
+    static constexpr double kMaxFrameRate = 120;
+
+    /// Opens the local file at `path` and its main stream of `media`. Null, with `error` set, when the
+    /// file is missing, is not a movie of the mp4 family, has no such stream, has no decoder for it,
+    /// or declares sizes out of range. Only the "file" protocol is allowed.
+    static std::unique_ptr<MovieDecoder> open(const std::string& path, Media media, std::string& error);
+    ~MovieDecoder();
+    MovieDecoder(const MovieDecoder&) = delete;
+    MovieDecoder& operator=(const MovieDecoder&) = delete;
+
+    Media media() const;
+    int width() const;        ///< pixels, as declared (Video)
+    int height() const;       ///< pixels, as declared (Video)
+    double frameRate() const; ///< frames per second (Video)
+    double duration() const;  ///< seconds as the file declares them; 0 when unknown
+
+    /// The next picture. A picture whose size changes mid-stream is checked against the limits again.
+    Status readVideoFrame(MovieFrame& frame, std::string& error);
+    /// Appends the next decoded chunk of sound (interleaved stereo floats at kAudioRate) to `out`.
+    Status readAudio(std::vector<float>& out, std::string& error);
+
+private:
+    struct Impl;
+    explicit MovieDecoder(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m;
+};
+
+} // namespace platform

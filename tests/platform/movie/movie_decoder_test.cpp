@@ -1,0 +1,205 @@
+#include "movie_fixture.h"
+#include "platform/movie_decoder.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::MovieDecoder;
+using platform::MovieFrame;
+using Status = MovieDecoder::Status;
+
+std::array<int, 3> pixel(const MovieFrame& f, int x, int y) {
+    const std::uint8_t* p = &f.rgba[(std::size_t(y) * f.width + x) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+void expectColour(const std::array<int, 3>& actual, const std::array<int, 3>& expected) {
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(actual[c], expected[c], 12) << "channel " << c;
+    }
+}
+
+/// Root mean square and the frequency (from rising zero crossings) of one channel of stereo floats.
+std::pair<double, double> measureTone(const std::vector<float>& stereo, int rate) {
+    double sum = 0;
+    int crossings = 0;
+    std::size_t frames = stereo.size() / 2;
+    for (std::size_t i = 0; i < frames; ++i) {
+        sum += double(stereo[2 * i]) * stereo[2 * i];
+        if (i > 0 && stereo[2 * (i - 1)] < 0 && stereo[2 * i] >= 0) {
+            ++crossings;
+        }
+    }
+    double seconds = double(frames) / rate;
+    return {frames ? std::sqrt(sum / double(frames)) : 0.0, seconds > 0 ? crossings / seconds : 0.0};
+}
+
+class MovieDecoderTest : public ::testing::Test {
+protected:
+    test_movie::ResourceFolder resources;
+};
+
+TEST_F(MovieDecoderTest, ReadsEveryPictureWithItsTimeAndColour) {
+    test_movie::ClipSpec spec;
+    spec.frames = 12;
+    spec.fps = 12;
+    std::string path = resources.clip("clip.m4v", spec);
+    std::string error;
+    auto decoder = MovieDecoder::open(path, MovieDecoder::Media::Video, error);
+    ASSERT_TRUE(decoder) << error;
+    EXPECT_EQ(decoder->width(), 64);
+    EXPECT_EQ(decoder->height(), 48);
+    EXPECT_DOUBLE_EQ(decoder->frameRate(), 12);
+    EXPECT_NEAR(decoder->duration(), 1.0, 0.1);
+
+    std::vector<MovieFrame> frames;
+    MovieFrame frame;
+    Status status;
+    while ((status = decoder->readVideoFrame(frame, error)) == Status::Ok) {
+        ASSERT_EQ(frame.rgba.size(), std::size_t(64 * 48 * 4));
+        frames.push_back(frame);
+    }
+    EXPECT_EQ(status, Status::End) << error;
+    EXPECT_EQ(decoder->readVideoFrame(frame, error), Status::End) << "the end stays the end";
+    ASSERT_EQ(frames.size(), 12u);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_NEAR(frames[i].time, double(i) / 12, 1e-6) << "picture " << i;
+    }
+    expectColour(pixel(frames.front(), 0, 0), {220, 30, 30});
+    expectColour(pixel(frames.front(), 63, 47), {220, 30, 30});
+    expectColour(pixel(frames[5], 32, 24), {30, 200, 30});
+    expectColour(pixel(frames.back(), 63, 47), {30, 30, 220});
+}
+
+TEST_F(MovieDecoderTest, ReadsTheSoundAsStereoAtTheMixRate) {
+    test_movie::ClipSpec spec;
+    spec.frames = 10;
+    spec.fps = 10;
+    spec.toneHz = 441;
+    std::string path = resources.clip("tone.m4v", spec);
+    std::string error;
+    auto decoder = MovieDecoder::open(path, MovieDecoder::Media::Audio, error);
+    ASSERT_TRUE(decoder) << error;
+    std::vector<float> sound;
+    Status status;
+    int chunks = 0;
+    while ((status = decoder->readAudio(sound, error)) == Status::Ok) {
+        ++chunks;
+    }
+    EXPECT_EQ(status, Status::End) << error;
+    EXPECT_GT(chunks, 10);
+    double seconds = double(sound.size() / 2) / MovieDecoder::kAudioRate;
+    EXPECT_NEAR(seconds, 1.0, 0.1);
+    // Away from the encoder's start-up and tail: a clean sine at half amplitude on both channels.
+    std::vector<float> middle(sound.begin() + 2 * 4410, sound.begin() + 2 * 39690);
+    auto [rms, hz] = measureTone(middle, MovieDecoder::kAudioRate);
+    EXPECT_NEAR(rms, 0.5 / std::sqrt(2.0), 0.03);
+    EXPECT_NEAR(hz, 441, 5);
+    for (std::size_t i = 0; i < middle.size(); i += 2) {
+        ASSERT_NEAR(middle[i], middle[i + 1], 1e-3) << "both channels carry the tone";
+    }
+}
+
+TEST_F(MovieDecoderTest, ASilentMovieHasNoSoundStream) {
+    test_movie::ClipSpec spec;
+    spec.sound = false;
+    std::string path = resources.clip("silent.m4v", spec);
+    std::string error;
+    EXPECT_FALSE(MovieDecoder::open(path, MovieDecoder::Media::Audio, error));
+    EXPECT_EQ(error, "no sound stream");
+    EXPECT_TRUE(MovieDecoder::open(path, MovieDecoder::Media::Video, error)) << error;
+}
+
+TEST_F(MovieDecoderTest, FilesThatAreNoMovieAreRefusedWithAReason) {
+    std::string good = resources.clip("good.m4v");
+    std::size_t size = test_movie::ResourceFolder::sizeOf(good);
+    struct Case {
+        const char* what;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"missing", resources.dir().file("missing.m4v")},
+        {"folder", resources.dir().mkdir("folder.m4v")},
+        {"empty", resources.dir().write("empty.m4v", "")},
+        {"text", resources.dir().write("text.m4v", std::string(4000, 'x'))},
+        {"png", resources.dir().write("picture.m4v", "\x89PNG\r\n\x1a\n" + std::string(200, '\0'))},
+        // The index is written at the end: a file cut well before it cannot be opened.
+        {"first half", resources.truncated(good, "half.m4v", size / 2)},
+        {"header only", resources.truncated(good, "header.m4v", 40)},
+    };
+    for (const Case& c : cases) {
+        for (auto media : {MovieDecoder::Media::Video, MovieDecoder::Media::Audio}) {
+            std::string error;
+            EXPECT_FALSE(MovieDecoder::open(c.path, media, error)) << c.what;
+            EXPECT_FALSE(error.empty()) << c.what;
+        }
+    }
+}
+
+TEST_F(MovieDecoderTest, ACutFileWithItsIndexFirstEndsEarlyWithoutCrashing) {
+    test_movie::ClipSpec spec;
+    spec.frames = 20;
+    spec.faststart = true;
+    std::string good = resources.clip("front.m4v", spec);
+    std::size_t size = test_movie::ResourceFolder::sizeOf(good);
+    std::string cut = resources.truncated(good, "cut.m4v", size * 6 / 10);
+    std::string error;
+    auto video = MovieDecoder::open(cut, MovieDecoder::Media::Video, error);
+    ASSERT_TRUE(video) << error;
+    MovieFrame frame;
+    int pictures = 0;
+    Status status;
+    while ((status = video->readVideoFrame(frame, error)) == Status::Ok) {
+        ++pictures;
+    }
+    EXPECT_GT(pictures, 0);
+    EXPECT_LT(pictures, 20);
+    EXPECT_EQ(status, Status::Error) << "a cut file is damaged, not finished";
+    EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+    auto audio = MovieDecoder::open(cut, MovieDecoder::Media::Audio, error);
+    ASSERT_TRUE(audio) << error;
+    std::vector<float> sound;
+    while (audio->readAudio(sound, error) == Status::Ok) {
+    }
+    EXPECT_LT(sound.size() / 2, std::size_t(2 * 44100));
+}
+
+TEST_F(MovieDecoderTest, AFileCutAnywhereIsRefusedOrReadsItsGoodPartThenReportsTheCut) {
+    for (bool faststart : {false, true}) {
+        test_movie::ClipSpec spec;
+        spec.frames = 8;
+        spec.faststart = faststart;
+        std::string good = resources.clip("whole.m4v", spec);
+        std::size_t size = test_movie::ResourceFolder::sizeOf(good);
+        for (int tenth = 1; tenth < 20; ++tenth) {
+            std::size_t bytes = size * tenth / 20;
+            std::string cut = resources.truncated(good, "cut-" + std::to_string(tenth) + ".m4v", bytes);
+            SCOPED_TRACE(std::to_string(bytes) + " of " + std::to_string(size) + " bytes" +
+                         (faststart ? ", index first" : ", index last"));
+            std::string error;
+            auto video = MovieDecoder::open(cut, MovieDecoder::Media::Video, error);
+            if (!video) {
+                EXPECT_FALSE(error.empty());
+                continue;
+            }
+            MovieFrame frame;
+            int pictures = 0;
+            Status status;
+            while ((status = video->readVideoFrame(frame, error)) == Status::Ok) {
+                ++pictures;
+            }
+            // Either the cut lost pictures and says so, or it lost only sound and the pictures are whole.
+            if (status == Status::End) {
+                EXPECT_EQ(pictures, 8);
+            } else {
+                EXPECT_EQ(status, Status::Error);
+                EXPECT_LT(pictures, 8);
+                EXPECT_FALSE(error.empty());
+            }
+        }
+    }
+}
+
+} // namespace
