@@ -31,9 +31,9 @@ public:
 
     // ---- Primitives. The answers given here are those of a catalogue without rooms. ----
 
-    virtual unsigned roomCount() const;                                    ///< 0
-    virtual unsigned levelCountForRoom(unsigned room) const;               ///< 0
-    virtual bool roomHasLeaderboard(unsigned room) const;                  ///< false
+    virtual unsigned roomCount() const;                      ///< 0
+    virtual unsigned levelCountForRoom(unsigned room) const; ///< 0
+    virtual bool roomHasLeaderboard(unsigned room) const;    ///< false
     /// The room's leaderboard number; none when the room has no leaderboard.
     virtual std::optional<int> leaderboardIndexForRoom(unsigned room) const;
     /// Whether the room can be played; true here.
@@ -46,11 +46,11 @@ public:
     virtual std::string levelPath(unsigned level, unsigned room) const;
     /// The room's stable id; "default_room_id" here, "" for a room without one.
     virtual std::string roomId(unsigned room) const;
-    virtual std::string localizedRoomName(unsigned room) const;           ///< ""
+    virtual std::string localizedRoomName(unsigned room) const; ///< ""
     /// Complete rooms of every kind; 0 here.
     virtual unsigned numberOfCompletedRooms() const;
-    virtual bool roomCountsTowardsGameComplete(unsigned room) const;      ///< true
-    virtual bool roomCountsTowardsTotalScore(unsigned room) const;        ///< true
+    virtual bool roomCountsTowardsGameComplete(unsigned room) const; ///< true
+    virtual bool roomCountsTowardsTotalScore(unsigned room) const;   ///< true
     /// The room's par score, 0 for none.
     virtual unsigned parScoreForRoom(unsigned room) const;
     /// The level's number as lists show it; "3." for level index 2 here.

@@ -16,7 +16,7 @@
 namespace platform::ui {
 class Image;
 class ViewController;
-}
+} // namespace platform::ui
 
 class GameTransitionViewControllerTarget;
 
@@ -51,7 +51,9 @@ public:
 
     /// The picture behind the screen, normally a screenshot of what it covers.
     const std::shared_ptr<platform::ui::Image>& backgroundImage() const { return m_backgroundImage; }
-    void setBackgroundImage(std::shared_ptr<platform::ui::Image> image) { m_backgroundImage = std::move(image); }
+    void setBackgroundImage(std::shared_ptr<platform::ui::Image> image) {
+        m_backgroundImage = std::move(image);
+    }
 
 private:
     GameTransitionResult m_next;

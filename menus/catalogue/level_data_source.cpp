@@ -1,0 +1,168 @@
+#include "menus/catalogue/level_data_source.h"
+
+#include "gameplay/user_data.h"
+#include "platform/paths.h"
+#include "platform/ui/image.h"
+
+unsigned LevelDataSource::roomCount() const {
+    return 0;
+}
+
+unsigned LevelDataSource::levelCountForRoom(unsigned) const {
+    return 0;
+}
+
+bool LevelDataSource::roomHasLeaderboard(unsigned) const {
+    return false;
+}
+
+std::optional<int> LevelDataSource::leaderboardIndexForRoom(unsigned) const {
+    return std::nullopt;
+}
+
+bool LevelDataSource::roomIsUnlocked(unsigned) const {
+    return true;
+}
+
+std::string LevelDataSource::labelForLockedRoom(unsigned) const {
+    return "";
+}
+
+std::string LevelDataSource::levelName(unsigned, unsigned) const {
+    return "";
+}
+
+std::string LevelDataSource::levelPath(unsigned, unsigned) const {
+    return "";
+}
+
+std::string LevelDataSource::roomId(unsigned) const {
+    return "default_room_id";
+}
+
+std::string LevelDataSource::localizedRoomName(unsigned) const {
+    return "";
+}
+
+unsigned LevelDataSource::numberOfCompletedRooms() const {
+    return 0;
+}
+
+bool LevelDataSource::roomCountsTowardsGameComplete(unsigned) const {
+    return true;
+}
+
+bool LevelDataSource::roomCountsTowardsTotalScore(unsigned) const {
+    return true;
+}
+
+unsigned LevelDataSource::parScoreForRoom(unsigned) const {
+    return 0;
+}
+
+std::string LevelDataSource::levelNumberDescription(unsigned level, unsigned) const {
+    return std::to_string(level + 1) + ".";
+}
+
+std::shared_ptr<platform::ui::Image> LevelDataSource::roomLogo(unsigned) const {
+    return platform::ui::Image::fromFile(platform::resourceDir() +
+                                         "/img/UI/levelselect_defaultroomtitle.png");
+}
+
+std::string LevelDataSource::localizedLevelName(unsigned level, unsigned room) const {
+    return levelName(level, room);
+}
+
+int LevelDataSource::scoreForLevel(unsigned level, unsigned room) const {
+    return zd2::UserData().getBestScore(roomId(room), levelName(level, room));
+}
+
+bool LevelDataSource::levelIsBeaten(unsigned level, unsigned room) const {
+    return scoreForLevel(level, room) > 0;
+}
+
+bool LevelDataSource::roomIsComplete(unsigned room) const {
+    const unsigned levels = levelCountForRoom(room);
+    for (unsigned level = 0; level < levels; ++level)
+        if (scoreForLevel(level, room) == 0)
+            return false;
+    return true;
+}
+
+int LevelDataSource::numberOfLevelsBeatenInRoom(unsigned room) const {
+    int beaten = 0;
+    const unsigned levels = levelCountForRoom(room);
+    for (unsigned level = 0; level < levels; ++level)
+        beaten += levelIsBeaten(level, room) ? 1 : 0;
+    return beaten;
+}
+
+int LevelDataSource::scoreForRoom(unsigned room) const {
+    int score = 0;
+    const unsigned levels = levelCountForRoom(room);
+    for (unsigned level = 0; level < levels; ++level)
+        score += scoreForLevel(level, room);
+    return score;
+}
+
+int LevelDataSource::totalScore() const {
+    int total = 0;
+    const unsigned rooms = roomCount();
+    for (unsigned room = 0; room < rooms; ++room)
+        if (roomCountsTowardsTotalScore(room))
+            total += scoreForRoom(room);
+    return total;
+}
+
+bool LevelDataSource::gameIsComplete() const {
+    const unsigned rooms = roomCount();
+    for (unsigned room = 0; room < rooms; ++room)
+        if (roomCountsTowardsGameComplete(room) && !roomIsComplete(room))
+            return false;
+    return true;
+}
+
+unsigned LevelDataSource::countLevelsBeatenWithScore(int limit) const {
+    unsigned count = 0;
+    const unsigned rooms = roomCount();
+    for (unsigned room = 0; room < rooms; ++room) {
+        const unsigned levels = levelCountForRoom(room);
+        for (unsigned level = 0; level < levels; ++level) {
+            const int score = scoreForLevel(level, room);
+            count += (score > 0 && score <= limit) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+std::optional<unsigned> LevelDataSource::roomFromId(const std::string& id) const {
+    const unsigned rooms = roomCount();
+    for (unsigned room = 0; room < rooms; ++room)
+        if (roomId(room) == id)
+            return room;
+    return std::nullopt;
+}
+
+OptionalLevelIndexPath LevelDataSource::findPathForRoomId(const std::string& id,
+                                                          const std::string& name) const {
+    const std::optional<unsigned> room = roomFromId(id);
+    if (!room)
+        return std::nullopt;
+    const unsigned levels = levelCountForRoom(*room);
+    for (unsigned level = 0; level < levels; ++level)
+        if (levelName(level, *room) == name)
+            return LevelIndexPath::forLevel(level, *room);
+    return std::nullopt;
+}
+
+bool LevelDataSource::isLastLevel(unsigned level, unsigned room) const {
+    // Walk down from the last room; the walk stops at index 0 without wrapping below it.
+    for (unsigned candidate = roomCount(); candidate > 0; --candidate) {
+        const unsigned index = candidate - 1;
+        if (!roomCountsTowardsGameComplete(index))
+            continue;
+        const unsigned levels = levelCountForRoom(index);
+        return index == room && levels > 0 && level == levels - 1;
+    }
+    return false;
+}
