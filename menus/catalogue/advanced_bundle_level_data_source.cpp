@@ -1,25 +1,17 @@
 #include "menus/catalogue/advanced_bundle_level_data_source.h"
 
-#include "core/event.h"
 #include "gameplay/user_data.h"
 #include "menus/catalogue/integrity_tables.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/ui/image.h"
+#include "shell/analytics_event.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <map>
 
 namespace fs = std::filesystem;
-
-namespace {
-
-void sendAnalytics(const std::string& text) {
-    evt::doPublish("sendAnalyticsEvent", const_cast<char*>(text.c_str()));
-}
-
-} // namespace
 
 AdvancedBundleLevelDataSource::AdvancedBundleLevelDataSource()
     : AdvancedBundleLevelDataSource(platform::resourceDir() + "/rooms") {}
@@ -60,7 +52,7 @@ void AdvancedBundleLevelDataSource::populateLevelPacks(const std::string& roomsF
     for (const fs::path& bundle : bundles) {
         const std::string name = bundle.stem().string();
         if (!roomBundleAtPathIsUnmodified(bundle.string())) {
-            sendAnalytics("USER_MODIFIED_ROOM?NAME=" + name);
+            sendAnalyticsEvent("USER_MODIFIED_ROOM?NAME=%s", name.c_str());
             zd2::UserData().incrementUserTriedToModifyLevelCount();
             continue;
         }

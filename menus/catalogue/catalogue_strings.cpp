@@ -1,32 +1,35 @@
 #include "menus/catalogue/catalogue_strings.h"
 
-// Until the platform's string tables land, no table has any text: room names fall back to their ids,
-// level titles to their names and labels to their keys.
+#include "platform/localization.h"
 
 namespace catalogue_strings {
 
 struct RoomStrings::Tables {
-    std::string folder;
+    platform::StringsBundle bundle;
 };
 
-RoomStrings::RoomStrings(std::string resourcesFolder) : m_tables(new Tables{std::move(resourcesFolder)}) {}
+RoomStrings::RoomStrings(std::string resourcesFolder)
+    : m_tables(new Tables{platform::StringsBundle(std::move(resourcesFolder))}) {}
 
 RoomStrings::~RoomStrings() = default;
 
-std::optional<std::string> RoomStrings::find(const std::string&) const {
-    return std::nullopt;
+std::optional<std::string> RoomStrings::find(const std::string& key) const {
+    if (!m_tables->bundle.hasLocalizedString(key))
+        return std::nullopt;
+    return m_tables->bundle.localizedString(key);
 }
 
 bool RoomStrings::readable() const {
-    return false;
+    return platform::StringsTable::load(m_tables->bundle.folder() + "/en.lproj/Localizable.strings")
+        .has_value();
 }
 
 std::string localized(const std::string& key) {
-    return key;
+    return platform::localized(key);
 }
 
-std::string localizedFormat(const std::string& key, const std::string&) {
-    return key;
+std::string localizedFormat(const std::string& key, const std::string& argument) {
+    return platform::localizedFormat(key, argument);
 }
 
 } // namespace catalogue_strings

@@ -8,9 +8,6 @@
 
 namespace catalogue_strings {
 
-/// Whether string tables are read at all yet (false: every look-up falls back).
-inline constexpr bool kTablesAvailable = false;
-
 /// The string tables of one room bundle, read on first use.
 class RoomStrings {
 public:

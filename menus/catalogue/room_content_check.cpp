@@ -185,8 +185,6 @@ public:
             problem(bundle, "missing en.lproj/Localizable.strings");
             return;
         }
-        if (!catalogue_strings::kTablesAvailable)
-            return;
         catalogue_strings::RoomStrings strings(resources.string());
         if (!strings.readable()) {
             problem(bundle, "en.lproj/Localizable.strings does not read");

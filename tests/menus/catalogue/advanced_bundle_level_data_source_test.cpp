@@ -174,8 +174,10 @@ TEST_F(AdvancedBundleLevelDataSourceTest, EachUnlockRuleLocksAndUnlocks) {
 
     EXPECT_EQ(catalogue.labelForLockedRoom(6), "") << "always open: no label";
     EXPECT_EQ(catalogue.labelForLockedRoom(5), "") << "the base rule has no label";
-    EXPECT_EQ(catalogue.labelForLockedRoom(4), "LS Room Always Locked");
-    EXPECT_EQ(catalogue.labelForLockedRoom(1), "LS Complete Tutorial");
+    EXPECT_EQ(catalogue.labelForLockedRoom(4), "Coming soon");
+    EXPECT_EQ(catalogue.labelForLockedRoom(1), "Finish the Tutorial to unlock");
+    EXPECT_EQ(catalogue.labelForLockedRoom(2), "Complete three other rooms to unlock");
+    EXPECT_EQ(catalogue.labelForLockedRoom(3), "Complete one other room to unlock");
 }
 
 TEST_F(AdvancedBundleLevelDataSourceTest, TheUnlockMetadataIsKeptUntilThePlayersDataChanges) {
@@ -251,11 +253,11 @@ TEST(RoomUnlockConditionRegistryTest, OtherRoomsNeedsItsCountAndSaysSo) {
     const LevelPack pack("/no/such/room.bundle");
     EXPECT_FALSE(rule.levelPackMeetsCondition(pack, {2, true}));
     EXPECT_TRUE(rule.levelPackMeetsCondition(pack, {3, false}));
-    EXPECT_EQ(rule.labelForLevelSelectHeader(pack), "LS Unlock Other Rooms Plural");
+    EXPECT_EQ(rule.labelForLevelSelectHeader(pack), "Complete three other rooms to unlock");
     Dictionary one;
     one["completedRooms"] = integer(1);
     rule.setArguments(one);
-    EXPECT_EQ(rule.labelForLevelSelectHeader(pack), "LS Unlock Other Room");
+    EXPECT_EQ(rule.labelForLevelSelectHeader(pack), "Complete one other room to unlock");
 }
 
 } // namespace

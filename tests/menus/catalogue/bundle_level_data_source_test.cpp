@@ -52,6 +52,16 @@ TEST_F(BundleLevelDataSourceTest, TextsFallBackToTheIdAndTheLevelName) {
     EXPECT_EQ(source.bundleName(), "Plain");
 }
 
+TEST_F(BundleLevelDataSourceTest, TextsComeFromTheBundlesStringTable) {
+    m_rooms.addBundle("Named", roomInfo("named_room", 1), {{"one", 1}, {"two", 2}},
+                      "/* titles */\n\"Room Name\" = \"The Named Room\";\n\"one\" = \"Number One\";\n");
+    BasicBundleLevelDataSource source(m_rooms.bundle("Named"));
+    EXPECT_EQ(source.localizedRoomName(0), "The Named Room");
+    EXPECT_EQ(source.localizedLevelName(0, 0), "Number One");
+    EXPECT_EQ(source.localizedLevelName(1, 0), "two");
+    EXPECT_EQ(source.levelName(0, 0), "one") << "the stable name stays the file name";
+}
+
 TEST_F(BundleLevelDataSourceTest, TheLogoIsTheBundlesPngOrNothing) {
     m_rooms.addBundle("NoLogo", roomInfo("NoLogo", 1), {{"One", 1}});
     m_rooms.addBundle("Logo", roomInfo("Logo", 1), {{"Two", 1}});
