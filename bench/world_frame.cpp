@@ -2,6 +2,7 @@
 // step, for stacks of boxes that fall and come to rest (resting bodies fall asleep and cost less).
 
 #include "services/camera.h"
+#include "support/world/plain_contacts.h"
 #include "world/body.h"
 #include "world/geom.h"
 #include "world/object_manager.h"
@@ -12,19 +13,6 @@
 namespace {
 
 using namespace zd2;
-
-void contactCallback(void*, dGeomID a, dGeomID b) {
-    dBodyID ba = dGeomGetBody(a), bb = dGeomGetBody(b);
-    if (!ba && !bb)
-        return;
-    dContact contacts[4] = {};
-    int n = dCollide(a, b, 4, &contacts[0].geom, sizeof(dContact));
-    for (int i = 0; i < n; ++i) {
-        contacts[i].surface.mode = dContactApprox1;
-        contacts[i].surface.mu = 1.0;
-        dJointAttach(dJointCreateContact(g_ode_world, g_ode_contact_group, &contacts[i]), ba, bb);
-    }
-}
 
 Body* makeBody(float density, Vector2<float> position, Vector2<float> size) {
     Body* body = asBody(g_object_mgr.createBody(Body::NORMAL));
@@ -39,8 +27,7 @@ Body* makeBody(float density, Vector2<float> position, Vector2<float> size) {
 void frame() {
     g_object_mgr.update(0.02, false);
     advanceSimulationClock();
-    dJointGroupEmpty(g_ode_contact_group);
-    dSpaceCollide(g_ode_space, nullptr, &contactCallback);
+    test::plainContactPass();
     performSimulationStep();
 }
 

@@ -24,7 +24,7 @@
 #include "platform/paths.h"
 #include "world/collision.h"
 #include "world/reset_request.h"
-#include "world/world_lua.h"
+#include "world/object_kinds.h"
 
 #include <GLES/gl.h>
 #include <GLES/glext.h>
@@ -89,13 +89,17 @@ Game::Game()
       m_reset_lit(false), m_menu_pressed(false), m_menu_lit(false), m_reset_recommended(false),
       m_new_best(false), m_startup_crosshair_pending(false) {
     g_overrides = 0;
-    setResetRecommender(&recommendResetOfGame);
-    g_collision_sounds_playing = &collisionSoundsPlaying;
-    ParticleManager::m_active_cannon_position = &game_world::activeCannonPosition;
     initializeEvent.subscribe(evt::Event<void>::memberCallback(this, &Game::initialize));
 }
 
 Game::~Game() = default;
+
+void Game::installHooks() {
+    registerObjectKinds();
+    setResetRecommender(&recommendResetOfGame);
+    g_collision_sounds_playing = &collisionSoundsPlaying;
+    ParticleManager::m_active_cannon_position = &game_world::activeCannonPosition;
+}
 
 void Game::subscribeHandlers() {
     GameOptions::onLaserSightChanged.subscribe(
@@ -123,7 +127,6 @@ void Game::subscribeHandlers() {
     cameraZoomInEvent.subscribe(evt::Event<void>::memberCallback(this, &Game::cameraZoomIn));
     cameraZoomOutEvent.subscribe(evt::Event<void>::memberCallback(this, &Game::cameraZoomOut));
     // The level-object classes set themselves up on "luaReady" before the game's own class does.
-    registerWorldLuaSetups();
     evt::subscribeLuaReadySetups();
     evt::subscribe("luaReady", evt::memberCallback(this, &Game::setupLua));
     targetHitEvent.subscribe(evt::Event<void>::memberCallback(this, &Game::targetHit));
@@ -134,6 +137,7 @@ void Game::subscribeHandlers() {
 }
 
 void Game::initialize() {
+    installHooks();
     subscribeHandlers();
     rnd::seed(static_cast<int>(std::time(nullptr)));
     timer::init();

@@ -9,6 +9,7 @@
 #include "core/event.h"
 #include "core/vector2.h"
 #include "gameplay/touch.h"
+#include "world/hit_events.h"
 
 #include <string>
 #include <vector>
@@ -21,8 +22,6 @@ class Texture;
 }
 
 namespace zd2 {
-
-class Object;
 
 /// Level override bits, 0 after every clearLevel.
 enum Override {
@@ -55,11 +54,8 @@ public:
     /// "Game.RETRO", "Game.IMPLOSION", "Game.EXPLOSION"; "Game.UNKNOWN" outside them.
     static const char* levelTransitionName(int transition);
 
-    /// The payload of "cannonSwitch": the cannon a ragdoll touched and that ragdoll.
-    struct CannonInfo {
-        Object* cannon = nullptr;
-        Object* ragdoll = nullptr;
-    };
+    /// The payload of "cannonSwitch", declared by the collision pass that publishes it.
+    using CannonInfo = zd2::CannonInfo;
 
     /// One geom's fly-in during the intro.
     struct TransAnim {
@@ -77,11 +73,19 @@ public:
     Game& operator=(const Game&) = delete;
 
     // Life cycle and level loading.
+    /// "initialize": hooks, handlers, search paths, options, textures, sounds, Lua and ODE.
     void initialize();
-    /// The first step of initialize: the game's handlers on its events, in their fixed order.
+    /// The first step of initialize, and the one place where the game hooks itself into the layers
+    /// below: the level-object kinds and their Lua set-ups, the reset recommender, the collision-sound
+    /// gate and the smoke's cannon position. Calling it again changes nothing.
+    void installHooks();
+    /// The second step of initialize: the game's handlers on its events, in their fixed order.
     void subscribeHandlers();
     void shutdown();
     void clearLevel();
+    /// Stops play and clears the level, then puts the score, the best score, the HUD's timers and the
+    /// buttons back as a new game has them: for a process that starts over (tests, a new player).
+    void reset();
     void loadLevel(const char* name);
     void loadLevelFromAbsolutePath(const char* path);
     void loadLevelFromMemory(const InMemoryLevel* level);
@@ -233,8 +237,8 @@ public:
     evt::Event<Touch> onTouchMovedEvent{"onTouchMoved", "Occurs when the pointer moves."};
     evt::Event<Touch> onTouchUpEvent{"onTouchUp", "Occurs when the pointer goes up."};
     evt::Event<Touch> onTouchCancelEvent{"onTouchCancel", "Occurs when the pointer is canceled."};
-    evt::Event<CannonInfo> cannonSwitchEvent{"cannonSwitch", "Occurs when a ragdoll hits a cannon."};
-    evt::Event<void> targetHitEvent{"targetHit", "Occurs when a ragdoll hits a target."};
+    evt::Event<CannonInfo> cannonSwitchEvent{kCannonSwitchEvent, "Occurs when a ragdoll hits a cannon."};
+    evt::Event<void> targetHitEvent{kTargetHitEvent, "Occurs when a ragdoll hits a target."};
     evt::Event<void> levelCompleteEvent{"levelComplete",
                                         "Occurs when a level is competed (before ending animation)."};
     evt::Event<void> levelRemovedEvent{

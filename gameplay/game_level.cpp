@@ -46,6 +46,27 @@ void Game::clearLevel() {
     m_best_animation_timer = 0.0f;
 }
 
+void Game::reset() {
+    stopSimulation();
+    clearLevel();
+    m_ragdolls_fired = 0;
+    m_shown_ragdolls_fired = -1;
+    m_best_score = 0;
+    m_shown_best_score = -1;
+    m_score_flash_timer = 0.0f;
+    m_best_flash_timer = 0.0f;
+    m_reset_pulse_phase = 0.0;
+    m_ignore_touch_frames = 0;
+    m_outro_elapsed = 0.0;
+    m_transition_timer = -1.0f;
+    m_reset_pressed = false;
+    m_reset_lit = false;
+    m_menu_pressed = false;
+    m_menu_lit = false;
+    m_crosshair_position = g_crosshair_offscreen;
+    m_last_crosshair_position = g_crosshair_offscreen;
+}
+
 bool Game::runLevelChunk(const char* data, size_t size, const char* chunkName, bool allowBinary) {
     if (lbl::L == nullptr) {
         return false;

@@ -5,11 +5,9 @@
 #include "core/file_mgr.h"
 #include "core/lua/lbl.h"
 #include "core/lua/resource_chunk.h"
-#include "core/lua_ready.h"
 #include "core/timer.h"
 #include "gameplay/script_pass.h"
 #include "world/value_marshal.h"
-#include "world/world_lua.h"
 
 #include <cstring>
 
@@ -180,8 +178,7 @@ void initializeLua() {
     evt::subscribe("runScript", evt::Callback::fromFunction(&runScript, nullptr));
     evt::subscribe("shutdown", evt::Callback::fromFunction(&shutdownLua, nullptr));
 
-    registerWorldLuaSetups();
-    evt::subscribeLuaReadySetups();
+    // The class set-ups run on "luaReady" (subscribed by the game, gameplay/game.cpp).
     evt::publish("luaReady");
 
     lbl::RunString("require 'support'");

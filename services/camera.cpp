@@ -60,6 +60,12 @@ constinit Vector2<int> g_game_size(960, 640);
 constinit float g_camera_scale = 1.0f;
 constinit Vector2<float> g_camera_position = kCameraStart;
 
+void resetCamera() {
+    setScreenSize(kScreenSize.x, kScreenSize.y);
+    setCameraScale(1.0f);
+    setCameraPosition(kCameraStart);
+}
+
 Vector2<float> getCameraPosition() {
     return g_camera_position;
 }

@@ -32,6 +32,8 @@ void setCameraPosition(const Vector2<float>& position);
 void setCameraScale(float scale);
 /// Changes the screen size in pixels; sizes that are not positive are ignored for the same reason.
 void setScreenSize(int width, int height);
+/// Back to the start-up camera: screen 480 x 320, scale 1, centred on (240, 160).
+void resetCamera();
 
 /// V: translation by minus the camera centre.
 const Matrix4<float>& getViewMatrix();

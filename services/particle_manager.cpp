@@ -5,6 +5,7 @@
 #include "services/globals.h"
 #include "services/render_manager.h"
 #include "media/opengl/texture.h"
+#include "media/opengl/kept_texture.h"
 #include "media/opengl/texture_mgr.h"
 #include "media/opengl/texture_object.h"
 
@@ -21,8 +22,7 @@ constexpr float kPuffLife = 2.0f;       // seconds
 constexpr float kPuffRiseSpeed = 20.0f; // pixels per second
 constexpr float kPuffSpread = 10.0f;    // pixels around the cannon
 
-bool g_smoke_texture_fetched = false;
-opengl::Texture* g_smoke_texture = nullptr;
+opengl::KeptTexture g_smoke_texture("img/Smoke_puff");
 
 } // namespace
 
@@ -72,17 +72,11 @@ void ParticleManager::update(double dt) {
 }
 
 const opengl::Texture* ParticleManager::smokeTexture() {
-    if (!g_smoke_texture_fetched) {
-        g_smoke_texture = opengl::TextureMgr::getTexture("img/Smoke_puff", true);
-        g_smoke_texture_fetched = true;
-    }
-    return g_smoke_texture;
+    return g_smoke_texture.get();
 }
 
 void ParticleManager::releaseSmokeTexture() {
-    opengl::TextureMgr::releaseTexture(g_smoke_texture);
-    g_smoke_texture = nullptr;
-    g_smoke_texture_fetched = false;
+    g_smoke_texture.release();
 }
 
 void ParticleManager::render() {

@@ -37,9 +37,6 @@ struct PropertyTableCarrier : Object {
     explicit PropertyTableCarrier(const PropertyTable* table) : Object(BODY, table) {}
 };
 
-ObjectKindRegistration g_bomb_kind([] {
-    objectKinds().bodies[Body::BOMB] = []() -> Body* { return new Bomb(); };
-});
 
 } // namespace
 
@@ -165,6 +162,10 @@ void Bomb::setupRender() {
 
 void Bomb::addChild(Object* child) {
     Body::addChild(child);
+}
+
+void registerBombKind(ObjectKinds& kinds) {
+    kinds.bodies[Body::BOMB] = []() -> Body* { return new Bomb(); };
 }
 
 } // namespace zd2

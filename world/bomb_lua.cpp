@@ -3,9 +3,7 @@
 #include "world/bomb_lua.h"
 
 #include "core/lua/lbl.h"
-#include "core/lua_ready.h"
 #include "world/bomb.h"
-#include "world/object_kinds.h"
 #include "world/properties.h"
 
 namespace zd2 {
@@ -19,9 +17,5 @@ void luaSetupBomb() {
         .add("triggered", &Bomb::m_triggered);
 }
 
-/// Fills the bomb's "luaReady" slot whenever this file is linked in.
-ObjectKindRegistration luaSetupBomb_evt([] {
-    evt::setLuaReadySetup(evt::LuaReadySlot::Bomb, &luaSetupBomb);
-});
 
 } // namespace zd2

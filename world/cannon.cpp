@@ -411,8 +411,10 @@ std::string fmtCannonInactiveRotation(const Object* object, const std::string&) 
 
 namespace {
 
-ObjectKindRegistration g_cannon_kind([] {
-    ObjectKinds& kinds = objectKinds();
+
+} // namespace
+
+void registerCannonKind(ObjectKinds& kinds) {
     kinds.bodies[Body::CANNON] = []() -> Body* { return new Cannon(); };
     kinds.cannon.changeActive = [](Object* cannon, bool active) {
         if (Cannon* c = asCannon(cannon))
@@ -422,8 +424,6 @@ ObjectKindRegistration g_cannon_kind([] {
         const Cannon* c = asCannon(cannon);
         return c && c->m_active;
     };
-});
-
-} // namespace
+}
 
 } // namespace zd2

@@ -1,9 +1,7 @@
 #include "world/cannon_lua.h"
 
 #include "core/lua/lbl.h"
-#include "core/lua_ready.h"
 #include "world/cannon.h"
-#include "world/object_kinds.h"
 #include "world/object_lua.h"
 #include "world/properties.h"
 #include "world/value_marshal.h"
@@ -65,9 +63,5 @@ void luaSetupCannon() {
         .add("lock_range", &C::m_lock_range);
 }
 
-/// Fills the "luaReady" slot whenever this file is linked in.
-ObjectKindRegistration luaSetupCannon_evt([] {
-    evt::setLuaReadySetup(evt::LuaReadySlot::Cannon, &luaSetupCannon);
-});
 
 } // namespace zd2

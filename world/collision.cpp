@@ -1,7 +1,6 @@
 #include "world/collision.h"
 
 #include "core/debug.h"
-#include "core/event.h"
 #include "core/matrix4.h"
 #include "core/random.h"
 #include "services/camera.h"
@@ -12,6 +11,7 @@
 #include "world/cannon.h"
 #include "world/geom.h"
 #include "world/gravity_well.h"
+#include "world/hit_events.h"
 #include "world/physics_simul.h"
 #include "world/portal.h"
 #include "world/ragdoll.h"
@@ -87,15 +87,14 @@ bool react(const PairInfo& info) {
         if (!body1)
             return true;
         if (body1->m_is_target) {
-            evt::doPublish("targetHit", nullptr);
+            publishTargetHit();
             return true;
         }
         switch (body1->getBodyType()) {
         case Body::CANNON: {
             if (static_cast<Body*>(info.ragdoll->getCannon()) == body1)
                 return false;
-            CollisionCannonInfo payload{body1, info.ragdoll};
-            evt::doPublish("cannonSwitch", &payload);
+            publishCannonSwitch(body1, info.ragdoll);
             return true;
         }
         case Body::GRAVITY_WELL: {

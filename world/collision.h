@@ -1,7 +1,7 @@
 #pragma once
 // The collision pass of one frame of play, after the force phase: it empties the contact group, lets
 // the top-level space find the geom pairs that may touch and, per pair, decides whether they collide,
-// what game event the touch causes ("targetHit", "cannonSwitch", a well swallowing, a portal warping,
+// what game event the touch causes ("targetHit", "cannonSwitch": world/hit_events.h, a well swallowing, a portal warping,
 // a bomb set off), the contact surface, the impact sound, and makes the contacts the next world step
 // uses. Main thread only. Positions and velocities in world units unless pixels are named.
 
@@ -17,13 +17,6 @@ class SoundSource;
 namespace zd2 {
 
 class Ragdoll;
-
-/// The payload of "cannonSwitch": the cannon a ragdoll touched and that ragdoll. Laid out as the game's
-/// own CannonInfo, which receives it.
-struct CollisionCannonInfo {
-    Object* cannon = nullptr;
-    Object* ragdoll = nullptr;
-};
 
 /// Whether the game is in its PLAYING state: impact sounds play only then. Set by the game; while
 /// null, sounds are allowed.

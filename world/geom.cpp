@@ -8,6 +8,7 @@
 #include "services/globals.h"
 #include "services/render_manager.h"
 #include "media/opengl/texture.h"
+#include "media/opengl/kept_texture.h"
 #include "media/opengl/texture_mgr.h"
 #include "media/opengl/texture_object.h"
 #include "world/body.h"
@@ -368,7 +369,8 @@ void Geom::setupRender() {
     if (m_ode_geom) {
         if (g_mark_locked_bodies.getValue() && m_body && m_body->m_ode_body &&
             !dBodyIsEnabled(m_body->m_ode_body)) {
-            static opengl::Texture* tex = opengl::TextureMgr::getTexture("img/locked_body", true);
+            static opengl::KeptTexture locked_texture("img/locked_body");
+            opengl::Texture* tex = locked_texture.get();
             g_render_mgr.queueSimple(p + 1, m, tex, Vector4<float>(1, 1, 1, 1), Vector2<float>(0, 0),
                                      Vector2<float>(1, 1), 0);
         }

@@ -22,9 +22,6 @@ namespace {
 
 const Vector4<float> g_gravity_region_color(0.75f, 0.0f, 1.0f, 1.0f);
 
-ObjectKindRegistration g_gravity_region_kind([] {
-    objectKinds().gravityRegion = []() -> Object* { return new GravityRegion(); };
-});
 
 /// Pixels of one frame of the texture, else of its image; (0, 0) without an object.
 Vector2<float> extentOf(const opengl::Texture* texture) {
@@ -268,6 +265,10 @@ void GravityRegion::setupRender() {
     }
     if (isSelected())
         g_render_mgr.queueLineQuad(p + 1, m, selection, 2.0f);
+}
+
+void registerGravityRegionKind(ObjectKinds& kinds) {
+    kinds.gravityRegion = []() -> Object* { return new GravityRegion(); };
 }
 
 } // namespace zd2

@@ -3,9 +3,7 @@
 #include "world/gravity_region_lua.h"
 
 #include "core/lua/lbl.h"
-#include "core/lua_ready.h"
 #include "world/gravity_region.h"
-#include "world/object_kinds.h"
 #include "world/properties.h"
 
 namespace zd2 {
@@ -32,9 +30,5 @@ void luaSetupGravityRegion() {
     PropertyTableOfType<GravityRegion>::table.setFmt("rotation", &fmtGravityRegionRotation);
 }
 
-/// Fills the region's "luaReady" slot whenever this file is linked in.
-ObjectKindRegistration luaSetupGravityRegion_evt([] {
-    evt::setLuaReadySetup(evt::LuaReadySlot::GravityRegion, &luaSetupGravityRegion);
-});
 
 } // namespace zd2

@@ -31,9 +31,6 @@ struct PropertyTableCarrier : Object {
     explicit PropertyTableCarrier(const PropertyTable* table) : Object(BODY, table) {}
 };
 
-ObjectKindRegistration g_gravity_well_kind([] {
-    objectKinds().bodies[Body::GRAVITY_WELL] = []() -> Body* { return new GravityWell(); };
-});
 
 bool finite(const Vector2<float>& v) {
     return std::isfinite(v.x) && std::isfinite(v.y);
@@ -178,6 +175,10 @@ void GravityWell::setupRender() {
     }
     g_render_mgr.queueParticles(g_foreground_priority, indices, v_particles, 1.0f, 3.0f,
                                 particle_texture.get());
+}
+
+void registerGravityWellKind(ObjectKinds& kinds) {
+    kinds.bodies[Body::GRAVITY_WELL] = []() -> Body* { return new GravityWell(); };
 }
 
 } // namespace zd2

@@ -3,9 +3,7 @@
 #include "world/gravity_well_lua.h"
 
 #include "core/lua/lbl.h"
-#include "core/lua_ready.h"
 #include "world/gravity_well.h"
-#include "world/object_kinds.h"
 #include "world/properties.h"
 
 namespace zd2 {
@@ -22,9 +20,5 @@ void luaSetupGravityWell() {
         .add("show_particles", &GravityWell::m_show_particles);
 }
 
-/// Fills the well's "luaReady" slot whenever this file is linked in.
-ObjectKindRegistration luaSetupGravityWell_evt([] {
-    evt::setLuaReadySetup(evt::LuaReadySlot::GravityWell, &luaSetupGravityWell);
-});
 
 } // namespace zd2

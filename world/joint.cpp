@@ -6,6 +6,7 @@
 #include "services/globals.h"
 #include "services/render_manager.h"
 #include "media/opengl/texture.h"
+#include "media/opengl/kept_texture.h"
 #include "media/opengl/texture_mgr.h"
 #include "media/opengl/texture_object.h"
 #include "world/body.h"
@@ -33,11 +34,6 @@ namespace {
 /// Feedback vectors longer than this are ODE's noise, not a load.
 constexpr double kFeedbackNoise = 1e7;
 
-/// Kept for the program's life once fetched.
-opengl::Texture* keptTexture(const char* name) {
-    return opengl::TextureMgr::getTexture(name, true);
-}
-
 double length2(double x, double y) {
     return std::sqrt(x * x + y * y);
 }
@@ -49,13 +45,13 @@ Vector2<float> rectCentre(const Vector4<float>& r) {
 } // namespace
 
 opengl::Texture* getJointBaseTexture() {
-    static opengl::Texture* texture = keptTexture("img/joint_base");
-    return texture;
+    static opengl::KeptTexture texture("img/joint_base");
+    return texture.get();
 }
 
 opengl::Texture* getJointTexture() {
-    static opengl::Texture* texture = keptTexture("img/joint");
-    return texture;
+    static opengl::KeptTexture texture("img/joint");
+    return texture.get();
 }
 
 Vector2<float> textureFrameSize(const opengl::Texture* texture, Vector2<float> fallback) {
@@ -349,8 +345,18 @@ void FixedJoint::attachToPhysics() {
 namespace {
 
 /// The object manager makes the three kinds; bodies fill the parent slots through these links.
-ObjectKindRegistration g_joint_kinds([] {
-    ObjectKinds& kinds = objectKinds();
+
+} // namespace
+
+Joint* asJoint(Object* object) {
+    return object && object->getType() == Object::JOINT ? static_cast<Joint*>(object) : nullptr;
+}
+
+const Joint* asJoint(const Object* object) {
+    return object && object->getType() == Object::JOINT ? static_cast<const Joint*>(object) : nullptr;
+}
+
+void registerJointKinds(ObjectKinds& kinds) {
     kinds.joints[Joint::FIXED] = []() -> Object* { return new FixedJoint(); };
     kinds.joints[Joint::HINGE] = []() -> Object* { return new HingeJoint(); };
     kinds.joints[Joint::SLIDER] = []() -> Object* { return new SliderJoint(); };
@@ -362,16 +368,6 @@ ObjectKindRegistration g_joint_kinds([] {
         if (Joint* j = asJoint(joint); j && (slot == 0 || slot == 1))
             j->setParent(slot, body);
     };
-});
-
-} // namespace
-
-Joint* asJoint(Object* object) {
-    return object && object->getType() == Object::JOINT ? static_cast<Joint*>(object) : nullptr;
-}
-
-const Joint* asJoint(const Object* object) {
-    return object && object->getType() == Object::JOINT ? static_cast<const Joint*>(object) : nullptr;
 }
 
 } // namespace zd2

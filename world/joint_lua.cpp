@@ -1,11 +1,9 @@
 #include "world/joint_lua.h"
 
 #include "core/lua/lbl.h"
-#include "core/lua_ready.h"
 #include "world/joint.h"
 #include "world/joint_hinge.h"
 #include "world/joint_slider.h"
-#include "world/object_kinds.h"
 #include "world/object_lua.h"
 #include "world/properties.h"
 #include "world/value_marshal.h"
@@ -114,9 +112,5 @@ void luaSetupJoint() {
         .add("linear_velocity_max_force", &S::m_linear_velocity_max_force, sliderParams);
 }
 
-/// Fills the "luaReady" slot whenever this file is linked in.
-ObjectKindRegistration luaSetupJoint_evt([] {
-    evt::setLuaReadySetup(evt::LuaReadySlot::Joint, &luaSetupJoint);
-});
 
 } // namespace zd2

@@ -1,11 +1,9 @@
 #pragma once
-// What the object manager can make, and what it needs to know of kinds built elsewhere. Each kind of
-// level object fills its entries from its own source file with a file-level registration:
-//
-//     static zd2::ObjectKindRegistration g_cannon_kind([] {
-//         zd2::objectKinds().bodies[zd2::Body::CANNON] = [] () -> zd2::Body* { return new zd2::Cannon(); };
-//         zd2::objectKinds().cannon = {&cannonChangeActive, &cannonIsActive};
-//     });
+// What the object manager can make, and what it needs to know of kinds built elsewhere. Every kind of
+// level object registers one way: `registerObjectKinds` calls each kind's own register function (beside
+// the kind's class, below) and puts each kind's Lua class set-up into its "luaReady" slot
+// (core/lua_ready.h). The game calls it once, at "initialize"; tests call it through their shared
+// environment. Nothing registers from a file-level global.
 //
 // An entry left empty means the manager cannot make that kind: createBody, createJoint,
 // createGravityRegion and createRagdoll then return Object::null and list nothing. Bodies of type
@@ -59,12 +57,20 @@ struct ObjectKinds {
     JointLinks jointLinks;
 };
 
-/// The one table, made on first use (so registrations may run during static initialisation).
+/// The one table, made on first use with bodies of type NORMAL only.
 ObjectKinds& objectKinds();
 
-/// Runs a registration function once, from a file-level global.
-struct ObjectKindRegistration {
-    explicit ObjectKindRegistration(void (*registration)()) { registration(); }
-};
+/// Fills the table with every kind built in this folder and the "luaReady" slots with their Lua class
+/// set-ups. Calling it again changes nothing.
+void registerObjectKinds();
+
+// Each kind's own part of registerObjectKinds, defined beside its class.
+void registerBombKind(ObjectKinds& kinds);
+void registerCannonKind(ObjectKinds& kinds);
+void registerGravityRegionKind(ObjectKinds& kinds);
+void registerGravityWellKind(ObjectKinds& kinds);
+void registerJointKinds(ObjectKinds& kinds);
+void registerPortalKind(ObjectKinds& kinds);
+void registerRagdollKind(ObjectKinds& kinds);
 
 } // namespace zd2

@@ -384,6 +384,13 @@ void ObjectManager::clear() {
     m_active_cannon = nullptr;
 }
 
+void ObjectManager::reset() {
+    m_updating = false;
+    m_kill_list.clear();
+    clear();
+    m_kill_radius = 600.0f;
+}
+
 void unlockAllBodies() {
     for (Object* object : g_object_mgr.m_objects[Object::BODY]) {
         Body* body = static_cast<Body*>(object);

@@ -62,6 +62,8 @@ public:
     void setupRenderObjects();
     /// Deletes every object.
     void clear();
+    /// As at start: every object deleted, no pending release, kill radius 600, no update pass running.
+    void reset();
 
     std::vector<Object*> m_objects[Object::NUM_TYPES]; ///< owned, by type, in creation order
     std::vector<Object*> m_kill_list;                  ///< releases pending, each once

@@ -28,9 +28,6 @@ struct PropertyTableCarrier : Object {
     explicit PropertyTableCarrier(const PropertyTable* table) : Object(BODY, table) {}
 };
 
-ObjectKindRegistration g_portal_kind([] {
-    objectKinds().bodies[Body::PORTAL] = []() -> Body* { return new Portal(); };
-});
 
 /// Every portal alive, so that a portal going away can be forgotten by those that lead to it.
 std::set<Portal*>& livePortals() {
@@ -197,6 +194,10 @@ void Portal::applyWarpTexture() {
     } else {
         m_warp_texture_name.clear();
     }
+}
+
+void registerPortalKind(ObjectKinds& kinds) {
+    kinds.bodies[Body::PORTAL] = []() -> Body* { return new Portal(); };
 }
 
 } // namespace zd2

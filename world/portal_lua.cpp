@@ -3,8 +3,6 @@
 #include "world/portal_lua.h"
 
 #include "core/lua/lbl.h"
-#include "core/lua_ready.h"
-#include "world/object_kinds.h"
 #include "world/portal.h"
 #include "world/properties.h"
 
@@ -21,9 +19,5 @@ void luaSetupPortal() {
         .add("direction", &Portal::m_direction);
 }
 
-/// Fills the portal's "luaReady" slot whenever this file is linked in.
-ObjectKindRegistration luaSetupPortal_evt([] {
-    evt::setLuaReadySetup(evt::LuaReadySlot::Portal, &luaSetupPortal);
-});
 
 } // namespace zd2

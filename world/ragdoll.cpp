@@ -9,6 +9,7 @@
 #include "services/impulse_direction.h"
 #include "services/random_sound.h"
 #include "services/render_manager.h"
+#include "media/opengl/kept_texture.h"
 #include "media/opengl/texture_mgr.h"
 #include "media/sound/sound_mgr.h"
 #include "media/sound/sound_source.h"
@@ -26,6 +27,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <memory>
 #include <vector>
 
 namespace zd2 {
@@ -104,16 +106,14 @@ Ragdoll::PartPose poseOf(const Matrix4<float>& m) {
 } // namespace
 
 opengl::Texture* getRagdollTexture(int part) {
-    static opengl::Texture* textures[Ragdoll::NUM_PARTS] = {};
-    static bool fetched = false;
-    if (!fetched) {
-        fetched = true;
+    static std::unique_ptr<opengl::KeptTexture> textures[Ragdoll::NUM_PARTS];
+    if (!textures[0]) {
         for (int i = 0; i < Ragdoll::NUM_PARTS; ++i)
-            textures[i] = opengl::TextureMgr::getTexture(kParts[i].texture, true);
+            textures[i] = std::make_unique<opengl::KeptTexture>(kParts[i].texture);
     }
     if (part < 0 || part >= Ragdoll::NUM_PARTS)
         return nullptr;
-    return textures[part];
+    return textures[part]->get();
 }
 
 sound::SoundBuffer* getRandomScreamSoundBuffer() {
@@ -427,7 +427,8 @@ void Ragdoll::setupRender() {
         matrixForODEGeom(m, m_geoms[TORSO]);
         if (!boxInRect(kScaleUp * m, getViewRect()))
             return;
-        static opengl::Texture* ghost = opengl::TextureMgr::getTexture("img/ghost_geom", true);
+        static opengl::KeptTexture ghost_texture("img/ghost_geom");
+        opengl::Texture* ghost = ghost_texture.get();
         for (int i = 0; i < NUM_PARTS; ++i) {
             const int priority = base + kParts[i].priority_offset;
             if (m_geoms[i]) {
@@ -461,8 +462,18 @@ void Ragdoll::setupRender() {
 
 namespace {
 
-ObjectKindRegistration g_ragdoll_kind([] {
-    ObjectKinds& kinds = objectKinds();
+
+} // namespace
+
+Ragdoll* asRagdoll(Object* object) {
+    return object && object->getType() == Object::RAGDOLL ? static_cast<Ragdoll*>(object) : nullptr;
+}
+
+const Ragdoll* asRagdoll(const Object* object) {
+    return object && object->getType() == Object::RAGDOLL ? static_cast<const Ragdoll*>(object) : nullptr;
+}
+
+void registerRagdollKind(ObjectKinds& kinds) {
     kinds.ragdoll = [](Object* cannon, const Vector2<float>& position,
                        const Vector2<float>& velocity) -> Object* {
         return new Ragdoll(asCannon(cannon), position, velocity);
@@ -482,16 +493,6 @@ ObjectKindRegistration g_ragdoll_kind([] {
         if (r && portal && reinterpret_cast<const Object*>(r->getLastPortal()) == portal)
             r->setLastPortal(nullptr);
     };
-});
-
-} // namespace
-
-Ragdoll* asRagdoll(Object* object) {
-    return object && object->getType() == Object::RAGDOLL ? static_cast<Ragdoll*>(object) : nullptr;
-}
-
-const Ragdoll* asRagdoll(const Object* object) {
-    return object && object->getType() == Object::RAGDOLL ? static_cast<const Ragdoll*>(object) : nullptr;
 }
 
 } // namespace zd2

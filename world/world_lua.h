@@ -1,5 +1,6 @@
 #pragma once
-// The Lua class set-ups of the level objects.
+// The Lua class set-ups of the level objects without a file of their own; registerObjectKinds
+// (world/object_kinds.h) puts them into their "luaReady" slots with the others.
 
 namespace zd2 {
 
@@ -7,9 +8,5 @@ void luaSetupObject();
 void luaSetupBody();
 void luaSetupGeom();
 void luaSetupObjectManager();
-
-/// Fills the "luaReady" slots (core/lua_ready.h) of every level-object class built here. The game's Lua
-/// start-up calls it before publishing "luaReady"; tests call it and then evt::runLuaReadySetups().
-void registerWorldLuaSetups();
 
 } // namespace zd2

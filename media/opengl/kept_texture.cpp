@@ -15,4 +15,11 @@ Texture* KeptTexture::get() {
     return m_texture;
 }
 
+void KeptTexture::release() {
+    if (m_loaded && m_generation == TextureMgr::generation())
+        TextureMgr::releaseTexture(m_texture);
+    m_texture = nullptr;
+    m_loaded = false;
+}
+
 } // namespace opengl

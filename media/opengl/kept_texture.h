@@ -18,6 +18,8 @@ public:
 
     /// The texture, loaded on first use; null when the image is missing. Main thread only.
     Texture* get();
+    /// Gives the texture back while the registry that made it still runs; the next get loads it again.
+    void release();
 
 private:
     std::string m_name;

@@ -1,4 +1,9 @@
-#include "game_fixture.h"
+#include "core/file_mgr.h"
+#include "core/lua/lbl.h"
+#include "core/lua_ready.h"
+#include "gameplay/zd2lua.h"
+#include "platform/paths.h"
+#include "support/gameplay/game_env.h"
 #include "services/globals.h"
 #include "support/temp_dir.h"
 
@@ -128,6 +133,25 @@ TEST_F(GameLuaTest, LoadLevelFindsTheNameOrTheLevelFolderAndPublishesTheHeader) 
     EXPECT_EQ(g_game.m_level_name, "The file itself") << "a missing level clears nothing";
     g_game.loadLevelFromAbsolutePath("/no/such/file.lvl");
     EXPECT_EQ(g_game.m_level_name, "The file itself");
+}
+
+int g_portal_setups = 0;
+
+TEST(GameLuaReadyTest, EachClassSetUpRunsOncePerLuaStart) {
+    ::test::installGame();
+    // The slot filled by the game's hooks, counted instead.
+    const evt::LuaSetup portal = evt::getLuaReadySetup(evt::LuaReadySlot::Portal);
+    ASSERT_NE(portal, nullptr) << "the game's hooks register every level-object class";
+    g_portal_setups = 0;
+    evt::setLuaReadySetup(evt::LuaReadySlot::Portal, [] { ++g_portal_setups; });
+    initializeLua();
+    EXPECT_EQ(g_portal_setups, 1);
+    // Handlers subscribed a second time (a second "initialize") still run each set-up once.
+    g_game.subscribeHandlers();
+    evt::publish("luaReady");
+    EXPECT_EQ(g_portal_setups, 2);
+    evt::setLuaReadySetup(evt::LuaReadySlot::Portal, portal);
+    lbl::Shutdown();
 }
 
 } // namespace

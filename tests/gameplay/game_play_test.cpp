@@ -2,7 +2,11 @@
 // updates with the physics step run inline, seeded random numbers, touches published as events.
 
 #include "core/random.h"
-#include "game_fixture.h"
+#include "core/file_mgr.h"
+#include "core/lua/lbl.h"
+#include "gameplay/zd2lua.h"
+#include "platform/paths.h"
+#include "support/gameplay/game_env.h"
 #include "gameplay/game_world.h"
 #include "services/camera.h"
 #include "services/globals.h"
@@ -32,7 +36,6 @@ const char* const kSmallLevel = "-- title=Small\n"
 class GamePlayTest : public test::GameLuaTest {
 protected:
     void SetUp() override {
-        initODEForCurrentThread();
         test::GameLuaTest::SetUp();
         rnd::seed(1);
         m_level = m_dir.write("small.lvl", kSmallLevel);

@@ -1,4 +1,8 @@
-#include "game_fixture.h"
+#include "core/file_mgr.h"
+#include "core/lua/lbl.h"
+#include "gameplay/zd2lua.h"
+#include "platform/paths.h"
+#include "support/gameplay/game_env.h"
 #include "gameplay/game_world.h"
 #include "services/globals.h"
 #include "services/ode_init.h"
@@ -15,21 +19,10 @@ using test::EventRecorder;
 class GameStateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        initODEForCurrentThread();
-        file::FileMgr::base_paths.clear();
-        file::FileMgr::addPath(platform::resourceDir());
-        g_game.subscribeHandlers();
-        g_game.stopSimulation();
-        g_game.clearLevel();
-        g_game.m_best_score = 0;
-        g_game.m_best_flash_timer = 0.0f;
-        g_game.m_score_flash_timer = 0.0f;
+        test::installGame();
+        test::resetGame();
     }
-    void TearDown() override {
-        g_game.stopSimulation();
-        g_game.clearLevel();
-        g_game.m_best_score = 0;
-    }
+    void TearDown() override { test::resetGame(); }
     void step(int frames = 1) {
         const double dt = g_ode_step_size;
         for (int i = 0; i < frames; ++i) {

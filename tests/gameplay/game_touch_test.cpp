@@ -2,7 +2,11 @@
 // sliding off, on the real HUD textures with a hand-set clock.
 
 #include "core/timer.h"
-#include "game_fixture.h"
+#include "core/file_mgr.h"
+#include "core/lua/lbl.h"
+#include "gameplay/zd2lua.h"
+#include "platform/paths.h"
+#include "support/gameplay/game_env.h"
 #include "gameplay/game.h"
 #include "gameplay/hud.h"
 #include "services/camera.h"

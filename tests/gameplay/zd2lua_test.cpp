@@ -1,4 +1,8 @@
-#include "game_fixture.h"
+#include "core/file_mgr.h"
+#include "core/lua/lbl.h"
+#include "gameplay/zd2lua.h"
+#include "platform/paths.h"
+#include "support/gameplay/game_env.h"
 #include "gameplay/zd2lua.h"
 #include "support/temp_dir.h"
 

@@ -1,9 +1,19 @@
+#include "core/file_mgr.h"
 #include "core/random.h"
+#include "media/image/image.h"
+#include "media/opengl/gl_check.h"
+#include "media/opengl/renderer_mgr.h"
+#include "media/opengl/texture.h"
+#include "media/opengl/texture_mgr.h"
+#include "services/camera.h"
 #include "services/globals.h"
 #include "services/particle_manager.h"
 #include "services/render_infos.h"
-#include "services_gl_fixture.h"
+#include "services/render_manager.h"
+#include "support/media/game_data.h"
+#include "support/services/services_gl_test.h"
 
+#include <GLES/gl.h>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -126,10 +136,10 @@ TEST_F(SmokeTest, WithoutAnActiveCannonNothingSpawnsAndNoNumberIsDrawn) {
     EXPECT_EQ(rnd::randomf(0.0f, 1.0f), first);
 }
 
-class SmokeDrawTest : public services_test::ServicesGLFixture {};
+class SmokeDrawTest : public test::ServicesGLTest {};
 
 TEST_F(SmokeDrawTest, LivePuffsAreQueuedAsOneSpriteBatchBelowTheForeground) {
-    useGameData();
+    test::useGameData();
     ParticleManager::reset();
     ParticleManager::update(0.0);
     ParticleManager::render(); // nothing alive: nothing queued

@@ -1,6 +1,16 @@
+#include "core/file_mgr.h"
+#include "media/image/image.h"
+#include "media/opengl/gl_check.h"
+#include "media/opengl/renderer_mgr.h"
+#include "media/opengl/texture.h"
+#include "media/opengl/texture_mgr.h"
+#include "services/camera.h"
+#include "services/particle_manager.h"
 #include "services/render_circle.h"
-#include "services_gl_fixture.h"
+#include "services/render_manager.h"
+#include "support/services/services_gl_test.h"
 
+#include <GLES/gl.h>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
@@ -47,7 +57,7 @@ TEST(RingVertices, NoSegmentsMeansNoPointsAndNoAllocation) {
     EXPECT_EQ(huge.size(), std::size_t(kMaxCircleSegments) * 6);
 }
 
-class RenderCircleTest : public services_test::ServicesGLFixture {};
+class RenderCircleTest : public test::ServicesGLTest {};
 
 TEST_F(RenderCircleTest, DrawsTheBandOnlyAndRestoresTheMatrices) {
     clear(0, 0, 0);

@@ -1,8 +1,18 @@
+#include "core/file_mgr.h"
 #include "core/random.h"
+#include "media/image/image.h"
+#include "media/opengl/gl_check.h"
+#include "media/opengl/renderer_mgr.h"
+#include "media/opengl/texture.h"
+#include "media/opengl/texture_mgr.h"
+#include "services/camera.h"
 #include "services/globals.h"
 #include "services/particle.h"
-#include "services_gl_fixture.h"
+#include "services/particle_manager.h"
+#include "services/render_manager.h"
+#include "support/services/services_gl_test.h"
 
+#include <GLES/gl.h>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -27,7 +37,7 @@ bool smokeAt(Vector2<float>& position) {
     return true;
 }
 
-class RenderFrameTest : public services_test::ServicesGLFixture {
+class RenderFrameTest : public test::ServicesGLTest {
 protected:
     void queueBackground() {
         g_render_mgr.queueSimple(g_background_priority, placed(240, 160, 480, 320), dataTexture("img/bg_sky"),

@@ -1,8 +1,18 @@
+#include "core/file_mgr.h"
+#include "media/image/image.h"
+#include "media/opengl/gl_check.h"
+#include "media/opengl/renderer_mgr.h"
+#include "media/opengl/texture.h"
+#include "media/opengl/texture_mgr.h"
+#include "services/camera.h"
 #include "services/globals.h"
 #include "services/particle.h"
+#include "services/particle_manager.h"
 #include "services/render_infos.h"
-#include "services_gl_fixture.h"
+#include "services/render_manager.h"
+#include "support/services/services_gl_test.h"
 
+#include <GLES/gl.h>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
@@ -56,10 +66,10 @@ struct Drawn {
     const Info* item;
 };
 
-class RenderQueueTest : public services_test::ServicesGLFixture {
+class RenderQueueTest : public test::ServicesGLTest {
 protected:
     void SetUp() override {
-        services_test::ServicesGLFixture::SetUp();
+        test::ServicesGLTest::SetUp();
         g_render_mgr.setDrawObserver([this](const Info& item) {
             drawn.push_back(Drawn{kindOf(item), item.priority, glIsEnabled(GL_BLEND) == GL_TRUE, &item});
         });

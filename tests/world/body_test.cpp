@@ -1,10 +1,16 @@
-#include "level_fixture.h"
+#include "services/camera.h"
+#include "support/world/level_test.h"
+#include "world/physics_simul.h"
 
 #include <cmath>
 #include <limits>
 
 namespace world_test {
 namespace {
+
+using test::kHelloLevel;
+using test::LevelTest;
+using test::WorldLuaTest;
 
 using namespace zd2;
 

@@ -1,7 +1,13 @@
-#include "level_fixture.h"
+#include "services/camera.h"
+#include "support/world/level_test.h"
+#include "world/physics_simul.h"
 
 namespace world_test {
 namespace {
+
+using test::kHelloLevel;
+using test::LevelTest;
+using test::WorldLuaTest;
 
 using namespace zd2;
 
@@ -100,10 +106,9 @@ TEST_F(HelloLevelTest, AFunctionOfAClosedLuaStateIsForgotten) {
     run("object_mgr:getObjectWithName('ball'):setProperty('update', 'function() calls = (calls or 0) + 1 "
         "end')");
     EXPECT_TRUE(body("ball")->hasUpdateFunction());
-    lbl::Shutdown();
-    ASSERT_TRUE(lbl::Initialize(nullptr, &recordAlert, &lbl::DefAlloc, &lbl::DefFree));
-    registerWorldLuaSetups();
-    evt::runLuaReadySetups();
+    stop();
+    ASSERT_TRUE(start());
+    test::setUpLevelClasses();
     EXPECT_FALSE(body("ball")->hasUpdateFunction());
     startSimulation();
     simulate(3);

@@ -1,21 +1,19 @@
 // A frame of a small level drawn offscreen through the game's render queue, saved for a person to look
 // at and probed where the shapes must be.
 
-#include "core/file_mgr.h"
 #include "services/camera.h"
 #include "services/globals.h"
 #include "services/render_manager.h"
-#include "level_fixture.h"
+#include "support/world/level_test.h"
+#include "support/world/plain_contacts.h"
 #include "media/image/image.h"
 #include "media/opengl/renderer.h"
 #include "media/opengl/renderer_mgr.h"
 #include "media/opengl/texture_mgr.h"
-#include "support/gl_fixture.h"
 #include "world/body.h"
 #include "world/geom.h"
 #include "world/object_manager.h"
 #include "world/physics_simul.h"
-#include "world_fixture.h"
 
 #include <GLES/gl.h>
 #include <cstdlib>
@@ -23,63 +21,14 @@
 namespace world_test {
 namespace {
 
+using test::kHelloLevel;
+
 using namespace zd2;
 
-class LevelRenderTest : public test::GLFixture {
-protected:
-    void SetUp() override {
-        test::GLFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        static bool registered = false;
-        if (!registered) {
-            const char* source = std::getenv("ZD_SOURCE_DIR");
-            file::FileMgr::addPath(std::string(source ? source : ".") + "/data");
-            image::Image::registerPathForImages("img", true);
-            registered = true;
-        }
-        opengl::TextureMgr::init();
-        opengl::RendererMgr::init();
-        opengl::RendererMgr::forgetCurrentRenderer();
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        alerts().clear();
-        ASSERT_TRUE(lbl::Initialize(nullptr, &recordAlert, &lbl::DefAlloc, &lbl::DefFree));
-        registerWorldLuaSetups();
-        evt::runLuaReadySetups();
-        setScreenSize(480, 320);
-        setCameraScale(1.0f);
-        setCameraPosition(Vector2<float>(240, 160));
-        drain();
-    }
-    void TearDown() override {
-        g_object_mgr.detachObjectsFromPhysics();
-        killPhysicsSimulation();
-        g_object_mgr.clear();
-        lbl::Shutdown();
-        drain();
-        if (opengl::curr_renderer) {
-            opengl::curr_renderer->passEnd();
-            opengl::RendererMgr::forgetCurrentRenderer();
-        }
-        opengl::TextureMgr::shutdown();
-        test::GLFixture::TearDown();
-    }
-    static std::string alertList() {
-        std::string all;
-        for (const std::string& message : alerts())
-            all += "\nalert: " + message;
-        return all;
-    }
-    static void drain() {
-        for (int i = 0; i < 3; ++i) {
-            g_render_mgr.sync();
-            g_render_mgr.render();
-        }
-    }
-};
+class LevelRenderTest : public test::LevelGLTest {};
 
 TEST_F(LevelRenderTest, HelloLevelFrame) {
-    ASSERT_TRUE(lbl::RunString(kHelloLevel)) << alertList();
+    ASSERT_TRUE(lbl::RunString(kHelloLevel)) << alertText();
     ASSERT_TRUE(lbl::RunString(R"(
         local function set(name, props) object_mgr:getObjectWithName(name):setProperties(props) end
         set('floor geom', {texture = 'ground', tile_texture = true, color = {1, 1, 1, 1}})
@@ -94,18 +43,16 @@ TEST_F(LevelRenderTest, HelloLevelFrame) {
         local marker = object_mgr:createGeometry()
         marker:setProperties({position = {100, 250}, size = {60, 30}, color = {0.9, 0.2, 0.2, 1}})
         marker:setSelected(true, true)
-    )")) << alertList();
+    )")) << alertText();
     Geom* label = asGeom(g_object_mgr.m_objects[Object::GEOM][5]);
     EXPECT_NE(label->getTexture(), nullptr) << "the label rendered";
     EXPECT_GT(label->m_size_visible.x, 60);
 
-    startPhysicsSimulation();
-    g_object_mgr.attachObjectsToPhysics();
+    startSimulation();
     for (int i = 0; i < 60; ++i) {
         g_object_mgr.update(0.02, false);
         advanceSimulationClock();
-        dJointGroupEmpty(g_ode_contact_group);
-        dSpaceCollide(g_ode_space, nullptr, &contactCallback);
+        test::plainContactPass();
         performSimulationStep();
     }
     g_render_mgr.queueSimple(

@@ -1,11 +1,17 @@
 #include "core/event.h"
-#include "level_fixture.h"
+#include "services/camera.h"
+#include "support/world/level_test.h"
+#include "world/physics_simul.h"
 #include "world/object_kinds.h"
 #include "world/properties.h"
 #include "world/reset_request.h"
 
 namespace world_test {
 namespace {
+
+using test::kHelloLevel;
+using test::LevelTest;
+using test::WorldLuaTest;
 
 using namespace zd2;
 

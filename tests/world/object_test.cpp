@@ -1,15 +1,19 @@
 #include "world/object.h"
 #include "world/properties.h"
-#include "world_fixture.h"
+#include "support/world/level_test.h"
 
 #include <memory>
 
 namespace world_test {
 namespace {
 
+using test::kHelloLevel;
+using test::LevelTest;
+using test::WorldLuaTest;
+
 using zd2::Object;
 
-class ObjectLuaTest : public LuaWorldTest {};
+class ObjectLuaTest : public WorldLuaTest {};
 
 TEST_F(ObjectLuaTest, PlainObjectHasNoPropertiesAndTheTypeConstants) {
     run("o = Object.new() t = o:getType() n = #o:getPropertyList() s = o:getPropertyAsString('name')"

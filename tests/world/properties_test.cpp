@@ -1,11 +1,15 @@
 #include "world/object.h"
 #include "world/properties.h"
-#include "world_fixture.h"
+#include "support/world/level_test.h"
 
 #include <memory>
 
 namespace world_test {
 namespace {
+
+using test::kHelloLevel;
+using test::LevelTest;
+using test::WorldLuaTest;
 
 using zd2::Object;
 using zd2::PropertyTableOfType;
@@ -33,10 +37,10 @@ public:
     lbl::Table m_info;
 };
 
-class PropertiesTest : public LuaWorldTest {
+class PropertiesTest : public WorldLuaTest {
 protected:
     void SetUp() override {
-        LuaWorldTest::SetUp();
+        WorldLuaTest::SetUp();
         hookLog().clear();
         zd2::PropertyRows<Gizmo>(&PropertyTableOfType<Object>::table)
             .add("priority", &Object::m_priority, &zd2::callPropertyOnSet<Gizmo, &Gizmo::onPriority>)
@@ -53,7 +57,7 @@ protected:
     }
     void TearDown() override {
         gizmo.reset();
-        LuaWorldTest::TearDown();
+        WorldLuaTest::TearDown();
     }
 
     std::unique_ptr<Gizmo> gizmo;

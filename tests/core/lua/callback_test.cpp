@@ -1,8 +1,10 @@
-#include "lua_fixture.h"
+#include "support/core/lua_session.h"
 
 #include <string>
 
 namespace lbl_test {
+using test::LuaTest;
+using test::LuaSession;
 namespace {
 
 class CallbackTest : public LuaTest {

@@ -1,8 +1,10 @@
-#include "lua_fixture.h"
+#include "support/core/lua_session.h"
 
 #include <string>
 
 namespace lbl_test {
+using test::LuaTest;
+using test::LuaSession;
 namespace {
 
 /// The test class exported through the per-class templates; counts its live instances.

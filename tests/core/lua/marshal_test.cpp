@@ -1,4 +1,4 @@
-#include "lua_fixture.h"
+#include "support/core/lua_session.h"
 
 #include <cmath>
 #include <cstring>
@@ -6,6 +6,8 @@
 #include <string>
 
 namespace lbl_test {
+using test::LuaTest;
+using test::LuaSession;
 namespace {
 
 template <class T> T echo(T value) {
@@ -134,7 +136,7 @@ TEST_F(MarshalTest, ArgumentsAreReadInOrder) {
 }
 
 TEST(MarshalSlotTest, ConstReferenceSlotsFollowTheStackIndex) {
-    ASSERT_TRUE(lbl::Initialize(nullptr, &recordAlert, nullptr, nullptr));
+    ASSERT_TRUE(lbl::Initialize(nullptr, &LuaSession::recordAlert, nullptr, nullptr));
     lua_pushnumber(lbl::L, 1);
     lua_pushnumber(lbl::L, 2);
     int const& first = lbl::MarshalInConstNumRef<int>(lbl::L, 1);
@@ -146,7 +148,7 @@ TEST(MarshalSlotTest, ConstReferenceSlotsFollowTheStackIndex) {
 }
 
 TEST(MarshalHookTest, InitializeInstallsTheBuiltInHooks) {
-    ASSERT_TRUE(lbl::Initialize(nullptr, &recordAlert, nullptr, nullptr));
+    ASSERT_TRUE(lbl::Initialize(nullptr, &LuaSession::recordAlert, nullptr, nullptr));
     EXPECT_NE(lbl::Marshal<int>::pfnIn, nullptr);
     EXPECT_NE(lbl::Marshal<unsigned short const&>::pfnIn, nullptr);
     EXPECT_NE(lbl::Marshal<bool const&>::pfnIn, nullptr);

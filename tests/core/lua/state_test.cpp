@@ -1,10 +1,12 @@
-#include "lua_fixture.h"
+#include "support/core/lua_session.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace lbl_test {
+using test::LuaTest;
+using test::LuaSession;
 namespace {
 
 using StateTest = LuaTest;

@@ -1,9 +1,11 @@
-#include "lua_fixture.h"
+#include "support/core/lua_session.h"
 
 #include <string>
 #include <vector>
 
 namespace lbl_test {
+using test::LuaTest;
+using test::LuaSession;
 namespace {
 
 using TableTest = LuaTest;

@@ -11,12 +11,6 @@
 #include "gameplay/touch.h"
 #include "platform/log.h"
 #include "support/gl_fixture.h"
-#include "world/bomb_lua.h"
-#include "world/cannon_lua.h"
-#include "world/gravity_region_lua.h"
-#include "world/gravity_well_lua.h"
-#include "world/joint_lua.h"
-#include "world/portal_lua.h"
 
 #include <GLES/gl.h>
 #include <memory>
@@ -52,12 +46,6 @@ class LevelPlayer : public test::GLFixture {
 protected:
     void SetUp() override {
         test::GLFixture::SetUp();
-        // Each kind's Lua class registers itself from its own file, which the linker takes from the
-        // world library only when something refers to it: the levels need every kind.
-        static void (*volatile const kinds[])() = {&zd2::luaSetupBomb,        &zd2::luaSetupCannon,
-                                                   &zd2::luaSetupGravityRegion, &zd2::luaSetupGravityWell,
-                                                   &zd2::luaSetupJoint,       &zd2::luaSetupPortal};
-        (void)kinds;
         // The game starts once per program, as in the application: textures, sounds, Lua and ODE.
         static bool initialized = false;
         if (!initialized) {

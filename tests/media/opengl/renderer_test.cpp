@@ -1,8 +1,10 @@
 #include "media/opengl/client_arrays.h"
 #include "media/opengl/renderer_mgr.h"
 #include "media/opengl/texture.h"
+#include "media/opengl/texture_mgr.h"
 #include "media/opengl/texture_object.h"
-#include "opengl_fixture.h"
+#include "media/opengl/gl_check.h"
+#include "support/media/media_gl_test.h"
 
 #include <cmath>
 #include <numbers>
@@ -10,10 +12,10 @@
 namespace {
 
 using namespace opengl;
-using opengl_test::makeImage;
-using opengl_test::solidImage;
+using test::makeImage;
+using test::solidImage;
 
-class RendererTest : public opengl_test::OpenGLFixture {
+class RendererTest : public test::MediaGLTest {
 protected:
     // A texture made from an image in memory; released by TearDown.
     Texture* texture(const image::Image& img) {
@@ -27,7 +29,7 @@ protected:
         for (Texture* t : m_textures) {
             TextureMgr::releaseTexture(t);
         }
-        opengl_test::OpenGLFixture::TearDown();
+        test::MediaGLTest::TearDown();
     }
 
     static bool clientArrayEnabled(GLenum array, unsigned unit = 0) {

@@ -2,7 +2,8 @@
 #include "media/opengl/texture.h"
 #include "media/opengl/texture_mgr.h"
 #include "media/opengl/texture_object.h"
-#include "opengl_fixture.h"
+#include "media/opengl/gl_check.h"
+#include "support/media/media_gl_test.h"
 #include "platform/log.h"
 #include "platform/png_codec.h"
 #include "support/temp_dir.h"
@@ -13,10 +14,10 @@
 namespace {
 
 using namespace opengl;
-using opengl_test::makeImage;
-using opengl_test::solidImage;
+using test::makeImage;
+using test::solidImage;
 
-class TextureMgrTest : public opengl_test::OpenGLFixture {
+class TextureMgrTest : public test::MediaGLTest {
 protected:
     // Writes img/<name>.png (a solid colour) into the temporary tree and registers the folder.
     void writeImage(const std::string& name, int width, int height) {

@@ -3,6 +3,7 @@
 #include "world/bomb.h"
 #include "world/cannon.h"
 #include "world/gravity_well.h"
+#include "world/hit_events.h"
 #include "world/portal.h"
 #include "world/ragdoll.h"
 
@@ -25,11 +26,11 @@ struct EventCounter {
         auto* self = static_cast<EventCounter*>(user);
         ++self->calls;
         if (payload)
-            self->last = *static_cast<CollisionCannonInfo*>(payload);
+            self->last = *static_cast<CannonInfo*>(payload);
     }
     std::string name;
     int calls = 0;
-    CollisionCannonInfo last;
+    CannonInfo last;
 };
 
 class CollisionTest : public EffectsTest {

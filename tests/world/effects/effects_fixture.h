@@ -3,8 +3,8 @@
 // helpers that build bodies and play frames in the game's order (objects, clock, forces, collisions,
 // step).
 
-#include "core/file_mgr.h"
-#include "media/sound/sound_mgr.h"
+#include "support/media/game_data.h"
+#include "support/world/level_test.h"
 #include "world/body.h"
 #include "world/collision.h"
 #include "world/force_phase.h"
@@ -12,32 +12,19 @@
 #include "world/object.h"
 #include "world/object_manager.h"
 #include "world/physics_simul.h"
-#include "world/world_fixture.h"
 
-#include <cstdlib>
 #include <ode/ode.h>
 #include <string>
 
 namespace effects_test {
 
-class EffectsTest : public world_test::LuaWorldTest {
+class EffectsTest : public test::WorldLuaTest {
 protected:
     void SetUp() override {
-        world_test::LuaWorldTest::SetUp();
-        // Impact sounds load their files on the first contact of the process, whichever test makes it.
-        static bool sounds_found = [] {
-            sound::SoundMgr::init();
-            const char* source = std::getenv("ZD_SOURCE_DIR");
-            file::FileMgr::addPath(std::string(source ? source : ".") + "/data/sound_to_preload");
-            return true;
-        }();
-        (void)sounds_found;
+        test::WorldLuaTest::SetUp();
+        // Impact sounds load their files on the first contact, whichever test makes it.
+        test::useGameSounds();
         zd2::startPhysicsSimulation();
-    }
-    void TearDown() override {
-        zd2::g_object_mgr.clear();
-        zd2::killPhysicsSimulation();
-        world_test::LuaWorldTest::TearDown();
     }
 
     /// A managed body of the kind with one geom at the position (pixels); density 0 makes it static.

@@ -12,7 +12,7 @@
 #include "media/opengl/renderer_mgr.h"
 #include "media/opengl/texture.h"
 #include "media/opengl/texture_mgr.h"
-#include "support/gl_fixture.h"
+#include "support/world/level_test.h"
 #include "world/body.h"
 #include "world/bomb.h"
 #include "world/geom.h"
@@ -32,51 +32,12 @@ namespace {
 
 using namespace zd2;
 
-class EffectsRenderTest : public test::GLFixture {
+class EffectsRenderTest : public test::LevelGLTest {
 protected:
-    void SetUp() override {
-        test::GLFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        static bool registered = false;
-        if (!registered) {
-            const char* source = std::getenv("ZD_SOURCE_DIR");
-            file::FileMgr::addPath(std::string(source ? source : ".") + "/data");
-            image::Image::registerPathForImages("img", true);
-            registered = true;
-        }
-        // Tests without a context or data folder before this one left failed look-ups cached.
-        auto& cache = opengl::TextureMgr::m_name_to_texture_object;
-        for (auto it = cache.begin(); it != cache.end();)
-            it = it->second ? std::next(it) : cache.erase(it);
-        opengl::TextureMgr::init();
-        opengl::RendererMgr::init();
-        opengl::RendererMgr::forgetCurrentRenderer();
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        setScreenSize(480, 320);
-        setCameraScale(1.0f);
-        setCameraPosition(Vector2<float>(240, 160));
-        drain();
-    }
     void TearDown() override {
         evt::doPublish("showForceFields", const_cast<char*>("0"));
         evt::doPublish("showGravityRegions", const_cast<char*>("0"));
-        g_object_mgr.detachObjectsFromPhysics();
-        killPhysicsSimulation();
-        g_object_mgr.clear();
-        drain();
-        if (opengl::curr_renderer) {
-            opengl::curr_renderer->passEnd();
-            opengl::RendererMgr::forgetCurrentRenderer();
-        }
-        opengl::TextureMgr::shutdown();
-        test::GLFixture::TearDown();
-    }
-    static void drain() {
-        for (int i = 0; i < 3; ++i) {
-            g_render_mgr.sync();
-            g_render_mgr.render();
-        }
+        test::LevelGLTest::TearDown();
     }
     static Body* makeBody(int type, Vector2<float> position, Vector2<float> size, const char* texture,
                           int shape) {

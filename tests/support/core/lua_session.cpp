@@ -1,0 +1,76 @@
+#include "support/core/lua_session.h"
+
+namespace test {
+
+bool LuaSession::start() {
+    alerts().clear();
+    return lbl::Initialize(nullptr, &recordAlert, &lbl::DefAlloc, &lbl::DefFree);
+}
+
+void LuaSession::stop() {
+    lbl::Shutdown();
+}
+
+std::vector<std::string>& LuaSession::alerts() {
+    static std::vector<std::string> messages;
+    return messages;
+}
+
+void LuaSession::recordAlert(const char* text) {
+    alerts().push_back(text != nullptr ? text : "");
+}
+
+std::string LuaSession::alertText() {
+    std::string all;
+    for (const std::string& message : alerts())
+        all += "\nalert: " + message;
+    return all;
+}
+
+void LuaSession::run(const std::string& text) {
+    EXPECT_TRUE(lbl::RunString(text.c_str())) << text << alertText();
+}
+
+std::string LuaSession::errorOf(const std::string& statement) {
+    const std::string chunk = "local ok, e = pcall(function() " + statement +
+                              " end)\n"
+                              "lastError = ok and '' or tostring(e)";
+    EXPECT_TRUE(lbl::RunString(chunk.c_str())) << statement << alertText();
+    return globalString("lastError");
+}
+
+double LuaSession::globalNumber(const char* name) {
+    lua_getglobal(lbl::L, name);
+    const double value = lua_tonumber(lbl::L, -1);
+    lua_pop(lbl::L, 1);
+    return value;
+}
+
+bool LuaSession::globalBool(const char* name) {
+    lua_getglobal(lbl::L, name);
+    const bool value = lua_toboolean(lbl::L, -1) != 0;
+    lua_pop(lbl::L, 1);
+    return value;
+}
+
+std::string LuaSession::globalString(const char* name) {
+    lua_getglobal(lbl::L, name);
+    std::size_t length = 0;
+    const char* text = lua_tolstring(lbl::L, -1, &length);
+    std::string value = text != nullptr ? std::string(text, length) : "<not a string>";
+    lua_pop(lbl::L, 1);
+    return value;
+}
+
+int LuaSession::liveRefs() {
+    int count = 0;
+    lua_pushnil(lbl::L);
+    while (lua_next(lbl::L, LUA_REGISTRYINDEX)) {
+        if (lua_type(lbl::L, -2) == LUA_TNUMBER && lua_type(lbl::L, -1) != LUA_TNUMBER)
+            ++count;
+        lua_pop(lbl::L, 1);
+    }
+    return count;
+}
+
+} // namespace test

@@ -1,0 +1,55 @@
+#include "support/gameplay/game_env.h"
+
+#include "core/file_mgr.h"
+#include "core/lua/lbl.h"
+#include "gameplay/zd2lua.h"
+#include "platform/paths.h"
+#include "services/camera.h"
+#include "services/ode_init.h"
+
+namespace test {
+
+EventRecorder::EventRecorder(const std::string& name)
+    : m_subscription(name, evt::Callback::fromFunction(&EventRecorder::record, this)) {}
+
+void EventRecorder::record(void* user, void* payload) {
+    auto* self = static_cast<EventRecorder*>(user);
+    self->m_texts.push_back(payload != nullptr ? static_cast<const char*>(payload) : "<null>");
+}
+
+void installGame() {
+    zd2::initODEForCurrentThread();
+    file::FileMgr::base_paths.clear();
+    file::FileMgr::addPath(platform::resourceDir());
+    zd2::g_game.installHooks();
+    zd2::g_game.subscribeHandlers();
+}
+
+void resetGame() {
+    zd2::g_game.reset();
+    zd2::resetCamera();
+}
+
+void GameLuaTest::SetUp() {
+    installGame();
+    resetGame();
+    zd2::initializeLua();
+    ASSERT_NE(lbl::L, nullptr);
+}
+
+void GameLuaTest::TearDown() {
+    resetGame();
+    lbl::Shutdown();
+}
+
+std::string GameLuaTest::runForResult(const std::string& text) {
+    if (!lbl::RunString(text.c_str()))
+        return "<failed>";
+    lua_getglobal(lbl::L, "result");
+    const char* value = lua_tostring(lbl::L, -1);
+    std::string out = value != nullptr ? value : "";
+    lua_pop(lbl::L, 1);
+    return out;
+}
+
+} // namespace test

@@ -1,0 +1,45 @@
+#pragma once
+// The game in tests: a recorder of published events, and a fixture that starts Lua the way the game
+// does (hooks, handlers, search path on the resource directory, the game's Lua class, the support
+// module) and leaves the game reset, idle and empty afterwards.
+
+#include "core/event.h"
+#include "gameplay/game.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace test {
+
+/// Records every publication of one event: its text payload, or "<null>".
+class EventRecorder {
+public:
+    explicit EventRecorder(const std::string& name);
+
+    const std::vector<std::string>& texts() const { return m_texts; }
+    std::size_t count() const { return m_texts.size(); }
+
+private:
+    static void record(void* user, void* payload);
+    std::vector<std::string> m_texts;
+    evt::Subscription m_subscription;
+};
+
+/// The game's hooks and handlers installed, searching only the resource directory.
+void installGame();
+/// The game as new: play stopped, level cleared, scores and HUD state back at their start, and the
+/// services and the world reset.
+void resetGame();
+
+/// Lua started as the game starts it, with the game's class and the global `game`.
+class GameLuaTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /// Runs Lua text and answers the global `result` as text ("" when not a string or number).
+    static std::string runForResult(const std::string& text);
+};
+
+} // namespace test
