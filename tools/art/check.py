@@ -18,6 +18,11 @@ REQUIRED = {
     "gravity_particle": None, "gravity_region": None, "Smoke_puff": None,
     "crosshair": None, "laser": None, "New_Hud": (144, 36), "Hud_RD": None, "Hud_Best": None,
     "Menu_btn": (64, 32), "Reset_icn": (32, 32),
+    # The screens' shared pieces (img/UI): buttons and panels are laid out around these sizes.
+    "UI/menu_bigbutton": (181, 58), "UI/menu_smallbutton": (116, 58), "UI/menu_tallbutton": (116, 83),
+    "UI/options_bg": (532, 320), "UI/backbutton_bg": (44, 42), "UI/game_reset_border": None,
+    "UI/switch_bg": (254, 69), "UI/switch_fg": (110, 37), "UI/switch_fg_highlighted": (110, 37),
+    "UI/levelselect_scroller": None,
 }
 SHEETS = {"Cannon_Shoot", "CannonPoof_ss", "explosion", "FireWork_ss", "gravity_well", "portal_warp"}
 
@@ -46,11 +51,14 @@ def tiled(name):
 def main():
     faults = []
     names = {}
-    for f in sorted(os.listdir(IMG)):
-        if f.endswith(".png"):
-            names[f[:-4]] = os.path.join(IMG, f)
-        elif not f.endswith(".metadata.txt"):
-            faults.append("%s: not an image or an animation description" % f)
+    for folder, subfolders, files in os.walk(IMG):
+        subfolders.sort()
+        for f in sorted(files):
+            rel = os.path.relpath(os.path.join(folder, f), IMG)
+            if f.endswith(".png"):
+                names[rel[:-4]] = os.path.join(IMG, rel)
+            elif not f.endswith(".metadata.txt"):
+                faults.append("%s: not an image or an animation description" % rel)
     for name, size in REQUIRED.items():
         if name not in names:
             faults.append("%s.png: missing" % name)

@@ -20,8 +20,9 @@ import hud  # noqa: E402
 import machines  # noqa: E402
 import props  # noqa: E402
 import ragdoll  # noqa: E402
+import screen_kit  # noqa: E402
 
-FAMILIES = [ragdoll, effects, hud, debug_marks, props, machines, backgrounds]
+FAMILIES = [ragdoll, effects, hud, debug_marks, props, machines, backgrounds, screen_kit]
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 OUT = os.path.join(ROOT, "data", "img")
