@@ -16,7 +16,7 @@ class OptionSwitch : public platform::ui::Control, public platform::ui::ScrollVi
 public:
     using Ptr = std::shared_ptr<OptionSwitch>;
 
-    /// A switch that is on; its scroll view is not made until `create` (or `setUp`) runs.
+    /// A switch that is on, ready for use.
     static Ptr create(const platform::ui::Rect& frame);
 
     explicit OptionSwitch(const platform::ui::Rect& frame);
@@ -50,6 +50,7 @@ public:
     void setCurrentPage(unsigned page, bool animated);
 
     void setHighlighted(bool highlighted) override;
+    void didMoveToSuperview() override;
 
     // The scroll view's callbacks.
     void scrollViewWillBeginDragging(platform::ui::ScrollView& scrollView) override;

@@ -39,7 +39,8 @@ public:
     /// asset provider); `action` runs once the panel has slid out.
     static Ptr create(Action action, platform::ui::Image::Ptr background = nullptr);
 
-    SlideInView(Action action, platform::ui::Image::Ptr background);
+    /// Held by shared_ptr (`create`), as every view is.
+    SlideInView(Action action, platform::ui::Image::Ptr background = nullptr);
 
     /// The clear view inside the sliding container that callers fill.
     std::shared_ptr<platform::ui::View> contentView() const { return m_contentView; }
