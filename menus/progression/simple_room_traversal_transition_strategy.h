@@ -11,8 +11,8 @@ class SimpleRoomTraversalTransitionStrategy : public GameTransitionStrategy {
 public:
     explicit SimpleRoomTraversalTransitionStrategy(std::shared_ptr<LevelDataSource> levelData);
 
-    /// The next level by room traversal: (room, level + 1), else level 0 of the first unlocked room
-    /// after it (complete rooms are not passed over); none after the last room.
+    /// The next level by room traversal: (room, level + 1), else level 0 of the first unlocked room with
+    /// levels after it (complete rooms are not passed over); none after the last room.
     GameTransitionResult completedLevel(const LevelIndexPath& level) override;
     GameTransitionResult skippingLevel(const LevelIndexPath& level) override;
     GameTransitionResult nextLevelFrom(const LevelIndexPath& level) override;

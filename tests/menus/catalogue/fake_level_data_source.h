@@ -1,5 +1,6 @@
 #pragma once
-// An in-memory catalogue source: rooms with ids and level names, counting the unlock questions asked.
+// An in-memory catalogue source: rooms with ids and level names, each with a leaderboard, counting the
+// unlock questions asked.
 
 #include "menus/catalogue/level_data_source.h"
 
@@ -37,6 +38,7 @@ public:
         return m_rooms.at(room).unlocked;
     }
     unsigned parScoreForRoom(unsigned room) const override { return 10 + room; }
+    bool roomHasLeaderboard(unsigned) const override { return true; }
     unsigned numberOfCompletedRooms() const override {
         unsigned complete = 0;
         for (unsigned room = 0; room < roomCount(); ++room)
