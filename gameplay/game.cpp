@@ -137,6 +137,13 @@ void Game::subscribeHandlers() {
 }
 
 void Game::initialize() {
+    // Once per run: a level script may publish "initialize", which would restart Lua, the textures and
+    // the options under the chunk that is running. After "shutdown" the game may start again.
+    if (m_initialized) {
+        dbg::print("Warning: the game is running already; \"initialize\" ignored\n");
+        return;
+    }
+    m_initialized = true;
     installHooks();
     subscribeHandlers();
     rnd::seed(static_cast<int>(std::time(nullptr)));
@@ -209,6 +216,7 @@ void Game::initialize() {
 }
 
 void Game::shutdown() {
+    m_initialized = false;
     dropLevelPointers();
     game_world::clearObjects();
 }

@@ -212,6 +212,8 @@ public:
     float m_camera_move_from_scale = 1.0f;
     /// Seconds the running outro has lasted; it ends at g_level_outro_timeout whatever its rule says.
     double m_outro_elapsed = 0.0;
+    /// Between "initialize" and "shutdown": a second "initialize" is ignored.
+    bool m_initialized = false;
 
     evt::Event<void> initializeEvent{"initialize", "Signal to initialize the game."};
     evt::Event<double> updateEvent{"update", "Signal to update the game"};

@@ -8,6 +8,7 @@
 namespace zd2 {
 
 int ScriptPass::s_depth = 0;
+bool ScriptPass::s_flushing = false;
 std::vector<ScriptPass::Pending> ScriptPass::s_pending;
 
 namespace {
@@ -60,13 +61,19 @@ std::size_t ScriptPass::pendingCount() {
 }
 
 void ScriptPass::flush() {
-    // Each published event may run a new chunk (a level load) that holds back more events of its own;
-    // those run in their turn, after the ones already waiting.
-    while (!s_pending.empty() && s_depth == 0) {
-        Pending next = std::move(s_pending.front());
-        s_pending.erase(s_pending.begin());
+    // Each published event may run a new chunk (a level load) that holds back more events of its own.
+    // Those wait for the end of a later pass (the next frame's): publishing them now, from inside this
+    // publication, would nest one load in another without end for a level that loads itself.
+    if (s_flushing) {
+        return;
+    }
+    s_flushing = true;
+    std::vector<Pending> due;
+    due.swap(s_pending);
+    for (Pending& next : due) {
         evt::doPublish(next.name, next.has_text ? next.text.data() : nullptr);
     }
+    s_flushing = false;
 }
 
 } // namespace zd2

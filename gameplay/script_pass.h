@@ -3,7 +3,9 @@
 // pass is over. "clearLevel", "loadLevel", "loadLevelFromPath", "loadLevelFromMemory",
 // "stopSimulation" and "shutdown" free the objects, the physics world or the Lua state that the running
 // chunk or update is walking; published from inside it they take effect when the outermost pass ends,
-// in the order they were published. Main thread only.
+// in the order they were published. Events held back while those are published (a level loaded that
+// way asking for another load) wait for the end of the next outermost pass, so loads never nest.
+// Main thread only.
 
 #include <string>
 #include <vector>
@@ -38,6 +40,7 @@ private:
     static void flush();
 
     static int s_depth;
+    static bool s_flushing; ///< publishing held-back events; what they hold back waits for a later pass
     static std::vector<Pending> s_pending;
 };
 

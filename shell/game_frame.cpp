@@ -2,6 +2,8 @@
 
 #include "core/event.h"
 #include "gameplay/game.h"
+#include "platform/ui/application.h"
+#include "platform/ui/run_loop.h"
 #include "shell/physics_thread.h"
 
 namespace {
@@ -15,7 +17,21 @@ public:
     void render() override { zd2::g_game.render(); }
 
     static void onInitialize(void* self, void*) { static_cast<LiveGame*>(self)->m_ready = true; }
-    static void onShutdown(void* self, void*) { static_cast<LiveGame*>(self)->m_ready = false; }
+    static void onShutdown(void* self, void*) {
+        static_cast<LiveGame*>(self)->m_ready = false;
+        // A game that has shut down (Lua closed, level gone) cannot play on, whoever asked for it (a
+        // level script may): the program ends, on the run loop's next pass, outside this publication.
+        // Quitting publishes "shutdown" once more, which finds nothing left to do.
+        if (platform::ui::Application::shared()) {
+            platform::ui::RunLoop::main().performAfter(
+                0,
+                [] {
+                    if (platform::ui::Application* app = platform::ui::Application::shared())
+                        app->terminate();
+                },
+                self, "quit after shutdown");
+        }
+    }
 
 private:
     bool m_ready = false;

@@ -31,9 +31,12 @@ protected:
         return std::string(source ? source : ".") + "/tests/shell/fixtures/" + name;
     }
 
-    /// Runs the runner with the arguments (each one quoted) and collects its standard output.
-    Result run(const std::vector<std::string>& args) const {
+    /// Runs the runner with the arguments (each one quoted) and collects its standard output. With
+    /// `seconds` the runner is stopped after that long (status 124).
+    Result run(const std::vector<std::string>& args, int seconds = 0) const {
         std::string command = "'" + m_runner + "'";
+        if (seconds > 0)
+            command = "timeout -k 5 " + std::to_string(seconds) + " " + command;
         for (const std::string& arg : args)
             command += " '" + arg + "'";
         command += " 2>/dev/null";
@@ -105,6 +108,15 @@ TEST_F(RunnerTest, AShotAtTheTargetCompletesAndRemovesTheLevel) {
                     fixture("target_practice.lvl")});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "levelComplete\nlevelRemoved\n");
+}
+
+// Levels that publish the game's life-cycle events themselves: the runner neither crashes nor hangs,
+// and a "shutdown" from a script ends it cleanly.
+TEST_F(RunnerTest, LifeCycleEventsFromScriptsNeitherCrashNorHang) {
+    EXPECT_EQ(run({"--headless", "--frames", "150", fixture("hostile_initialize.lvl")}, 120).status, 0);
+    EXPECT_EQ(run({"--headless", "--frames", "150", fixture("hostile_reload.lvl")}, 120).status, 0);
+    // No frame limit: only the script's "shutdown" ends this run.
+    EXPECT_EQ(run({"--headless", fixture("hostile_shutdown.lvl")}, 120).status, 0);
 }
 
 } // namespace
