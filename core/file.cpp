@@ -2,7 +2,9 @@
 
 #include "core/file_mgr.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace file {
 
@@ -19,11 +21,25 @@ void File::setPath(const std::string& p) {
 
 bool File::openReadOnly() {
     close();
-    file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
-    // fopen() succeeds on a directory, whose reads then fail or read nothing: it is not a file.
+    if (path.empty()) {
+        return false;
+    }
+    // Only a regular file is a file to read: a folder reads nothing, a FIFO would block the open (and
+    // the game) until something writes to it, and a device never ends. Opened without blocking, then
+    // checked, then read normally.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        return false;
+    }
     struct stat st;
-    if (file != nullptr && (::fstat(::fileno(file), &st) != 0 || S_ISDIR(st.st_mode))) {
-        close();
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return false;
+    }
+    file = ::fdopen(fd, "rb");
+    if (file == nullptr) {
+        ::close(fd);
     }
     return file != nullptr;
 }

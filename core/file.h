@@ -18,7 +18,8 @@ public:
     /// Resolves the path through the file manager; a path that is not found is kept, normalised.
     void setPath(const std::string& path);
     const std::string& getPath() const { return path; }
-    /// Opens the path for reading ("rb"); true when a stream was opened.
+    /// Opens the path for reading ("rb"); true when a stream was opened. Only a regular file opens: a
+    /// folder, a FIFO or a device fails at once, without blocking.
     bool openReadOnly();
     bool isOpen() const { return file != nullptr; }
     /// Size in bytes from stat(); 0 when stat fails.

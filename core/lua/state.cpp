@@ -3,10 +3,16 @@
 #include "core/lua/callback.h"
 #include "core/lua/export.h"
 #include "core/lua/marshal.h"
+#include "core/lua/resource_chunk.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <new>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace lbl {
 
@@ -118,6 +124,126 @@ int loadTextPieces(lua_State* state) {
     return loadResult(state, luaL_loadbuffer(state, text, length, chunkName));
 }
 
+/// The whole of a file named by a script, read only when it is a regular file (a FIFO would block the
+/// game, a device never ends) of at most 64 MB. False with a message naming the path otherwise.
+bool readScriptFile(const char* path, std::string& out, std::string& error) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        error = std::string("cannot open ") + path + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > (64 << 20)) {
+        ::close(fd);
+        error = std::string("cannot read ") + path + ": not a regular file of at most 64 MB";
+        return false;
+    }
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = std::string("cannot read ") + path + ": " + std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, static_cast<size_t>(n));
+        if (bytes.size() > (64u << 20)) {
+            ::close(fd);
+            error = std::string("cannot read ") + path + ": larger than 64 MB";
+            return false;
+        }
+    }
+    ::close(fd);
+    out = std::move(bytes);
+    return true;
+}
+
+/// loadfile(name) that accepts a precompiled chunk only from a file inside the resource directory, as
+/// require does; text loads from anywhere. Standard input is never read (it would wait for a terminal).
+int loadCheckedFile(lua_State* state) {
+    const char* path = luaL_optstring(state, 1, nullptr);
+    if (!path) {
+        lua_pushnil(state);
+        lua_pushliteral(state, "loadfile: a file name is required (standard input is not read)");
+        return 2;
+    }
+    std::string text;
+    std::string error;
+    if (!readScriptFile(path, text, error)) {
+        lua_pushnil(state);
+        lua_pushstring(state, error.c_str());
+        return 2;
+    }
+    // As Lua's own loader: a first line starting with '#' is skipped, its line feed kept for the count.
+    size_t start = 0;
+    if (!text.empty() && text[0] == '#') {
+        start = text.find('\n');
+        if (start == std::string::npos)
+            start = text.size();
+    }
+    const char* chunk = text.data() + start;
+    const size_t length = text.size() - start;
+    if (isBinaryChunk(chunk, length) && ChunkModeForFile(path) != ChunkMode::TextOrBinary) {
+        lua_pushnil(state);
+        lua_pushfstring(state, "%s: precompiled chunks load only from the resource directory", path);
+        return 2;
+    }
+    const std::string chunkName = std::string("@") + path;
+    return loadResult(state, luaL_loadbuffer(state, chunk, length, chunkName.c_str()));
+}
+
+/// dofile(name) over loadCheckedFile.
+int doCheckedFile(lua_State* state) {
+    lua_settop(state, 1);
+    if (lua_isnoneornil(state, 1))
+        return luaL_error(state, "dofile: a file name is required (standard input is not read)");
+    lua_pushcfunction(state, &loadCheckedFile);
+    lua_pushvalue(state, 1);
+    lua_call(state, 1, 2);
+    if (lua_isnil(state, -2))
+        return lua_error(state); // the message on top
+    lua_pop(state, 1);
+    const int base = lua_gettop(state);
+    lua_call(state, 0, LUA_MULTRET);
+    return lua_gettop(state) - base + 1;
+}
+
+/// Sets t[key] = nil for the global table t, when it exists.
+void removeField(lua_State* state, const char* table, const char* key) {
+    lua_getglobal(state, table);
+    if (lua_istable(state, -1)) {
+        lua_pushnil(state);
+        lua_setfield(state, -2, key);
+    }
+    lua_pop(state, 1);
+}
+
+/// Scripts may not start programs or load native code: os.execute, io.popen, package.loadlib and the
+/// searchers of C modules go. Nothing the game runs itself needs them.
+void removeNativeAccess(lua_State* state) {
+    removeField(state, "os", "execute");
+    removeField(state, "io", "popen");
+    removeField(state, "package", "loadlib");
+    lua_getglobal(state, "package");
+    if (lua_istable(state, -1)) {
+        lua_getfield(state, -1, "loaders");
+        if (lua_istable(state, -1)) {
+            // Lua 5.1's searchers: 1 preload, 2 Lua files, 3 C libraries, 4 C roots.
+            for (int i = static_cast<int>(lua_objlen(state, -1)); i >= 3; --i) {
+                lua_pushnil(state);
+                lua_rawseti(state, -2, i);
+            }
+        }
+        lua_pop(state, 1);
+    }
+    lua_pop(state, 1);
+}
+
 void closeOwnState() {
     if (L && !g_bLuaExt) {
         ++g_stateSerial; // handles still alive must not unreference into the closing state
@@ -179,6 +305,9 @@ bool Initialize(lua_State* outside, AlertFn alert, AllocFn alloc, FreeFn free) {
     }
     ExportFn("loadstring", &loadTextString);
     ExportFn("load", &loadTextPieces);
+    ExportFn("loadfile", &loadCheckedFile);
+    ExportFn("dofile", &doCheckedFile);
+    removeNativeAccess(L);
     InitCallback();
     return true;
 }
@@ -267,20 +396,50 @@ const char* GetError() {
     buffer[0] = '\0';
     if (!L)
         return buffer;
-    const char* message = lua_tostring(L, -1);
-    if (!message)
-        message = "";
+    const std::string message = DescribeError(L, -1);
     lua_Debug ar;
     if (lua_getstack(L, 1, &ar) && lua_getinfo(L, "Sl", &ar) && ar.currentline > 0)
-        std::snprintf(buffer, sizeof buffer, "%s:%i: %s", ar.short_src, ar.currentline, message);
+        std::snprintf(buffer, sizeof buffer, "%s:%i: %s", ar.short_src, ar.currentline, message.c_str());
     else
-        std::snprintf(buffer, sizeof buffer, "%s", message);
+        std::snprintf(buffer, sizeof buffer, "%s", message.c_str());
     return buffer;
 }
 
+namespace {
+
+/// tostring of the value at index 1 through its __tostring; run protected, since that may fail too.
+int callToString(lua_State* state) {
+    if (!luaL_callmeta(state, 1, "__tostring"))
+        lua_pushnil(state);
+    return 1;
+}
+
+} // namespace
+
+std::string DescribeError(lua_State* state, int index) {
+    if (lua_isstring(state, index))
+        return lua_tostring(state, index);
+    const int value = index < 0 ? lua_gettop(state) + index + 1 : index;
+    const char* type = luaL_typename(state, value);
+    if (lua_checkstack(state, 2)) {
+        lua_pushcfunction(state, &callToString);
+        lua_pushvalue(state, value);
+        if (lua_pcall(state, 1, 1, 0) == 0 && lua_isstring(state, -1)) {
+            std::string text = lua_tostring(state, -1);
+            lua_pop(state, 1);
+            return text;
+        }
+        lua_pop(state, 1);
+    }
+    if (lua_isnil(state, value))
+        return "error object is nil";
+    if (lua_isboolean(state, value))
+        return lua_toboolean(state, value) ? "error object is a boolean (true)" : "error object is a boolean (false)";
+    return std::string("error object is a ") + type + " value";
+}
+
 int ErrorHandler(lua_State* state) {
-    const char* message = lua_isstring(state, 1) ? lua_tostring(state, 1) : "";
-    Alert(message);
+    Alert(DescribeError(state, 1).c_str());
     return 0;
 }
 

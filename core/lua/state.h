@@ -6,6 +6,7 @@
 // adapters run. Never catch(...) across a Lua call.
 
 #include <cstddef>
+#include <string>
 #include <lua.hpp>
 
 namespace lbl {
@@ -39,6 +40,11 @@ void DefFree(void* block);
 /// Creates a state (or adopts `outside`), installs the built-in marshal hooks and the non-null hooks
 /// given, opens the standard libraries and exports the "Callback" class. A state this layer created
 /// before is closed first. False, with no state, when the state or a library cannot be made.
+///
+/// In a created state scripts cannot start programs or load native code: os.execute, io.popen,
+/// package.loadlib and the C-module searchers are removed. loadstring and load take text only;
+/// loadfile and dofile take a precompiled chunk only from a file inside the resource directory (as
+/// require does) and never read standard input. An adopted state is left as it is.
 bool Initialize(lua_State* outside, AlertFn alert, AllocFn alloc, FreeFn free);
 /// Closes the state unless it was adopted (then it is left alone).
 void Shutdown();
@@ -66,8 +72,12 @@ void SetLuaObject(const char* name);
 /// top of the stack when there is none. A shared buffer, overwritten by the next call.
 const char* GetError();
 
-/// Message handler of every protected call the layer makes: passes the message ("" for a non-string
-/// error value) to the alert hook and returns no value.
+/// The error value at `index` as a text a person can read: a string or number as it is, a value with a
+/// __tostring metamethod through it, anything else as "error object is a <type> value" (or nil, or a
+/// boolean with its value). Never empty.
+std::string DescribeError(lua_State* state, int index);
+/// Message handler of every protected call the layer makes: passes the message (DescribeError) to the
+/// alert hook and returns no value.
 int ErrorHandler(lua_State* state);
 /// Pushes ErrorHandler and returns its stack index.
 int InstallErrorHandler();

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -190,6 +192,31 @@ TEST_F(SearchPaths, FileHandle) {
     EXPECT_EQ(missing.getPath(), "not-here.txt"); // kept, normalised
     EXPECT_FALSE(missing.openReadOnly());
     EXPECT_EQ(missing.getSize(), 0u);
+}
+
+// A level or image path may name anything: a FIFO would block the open until something writes to it
+// and a device never ends. Neither is read, and neither blocks.
+TEST(FileMgr, FifosAndDevicesAreNotFilesAndNeverBlock) {
+    test::TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("level.lvl").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", dir.file("zero.lvl").c_str()), 0);
+    for (const char* name : {"level.lvl", "zero.lvl"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.file(name);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::alarm(10);
+            file::File f;
+            f.setPath(path);
+            std::string text = "kept";
+            const bool refused = !f.openReadOnly() && !FileMgr::readFile(text, path) && text == "kept";
+            ::_exit(refused ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "the reader must not block";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
 }
 
 TEST(FileMgr, CurrentDirectoryFailureGivesEmptyText) {

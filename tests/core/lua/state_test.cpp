@@ -1,6 +1,10 @@
 #include "support/core/lua_session.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
 #include <cstring>
 #include <string>
 
@@ -10,6 +14,8 @@ using test::LuaSession;
 namespace {
 
 using StateTest = LuaTest;
+
+std::string compiledChunk(const char* source);
 
 TEST_F(StateTest, RunStringReportsCompileAndRunFailuresDifferently) {
     int top = lua_gettop(lbl::L);
@@ -28,15 +34,82 @@ TEST_F(StateTest, RunStringReportsCompileAndRunFailuresDifferently) {
     EXPECT_EQ(lua_gettop(lbl::L), top);
 }
 
-TEST_F(StateTest, ErrorHandlerPassesAnEmptyTextForNonStringErrors) {
-    EXPECT_FALSE(lbl::RunString("error({})"));
-    ASSERT_EQ(alerts().size(), 1u);
-    EXPECT_EQ(alerts()[0], "");
+// An error raised with a value that is not a string still reaches the log as something a person can
+// read, never as an empty line.
+TEST_F(StateTest, NonStringErrorsAreDescribedReadably) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"error({})", "error object is a table value"},
+        {"error(nil)", "error object is nil"},
+        {"error(false)", "error object is a boolean (false)"},
+        {"error(print)", "error object is a function value"},
+        {"error(42, 0)", "42"},
+        {"error(setmetatable({}, { __tostring = function() return 'described' end }))", "described"},
+        {"error(setmetatable({}, { __tostring = function() error('worse') end }))",
+         "error object is a table value"},
+        {"error(setmetatable({}, { __tostring = function() return {} end }))", "error object is a table value"},
+        {"error(coroutine.create(function() end))", "error object is a thread value"},
+    };
+    for (const auto& [chunk, expected] : cases) {
+        SCOPED_TRACE(chunk);
+        alerts().clear();
+        int top = lua_gettop(lbl::L);
+        EXPECT_FALSE(lbl::RunString(chunk));
+        ASSERT_EQ(alerts().size(), 1u);
+        EXPECT_EQ(alerts()[0], expected);
+        EXPECT_EQ(lua_gettop(lbl::L), top);
+    }
+    // The same through GetError, which errors outside a handler are reported with.
+    lua_newtable(lbl::L);
+    EXPECT_STREQ(lbl::GetError(), "error object is a table value");
+    lua_pop(lbl::L, 1);
 }
 
-TEST_F(StateTest, StandardLibrariesAreOpen) {
+// os and io stay open, less what would let a script start a program or load native code.
+TEST_F(StateTest, StandardLibrariesAreOpenWithoutProgramsOrNativeCode) {
     run("assert(table.insert and string.format and math.floor and os.time and io.write and package.path "
-        "and debug.traceback)");
+        "and debug.traceback and os.getenv and io.open and require)");
+    run("assert(os.execute == nil and io.popen == nil and package.loadlib == nil)");
+    run("assert(#package.loaders == 2 and package.loaders[1] and package.loaders[2])");
+    // A C module is found by none of the remaining searchers, whatever package.cpath says.
+    run("package.cpath = '/usr/lib/x86_64-linux-gnu/lua/5.1/?.so;./?.so'");
+    EXPECT_NE(errorOf("require 'lpeg'").find("module 'lpeg' not found"), std::string::npos);
+    EXPECT_NE(errorOf("require 'socket.core'").find("not found"), std::string::npos);
+}
+
+// loadfile and dofile: text from any file; a precompiled chunk only from the resource directory;
+// never standard input, never a FIFO or a device.
+TEST_F(StateTest, LoadfileAndDofileTakeBytecodeOnlyFromTheResourceDirectory) {
+    const char* output = std::getenv("ZD_TEST_OUTPUT_DIR");
+    const std::string dir = std::string(output ? output : "/tmp") + "/lbl_loadfile";
+    std::filesystem::create_directories(dir);
+    auto write = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+        return dir + "/" + name;
+    };
+    const std::string text = write("text.lua", "#!/usr/bin/lua\nran = (ran or 0) + 1; return 'text', 2");
+    const std::string chunk = write("chunk.luc", compiledChunk("ran = (ran or 0) + 10"));
+    lua_pushstring(lbl::L, text.c_str());
+    lua_setglobal(lbl::L, "textFile");
+    lua_pushstring(lbl::L, chunk.c_str());
+    lua_setglobal(lbl::L, "chunkFile");
+
+    run("local f = assert(loadfile(textFile)); local a, b = f(); assert(a == 'text' and b == 2)");
+    run("local a, b = dofile(textFile); assert(a == 'text' and b == 2)");
+    EXPECT_EQ(globalNumber("ran"), 2);
+    run("f, e = loadfile(chunkFile)");
+    run("assert(f == nil and e:find('resource directory'), tostring(e))");
+    EXPECT_NE(errorOf("dofile(chunkFile)").find("resource directory"), std::string::npos);
+    EXPECT_EQ(globalNumber("ran"), 2) << "the precompiled chunk never ran";
+
+    run("f, e = loadfile(); assert(f == nil and e:find('file name'))");
+    EXPECT_NE(errorOf("dofile()").find("file name"), std::string::npos);
+    ASSERT_EQ(mkfifo((dir + "/fifo.lua").c_str(), 0600) == 0 || errno == EEXIST, true);
+    for (const std::string& path : {dir + "/fifo.lua", std::string("/dev/zero"), dir}) {
+        lua_pushstring(lbl::L, path.c_str());
+        lua_setglobal(lbl::L, "odd");
+        run("f, e = loadfile(odd); assert(f == nil and e:find('not a regular file'), tostring(e))");
+    }
+    run("f, e = loadfile('/no/such/file.lua'); assert(f == nil and e:find('/no/such/file.lua'))");
 }
 
 TEST_F(StateTest, RunBufferNamesTheChunkAndKeepsEmbeddedZeros) {
