@@ -4,7 +4,7 @@
 
 #include "core/event.h"
 #include "core/lua/lbl.h"
-#include "game_fixture.h"
+#include "support/gameplay/game_env.h"
 #include "gameplay/game.h"
 #include "gameplay/game_world.h"
 #include "gameplay/script_pass.h"
