@@ -1,5 +1,7 @@
 #include "online/net/oauth.h"
 
+#include "online/net/base64.h"
+
 #include <algorithm>
 #include <cctype>
 #include <ctime>
@@ -58,13 +60,6 @@ bool split(std::string_view url, UrlSplit& out) {
     out.path = std::string(tail.substr(0, question));
     out.query = question == std::string_view::npos ? std::string() : std::string(tail.substr(question + 1));
     return true;
-}
-
-std::string base64(const unsigned char* bytes, std::size_t length) {
-    std::string out(4 * ((length + 2) / 3) + 1, '\0');
-    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes, static_cast<int>(length));
-    out.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
-    return out;
 }
 
 bool isFormBody(const HttpRequest& request) {
@@ -127,7 +122,7 @@ std::string hmacSha1Base64(std::string_view key, std::string_view text) {
     if (HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(text.data()),
              text.size(), digest, &length) == nullptr)
         return {};
-    return base64(digest, length);
+    return base64Encode(digest, length);
 }
 
 std::string oauthHmacSha1Signature(std::string_view baseString, const online::Secret& clientSecret,

@@ -92,6 +92,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        pass  # a client that gives up (a time limit, a size cap) resets its connection: expected here
     allow_reuse_address = True
 
 
