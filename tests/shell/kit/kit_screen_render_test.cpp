@@ -4,6 +4,7 @@
 #include "platform/ui/compositor.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/run_loop.h"
+#include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
 #include "shell/kit/asset_provider.h"
 #include "shell/kit/badge_view.h"
@@ -164,6 +165,20 @@ TEST_F(KitScreenRenderTest, LoadingOverlayBoxOverAScreen) {
     EXPECT_EQ(window->hitTest({20, 20}, nullptr), overlay.get());
     overlay->removeFromSuperview();
     EXPECT_FALSE(overlay->activity()->isAnimating());
+}
+
+TEST_F(KitScreenRenderTest, ScreenshotOfAScreenIsItsViewAtItsBoundsSize) {
+    auto screen = std::make_shared<ui::ViewController>();
+    screen->view()->setBackgroundColor(ui::Color(0, 0, 1));
+    auto stripe = std::make_shared<ui::View>(ui::Rect(0, 0, 480, 20));
+    stripe->setBackgroundColor(ui::Color::red());
+    screen->view()->addSubview(stripe);
+    auto shot = getScreenshot(*screen);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->size(), (ui::Size{480, 320}));
+    auto at = [&](int x, int y) { return &shot->pixels()[std::size_t(y * shot->width() + x) * 4]; };
+    EXPECT_EQ(at(240, 5)[0], 255); // upright: the red stripe is at the top
+    EXPECT_EQ(at(240, 200)[2], 255);
 }
 
 } // namespace
