@@ -163,33 +163,33 @@ void appendUtf8(std::string& out, long long cp) {
     }
 }
 
-template <class T> void appendPrintf(std::string& out, const std::string& spec, T value) {
-    int n = std::snprintf(nullptr, 0, spec.c_str(), value);
+template <class T> void appendPrintf(std::string& out, const std::string& directive, T value) {
+    int n = std::snprintf(nullptr, 0, directive.c_str(), value);
     if (n <= 0)
         return;
     std::string buffer(std::size_t(n) + 1, '\0');
-    std::snprintf(buffer.data(), buffer.size(), spec.c_str(), value);
+    std::snprintf(buffer.data(), buffer.size(), directive.c_str(), value);
     buffer.resize(std::size_t(n));
     out += buffer;
 }
 
 void appendPlaceholder(std::string& out, const Placeholder& p, const FormatArg& arg) {
-    std::string spec = "%" + p.flags;
+    std::string directive = "%" + p.flags;
     switch (p.kind) {
     case FormatArg::Kind::Integer:
         if (p.conversion == 'c') {
             appendUtf8(out, arg.integer());
         } else if (p.conversion == 'd' || p.conversion == 'i') {
-            appendPrintf(out, spec + "lld", arg.integer());
+            appendPrintf(out, directive + "lld", arg.integer());
         } else {
-            appendPrintf(out, spec + "ll" + p.conversion, static_cast<unsigned long long>(arg.integer()));
+            appendPrintf(out, directive + "ll" + p.conversion, static_cast<unsigned long long>(arg.integer()));
         }
         break;
     case FormatArg::Kind::Real:
-        appendPrintf(out, spec + p.conversion, arg.real());
+        appendPrintf(out, directive + p.conversion, arg.real());
         break;
     case FormatArg::Kind::Text:
-        appendPrintf(out, spec + "s", arg.text().c_str());
+        appendPrintf(out, directive + "s", arg.text().c_str());
         break;
     }
 }
