@@ -3,12 +3,14 @@
 
 #include "core/event.h"
 #include "gameplay/game.h"
-#include "services/globals.h"
+#include "platform/clock.h"
 #include "platform/ui/application.h"
+#include "platform/ui/automation.h"
 #include "platform/ui/image.h"
 #include "platform/ui/run_loop.h"
 #include "platform/ui/window.h"
 #include "runner_options.h"
+#include "services/globals.h"
 #include "shell/zandoro2_gl_view.h"
 
 #include <algorithm>
@@ -34,11 +36,8 @@ void onSignal(int) {
 /// The runner's window, game view and level; prints the level's end events.
 class Runner : public platform::ui::ApplicationDelegate {
 public:
-    Runner(runner::Options options, std::string levelPath)
-        : m_options(std::move(options)), m_levelPath(std::move(levelPath)) {
-        std::stable_sort(m_options.touches.begin(), m_options.touches.end(),
-                         [](const auto& a, const auto& b) { return a.frame < b.frame; });
-    }
+    Runner(platform::ui::AutomationOptions options, std::string levelPath)
+        : m_options(std::move(options)), m_levelPath(std::move(levelPath)), m_input(m_options) {}
 
     bool started() const { return m_view != nullptr; }
     bool finished() const {
@@ -130,21 +129,16 @@ private:
     }
 
     void deliverTouches() {
-        auto* window = m_view ? m_view->window() : nullptr;
-        while (window && m_nextTouch < m_options.touches.size() &&
-               m_options.touches[m_nextTouch].frame <= m_view->frameCount()) {
-            const runner::ScriptedTouch& t = m_options.touches[m_nextTouch++];
-            window->touchDown({t.x, t.y});
-            window->touchUp({t.x, t.y});
-        }
+        if (auto* window = m_view ? m_view->window() : nullptr)
+            m_input.deliver(*window, m_view->frameCount());
     }
 
-    runner::Options m_options;
+    platform::ui::AutomationOptions m_options;
     std::string m_levelPath;
+    platform::ui::ScriptedInput m_input;
     Zandoro2GLView::Ptr m_view;
     evt::Subscription m_levelComplete;
     evt::Subscription m_levelRemoved;
-    std::size_t m_nextTouch = 0;
     int m_inputStage = 0;
     int m_stopStage = 0;
     bool m_terminated = false;
@@ -171,23 +165,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zandoro2-runner: %s\nTry 'zandoro2-runner --help'.\n", error.c_str());
         return 2;
     }
-    if (options.help) {
+    if (options.automation.help) {
         std::fputs(runner::usage("zandoro2-runner").c_str(), stdout);
         return 0;
     }
     std::string levelPath = levelPathOf(options.level);
     if (levelPath.empty())
         return 1;
-    if (options.headless) {
+    if (options.automation.headless) {
         // No devices at all: nothing shows and nothing sounds (a caller's own choice stays).
         setenv("ALSOFT_DRIVERS", "null", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
 
-    auto runnerDelegate = std::make_shared<Runner>(options, levelPath);
+    auto runnerDelegate = std::make_shared<Runner>(options.automation, levelPath);
     Application::Options appOptions;
-    appOptions.headless = options.headless;
-    appOptions.scale = options.headless ? 1 : 2;
+    appOptions.headless = options.automation.headless;
+    appOptions.scale = options.automation.headless ? 1 : 2;
     appOptions.title = "Zandoro 2 runner";
     Application app(runnerDelegate, appOptions);
     if (!app.start() || !runnerDelegate->started()) {
@@ -198,10 +192,12 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
 
-    if (options.headless) {
-        // Headless frames run back to back on a stepped clock: every pass is one frame period later.
-        auto now = std::make_shared<double>(0.0);
+    if (options.automation.headless) {
+        // Headless frames run back to back on a stepped clock: every pass is one frame period later, for
+        // the run loop and for everything that reads the time (a held button counts its frames).
+        auto now = std::make_shared<double>(platform::clockSeconds());
         RunLoop::main().setClock([now] { return *now; });
+        platform::setClockHook([now] { return *now; });
         while (!runnerDelegate->finished()) {
             *now += zd2::g_max_framerate;
             RunLoop::main().runPass();
@@ -213,5 +209,6 @@ int main(int argc, char** argv) {
     bool saved = runnerDelegate->saveScreenshot();
     runnerDelegate->shutdown();
     RunLoop::main().setClock(nullptr);
+    platform::setClockHook(nullptr);
     return saved ? 0 : 1;
 }

@@ -1,24 +1,15 @@
 #pragma once
-// The development runner's command line.
+// The development runner's command line: the automation options the game takes, plus one level file.
+
+#include "platform/ui/automation.h"
 
 #include <string>
 #include <vector>
 
 namespace runner {
 
-/// A press and release at one point before one frame.
-struct ScriptedTouch {
-    float x = 0; ///< window points, origin top left (as the mouse)
-    float y = 0;
-    long frame = 0; ///< delivered once this many game frames have run
-};
-
 struct Options {
-    bool help = false;
-    bool headless = false;
-    long frames = -1; ///< stop after this many game frames; -1: run until closed
-    std::string screenshot;
-    std::vector<ScriptedTouch> touches;
+    platform::ui::AutomationOptions automation;
     std::string level;
 };
 

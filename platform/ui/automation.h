@@ -1,0 +1,71 @@
+#pragma once
+// Driving a program without a person: the command-line options that the game and the development
+// runner share (headless, a number of frames, a screenshot, scripted touches and drags), and the
+// scripted input they describe, delivered to a window frame by frame.
+
+#include "platform/ui/geometry.h"
+
+#include <string>
+#include <vector>
+
+namespace platform::ui {
+
+class Window;
+
+/// A press at a point: down once FRAME frames have run, up `kPressFrames` frames later.
+struct ScriptedTouch {
+    Point at; ///< window points from the top left
+    long frame = 0;
+};
+
+/// A press at `from`, moved to `to` over `kDragFrames` frames, released there.
+struct ScriptedDrag {
+    Point from;
+    Point to;
+    long frame = 0;
+};
+
+struct AutomationOptions {
+    bool help = false;
+    bool headless = false;
+    long frames = -1; ///< stop after this many frames; -1: run until closed
+    std::string screenshot;
+    std::vector<ScriptedTouch> touches;
+    std::vector<ScriptedDrag> drags;
+    std::vector<std::string> arguments; ///< what is not an option, in order
+};
+
+/// The option lines of the usage text, one per option, ending with a newline.
+std::string automationUsage();
+
+/// Reads the arguments after the program name; false with a message in `error` when one is wrong.
+/// Anything not starting with '-' goes to `arguments`.
+bool parseAutomationOptions(const std::vector<std::string>& args, AutomationOptions& options,
+                            std::string& error);
+
+/// The touches and drags of the options as one timeline of touch phases, delivered to a window as
+/// frames pass. The window has one touch: scripts that overlap their presses get what the window
+/// makes of them.
+class ScriptedInput {
+public:
+    static constexpr long kPressFrames = 2; ///< a press is held this long, long enough for any button
+    static constexpr long kDragFrames = 8;  ///< a drag moves over this many frames
+
+    explicit ScriptedInput(const AutomationOptions& options);
+
+    /// Delivers every step due by `frame` (frames run so far), oldest first.
+    void deliver(Window& window, long frame);
+    bool isDone() const { return m_next >= m_steps.size(); }
+
+private:
+    enum class Phase { Down, Move, Up };
+    struct Step {
+        long frame;
+        Phase phase;
+        Point at;
+    };
+    std::vector<Step> m_steps;
+    std::size_t m_next = 0;
+};
+
+} // namespace platform::ui
