@@ -51,13 +51,14 @@ void SoundManagerApplicationAddon::applicationWillTerminate(platform::ui::Applic
     m_updateTimer.reset();
 }
 
-void SoundManagerApplicationAddon::updateSoundManager() {
+double SoundManagerApplicationAddon::updateSoundManager() {
     const double now = timer::getTime();
     // A long pause (the application was inactive) must not make the sound manager jump ahead.
     const double dt =
         m_previousUpdate < 0 ? kUpdateInterval : std::clamp(now - m_previousUpdate, 0.0, kUpdateInterval);
     m_previousUpdate = now;
     sound::SoundMgr::update(dt);
+    return dt;
 }
 
 void SoundManagerApplicationAddon::addReason(Reason reason) {

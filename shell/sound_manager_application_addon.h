@@ -38,8 +38,9 @@ public:
     /// Stops the update timer.
     void applicationWillTerminate(platform::ui::Application& application) override;
 
-    /// One update: the time since the previous one, at most 0.2 s (the first passes 0.2 s).
-    void updateSoundManager();
+    /// One update: the time since the previous one, at most 0.2 s (the first passes 0.2 s). Returns
+    /// the seconds passed on.
+    double updateSoundManager();
     void onApplicationBecameActive();
     void onApplicationWillResignActive();
     void _movieBegin();
