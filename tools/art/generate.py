@@ -18,11 +18,12 @@ import debug_marks  # noqa: E402
 import effects  # noqa: E402
 import hud  # noqa: E402
 import machines  # noqa: E402
+import menu_backdrop  # noqa: E402
 import props  # noqa: E402
 import ragdoll  # noqa: E402
 import screen_kit  # noqa: E402
 
-FAMILIES = [ragdoll, effects, hud, debug_marks, props, machines, backgrounds, screen_kit]
+FAMILIES = [ragdoll, effects, hud, debug_marks, props, machines, backgrounds, screen_kit, menu_backdrop]
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 OUT = os.path.join(ROOT, "data", "img")
@@ -34,7 +35,7 @@ def main(argv):
     if "--manifest" in argv:
         with open(argv[argv.index("--manifest") + 1], "w") as f:
             for name, size, purpose in canvas.MANIFEST:
-                f.write("| img/%s | %s | %s |\n" % (name, size, purpose))
+                f.write("| %s | %s | %s |\n" % (os.path.normpath("img/" + name), size, purpose))
 
 
 if __name__ == "__main__":
