@@ -19,7 +19,12 @@ LIMB_TIP = (4, 8)
 
 def head():
     c = Canvas(*HEAD)
-    ctx = c.ctx
+    draw_head(c.ctx)
+    return c
+
+
+def draw_head(ctx):
+    """The head in a 14 × 14 box at the origin (the end movie draws it larger)."""
     circle(ctx, 7, 7, 6.4)
     fill_and_outline(ctx, radial_gradient(7, 7, 7, [(0, pal.SKIN), (0.75, pal.SKIN), (1, pal.SKIN_SHADE)],
                                           fx=5.5, fy=5.0), 1.1)
@@ -46,12 +51,16 @@ def head():
     ctx.curve_to(6.2, 10.8, 7.8, 10.8, 9.0, 9.6)
     set_rgb(ctx, pal.INK, 0.8)
     ctx.stroke()
-    return c
 
 
 def torso():
     c = Canvas(*TORSO)
-    ctx = c.ctx
+    draw_torso(c.ctx)
+    return c
+
+
+def draw_torso(ctx):
+    """The torso in an 8 × 16 box at the origin, neck end at the top."""
     rounded_rect(ctx, 0.6, 0.6, 6.8, 14.8, 2.6)
     fill_and_outline(ctx, linear_gradient(0, 0, 8, 0, [(0, pal.SUIT_LIGHT), (0.6, pal.SUIT), (1, pal.SUIT_DARK)]), 1.0)
     # Cream chest panel and a belt: the torso stays readable when it spins.
@@ -61,13 +70,17 @@ def torso():
     ctx.rectangle(1.0, 10.2, 6.0, 1.4)
     set_rgb(ctx, pal.INK, 0.75)
     ctx.fill()
-    return c
 
 
 def limb(size, tip):
+    c = Canvas(*size)
+    draw_limb(c.ctx, size, tip)
+    return c
+
+
+def draw_limb(ctx, size, tip):
+    """A limb in a box of `size` at the origin, joint end at the top, hand or foot at the bottom."""
     w, h = size
-    c = Canvas(w, h)
-    ctx = c.ctx
     # Limbs are only 4 px wide: a thinner, lighter outline keeps the suit colour visible.
     rounded_rect(ctx, 0.4, 0.4, w - 0.8, h - 0.8, 1.5)
     fill_and_outline(ctx, linear_gradient(0, 0, w, 0, [(0, pal.SUIT_LIGHT), (1, pal.SUIT)]), 0.7, ink_alpha=0.75)
@@ -75,7 +88,6 @@ def limb(size, tip):
         # Glove or boot at the far (bottom) end.
         rounded_rect(ctx, 0.4, h - 3.2, w - 0.8, 2.8, 1.3)
         fill_and_outline(ctx, pal.GLOVE, 0.6, ink_alpha=0.6)
-    return c
 
 
 def generate(out):
