@@ -12,6 +12,7 @@ sys.dont_write_bytecode = True
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import award_icons  # noqa: E402
 import backgrounds  # noqa: E402
 import canvas  # noqa: E402
 import debug_marks  # noqa: E402
@@ -23,7 +24,7 @@ import props  # noqa: E402
 import ragdoll  # noqa: E402
 import screen_kit  # noqa: E402
 
-FAMILIES = [ragdoll, effects, hud, debug_marks, props, machines, backgrounds, screen_kit, menu_backdrop]
+FAMILIES = [ragdoll, effects, hud, debug_marks, props, machines, backgrounds, screen_kit, menu_backdrop, award_icons]
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 OUT = os.path.join(ROOT, "data", "img")
