@@ -7,13 +7,11 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
-#include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <sys/stat.h>
@@ -81,7 +79,6 @@ struct MovieDecoder::Impl {
     long long packetsRead = 0;
     long long packetsDeclared = 0; ///< by the file's index; 0 when it does not say
     bool damagedPacket = false;
-    long long framesOut = 0;
     double lastTime = -1;
 
     SwsContext* scaler = nullptr;
@@ -321,7 +318,6 @@ MovieDecoder::Status MovieDecoder::readVideoFrame(MovieFrame& out, std::string& 
     }
     out.time = time < 0 ? 0 : time;
     m->lastTime = out.time;
-    ++m->framesOut;
     av_frame_unref(f);
     return Status::Ok;
 }

@@ -11,7 +11,6 @@
 #include "platform/ui/window.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <vector>
 
