@@ -1,7 +1,9 @@
 // The level properties of the game object that scripts set; each setter publishes a "…Set" notice.
 
+#include "core/debug.h"
 #include "gameplay/game.h"
 #include "services/globals.h"
+#include "world/physics_guard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,11 +31,17 @@ void Game::setLevelTransition(int transition) {
 }
 
 void Game::setGravity(float angle, float force) {
+    // Level scripts set the gravity, and every body feels it at the next step: a value that is not a
+    // number leaves the gravity as it was, and the force stays within what the simulation can handle.
+    if (!std::isfinite(angle) || !std::isfinite(force)) {
+        dbg::print("Warning: gravity angle %g and force %g are not both numbers; the gravity stays\n", angle, force);
+        return;
+    }
     const double a = angle;
-    const double f = force;
+    const double f = std::clamp(force, -kMaxSafeGravity, kMaxSafeGravity);
     g_gravity =
         Vector3<float>(static_cast<float>(f * std::sin(a)), static_cast<float>(-f * std::cos(a)), 0.0f);
-    float notice[2] = {static_cast<float>(a * 180.0 / M_PI), force};
+    float notice[2] = {static_cast<float>(a * 180.0 / M_PI), static_cast<float>(f)};
     evt::doPublish("gravitySet", notice);
 }
 

@@ -262,6 +262,12 @@ void Game::update(const double* dt) {
     if (isPlayingState(m_state)) {
         game_world::advanceSimulationClock();
         game_world::applyGravityWellsAndBombs();
+        // Bodies that scripts or forces sent out of the range the simulation can handle go before the
+        // collision pass hashes them (the transition well too, should the camera it started at be bad:
+        // the game lets go of it before the next update deletes it).
+        if (game_world::guardBodies() > 0 && game_world::releasePending(m_transition_well)) {
+            m_transition_well = nullptr;
+        }
         ScriptPass pass;
         game_world::performCollisionStep();
     }

@@ -11,6 +11,7 @@
 #include "world/joint.h"
 #include "world/object.h"
 #include "world/object_manager.h"
+#include "world/physics_guard.h"
 #include "world/physics_simul.h"
 #include "world/ragdoll.h"
 
@@ -262,6 +263,14 @@ void advanceSimulationClock() {
 
 void applyGravityWellsAndBombs() {
     zd2::applyGravityWellsAndBombs();
+}
+
+int guardBodies() {
+    return zd2::guardPhysicsBodies();
+}
+
+bool releasePending(Object* object) {
+    return object != nullptr && g_object_mgr.isInKillList(object);
 }
 
 void performCollisionStep() {

@@ -80,6 +80,11 @@ void performSimulationStep();
 void advanceSimulationClock();
 /// The force phase and the collision phase of a playing frame.
 void applyGravityWellsAndBombs();
+/// Releases or stops the bodies that left the range the simulation can handle (world/physics_guard.h);
+/// answers how many objects it dealt with.
+int guardBodies();
+/// Whether the object waits to be released at the end of the next update pass.
+bool releasePending(Object* object);
 void performCollisionStep();
 
 } // namespace game_world

@@ -7,10 +7,12 @@
 #include "services/render_manager.h"
 #include "media/opengl/texture_mgr.h"
 #include "world/joint_params.h"
+#include "world/physics_guard.h"
 #include "world/physics_simul.h"
 #include "world/picking.h"
 #include "world/properties.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -83,12 +85,13 @@ void HingeJoint::attachAt(Vector2<float> anchor) {
 
 void HingeJoint::applyJointParameters() {
     if (m_ode_joint) {
-        const float velocity = finiteOr(m_angular_velocity, 0.0f);
+        // Script values: a motor spins no faster than the physics guard allows, with a usable torque.
+        const float velocity = std::clamp(finiteOr(m_angular_velocity, 0.0f), -float(kMaxSafeSpin), float(kMaxSafeSpin));
         const bool motor = velocity != 0.0f;
         const bool sprung = m_hinge_stiffness != 0.0f || m_hinge_damping != 0.0f;
         if (motor) {
             dJointSetHingeParam(m_ode_joint, dParamVel, velocity);
-            dJointSetHingeParam(m_ode_joint, dParamFMax, m_max_motor_torque * kTorqueScale);
+            dJointSetHingeParam(m_ode_joint, dParamFMax, std::max(finiteOr(m_max_motor_torque, 0.0f), 0.0f) * kTorqueScale);
         } else {
             dJointSetHingeParam(m_ode_joint, dParamFMax, 0.0);
         }

@@ -10,6 +10,7 @@
 #include "media/sound/sound_source.h"
 #include "world/body.h"
 #include "world/joint_params.h"
+#include "world/physics_guard.h"
 #include "world/physics_simul.h"
 #include "world/picking.h"
 #include "world/properties.h"
@@ -142,7 +143,9 @@ void SliderJoint::applyJointParameters() {
         setStops(m_ode_joint, dJointSetSliderParam, -dInfinity, dInfinity);
     }
 
-    const float velocity = finiteOr(m_linear_velocity, 0.0f);
+    // Script values: a motor drives no faster than the physics guard allows.
+    const float limit = static_cast<float>(kMaxSafeSpeed / kWorldScale);
+    const float velocity = std::clamp(finiteOr(m_linear_velocity, 0.0f), -limit, limit);
     if (velocity != 0.0f) {
         const float force = std::max(finiteOr(m_linear_velocity_max_force, 0.0f), 0.0f);
         dJointSetSliderParam(m_motor_slider, dParamVel, velocity * kWorldScale);

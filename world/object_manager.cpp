@@ -205,6 +205,11 @@ void ObjectManager::resetActiveCannon() {
     m_active_cannon = nullptr;
 }
 
+void ObjectManager::releaseAtNextUpdate(Object* object) {
+    if (object && object != &Object::null && isListed(object) && !isInKillList(object))
+        m_kill_list.push_back(object);
+}
+
 void ObjectManager::releaseObject(Object* object) {
     if (!object || object == &Object::null)
         return;
@@ -381,6 +386,9 @@ void ObjectManager::clear() {
         }
         list.clear();
     }
+    // A pending release of a deleted object would, at the next update, hit whatever new object got
+    // its address.
+    m_kill_list.clear();
     m_active_cannon = nullptr;
 }
 

@@ -53,6 +53,10 @@ public:
     /// Objects the manager did not make (Lua's own, Object::null) are left alone.
     void releaseObject(Object* object);
 
+    /// Queues the release for the end of the next update pass (before the next frame is drawn): for
+    /// objects that must go while drawing items of the current frame still point at them.
+    void releaseAtNextUpdate(Object* object);
+
     /// The per-frame pass; true when no cannon is active after it.
     bool update(double dt, bool cullTemporary);
     void attachObjectsToPhysics();
@@ -60,7 +64,7 @@ public:
     /// The level's end: everything turns loose.
     void detachObjectsFromWorld();
     void setupRenderObjects();
-    /// Deletes every object.
+    /// Deletes every object; no release stays pending.
     void clear();
     /// As at start: every object deleted, no pending release, kill radius 600, no update pass running.
     void reset();

@@ -138,7 +138,9 @@ void killPhysicsSimulation() {
 void performSimulationStep() {
     if (!g_ode_world)
         return;
-    dWorldSetGravity(g_ode_world, g_gravity.x, g_gravity.y, g_gravity.z);
+    // A gravity that is not a number would turn every body's pose into one; none is applied instead.
+    auto usable = [](float g) { return std::isfinite(g) ? g : 0.0f; };
+    dWorldSetGravity(g_ode_world, usable(g_gravity.x), usable(g_gravity.y), usable(g_gravity.z));
     dWorldQuickStep(g_ode_world, static_cast<double>(g_ode_step_size));
 }
 
