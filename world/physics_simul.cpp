@@ -108,6 +108,9 @@ void startPhysicsSimulation() {
     g_ode_contact_group = dJointGroupCreate(0);
     g_simulation_steps_performed = 0;
     g_simulation_time = 0.0;
+    // The world step reorders its constraints by ODE's own random numbers, whose seed is global: every
+    // new world starts from the same seed, so that a level plays the same whatever ran before it.
+    dRandSetSeed(0);
 
     // ODE's double-precision build starts with a CFM of 1e-10; the game is tuned for 1e-5.
     dWorldSetCFM(g_ode_world, 1e-5);
