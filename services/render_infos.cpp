@@ -9,6 +9,7 @@
 #include "media/opengl/renderer_mgr.h"
 #include "media/opengl/texture.h"
 #include "media/opengl/texture_mgr.h"
+#include "media/opengl/texture_object.h"
 
 #include <GLES/gl.h>
 #include <GLES/glext.h>
@@ -33,8 +34,8 @@ void drawQuad(const Matrix4<float>& model, const Vector2<float>& origin, const V
 
 } // namespace
 
-const void* sortKeyOf(const opengl::Texture* texture) {
-    return texture != nullptr ? static_cast<const void*>(texture->m_object) : nullptr;
+std::uint64_t sortKeyOf(const opengl::Texture* texture) {
+    return texture != nullptr && texture->m_object != nullptr ? texture->m_object->m_id : 0;
 }
 
 void SimpleRenderInfo::render() const {

@@ -42,13 +42,13 @@ public:
     void dequeue() override { InfoReserve<T>::give(static_cast<T*>(this)); }
 };
 
-/// The shared texture object behind a texture, the sort key of textured items.
-const void* sortKeyOf(const opengl::Texture* texture);
+/// The id of the shared texture object behind a texture, the sort key of textured items; 0 for none.
+std::uint64_t sortKeyOf(const opengl::Texture* texture);
 
 class SimpleRenderInfo : public PooledRenderInfo<SimpleRenderInfo> {
 public:
     void render() const override;
-    const void* getSortTexture() const override { return sortKeyOf(texture); }
+    std::uint64_t getSortTexture() const override { return sortKeyOf(texture); }
 
     Matrix4<float> model;
     Vector4<float> color;
@@ -61,7 +61,7 @@ public:
 class AnimatedRenderInfo : public PooledRenderInfo<AnimatedRenderInfo> {
 public:
     void render() const override;
-    const void* getSortTexture() const override { return sortKeyOf(texture); }
+    std::uint64_t getSortTexture() const override { return sortKeyOf(texture); }
 
     Matrix4<float> model;
     Vector2<float> tex_origin;
@@ -73,7 +73,7 @@ public:
 class BumpmappedRenderInfo : public PooledRenderInfo<BumpmappedRenderInfo> {
 public:
     void render() const override;
-    const void* getSortTexture() const override { return sortKeyOf(texture); }
+    std::uint64_t getSortTexture() const override { return sortKeyOf(texture); }
 
     Matrix4<float> model;
     Vector4<float> color;
@@ -88,7 +88,7 @@ public:
 class ParticleRenderInfo : public PooledRenderInfo<ParticleRenderInfo> {
 public:
     void render() const override;
-    const void* getSortTexture() const override { return sortKeyOf(texture); }
+    std::uint64_t getSortTexture() const override { return sortKeyOf(texture); }
 
     std::vector<Vector2<float>> positions; ///< game pixels
     std::vector<Vector4<float>> colors;
@@ -137,7 +137,7 @@ public:
 class ExplosionRenderInfo : public PooledRenderInfo<ExplosionRenderInfo> {
 public:
     void render() const override;
-    const void* getSortTexture() const override { return sortKeyOf(texture); }
+    std::uint64_t getSortTexture() const override { return sortKeyOf(texture); }
 
     Matrix4<float> model;
     float alpha = 1.0f;

@@ -34,7 +34,7 @@ const Matrix4<float>& RenderManager::passProjection() {
 
 void RenderManager::push(RenderInfo* item) {
     m_filling->entries.push_back(QueueEntry{
-        item->priority, reinterpret_cast<std::uintptr_t>(item->getSortTexture()), m_serial++, item});
+        item->priority, item->getSortTexture(), m_serial++, item});
 }
 
 std::size_t RenderManager::queuedCount() const {

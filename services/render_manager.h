@@ -34,8 +34,8 @@ public:
         virtual void render() const = 0;
         /// Returns the item to its kind's pool.
         virtual void dequeue() = 0;
-        /// Tie-break key within one priority: the shared texture object drawn; null for none.
-        virtual const void* getSortTexture() const { return nullptr; }
+        /// Tie-break key within one priority: the id of the shared texture object drawn; 0 for none.
+        virtual std::uint64_t getSortTexture() const { return 0; }
 
         int priority = 0; ///< lower is drawn first
     };
@@ -43,13 +43,14 @@ public:
     /// One queued item with its order keys.
     struct QueueEntry {
         int priority;
-        std::uintptr_t sort_texture;
+        std::uint64_t sort_texture; ///< texture object id, 0 for none
         std::uint64_t serial; ///< queue order, so equal keys keep it
         RenderInfo* item;
     };
 
-    /// Draw order: lower priority first; within a priority the higher sort-texture address first (no
-    /// texture last); then queue order.
+    /// Draw order: lower priority first; within a priority items of one texture together, the higher
+    /// texture object id first (no texture last), so that a frame draws the same on every launch; then
+    /// queue order.
     struct RenderInfoComp {
         bool operator()(const QueueEntry& a, const QueueEntry& b) const {
             if (a.priority != b.priority) {

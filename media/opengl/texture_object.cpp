@@ -14,6 +14,11 @@
 
 namespace opengl {
 
+std::uint64_t TextureObject::nextId() {
+    static std::uint64_t next = 1;
+    return next++;
+}
+
 const Matrix4<float> y_flip_matrix =
     Matrix4<float>::translation(0.0f, 1.0f, 0.0f) * Matrix4<float>::scale(1.0f, -1.0f, 1.0f);
 

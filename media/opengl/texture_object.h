@@ -4,6 +4,7 @@
 #include "core/vector2.h"
 
 #include <GLES/gl.h>
+#include <cstdint>
 #include <vector>
 
 namespace image {
@@ -19,6 +20,9 @@ enum TextureFilter { FILTER_NEAREST = 0, FILTER_LINEAR = 1, FILTER_LINEAR_MIPMAP
 /// animation step. Made only by TextureMgr; shared by name and reference-counted there.
 class TextureObject {
 public:
+    /// The id the next object made will get.
+    static std::uint64_t nextId();
+
     /// The size in pixels sprites use: the explicit size when set, else the image size.
     Vector2<int> getSize() const;
     /// Uploads the image (padded to powers of two) at `offset` and sets the frame matrices; false when
@@ -28,6 +32,9 @@ public:
     /// unit.
     void setFilter(int min_filter, int mag_filter) const;
 
+    /// Stable identity: objects are numbered from 1 in the order they are made, so that the same run of
+    /// loads gives the same numbers on every launch (memory addresses differ from launch to launch).
+    std::uint64_t m_id = nextId();
     GLuint m_gl_name = 0;
     Vector2<int> m_image_size; ///< pixels of the image last uploaded
     float m_frame_speed = 0.0f;

@@ -4,6 +4,7 @@
 #include "media/opengl/renderer_mgr.h"
 #include "media/opengl/texture.h"
 #include "media/opengl/texture_mgr.h"
+#include "media/opengl/texture_object.h"
 #include "services/camera.h"
 #include "services/globals.h"
 #include "services/particle.h"
@@ -120,10 +121,10 @@ TEST_F(RenderQueueTest, DrawsInPriorityOrderWithTheBackgroundUnblended) {
 }
 
 TEST_F(RenderQueueTest, EqualPrioritiesGroupByTextureAndKeepQueueOrder) {
-    opengl::Texture* a = solidTexture(2, 2, 255, 0, 0);
-    opengl::Texture* b = solidTexture(2, 2, 0, 255, 0);
-    opengl::Texture* high = a->m_object > b->m_object ? a : b;
-    opengl::Texture* low = high == a ? b : a;
+    // The texture made later has the higher id and draws first, wherever the two lie in memory.
+    opengl::Texture* low = solidTexture(2, 2, 255, 0, 0);
+    opengl::Texture* high = solidTexture(2, 2, 0, 255, 0);
+    ASSERT_LT(low->m_object->m_id, high->m_object->m_id);
 
     // Queued interleaved, tagged by their colour's red channel so the order can be read back.
     const opengl::Texture* order[] = {nullptr, low, high, low, nullptr, high, high};
@@ -137,7 +138,7 @@ TEST_F(RenderQueueTest, EqualPrioritiesGroupByTextureAndKeepQueueOrder) {
     for (const Drawn& x : d) {
         tags.push_back(int(static_cast<const SimpleRenderInfo*>(x.item)->color.x));
     }
-    const std::vector<int> expected = {2, 5, 6, 1, 3, 0, 4}; // higher texture address, lower, none
+    const std::vector<int> expected = {2, 5, 6, 1, 3, 0, 4}; // higher texture id, lower, none
     EXPECT_EQ(tags, expected);
 }
 
