@@ -183,13 +183,15 @@ bool Geom::getTransformAndCheckVisible(Matrix4<float>& out) const {
     } else if (m_transform_cached) {
         out = m_transform_cache;
     } else {
-        if (m_size.x != 0 && m_size.y != 0) {
+        if (m_geom_type != CIRCLE && m_size.x != 0 && m_size.y != 0) {
             Matrix4<float> m;
             matrixForODEGeom(m, m_ode_geom);
             out = kScaleUp * m *
                   Matrix4<float>::scale(m_size_visible.x / m_size.x, m_size_visible.y / m_size.y, 1);
         } else {
-            // A collision shape of size 0 has no extent to stretch: build the drawn size directly.
+            // A circle is drawn round at its angle about z: a rolling sphere may tilt in ODE's third
+            // dimension, and its rotation matrix would then squash the drawn disc into an oval. A
+            // collision shape of size 0 has no extent to stretch either: both get the drawn size directly.
             Vector2<float> p = posForODEGeom(m_ode_geom) / kWorldScale;
             out = Matrix4<float>::translation(p.x, p.y) *
                   Matrix4<float>::rotationZ(rotForODEGeom(m_ode_geom)) *

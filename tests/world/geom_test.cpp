@@ -135,6 +135,25 @@ TEST_F(GeomTest, DrawTransformOfAZeroSizeShape) {
     EXPECT_NEAR(m(0, 3), 200, 1e-3);
 }
 
+TEST_F(GeomTest, ARollingBallTiltedOutOfThePlaneIsStillDrawnRound) {
+    run(kHelloLevel);
+    Geom* ball = geom("ball geom");
+    startSimulation();
+    // Spun about x and z as contacts with a z extent can spin it: the sphere tilts out of the plane.
+    dBodySetAngularVel(body("ball")->getODEBody(), 3, 0, 2);
+    for (int frame = 0; frame < 25; ++frame) {
+        simulate(1);
+        ball->m_transform_cached = false;
+        Matrix4<float> m;
+        ASSERT_TRUE(ball->getTransformAndCheckVisible(m));
+        const float width = std::hypot(m(0, 0), m(1, 0));
+        const float height = std::hypot(m(0, 1), m(1, 1));
+        EXPECT_NEAR(width, 30, 1e-3) << "frame " << frame;
+        EXPECT_NEAR(height, 30, 1e-3) << "frame " << frame;
+        EXPECT_NEAR(m(0, 0) * m(0, 1) + m(1, 0) * m(1, 1), 0, 1e-2) << "the axes stay square";
+    }
+}
+
 TEST_F(GeomTest, ReleasingOneGeomOfAnAttachedBodyRemovesItsShapeFromTheWorld) {
     run(kHelloLevel);
     startSimulation();
