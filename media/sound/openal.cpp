@@ -1,8 +1,12 @@
 #include "media/sound/openal.h"
 
 #include "core/debug.h"
+#include "platform/audio/sound_card.h"
+#include "platform/log.h"
 
 #include <AL/alext.h>
+#include <cstdlib>
+#include <set>
 
 namespace sound {
 
@@ -13,10 +17,23 @@ ALCcontext* g_alc_context = nullptr;
 namespace {
 
 bool g_loopback = false;
+bool g_closed = false;
 LPALCRENDERSAMPLESSOFT g_render_samples = nullptr;
+
+std::set<ALuint>& liveSources() {
+    static std::set<ALuint>* sources = new std::set<ALuint>; // outlives every static destructor
+    return *sources;
+}
+
+std::set<ALuint>& liveBuffers() {
+    static std::set<ALuint>* buffers = new std::set<ALuint>;
+    return *buffers;
+}
 
 void finishSetUp() {
     openal_intialized = true;
+    // Registered after the statics made so far, so it runs before their destructors.
+    std::atexit(&closeOpenAL);
     if (g_alc_device && g_alc_context && alcMakeContextCurrent(g_alc_context)) {
         dbg::print("OpenAL initialized successfully");
     } else {
@@ -29,6 +46,11 @@ void finishSetUp() {
 void initOpenAL() {
     if (openal_intialized) {
         return;
+    }
+    const char* drivers = std::getenv("ALSOFT_DRIVERS");
+    if ((drivers == nullptr || *drivers == '\0') && !platform::soundOutputAvailable()) {
+        platform::log(platform::LogLevel::Warning, "No sound output on this machine: playing without sound");
+        setenv("ALSOFT_DRIVERS", "null", 1);
     }
     g_alc_device = alcOpenDevice(nullptr);
     g_alc_context = g_alc_device ? alcCreateContext(g_alc_device, nullptr) : nullptr;
@@ -69,6 +91,57 @@ bool renderOpenALLoopback(std::int16_t* out, int frames) {
     }
     g_render_samples(g_alc_device, out, frames);
     return true;
+}
+
+ALuint makeSource() {
+    ALuint source = 0;
+    alGetError();
+    alGenSources(1, &source);
+    if (alGetError() != AL_NO_ERROR)
+        return 0;
+    liveSources().insert(source);
+    return source;
+}
+
+ALuint makeBuffer() {
+    ALuint buffer = 0;
+    alGetError();
+    alGenBuffers(1, &buffer);
+    if (alGetError() != AL_NO_ERROR)
+        return 0;
+    liveBuffers().insert(buffer);
+    return buffer;
+}
+
+void deleteBuffer(ALuint buffer) {
+    if (buffer == 0 || liveBuffers().erase(buffer) == 0)
+        return;
+    alDeleteBuffers(1, &buffer);
+}
+
+void closeOpenAL() {
+    if (g_closed || !openal_intialized)
+        return;
+    g_closed = true;
+    if (g_alc_context != nullptr && alcMakeContextCurrent(g_alc_context)) {
+        for (ALuint source : liveSources()) {
+            alSourceStop(source);
+            alSourcei(source, AL_BUFFER, 0);
+            alDeleteSources(1, &source);
+        }
+        for (ALuint buffer : liveBuffers())
+            alDeleteBuffers(1, &buffer);
+    }
+    liveSources().clear();
+    liveBuffers().clear();
+    alcMakeContextCurrent(nullptr);
+    if (g_alc_context != nullptr)
+        alcDestroyContext(g_alc_context);
+    if (g_alc_device != nullptr)
+        alcCloseDevice(g_alc_device);
+    g_alc_context = nullptr;
+    g_alc_device = nullptr;
+    g_loopback = false;
 }
 
 void checkOpenALError(const char* call, const char* file, int line) {

@@ -1,5 +1,7 @@
 #pragma once
-// The process's one OpenAL device and context, set up lazily by the first sound call and never closed.
+// The process's one OpenAL device and context, set up lazily by the first sound call and closed at exit
+// (after every source and buffer made through here is deleted). On a machine without sound output the
+// set-up takes OpenAL's silent backend and says so in one log line.
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -14,8 +16,19 @@ extern ALCdevice* g_alc_device;
 extern ALCcontext* g_alc_context;
 
 /// One-time set-up on the default device; prints "OpenAL initialized successfully" or
-/// "error initializing OpenAL".
+/// "error initializing OpenAL". Without sound output (platform::soundOutputAvailable) and with no
+/// backend chosen in ALSOFT_DRIVERS it logs one warning and opens the silent backend instead of letting
+/// every real one fail aloud.
 void initOpenAL();
+
+/// A new source or buffer name, noted for closeOpenAL; 0 when OpenAL refuses (no context, a limit).
+ALuint makeSource();
+ALuint makeBuffer();
+/// Deletes a buffer made by makeBuffer (0 is ignored).
+void deleteBuffer(ALuint buffer);
+/// Stops and deletes every source, deletes every buffer, then releases the context and closes the
+/// device; runs at exit once set-up has happened. Sound stays off afterwards.
+void closeOpenAL();
 
 /// Tests: sets OpenAL up on a loopback device that renders only when asked (stereo 16-bit at the
 /// given rate), so that output can be measured deterministically. Must come before anything else

@@ -28,10 +28,8 @@ unsigned createOpenALBufferFromWavFile(const std::string& path) {
     }
 
     // The name stays 0 when OpenAL cannot make a buffer (no context), so nobody uses a stray name.
-    ALuint buffer = 0;
-    alGetError();
-    alGenBuffers(1, &buffer);
-    if (alGetError() != AL_NO_ERROR) {
+    ALuint buffer = makeBuffer();
+    if (buffer == 0) {
         dbg::print("createOpenALBufferFromWavFile FAILED, Error = %ld\n",
                    static_cast<long>(AL_INVALID_OPERATION));
         return 0;
@@ -43,7 +41,7 @@ unsigned createOpenALBufferFromWavFile(const std::string& path) {
     ALenum error = alGetError();
     if (error != AL_NO_ERROR) {
         dbg::print("createOpenALBufferFromWavFile FAILED, Error = %ld\n", static_cast<long>(error));
-        alDeleteBuffers(1, &buffer);
+        deleteBuffer(buffer);
         return 0;
     }
     return buffer;
@@ -65,9 +63,7 @@ SoundBuffer::SoundBuffer(const std::string& path) : m_path(path) {
 }
 
 SoundBuffer::~SoundBuffer() {
-    if (m_buffer != 0) {
-        alDeleteBuffers(1, &m_buffer);
-    }
+    deleteBuffer(m_buffer);
 }
 
 } // namespace sound

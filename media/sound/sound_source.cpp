@@ -15,12 +15,10 @@ bool SoundSource::ensureSourceName() {
         return true;
     }
     initOpenAL();
-    ALuint source = 0;
-    alGetError();
-    alGenSources(1, &source);
     // A refused source (no context, or OpenAL's limit reached) leaves the name 0: every call on it
     // then fails harmlessly instead of touching some other source.
-    if (alGetError() != AL_NO_ERROR) {
+    const ALuint source = makeSource();
+    if (source == 0) {
         return false;
     }
     m_source = source;

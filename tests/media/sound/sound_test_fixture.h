@@ -9,7 +9,7 @@
 #include "media/sound/openal.h"
 #include "media/sound/sound_mgr.h"
 #include "platform/audio/audio_mixer.h"
-#include "platform/audio/sound_file_writer.h"
+#include "support/sound_file_writer.h"
 #include "platform/audio/vibration.h"
 #include "support/temp_dir.h"
 

@@ -1,5 +1,5 @@
 #include "platform/audio/audio_decoder.h"
-#include "sound_file_writer.h"
+#include "support/sound_file_writer.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "platform/audio/audio_player.h"
-#include "sound_file_writer.h"
+#include "support/sound_file_writer.h"
 #include "support/manual_clock.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "media/sound/sound_buffer.h"
 #include "media/sound/sound_mgr.h"
 #include "media/sound/sound_source.h"
-#include "platform/audio/sound_file_writer.h"
+#include "support/sound_file_writer.h"
 #include "platform/log.h"
 #include "support/temp_dir.h"
 

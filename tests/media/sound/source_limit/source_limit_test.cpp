@@ -3,7 +3,7 @@
 #include "media/sound/openal.h"
 #include "media/sound/sound_mgr.h"
 #include "media/sound/sound_source.h"
-#include "platform/audio/sound_file_writer.h"
+#include "support/sound_file_writer.h"
 
 #include <gtest/gtest.h>
 #include <set>
