@@ -2,6 +2,7 @@
 
 #include "platform/gl_context.h"
 #include "platform/log.h"
+#include "platform/ui/image.h"
 #include "platform/ui/run_loop.h"
 #include "platform/ui/view_controller.h"
 
@@ -33,8 +34,10 @@ Application::~Application() {
     loop.setWakeFunction(nullptr);
     loop.setFrameDemand(nullptr);
     m_window.reset();
-    if (g_application == this)
+    if (g_application == this) {
         g_application = nullptr;
+        Image::setPreferredScale(1);
+    }
 }
 
 bool Application::start() {
@@ -43,6 +46,8 @@ bool Application::start() {
     o.headless = m_options.headless;
     o.title = m_options.title;
     m_context = GLContext::create(o);
+    // Pictures with a sharper version for this window load that one.
+    Image::setPreferredScale(m_options.scale);
     if (!m_context) {
         platform::log(LogLevel::Error, "Application: no window or GL context");
         return false;

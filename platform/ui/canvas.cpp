@@ -470,8 +470,9 @@ void Canvas::drawImage(const Image& image, const Rect& rect) {
             return;
         }
         EdgeInsets c = image.capInsets();
-        float sxs[4] = {0, c.left, float(image.width()) - c.right, float(image.width())};
-        float sys[4] = {0, c.top, float(image.height()) - c.bottom, float(image.height())};
+        const float sc = image.scale(); // caps are points, the surface is pixels
+        float sxs[4] = {0, c.left * sc, float(image.width()) - c.right * sc, float(image.width())};
+        float sys[4] = {0, c.top * sc, float(image.height()) - c.bottom * sc, float(image.height())};
         float dxs[4] = {rect.x(), rect.x() + c.left, rect.maxX() - c.right, rect.maxX()};
         float dys[4] = {rect.y(), rect.y() + c.top, rect.maxY() - c.bottom, rect.maxY()};
         for (int j = 0; j < 3; ++j)
@@ -489,7 +490,10 @@ void Canvas::drawTiledImage(const Image& image, const Rect& rect) {
         cairo_save(cr);
         cairo_rectangle(cr, rect.x(), rect.y(), rect.width(), rect.height());
         cairo_clip(cr);
-        cairo_set_source_surface(cr, s, rect.x(), rect.y());
+        // The pattern repeats at the picture's size in points.
+        cairo_translate(cr, rect.x(), rect.y());
+        cairo_scale(cr, 1.0 / image.scale(), 1.0 / image.scale());
+        cairo_set_source_surface(cr, s, 0, 0);
         cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_REPEAT);
         cairo_paint_with_alpha(cr, m_alpha);
         cairo_restore(cr);

@@ -328,8 +328,10 @@ void Compositor::drawImage(const Image& image, const Rect& dst, float alpha, flo
     EdgeInsets c = image.capInsets();
     float left = std::min(c.left, dst.width()), right = std::min(c.right, dst.width() - left);
     float top = std::min(c.top, dst.height()), bottom = std::min(c.bottom, dst.height() - top);
-    float sxs[4] = {0, c.left, float(image.width()) - c.right, float(image.width())};
-    float sys[4] = {0, c.top, float(image.height()) - c.bottom, float(image.height())};
+    // Caps are points; the picture's own pixels are `scale` per point.
+    const float s = image.scale();
+    float sxs[4] = {0, c.left * s, float(image.width()) - c.right * s, float(image.width())};
+    float sys[4] = {0, c.top * s, float(image.height()) - c.bottom * s, float(image.height())};
     float dxs[4] = {dst.minX(), dst.minX() + left, dst.maxX() - right, dst.maxX()};
     float dys[4] = {dst.minY(), dst.minY() + top, dst.maxY() - bottom, dst.maxY()};
     for (int j = 0; j < 3; ++j)
@@ -343,9 +345,10 @@ void Compositor::drawTiledImage(const Image& image, const Rect& area, float alph
         return;
     pushClip(area);
     float w = float(image.width()), h = float(image.height());
-    for (float y = area.minY(); y < area.maxY(); y += h)
-        for (float x = area.minX(); x < area.maxX(); x += w)
-            drawImagePart(image, Rect(0, 0, w, h), Rect(x, y, w, h), alpha);
+    Size tile = image.size();
+    for (float y = area.minY(); y < area.maxY(); y += tile.height)
+        for (float x = area.minX(); x < area.maxX(); x += tile.width)
+            drawImagePart(image, Rect(0, 0, w, h), Rect(x, y, tile.width, tile.height), alpha);
     popClip();
 }
 

@@ -12,7 +12,20 @@
 
 namespace platform::ui {
 
-Image::Ptr Image::fromFile(const std::string& path) {
+namespace {
+
+int g_preferred_scale = 1;
+
+/// "dir/name@2x.png" for "dir/name.png"; "" when the name has no extension.
+std::string doubleScalePath(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return "";
+    return path.substr(0, dot) + "@2x" + path.substr(dot);
+}
+
+Image::Ptr loadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return nullptr;
@@ -26,7 +39,30 @@ Image::Ptr Image::fromFile(const std::string& path) {
         platform::log(LogLevel::Warning, "Image: cannot decode %s: %s", path.c_str(), error.c_str());
         return nullptr;
     }
-    return fromRaster(raster);
+    return Image::fromRaster(raster);
+}
+
+} // namespace
+
+void Image::setPreferredScale(int scale) {
+    g_preferred_scale = std::max(1, scale);
+}
+
+int Image::preferredScale() {
+    return g_preferred_scale;
+}
+
+Image::Ptr Image::fromFile(const std::string& path) {
+    if (g_preferred_scale >= 2) {
+        std::string sharp = doubleScalePath(path);
+        if (!sharp.empty() && std::ifstream(sharp, std::ios::binary).good()) {
+            if (Ptr image = loadFile(sharp)) {
+                image->m_scale = 2;
+                return image;
+            }
+        }
+    }
+    return loadFile(path);
 }
 
 Image::Ptr Image::fromRaster(const RasterImage& r) {
@@ -75,7 +111,8 @@ Image::~Image() {
 }
 
 Image::Ptr Image::crop(const Rect& rect) const {
-    Rect r = rect.intersection(Rect(0, 0, float(m_width), float(m_height)));
+    Rect pixels(rect.x() * m_scale, rect.y() * m_scale, rect.width() * m_scale, rect.height() * m_scale);
+    Rect r = pixels.intersection(Rect(0, 0, float(m_width), float(m_height)));
     int x0 = int(r.minX()), y0 = int(r.minY()), w = int(r.width()), h = int(r.height());
     if (w <= 0 || h <= 0)
         return nullptr;
@@ -83,18 +120,23 @@ Image::Ptr Image::crop(const Rect& rect) const {
     for (int y = 0; y < h; ++y)
         std::copy_n(&m_pixels[(std::size_t(y0 + y) * m_width + x0) * 4], std::size_t(w) * 4,
                     &out[std::size_t(y) * w * 4]);
-    return fromPremultiplied(w, h, std::move(out));
+    Ptr image = fromPremultiplied(w, h, std::move(out));
+    if (image)
+        image->m_scale = m_scale;
+    return image;
 }
 
 Image::Ptr Image::stretchable(int leftCap, int topCap) const {
     // The one column right of the left cap and the one row below the top cap stretch.
-    EdgeInsets caps{float(topCap), float(leftCap), topCap > 0 ? float(m_height - topCap - 1) : 0,
-                    leftCap > 0 ? float(m_width - leftCap - 1) : 0};
+    Size points = size();
+    EdgeInsets caps{float(topCap), float(leftCap), topCap > 0 ? points.height - float(topCap) - 1 : 0,
+                    leftCap > 0 ? points.width - float(leftCap) - 1 : 0};
     return resizable(caps);
 }
 
 Image::Ptr Image::resizable(const EdgeInsets& caps) const {
     Ptr image = fromPremultiplied(m_width, m_height, m_pixels);
+    image->m_scale = m_scale;
     image->m_stretchable = true;
     image->m_caps = caps;
     return image;

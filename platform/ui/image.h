@@ -13,15 +13,21 @@ struct RasterImage;
 
 namespace platform::ui {
 
-/// A picture in premultiplied RGBA bytes (rows top first), one pixel per point, with optional
-/// stretchable caps and a GL texture made the first time it is drawn. Immutable once made; share it
-/// through shared_ptr.
+/// A picture in premultiplied RGBA bytes (rows top first) with optional stretchable caps and a GL
+/// texture made the first time it is drawn. It has one pixel per point, or two when it was loaded from
+/// a file's "@2x" version for a window of two pixels per point; sizes and caps are in points, `width`
+/// and `height` in pixels. Immutable once made; share it through shared_ptr.
 class Image {
 public:
     using Ptr = std::shared_ptr<Image>;
 
-    /// Loads a PNG or JPEG file; null when it cannot be read or decoded.
+    /// Loads a PNG or JPEG file; null when it cannot be read or decoded. When the preferred scale is
+    /// 2 or more and the file has a version at two pixels per point beside it ("menu_bg@2x.png" for
+    /// "menu_bg.png"), that one is loaded instead.
     static Ptr fromFile(const std::string& path);
+    /// Pixels per point of the screen the pictures are for (the application sets it); 1 at first.
+    static void setPreferredScale(int scale);
+    static int preferredScale();
     /// Any raster (grey, grey+alpha, RGB, RGBA with straight alpha).
     static Ptr fromRaster(const RasterImage& raster);
     /// Premultiplied RGBA bytes, top row first; null when the sizes do not match.
@@ -31,14 +37,17 @@ public:
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
 
-    int width() const { return m_width; }
-    int height() const { return m_height; }
-    Size size() const { return {float(m_width), float(m_height)}; }
+    int width() const { return m_width; }   ///< pixels
+    int height() const { return m_height; } ///< pixels
+    /// Pixels per point: 1, or 2 for a picture made for a window of two pixels per point.
+    float scale() const { return m_scale; }
+    /// Points.
+    Size size() const { return {float(m_width) / m_scale, float(m_height) / m_scale}; }
     const std::vector<std::uint8_t>& pixels() const { return m_pixels; }
 
-    /// The part inside `rect` (clipped to the image); null when nothing is left.
+    /// The part inside `rect` (points, clipped to the image); null when nothing is left.
     Ptr crop(const Rect& rect) const;
-    /// The same picture whose middle column right of `leftCap` and row below `topCap` stretch.
+    /// The same picture whose middle column right of `leftCap` and row below `topCap` (points) stretch.
     Ptr stretchable(int leftCap, int topCap) const;
     /// The same picture drawn with fixed caps and a stretched middle.
     Ptr resizable(const EdgeInsets& caps) const;
@@ -56,6 +65,7 @@ private:
     Image() = default;
     int m_width = 0;
     int m_height = 0;
+    float m_scale = 1;
     std::vector<std::uint8_t> m_pixels;
     bool m_stretchable = false;
     EdgeInsets m_caps;
