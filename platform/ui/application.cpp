@@ -112,11 +112,16 @@ void Application::handle(const void* event) {
         terminate();
         break;
     case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && m_active) {
+        // Losing the focus or being minimised sends the application into standby; the focus coming
+        // back or the window being restored brings it out.
+        if ((e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) &&
+            m_active) {
             m_active = false;
             if (m_delegate)
                 m_delegate->applicationWillResignActive(*this);
-        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !m_active) {
+        } else if ((e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                    e.window.event == SDL_WINDOWEVENT_RESTORED) &&
+                   !m_active) {
             m_active = true;
             if (m_delegate)
                 m_delegate->applicationDidBecomeActive(*this);

@@ -21,7 +21,7 @@ public:
     /// Make the window (`Application::setWindow`) and the first screens here.
     virtual void applicationDidFinishLaunching(Application&) {}
     virtual void applicationWillTerminate(Application&) {}
-    /// Window focus lost and regained.
+    /// Window focus lost (or the window minimised) and regained (or restored).
     virtual void applicationWillResignActive(Application&) {}
     virtual void applicationDidBecomeActive(Application&) {}
     virtual void applicationDidReceiveMemoryWarning(Application&) {}
