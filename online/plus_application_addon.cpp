@@ -15,8 +15,6 @@ evt::Event<void> g_onPlusDidShowChrome{"onPlusDidShowChrome", "Fires when the ch
 evt::Event<void> g_onPlusWillCloseChrome{"onPlusWillCloseChrome", "Fires when the chrome will close"};
 evt::Event<void> g_onPlusDidCloseChrome{"onPlusDidCloseChrome", "Fires when the chrome has closed"};
 
-const char* const kPlusPlatformDidOpenNotification = "PlusPlatformDidOpenNotification";
-
 bool PlusApplicationAddon::loggedIn() {
     return false;
 }

@@ -1,7 +1,6 @@
 #pragma once
 // The social network add-on. Offline edition: nobody is ever logged in and the overlay never opens;
-// the events, the notice of the opened overlay and the class-level questions are those the screens
-// and the application controller use.
+// the events and the class-level questions are those the screens and the application controller use.
 
 #include "core/event.h"
 #include "shell/application_controller_addon.h"
@@ -19,9 +18,6 @@ extern evt::Event<void> g_onPlusWillShowChrome;
 extern evt::Event<void> g_onPlusDidShowChrome;
 extern evt::Event<void> g_onPlusWillCloseChrome;
 extern evt::Event<void> g_onPlusDidCloseChrome;
-
-/// The network kit's notice, on the default notification centre, that its overlay has opened.
-extern const char* const kPlusPlatformDidOpenNotification;
 
 class PlusApplicationAddon : public ApplicationControllerAddon {
 public:

@@ -2,13 +2,15 @@
 
 #include "core/timer.h"
 #include "media/sound/sound_mgr.h"
+#include "platform/ui/movie_player.h"
 #include "platform/ui/notification_center.h"
 #include "platform/ui/run_loop.h"
 #include "shell/base_application_controller.h"
 
 #include <algorithm>
 
-const char* const kMoviePlayerPlaybackDidFinishNotification = "MoviePlayerPlaybackDidFinishNotification";
+const char* const kMoviePlayerPlaybackDidFinishNotification =
+    platform::ui::MoviePlayer::kPlaybackDidFinishNotification;
 
 SoundManagerApplicationAddon::SoundManagerApplicationAddon() = default;
 
