@@ -9,6 +9,9 @@ namespace platform::ui {
 
 class NavigationController;
 
+/// The ways the device can be held; the window itself never turns, screens only say what they allow.
+enum class InterfaceOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight };
+
 /// Owns one screen's view, made lazily by `loadView`, and hears when the screen appears and
 /// disappears. Held by shared_ptr; the navigation controller owns the controllers on its stack.
 class ViewController : public std::enable_shared_from_this<ViewController> {
@@ -36,6 +39,10 @@ public:
     virtual void viewDidAppear(bool /*animated*/) {}
     virtual void viewWillDisappear(bool /*animated*/) {}
     virtual void viewDidDisappear(bool /*animated*/) {}
+    /// Whether the screen may be shown held this way; portrait only by default.
+    virtual bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) const {
+        return orientation == InterfaceOrientation::Portrait;
+    }
     /// Low memory: the default unloads the view when it is not in a window, then `viewDidUnload`.
     virtual void didReceiveMemoryWarning();
 

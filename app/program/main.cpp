@@ -1,0 +1,156 @@
+// Zandoro 2: the game. Opens the window, shows the splash while the game starts, then the main menu.
+// Takes the development runner's automation options, so that people and tests can drive it headless.
+
+#include "app/zandoro2_addons.h"
+#include "app/zandoro2_application_controller.h"
+#include "platform/clock.h"
+#include "platform/ui/application.h"
+#include "platform/ui/automation.h"
+#include "platform/ui/run_loop.h"
+#include "platform/ui/window.h"
+#include "services/globals.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using platform::ui::Application;
+using platform::ui::RunLoop;
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void onSignal(int) {
+    g_interrupted = 1;
+}
+
+/// Frames are periods of the game's frame driver (0.025 s) since the window opened.
+class Automation {
+public:
+    Automation(const platform::ui::AutomationOptions& options, double start)
+        : m_options(options), m_input(options), m_start(start) {}
+
+    long frame(double now) const { return long((now - m_start) / zd2::g_max_framerate + 1e-6); }
+    bool finished(double now) const {
+        return g_interrupted || (m_options.frames >= 0 && frame(now) >= m_options.frames);
+    }
+    void deliver(Application& app, double now) {
+        if (auto window = app.window())
+            m_input.deliver(*window, frame(now));
+    }
+
+private:
+    const platform::ui::AutomationOptions& m_options;
+    platform::ui::ScriptedInput m_input;
+    double m_start;
+};
+
+std::string usage() {
+    return "Usage: zandoro2 [--headless] [--frames N] [--screenshot FILE] [--touch X,Y@FRAME]...\n"
+           "                [--drag X1,Y1:X2,Y2@FRAME]...\n"
+           "Plays Zandoro 2. A frame is 0.025 s: the splash shows for about 1.5 s once the game has "
+           "started.\n"
+           "\n" +
+           platform::ui::automationUsage();
+}
+
+/// Runs the start-up operations' hand-offs to the main thread as soon as the workers make them, so that
+/// a headless run takes the same course however fast the machine is.
+void settle(const std::shared_ptr<Zandoro2ApplicationController>& controller) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (controller->operationQueue().isBusy() && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        RunLoop::main().runPass();
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    platform::ui::AutomationOptions options;
+    std::string error;
+    if (platform::ui::parseAutomationOptions(args, options, error) && !options.arguments.empty())
+        error = "unexpected argument '" + options.arguments[0] + "'";
+    if (!error.empty()) {
+        std::fprintf(stderr, "zandoro2: %s\nTry 'zandoro2 --help'.\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(usage().c_str(), stdout);
+        return 0;
+    }
+    if (options.headless) {
+        // No devices at all: nothing shows and nothing sounds (a caller's own choice stays).
+        setenv("ALSOFT_DRIVERS", "null", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+    }
+
+    // Headless frames run back to back on a stepped clock: every pass is one frame period later, for the
+    // run loop and for everything that reads the time.
+    auto now = std::make_shared<double>(platform::clockSeconds());
+    if (options.headless) {
+        RunLoop::main().setClock([now] { return *now; });
+        platform::setClockHook([now] { return *now; });
+    }
+
+    Zandoro2ApplicationController::Parts parts;
+    parts.addons = zandoro2AddonTable();
+    auto controller = std::make_shared<Zandoro2ApplicationController>(std::move(parts));
+    Application::Options appOptions;
+    appOptions.headless = options.headless;
+    appOptions.scale = 2;
+    appOptions.title = "Zandoro 2";
+    int status = 0;
+    {
+        Application app(controller, appOptions);
+        if (!app.start()) {
+            std::fprintf(stderr, "zandoro2: could not start (no display or GL context)\n");
+            return 1;
+        }
+        std::signal(SIGINT, onSignal);
+        std::signal(SIGTERM, onSignal);
+
+        Automation automation(options, RunLoop::main().now());
+        auto& loop = RunLoop::main();
+        int input = loop.addStageHandler(RunLoop::Stage::Input, [&] { automation.deliver(app, loop.now()); });
+        bool saved = false;
+        auto saveScreenshot = [&] {
+            if (saved || options.screenshot.empty())
+                return;
+            saved = true;
+            if (!app.saveScreenshot(options.screenshot)) {
+                std::fprintf(stderr, "zandoro2: could not save the screenshot %s\n",
+                             options.screenshot.c_str());
+                status = 1;
+            }
+        };
+        int stop = loop.addStageHandler(RunLoop::Stage::Animation, [&] {
+            if (automation.finished(loop.now())) {
+                saveScreenshot();
+                app.terminate();
+            }
+        });
+        if (options.headless) {
+            while (!automation.finished(loop.now())) {
+                settle(controller);
+                *now += zd2::g_max_framerate;
+                loop.runPass();
+            }
+        } else {
+            app.run();
+        }
+        saveScreenshot();
+        app.terminate();
+        loop.removeStageHandler(input);
+        loop.removeStageHandler(stop);
+    }
+    controller.reset();
+    RunLoop::main().setClock(nullptr);
+    platform::setClockHook(nullptr);
+    return status;
+}

@@ -1,0 +1,63 @@
+#include "app/splash_view_controller.h"
+
+#include "shell/kit/asset_provider.h"
+
+using platform::ui::ImageView;
+using platform::ui::Point;
+using platform::ui::Rect;
+
+SplashViewController::SplashViewController(std::weak_ptr<SplashViewControllerDelegate> delegate)
+    : m_delegate(std::move(delegate)) {}
+
+SplashViewController::~SplashViewController() {
+    // Nothing may reach a splash that is gone.
+    if (m_timer)
+        m_timer->invalidate();
+}
+
+void SplashViewController::loadView() {
+    auto view = std::make_shared<ImageView>(Rect(0, 0, 480, 320));
+    view->setImage(AssetProvider::assetProvider().newUncachedImageAtPath("Default.png"));
+    view->setAutoresizingMask(platform::ui::FlexibleWidth | platform::ui::FlexibleHeight);
+    setView(view);
+}
+
+void SplashViewController::viewDidAppear(bool) {
+    if (auto delegate = m_delegate.lock())
+        delegate->splashViewDidAppear(*this);
+}
+
+void SplashViewController::startTimer(double seconds) {
+    auto background = std::static_pointer_cast<ImageView>(view());
+    background->setImage(AssetProvider::assetProvider().imageAtPath("img/UI/menu_bg.png"));
+    background->setTransform(platform::ui::AffineTransform::identity());
+    background->setFrame(Rect(0, 0, 480, 320));
+
+    auto place = [&](const char* path, Point centre) {
+        auto piece = std::make_shared<ImageView>(AssetProvider::assetProvider().imageAtPath(path));
+        piece->sizeToFit();
+        piece->setCenter(centre);
+        background->addSubview(piece);
+    };
+    place("img/UI/logo.png", kLogoCentre);
+    place("img/UI/gear_thick.png", kThickGearCentre);
+    place("img/UI/gear_thin.png", kThinGearCentre);
+    auto pipe = std::make_shared<ImageView>(
+        AssetProvider::assetProvider().imageAtPath("img/UI/menu_pipeoverlay.png"));
+    pipe->sizeToFit();
+    pipe->setFrame(
+        Rect(kPipeOverlayOrigin.x, kPipeOverlayOrigin.y, pipe->frame().width(), pipe->frame().height()));
+    background->addSubview(pipe);
+
+    if (m_timer)
+        m_timer->invalidate();
+    m_timer = platform::ui::RunLoop::main().scheduleTimer(seconds, false, [this](platform::ui::Timer&) {
+        m_timer.reset();
+        dismissSplash();
+    });
+}
+
+void SplashViewController::dismissSplash() {
+    if (auto delegate = m_delegate.lock())
+        delegate->splashViewFinished(*this);
+}

@@ -1,0 +1,19 @@
+#include "app/zandoro2_addons.h"
+
+#include "online/full_version_plus_application_addon.h"
+#include "shell/device_information_application_addon.h"
+#include "shell/gl_view_fix_addon.h"
+#include "shell/sound_manager_application_addon.h"
+
+std::vector<AddonRegistration> zandoro2AddonTable() {
+    return {
+        {"FullVersionPlusApplicationAddon",
+         [] { return std::make_shared<FullVersionPlusApplicationAddon>(); }},
+        // 2: VantrelLibraryApplicationAddon::sharedAddon(), with the game library.
+        {"DeviceInformationApplicationAddon",
+         [] { return DeviceInformationApplicationAddon::sharedDeviceInformation(); }},
+        {"GLViewFixAddon", [] { return std::make_shared<GLViewFixAddon>(); }},
+        {"SoundManagerApplicationAddon", [] { return std::make_shared<SoundManagerApplicationAddon>(); }},
+        // 6, 7: FacebookApplicationAddon::sharedAddon() and TwitterApplicationAddon::sharedAddon().
+    };
+}

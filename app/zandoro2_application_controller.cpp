@@ -1,0 +1,296 @@
+#include "app/zandoro2_application_controller.h"
+
+#include "app/landscape_ui_navigation_controller.h"
+#include "app/splash_finished_operation.h"
+#include "core/debug.h"
+#include "core/timer.h"
+#include "gameplay/game.h"
+#include "gameplay/game_options.h"
+#include "gameplay/user_data.h"
+#include "gameplay/user_data_store.h"
+#include "menus/catalogue/advanced_bundle_level_data_source.h"
+#include "menus/catalogue/memoizing_level_data_source.h"
+#include "menus/progression/awards.h"
+#include "online/flurry_analytics.h"
+#include "online/kit/notifications.h"
+#include "online/plus_application_addon.h"
+#include "online/plus_aware_view_controller.h"
+#include "platform/device.h"
+#include "platform/localization.h"
+#include "platform/log.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/notification_center.h"
+#include "platform/ui/run_loop.h"
+#include "shell/analytics_event.h"
+#include "shell/kit/asset_provider.h"
+#include "shell/zandoro2_gl_view.h"
+
+#include <cxxabi.h>
+#include <typeinfo>
+
+using platform::ui::ViewController;
+
+evt::Event<void> g_triggerApplicationCheatMode{
+    "triggerApplicationCheatMode", "Event for telling the application that cheat mode has been triggered."};
+
+namespace {
+
+const char* onOff(bool on) {
+    return on ? "ON" : "OFF";
+}
+
+/// The class name of an object as the program spells it ("MainMenuViewController").
+std::string className(const ViewController& screen) {
+    const char* mangled = typeid(screen).name();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : mangled;
+    std::free(demangled);
+    return name;
+}
+
+} // namespace
+
+std::shared_ptr<LevelDataSource> Zandoro2ApplicationController::makeRoomCatalogue() {
+    auto catalogue = std::make_shared<MemoizingLevelDataSource>(
+        std::vector<LevelDataSource::Ptr>{std::make_shared<AdvancedBundleLevelDataSource>()});
+    catalogue->primeCache();
+    return catalogue;
+}
+
+Zandoro2ApplicationController::Zandoro2ApplicationController(Parts parts)
+    : m_parts(std::move(parts)), m_registry(std::make_unique<AddonRegistry>(m_parts.addons)) {}
+
+Zandoro2ApplicationController::~Zandoro2ApplicationController() {
+    m_subscriptions.clear();
+    platform::ui::NotificationCenter::defaultCenter().removeObserver(this);
+    // Start-up operations may still refer to this controller: they go before anything else.
+    operationQueue().cancelAllOperations();
+    m_options.reset();
+    m_userData.reset();
+    if (m_navController)
+        m_navController->setDelegate({});
+    m_navController.reset();
+    m_splash.reset();
+    m_gameView.reset(); // the game view clears g_glView as it goes
+    m_analytics.reset();
+}
+
+void Zandoro2ApplicationController::applicationDidFinishLaunching(platform::ui::Application& application) {
+    m_application = &application;
+    dbg::print("Running build %s of Zandoro 2\n", kBuildIdentifier);
+    m_options.reset();
+    m_userData.reset();
+    m_analytics = std::make_unique<FlurryAnalytics>();
+    m_deviceIdentifier = platform::deviceIdentifier();
+    sendAnalyticsEvent("SESSION_START?ID=%s", m_deviceIdentifier.c_str());
+
+    m_subscriptions.emplace_back(
+        zd2::g_game.retrieveRagdollCountEvent.getEvt(),
+        evt::memberCallback(this, &Zandoro2ApplicationController::onRetrieveRagdollCount));
+    m_subscriptions.emplace_back("gameCompleted",
+                                 evt::memberCallback(this, &Zandoro2ApplicationController::onGameComplete));
+
+    BaseApplicationController::applicationDidFinishLaunching(application);
+
+    platform::ui::NotificationCenter::defaultCenter().addObserver(
+        this, plus::kOverlayDidOpenNotification,
+        [this](const platform::ui::Notification&) { plusPlatformOpened(); });
+    queueStartUpOperations();
+}
+
+void Zandoro2ApplicationController::applicationDidFinishedLaunchingAndWindowCreated() {
+    auto gameView = Zandoro2GLView::create({0, 0, 480, 320}, GLView::TIMER_RUN_LOOP);
+    if (gameView) {
+        g_glView = gameView.get();
+        m_gameView = gameView;
+    } else {
+        platform::log(platform::LogLevel::Error, "Zandoro 2: the game view could not be made");
+    }
+
+    auto self = std::static_pointer_cast<Zandoro2ApplicationController>(shared_from_this());
+    m_splash = std::make_shared<SplashViewController>(std::weak_ptr<SplashViewControllerDelegate>(self));
+    m_navController = std::make_shared<LandscapeUINavigationController>(m_splash);
+    m_navController->setDelegate(std::weak_ptr<platform::ui::NavigationControllerDelegate>(self));
+    window()->setRootViewController(m_navController);
+
+    // The launch picture covers the screens until the heavy initialisation is over.
+    auto cover = std::make_shared<platform::ui::ImageView>(window()->bounds());
+    cover->setImage(AssetProvider::assetProvider().imageAtPath("Default.png"));
+    window()->addSubview(cover);
+}
+
+void Zandoro2ApplicationController::queueStartUpOperations() {
+    std::weak_ptr<Zandoro2ApplicationController> self =
+        std::static_pointer_cast<Zandoro2ApplicationController>(shared_from_this());
+    // A: the heavy initialisation on the main thread, its worker waiting until it is done.
+    auto initialize = std::make_shared<platform::ui::MainThreadOperation>(
+        [self] {
+            if (auto controller = self.lock())
+                controller->doHeavyInitialization();
+        },
+        true);
+    // B: the splash's time.
+    auto splashFinished = std::make_shared<SplashFinishedOperation>();
+    // C: on to the menu once both are done.
+    auto continueToMenu = std::make_shared<platform::ui::MainThreadOperation>(
+        [self] {
+            if (auto controller = self.lock())
+                controller->continueToMenu();
+        },
+        false);
+    operationQueue().addOperation(initialize);
+    operationQueue().addOperation(splashFinished);
+    continueToMenu->addDependency(initialize);
+    continueToMenu->addDependency(splashFinished);
+    operationQueue().addOperation(continueToMenu);
+}
+
+void Zandoro2ApplicationController::doHeavyInitialization() {
+    if (m_heavyInitializationDone)
+        return;
+    m_heavyInitializationDone = true;
+    timer::init();
+    zd2::g_game.initializeEvent.publish();
+
+    m_options = std::make_unique<zd2::GameOptions>();
+    sendAnalyticsEvent("OPTION_SET_SOUND?STATE=%s&STARTUP=YES", onOff(m_options->isSoundOn()));
+    sendAnalyticsEvent("OPTION_SET_MUSIC?STATE=%s&STARTUP=YES", onOff(m_options->isMusicOn()));
+    sendAnalyticsEvent("OPTION_SET_LASER_SIGHT?STATE=%s&STARTUP=YES", onOff(m_options->isLaserSightOn()));
+
+    zd2::UserData::init(m_parts.openUserDataStore ? m_parts.openUserDataStore()
+                                                  : zd2::createLocalUserDataStore());
+    m_userData = std::make_unique<zd2::UserData>();
+
+    m_options->setCurrentMusicTrack("music/zd2-main-theme.mp3");
+
+    m_levelData = m_parts.makeLevelData ? m_parts.makeLevelData() : makeRoomCatalogue();
+
+    m_subscriptions.emplace_back(g_onPlusLogin.getEvt(),
+                                 evt::memberCallback(this, &Zandoro2ApplicationController::onPlusUserLogin));
+    m_subscriptions.emplace_back(g_onPlusLogout.getEvt(),
+                                 evt::memberCallback(this, &Zandoro2ApplicationController::onPlusUserLogout));
+    m_subscriptions.emplace_back(
+        g_onPlusConnectionRelatedLogout.getEvt(),
+        evt::memberCallback(this, &Zandoro2ApplicationController::onPlusUserConnectionRelatedLogout));
+
+    BaseApplicationController::doHeavyInitialization();
+
+    if (window()) {
+        auto subviews = window()->subviews();
+        for (auto& view : subviews)
+            if (std::dynamic_pointer_cast<platform::ui::ImageView>(view))
+                view->removeFromSuperview();
+    }
+    if (m_navController)
+        if (auto splash =
+                std::dynamic_pointer_cast<SplashViewController>(m_navController->topViewController()))
+            splash->startTimer(kSplashSeconds);
+}
+
+void Zandoro2ApplicationController::splashViewFinished(SplashViewController&) {
+    for (auto& operation : operationQueue().operations())
+        if (auto splash = std::dynamic_pointer_cast<SplashFinishedOperation>(operation))
+            splash->setSplashVisible(false);
+}
+
+void Zandoro2ApplicationController::continueToMenu() {
+    m_startUpFinished = true;
+    if (!m_navController || !m_parts.makeMainMenu)
+        return; // no main menu in this program yet: the splash stays
+    auto menu = m_parts.makeMainMenu(m_levelData);
+    if (!menu)
+        return;
+    m_navController->popViewController(false);
+    m_mainMenu = menu;
+    m_navController->pushViewController(menu, false);
+}
+
+void Zandoro2ApplicationController::applicationWillTerminate(platform::ui::Application& application) {
+    sendAnalyticsEvent("SESSION_QUIT?ID=%s", m_deviceIdentifier.c_str());
+    zd2::g_game.shutdownEvent.publish();
+    BaseApplicationController::applicationWillTerminate(application);
+}
+
+void Zandoro2ApplicationController::onRetrieveRagdollCount(void* payload) {
+    retrieveRagdollTotal(static_cast<int*>(payload));
+}
+
+void Zandoro2ApplicationController::retrieveRagdollTotal(int* count) {
+    if (!count)
+        return;
+    // Asked before the catalogue exists (a level running during start-up): nothing is scored yet.
+    *count = m_levelData ? m_levelData->totalScore() : 0;
+}
+
+void Zandoro2ApplicationController::onGameComplete() {
+    if (m_levelData && m_levelData->gameIsComplete())
+        sendAnalyticsEvent("GAME_COMPLETE?TOTAL_SCORE=%d", m_levelData->totalScore());
+}
+
+void Zandoro2ApplicationController::onPlusUserLogin() {
+    // The leaderboards catch up with the completed rooms here once the network's leaderboards exist;
+    // nobody logs in to the offline network.
+}
+
+void Zandoro2ApplicationController::onPlusUserLogout() {
+    popToMenuIfNotThereAlready();
+}
+
+void Zandoro2ApplicationController::onPlusUserConnectionRelatedLogout() {
+    auto alert = std::make_shared<platform::ui::AlertView>(
+        platform::localized(kConnectionErrorTitle), platform::localized(kConnectionErrorMessage),
+        std::weak_ptr<platform::ui::AlertViewDelegate>(), platform::localized(kConnectionErrorButton));
+    alert->show(window().get());
+    if (m_levelData)
+        Awards::sharedAwards().unlockAnyPendingAwards(*m_levelData);
+}
+
+bool Zandoro2ApplicationController::isMainMenu(const ViewController& screen) const {
+    if (m_parts.isMainMenu)
+        return m_parts.isMainMenu(screen);
+    return m_mainMenu.lock().get() == &screen;
+}
+
+bool Zandoro2ApplicationController::showsGame(const ViewController& screen) const {
+    if (m_parts.isGameScreen && m_parts.isGameScreen(screen))
+        return true;
+    return g_glView && screen.isViewLoaded() && const_cast<ViewController&>(screen).view().get() == g_glView;
+}
+
+void Zandoro2ApplicationController::popToMenuIfNotThereAlready() {
+    if (!m_navController)
+        return;
+    bool leftGame = false;
+    for (;;) {
+        auto top = m_navController->topViewController();
+        if (!top || isMainMenu(*top) || std::dynamic_pointer_cast<SplashViewController>(top))
+            break;
+        if (auto aware = std::dynamic_pointer_cast<PlusAwareViewController>(top);
+            aware && aware->isOkToLeaveOpenUponLogin())
+            break;
+        leftGame = leftGame || showsGame(*top);
+        if (!m_navController->popViewController(false))
+            break; // the root, or a transition still running
+    }
+    if (leftGame) {
+        // The level must not go on in the background under the menu.
+        if (g_glView)
+            g_glView->stopAnimation();
+        zd2::g_game.stopSimulationEvent.publish();
+        zd2::g_game.clearLevelEvent.publish();
+    }
+}
+
+void Zandoro2ApplicationController::plusPlatformOpened() {
+    if (!m_navController)
+        return;
+    auto top = m_navController->topViewController();
+    bool inGame = false;
+    for (auto& screen : m_navController->viewControllers())
+        inGame = inGame || showsGame(*screen);
+    sendAnalyticsEvent("PLUS_OPENED?TOP_CONTROLLER=%s&IN_GAME=%s&LOGGED_IN=%s",
+                       top ? className(*top).c_str() : "", inGame ? "YES" : "NO",
+                       PlusApplicationAddon::loggedIn() ? "YES" : "NO");
+}

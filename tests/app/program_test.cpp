@@ -1,0 +1,98 @@
+// The game program itself, run headless the way people and tests drive it.
+
+#include "platform/paths.h"
+#include "platform/ui/image.h"
+#include "support/gl_fixture.h"
+#include "support/temp_dir.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out;
+};
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_program = platform::executableDir() + "/../app/zandoro2";
+        if (!std::filesystem::exists(m_program))
+            GTEST_SKIP() << "the program is not built: " << m_program;
+    }
+
+    /// Runs the program with the arguments (each one quoted) in a data folder of its own.
+    Result run(const std::vector<std::string>& args) const {
+        std::string command = "XDG_DATA_HOME='" + m_data.path() + "' '" + m_program + "'";
+        for (const std::string& arg : args)
+            command += " '" + arg + "'";
+        command += " 2>/dev/null";
+        Result result;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe)
+            return result;
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            result.out += buffer;
+        int status = pclose(pipe);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return result;
+    }
+
+    /// RGB of a pixel of a saved picture.
+    static std::array<int, 3> rgbAt(const platform::ui::Image& image, int x, int y) {
+        const auto& p = image.pixels();
+        std::size_t i = (std::size_t(y) * image.width() + x) * 4;
+        return {p[i], p[i + 1], p[i + 2]};
+    }
+
+private:
+    std::string m_program;
+    test::TempDir m_data;
+};
+
+TEST_F(ProgramTest, HelpListsTheAutomationOptions) {
+    Result r = run({"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* option : {"--headless", "--frames N", "--screenshot FILE", "--touch X,Y@FRAME",
+                               "--drag X1,Y1:X2,Y2@FRAME", "--help"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+TEST_F(ProgramTest, WrongArgumentsDoNotStart) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--frames", "0"},     {"--frames"}, {"--touch", "10,20"}, {"--drag", "1,2@3"},
+        {"--drag", "1,2:3@4"}, {"--bogus"},  {"level.lvl"},        {"--touch", "a,b@1"},
+    };
+    for (const auto& args : cases)
+        EXPECT_EQ(run(args).status, 2) << ::testing::PrintToString(args);
+}
+
+TEST_F(ProgramTest, HeadlessItShowsTheSplashAtTheWindowsPixelSize) {
+    std::string shot = test::testOutputPath("zandoro2_splash.png");
+    std::filesystem::remove(shot);
+    // 1.5 s of splash after the start-up: 120 frames are 3 s.
+    Result r = run({"--headless", "--frames", "120", "--touch", "240,160@20", "--drag", "100,100:300,120@30",
+                    "--screenshot", shot});
+    EXPECT_EQ(r.status, 0);
+    platform::ui::Image::Ptr image = platform::ui::Image::fromFile(shot);
+    ASSERT_NE(image, nullptr) << shot;
+    ASSERT_EQ(image->width(), 960);
+    ASSERT_EQ(image->height(), 640);
+    // The title plate's teal in the middle, the wall's warm paper above it and the wood below.
+    auto teal = rgbAt(*image, 420, 368);
+    EXPECT_GT(teal[1], teal[0] + 40) << "teal plate";
+    auto paper = rgbAt(*image, 480, 40);
+    EXPECT_GT(paper[0], 200);
+    EXPECT_GT(paper[0], paper[2]);
+    auto wood = rgbAt(*image, 300, 560);
+    EXPECT_GT(wood[0], wood[2] + 60);
+}
+
+} // namespace
