@@ -104,8 +104,12 @@ protected:
     /// Ends the run as closing the window does, then lets everything go, the player's data store too
     /// (the end of the process does that in the program).
     void stop() {
-        if (application)
+        if (application) {
             application->terminate();
+            // The game's "shutdown" asks the running application to quit on the next pass: let that
+            // pass happen now, so that the request cannot reach the next application of the test.
+            platform::ui::RunLoop::main().runPass();
+        }
         controller.reset();
         application.reset();
         zd2::UserData::release();
