@@ -2,7 +2,6 @@
 
 #include "core/lua/marshal.h"
 
-#include <cstring>
 
 namespace zd2 {
 
@@ -81,8 +80,10 @@ void marshalOutColor(lua_State* state, Color<float> value) {
 std::string marshalInStdString(lua_State* state, int index) {
     if (!lua_isstring(state, index))
         luaL_typerror(state, index, "string");
-    const char* text = lua_tostring(state, index);
-    return std::string(text, std::strlen(text));
+    // A Lua string may hold zero bytes: it keeps its full length.
+    std::size_t length = 0;
+    const char* text = lua_tolstring(state, index, &length);
+    return std::string(text, length);
 }
 
 void marshalOutStdString(lua_State* state, std::string value) {

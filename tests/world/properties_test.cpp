@@ -92,6 +92,12 @@ TEST_F(PropertiesTest, GetAndSetEveryType) {
     EXPECT_EQ(globalNumber("b"), 255);
 }
 
+TEST_F(PropertiesTest, StringsKeepTheirFullLengthThroughZeroBytes) {
+    run("g:setProperty('label', 'before\\0after') back = g:getProperty('label')");
+    EXPECT_EQ(gizmo->m_label, std::string("before\0after", 12));
+    EXPECT_EQ(globalString("back"), std::string("before\0after", 12));
+}
+
 TEST_F(PropertiesTest, UnknownNames) {
     run("v = g:getProperty('nope') d = g:getPropertyDefault('nope') s = g:getPropertyAsString('nope')");
     lua_getglobal(lbl::L, "v");
