@@ -29,8 +29,6 @@
 #include <GLES/gl.h>
 #include <GLES/glext.h>
 #include <ctime>
-#include <iterator>
-#include <set>
 
 namespace zd2 {
 
@@ -70,15 +68,6 @@ namespace {
 void recommendResetOfGame() {
     g_game.recommendReset();
 }
-/// Removes the search paths added since `searched` was taken, except the resource directory.
-void forgetPathsAddedSince(const std::set<std::string>& searched, const std::string& resources) {
-    const std::string resourceDir = file::FileMgr::fixPath(resources);
-    for (auto it = file::FileMgr::base_paths.begin(); it != file::FileMgr::base_paths.end();) {
-        it = searched.count(*it) == 0 && *it != resourceDir ? file::FileMgr::base_paths.erase(it)
-                                                            : std::next(it);
-    }
-}
-
 bool collisionSoundsPlaying() {
     return g_game.getState() == Game::PLAYING;
 }
@@ -159,10 +148,6 @@ void Game::initialize() {
         file::FileMgr::addPath(preload);
     }
 
-    // The options and the sound manager start file access of their own, which adds the process's
-    // current directory to the search paths; the game never searches it (see forgetPathsAddedSince).
-    const std::set<std::string> searched = file::FileMgr::base_paths;
-
     image::Image::registerPathForImages("img", true);
 
     GameOptions::init(new storage::FileBackend("options.plist", false));
@@ -196,7 +181,6 @@ void Game::initialize() {
     game_world::loadRagdollTextures();
 
     sound::SoundMgr::init();
-    forgetPathsAddedSince(searched, resources);
     {
         GameOptions options;
         options.setMusicOn(options.isMusicOn());

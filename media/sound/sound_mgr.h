@@ -76,7 +76,8 @@ public:
 
     // Request events, audio session and music.
 
-    /// Start-up: file manager, event subscriptions, audio session. Only the first call acts.
+    /// Start-up: the resource directory on the search paths (never the current directory), event
+    /// subscriptions, audio session. Only the first call acts.
     static void init();
     static void suspend();
     static void resume();

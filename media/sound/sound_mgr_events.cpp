@@ -130,7 +130,8 @@ void SoundMgr::init() {
     if (sound_mgr) {
         return;
     }
-    file::FileMgr::init();
+    // The resource directory only: sounds are never looked for in the current directory.
+    file::FileMgr::platformInit();
     static int marker = 0;
     sound_mgr = &marker;
 
