@@ -163,6 +163,9 @@ void Game::initialize() {
     }
     glTexEnvi(GL_POINT_SPRITE_OES, GL_COORD_REPLACE_OES, GL_TRUE);
 
+    // A second initialize in the same process takes its textures afresh: the old ones go back first.
+    releaseTextures();
+    m_texture_generation = opengl::TextureMgr::generation();
     m_crosshair_texture = opengl::TextureMgr::getTexture("img/crosshair", true);
     m_laser_texture = opengl::TextureMgr::getTexture("img/laser", true);
     m_score_icon_texture = opengl::TextureMgr::getTexture("img/Hud_RD", true);
@@ -203,6 +206,23 @@ void Game::shutdown() {
     m_initialized = false;
     dropLevelPointers();
     game_world::clearObjects();
+    releaseTextures();
+    m_background_name.clear();
+}
+
+void Game::releaseTexture(opengl::Texture*& texture) {
+    if (m_texture_generation == opengl::TextureMgr::generation())
+        opengl::TextureMgr::releaseTexture(texture);
+    texture = nullptr;
+}
+
+void Game::releaseTextures() {
+    for (opengl::Texture** texture :
+         {&m_background_texture, &m_last_background_texture, &m_crosshair_texture, &m_score_icon_texture,
+          &m_score_text_texture, &m_best_icon_texture, &m_best_text_texture, &m_firework_texture,
+          &m_menu_button_texture, &m_reset_button_texture, &m_hud_panel_texture, &m_title_texture,
+          &m_laser_texture})
+        releaseTexture(*texture);
 }
 
 void Game::render() {

@@ -180,6 +180,8 @@ public:
     opengl::Texture* m_hud_panel_texture = nullptr;
     opengl::Texture* m_title_texture = nullptr;
     opengl::Texture* m_laser_texture = nullptr;
+    /// TextureMgr::generation() when the textures above were taken.
+    unsigned m_texture_generation = 0;
     Vector2<float> m_crosshair_position{-10000.0f, -10000.0f};      ///< screen pixels
     Vector2<float> m_last_crosshair_position{-10000.0f, -10000.0f}; ///< screen pixels
     Vector2<float> m_startup_crosshair_position{0.0f, 0.0f};        ///< game pixels
@@ -256,7 +258,13 @@ public:
     /// Queues the HUD row with the buttons' and the score side's alphas.
     void prepareHud(float buttons_alpha, float score_alpha);
 
+    /// Gives back every texture the game holds (shutdown, and a second initialize before it takes them
+    /// again). Textures of a texture registry shut down since are forgotten, not given back.
+    void releaseTextures();
+
 private:
+    /// Gives the texture back while the registry that made it still runs, and forgets it.
+    void releaseTexture(opengl::Texture*& texture);
     /// Runs a level chunk as one script pass; false when it failed to compile or run.
     bool runLevelChunk(const char* data, size_t size, const char* chunkName, bool allowBinary);
     /// Forgets every pointer the game holds into the level's objects.

@@ -231,8 +231,7 @@ void Game::setBackground(const char* name) {
     if (wanted == m_background_name) {
         return;
     }
-    opengl::TextureMgr::releaseTexture(m_background_texture);
-    m_background_texture = nullptr;
+    releaseTexture(m_background_texture);
     m_background_name.clear();
     if (wanted.empty()) {
         evt::doPublish("backgroundSet", const_cast<char*>(""));
@@ -255,8 +254,7 @@ void Game::setBackgroundColor(Color<float> color) {
 
 void Game::setLastBackground(const char* name, Color<float> color) {
     m_last_background_color = color;
-    opengl::TextureMgr::releaseTexture(m_last_background_texture);
-    m_last_background_texture = nullptr;
+    releaseTexture(m_last_background_texture);
     if (name != nullptr && name[0] != '\0') {
         m_last_background_texture = opengl::TextureMgr::getTexture(backgroundImageName(name), false);
     }

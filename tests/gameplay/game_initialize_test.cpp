@@ -4,6 +4,8 @@
 #include "core/file_mgr.h"
 #include "core/lua/lbl.h"
 #include "gameplay/game.h"
+#include "media/opengl/texture_mgr.h"
+#include "media/opengl/texture_object.h"
 #include "services/camera.h"
 #include "platform/paths.h"
 #include "support/gl_fixture.h"
@@ -67,6 +69,36 @@ TEST_F(GameInitializeTest, StartsEverythingFromTheResourceDirectoryAndNeverTheCu
 
     evt::publish("shutdown");
     EXPECT_EQ(lbl::L, nullptr) << "the Lua state closes on shutdown";
+    (void)takeGLError();
+}
+
+/// References the texture registry holds on the image's object (0 when it is not loaded).
+int textureRefs(const std::string& name) {
+    auto found = opengl::TextureMgr::m_name_to_texture_object.find(name);
+    return found != opengl::TextureMgr::m_name_to_texture_object.end() && found->second != nullptr
+               ? found->second->m_refs
+               : 0;
+}
+
+TEST_F(GameInitializeTest, StartingAgainAfterShutdownTakesEachTextureOnce) {
+    for (int run = 0; run < 3; ++run) {
+        evt::publish("initialize");
+        EXPECT_EQ(textureRefs("img/crosshair"), 1) << "run " << run;
+        EXPECT_EQ(textureRefs("img/Menu_btn"), 1) << "run " << run;
+        evt::publish("shutdown");
+        EXPECT_EQ(textureRefs("img/crosshair"), 0) << "run " << run << ": given back at shutdown";
+        EXPECT_EQ(g_game.m_crosshair_texture, nullptr);
+    }
+    (void)takeGLError();
+}
+
+TEST_F(GameInitializeTest, TexturesOfARegistryShutDownSinceAreForgottenNotGivenBack) {
+    evt::publish("initialize");
+    ASSERT_NE(g_game.m_crosshair_texture, nullptr);
+    opengl::TextureMgr::shutdown(); // a lost context
+    evt::publish("shutdown");
+    EXPECT_EQ(g_game.m_crosshair_texture, nullptr);
+    opengl::TextureMgr::init();
     (void)takeGLError();
 }
 
