@@ -155,6 +155,16 @@ sound::SoundSource* const* getEnvironmentImpactSources() {
     return v_env_sounds;
 }
 
+void resetCollisionSounds() {
+    for (sound::SoundSource* source : v_env_sounds)
+        if (source)
+            source->stop();
+    for (sound::SoundSource* source : v_ragdoll_sound_sources)
+        if (source)
+            source->stop();
+    g_playCollisionSound_called_per_frame = 0;
+}
+
 float impactSpeed(const Vector3<float>& v1, const Vector3<float>& v2, const Vector3<float>& normal) {
     const float dx = v1.x - v2.x;
     const float dy = v1.y - v2.y;

@@ -37,6 +37,9 @@ void playCollisionSound(Ragdoll* ragdoll, Body* body1, Body* body2, Vector3<floa
 
 /// The five sources of impacts between level bodies, in order; null until the first impact sound.
 sound::SoundSource* const* getEnvironmentImpactSources();
+/// Stops every impact sound (level bodies' and ragdolls') and starts a new frame's count of contact
+/// points: what a test or a new level starts from. The sources stay for reuse.
+void resetCollisionSounds();
 
 /// The contact surface of a pair: friction mu (the product of the bodies' frictions), softness and
 /// bounciness (the sums of theirs).

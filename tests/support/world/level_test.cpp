@@ -18,6 +18,7 @@ void setUpLevelClasses() {
 }
 
 void resetWorld() {
+    zd2::resetCollisionSounds();
     zd2::g_object_mgr.detachObjectsFromPhysics();
     zd2::killPhysicsSimulation();
     zd2::g_object_mgr.reset();

@@ -19,7 +19,8 @@ namespace test {
 
 /// Every kind of level object registered and its Lua class set up in the open Lua state.
 void setUpLevelClasses();
-/// The world as at start: no physics world, no object, kill radius 600, gravity (0, -1, 0).
+/// The world as at start: no impact sound playing, no physics world, no object, kill radius 600,
+/// gravity (0, -1, 0).
 void resetWorld();
 
 /// Helpers over the running level shared by the fixtures.

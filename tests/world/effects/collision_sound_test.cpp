@@ -25,13 +25,6 @@ protected:
     }
     void TearDown() override {
         g_collision_sounds_playing = nullptr;
-        g_playCollisionSound_called_per_frame = 0;
-        if (sound::SoundSource* const* sources = getEnvironmentImpactSources()) {
-            for (int i = 0; i < 5; ++i) {
-                if (sources[i])
-                    sources[i]->stop();
-            }
-        }
         EffectsTest::TearDown();
     }
     /// An impact at the centre of the view, 1 world unit per second along the normal.
