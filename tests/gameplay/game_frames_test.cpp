@@ -1,7 +1,7 @@
 // Frames of a shipped level drawn on the offscreen context and saved as pictures: the intro with its
 // fly-ins and title, aiming with the laser sight, a ragdoll in flight and the outro with the new-best
-// firework. The checks here are coarse (something drawn, HUD pixels present); the pictures are for
-// looking at.
+// firework. The checks here are coarse (the HUD's icons and buttons where they belong); the pictures are
+// for looking at.
 
 #include "core/random.h"
 #include "gameplay/game.h"
@@ -75,6 +75,13 @@ TEST_F(GameFramesTest, AShippedLevelFromIntroToOutro) {
     touch("onTouchMoved", aim);
     run(0.04);
     draw("frames_aiming");
+    // The HUD row along the bottom (GL rows count from the bottom): the score panel's ragdoll icon on
+    // the left, the reset and menu buttons on the right, and the level's ground showing between them.
+    const std::array<int, 4> cream{251, 242, 222, 255};
+    EXPECT_TRUE(::test::pixelNear(pixelAt(20, 17), {232, 116, 58, 255}, 40)) << "score icon";
+    EXPECT_TRUE(::test::pixelNear(pixelAt(360, 17), cream, 24)) << "reset button";
+    EXPECT_TRUE(::test::pixelNear(pixelAt(410, 17), cream, 24)) << "menu button";
+    EXPECT_FALSE(::test::pixelNear(pixelAt(240, 17), cream, 60)) << "no HUD between the panels";
 
     touch("onTouchUp", aim);
     run(0.5);

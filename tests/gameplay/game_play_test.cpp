@@ -218,8 +218,10 @@ TEST_P(GameWellOutroTest, TheTransitionWellGrowsUntilTheLevelHasGone) {
     ASSERT_NE(well, nullptr);
     EXPECT_EQ(Body::getType(well), Body::GRAVITY_WELL);
 
-    runUntil([&] { return removed.count() > 0; }, g_level_outro_timeout + 0.1);
+    // The well's own rule (every body gone) ends the outro, well before the cap that ends any outro.
+    runUntil([&] { return removed.count() > 0; }, g_level_outro_timeout - 1.0);
     EXPECT_EQ(removed.count(), 1u);
+    EXPECT_LT(g_game.m_outro_elapsed, g_level_outro_timeout - 1.0) << "ended by the cap, not by its rule";
     EXPECT_EQ(g_game.getState(), Game::IDLE);
     EXPECT_EQ(g_game.m_transition_well, nullptr);
     EXPECT_EQ(game_world::bodyCount(), 0u);
