@@ -21,11 +21,12 @@ public:
 
     /// What one frame draws (the framebuffer is bound and cleared to black before it is called).
     void setDrawHandler(std::function<void()> fn) { m_draw = std::move(fn); }
-    /// Draws one frame now.
-    void drawView();
+    /// Draws one frame now. Virtual, so that a view held as this type (a screen's game view) draws
+    /// the way its own class draws.
+    virtual void drawView();
     /// Calls `drawView` every `period` seconds on the main run loop until stopped (idempotent).
-    void startAnimation(double period);
-    void stopAnimation();
+    virtual void startAnimation(double period);
+    virtual void stopAnimation();
     bool isAnimating() const { return m_timer != nullptr; }
     /// Binds the view's framebuffer (creating it first); false when framebuffers are not available.
     bool bindFramebuffer();

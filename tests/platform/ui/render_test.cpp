@@ -344,4 +344,23 @@ TEST_F(RenderTest, ImageViewFrameSequenceAndHighlight) {
     EXPECT_EQ(shown(), 'r');
 }
 
+TEST_F(RenderTest, AViewHeldAsTheToolkitGLViewDrawsAndAnimatesAsItsOwnClass) {
+    // A game view that draws its frame itself rather than through a draw handler.
+    struct OwnDrawing : GLView {
+        int frames = 0;
+        void drawView() override { ++frames; }
+    };
+    auto own = std::make_shared<OwnDrawing>();
+    GLView& held = *own;
+    held.drawView();
+    EXPECT_EQ(own->frames, 1);
+    held.startAnimation(0.025);
+    for (int i = 0; i < 4; ++i) {
+        clock.advance(0.025);
+        RunLoop::main().runPass();
+    }
+    EXPECT_EQ(own->frames, 5) << "the frame driver calls the class's own drawView";
+    held.stopAnimation();
+}
+
 } // namespace
