@@ -28,18 +28,9 @@ std::string backgroundImageName(const std::string& name) {
     return name.find("builtin.") != std::string::npos ? name : str::format("img/%s", name.c_str());
 }
 
+/// The title font with the width a title may take: the screen's less 10 pixels.
 image::FontFormat titleFont() {
-    image::FontFormat font;
-    font.m_font_name = "TimesNewRomanPS-BoldMT";
-    font.m_fill_color = Color<float>(1.0f, 1.0f, 1.0f, 1.0f);
-    font.m_stroke_color = Color<float>(0.0f, 0.0f, 0.0f, 0.75f);
-    font.m_font_size = 45;
-    font.m_background = 0.0f;
-    font.m_glyph_offset = -29;
-    font.m_outline = 1;
-    font.m_shadow_color = Color<float>(0.5f, 0.5f, 0.5f, 1.0f);
-    font.m_shadow_blur = 6.0f;
-    font.m_shadow_offset = Vector2<int>(4, 4);
+    image::FontFormat font = g_title_font;
     font.m_max_width = static_cast<float>(g_screen_size.x - 10);
     return font;
 }

@@ -27,9 +27,26 @@ image::FontFormat makeHudFont() {
     return f;
 }
 
+image::FontFormat makeTitleFont() {
+    image::FontFormat f;
+    f.m_font_name = "TimesNewRomanPS-BoldMT";
+    f.m_fill_color = Color<float>(1.0f, 1.0f, 1.0f, 1.0f);
+    f.m_stroke_color = Color<float>(0.0f, 0.0f, 0.0f, 0.75f);
+    f.m_font_size = 45;
+    f.m_background = 0.0f;
+    f.m_glyph_offset = -29;
+    f.m_outline = 1;
+    f.m_shadow_color = Color<float>(0.5f, 0.5f, 0.5f, 1.0f);
+    f.m_shadow_blur = 6.0f;
+    f.m_shadow_offset = Vector2<int>(4, 4);
+    f.m_max_width = 0.0f;
+    return f;
+}
+
 } // namespace
 
 image::FontFormat g_hud_font = makeHudFont();
+image::FontFormat g_title_font = makeTitleFont();
 image::Image g_text_loader;
 
 } // namespace zd2

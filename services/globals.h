@@ -34,6 +34,8 @@ extern Vector3<float> g_gravity;
 
 /// The HUD numbers' text style; geom labels take its font name, size, glyph offset and outline.
 extern image::FontFormat g_hud_font;
+/// The font of level titles; each title render takes a copy with its own maximum width.
+extern image::FontFormat g_title_font;
 /// The one image every game text is rendered into before it is loaded into a texture; overwritten by
 /// the next text.
 extern image::Image g_text_loader;

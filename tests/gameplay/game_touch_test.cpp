@@ -146,6 +146,25 @@ TEST_F(GameTouchTest, WithoutItsFontAHudNumberIsEmptyNotTheLastText) {
     g_game.m_ragdolls_fired = 0;
 }
 
+TEST_F(GameTouchTest, TitlesRenderWithTheOneTitleFontAtTheScreensWidth) {
+    g_game.m_level_name = "Swing Time";
+    const int width = g_game.getTitleImage(nullptr).m_format.m_width;
+    EXPECT_GT(width, 0);
+    EXPECT_LE(width, g_screen_size.x) << "a title fits the screen";
+
+    // The title's look is the one global font: change it and every title follows.
+    const image::FontFormat kept = g_title_font;
+    g_title_font.m_font_size = 20;
+    const int smaller = g_game.getTitleImage(nullptr).m_format.m_width;
+    g_title_font.m_font_name = "NoSuchFontAnywhere";
+    const int none = g_game.getTitleImage(nullptr).m_format.m_width;
+    g_title_font = kept;
+    EXPECT_GT(smaller, 0);
+    EXPECT_LT(smaller, width);
+    EXPECT_EQ(none, 0);
+    EXPECT_EQ(g_title_font.m_max_width, 0.0f) << "each render sets its own width on a copy";
+}
+
 /// HUD items queued for the state's fade factors. Counted in the queue, not drawn: tests without a
 /// context leave items in the queue whose textures are gone.
 std::size_t hudItems() {
