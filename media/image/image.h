@@ -9,6 +9,7 @@
 #include "media/image/font_format.h"
 #include "media/image/image_format.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +18,12 @@ namespace image {
 
 /// Magic of RAW files.
 inline constexpr char raw_id[4] = {'V', 'T', 'R', 'I'};
+
+/// The most animation frames (and frame-order entries) a description may give an image; fewer when
+/// the image has fewer pixels, since a frame is at least one pixel of the sheet.
+inline constexpr int kMaxAnimationFrames = 16384;
+/// The largest animation description read, in bytes (they are a few lines).
+inline constexpr std::uint64_t kMaxMetadataBytes = 1u << 20;
 
 class Image {
 public:
@@ -48,7 +55,8 @@ public:
     static FileInfo* findImageInCache(const std::string& name);
 
     /// Reads and decodes the file chosen for the name, then applies its description. With `report`,
-    /// a name not in the cache is reported through dbg::print.
+    /// a name not in the cache is reported through dbg::print. A file that is there but cannot be
+    /// read or decoded is logged with its path, once per run.
     bool load(const std::string& name, bool report);
 
     /// Decoders of one file kind held in memory; false (image unchanged) for data they refuse.

@@ -1,4 +1,5 @@
 #include "core/debug.h"
+#include "core/file.h"
 #include "core/file_mgr.h"
 #include "core/json.h"
 #include "core/strings.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <sstream>
 
@@ -25,9 +27,22 @@ Matrix4<float> compute_matrix_for_frame(int n, const Vector2<int>& grid) {
 namespace {
 
 // Grid, frame size and frame matrices shared by both description forms. Columns and the frame count
-// are at least 1 here, so nothing divides by zero.
-void computeFrames(Image& image, int columns, std::vector<int> order) {
+// are at least 1 here, so nothing divides by zero. A description is file input: the frame count and
+// the order are cut to what the sheet can hold before anything is allocated for them.
+void computeFrames(Image& image, int columns, std::vector<int> order, const std::string& path) {
     ImageFormat& f = image.m_format;
+    const std::int64_t pixels = std::int64_t(std::max(f.m_width, 1)) * std::int64_t(std::max(f.m_height, 1));
+    const int capacity = int(std::min<std::int64_t>(pixels, kMaxAnimationFrames));
+    if (f.m_frame_count > capacity) {
+        dbg::print("Image metadata %s declares %d frames; the sheet holds %d\n", path.c_str(), f.m_frame_count,
+                   capacity);
+        f.m_frame_count = capacity;
+    }
+    if (order.size() > std::size_t(kMaxAnimationFrames)) {
+        dbg::print("Image metadata %s gives %zu frame-order entries; the first %d are used\n", path.c_str(),
+                   order.size(), kMaxAnimationFrames);
+        order.resize(kMaxAnimationFrames);
+    }
     const int count = std::max(f.m_frame_count, 1);
     if (columns <= 0)
         columns = count;
@@ -40,6 +55,7 @@ void computeFrames(Image& image, int columns, std::vector<int> order) {
         for (int i = 0; i < count; ++i)
             order.push_back(i);
     image.m_frames.clear();
+    image.m_frames.reserve(order.size());
     for (int entry : order)
         image.m_frames.push_back(compute_matrix_for_frame(std::clamp(entry, 0, count - 1), {columns, rows}));
 }
@@ -49,6 +65,17 @@ int toInt(double v) {
     if (std::isnan(v))
         return 0;
     return int(std::clamp(v, -2147483648.0, 2147483647.0));
+}
+
+/// A regular file of at most kMaxMetadataBytes: a FIFO would block the game, a device never ends.
+bool usableMetadataFile(const std::string& path) {
+    file::File f;
+    f.setPath(path);
+    if (f.openReadOnly() && f.getSize() <= kMaxMetadataBytes)
+        return true;
+    dbg::print("Image metadata %s is not a file of at most %llu bytes\n", path.c_str(),
+               static_cast<unsigned long long>(kMaxMetadataBytes));
+    return false;
 }
 
 bool scanInt(const std::string& word, int& out) {
@@ -76,6 +103,8 @@ bool Image::loadMetadata(const std::string& path) {
 }
 
 bool Image::loadMetadataTxt(const std::string& path) {
+    if (!usableMetadataFile(path))
+        return false;
     FILE* file = std::fopen(path.c_str(), "r");
     if (!file)
         return false;
@@ -133,7 +162,7 @@ bool Image::loadMetadataTxt(const std::string& path) {
     m_format.m_frame_count = count;
     m_format.m_smooth = smooth != 0;
     m_format.m_size = size;
-    computeFrames(*this, columns, order);
+    computeFrames(*this, columns, order, path);
     return true;
 }
 
@@ -178,7 +207,9 @@ void MetadataParser::parseCallback(void* payload) {
             return;
         if (!isNumber)
             return bad();
-        m_order.push_back(toInt(number));
+        // One more than the cap, so that computeFrames sees the description went past it.
+        if (m_order.size() <= std::size_t(kMaxAnimationFrames))
+            m_order.push_back(toInt(number));
     } else if (m_key == "anim_delay_between_loops") {
         if (event->type == json::OBJECT_END)
             return;
@@ -208,6 +239,8 @@ void MetadataParser::parseCallback(void* payload) {
 }
 
 bool Image::loadMetadataJson(const std::string& path) {
+    if (!usableMetadataFile(path))
+        return false;
     std::string text;
     if (!file::FileMgr::readFile(text, path))
         return false;
@@ -218,7 +251,7 @@ bool Image::loadMetadataJson(const std::string& path) {
     json::parse(text, evt::memberCallback(&parser, &MetadataParser::parseCallback));
     // A frame count below 1 would leave the sheet without cells.
     m_format.m_frame_count = std::max(m_format.m_frame_count, 1);
-    computeFrames(*this, parser.m_columns, parser.m_order);
+    computeFrames(*this, parser.m_columns, parser.m_order, path);
     return true;
 }
 

@@ -1,4 +1,7 @@
+#include "media/image/image.h"
+#include "platform/log.h"
 #include "services/camera.h"
+#include "support/temp_dir.h"
 #include "support/world/level_test.h"
 #include "world/physics_simul.h"
 
@@ -174,6 +177,24 @@ TEST_F(GeomTest, MissingImageAndUnknownFormsBecome32Square) {
     EXPECT_EQ(g->m_size, Vector2<float>(32, 32));
     EXPECT_EQ(g->m_texture_name, "");
     EXPECT_EQ(g->getTexture(), nullptr);
+}
+
+// An image file that is there but damaged draws as a missing one, and is named in the log once.
+TEST_F(GeomTest, ADamagedImageLooksMissingAndIsLoggedOnce) {
+    ::test::TempDir dir;
+    dir.write("img/geom_test_damaged.png", "\x89PNG\r\n\x1a\n but nothing after the signature");
+    image::Image::registerAbsPathForImages(dir.file("img"), "img", false);
+    platform::LogCapture log;
+    for (int i = 0; i < 3; ++i) {
+        Geom* g = make();
+        g->m_size = g->m_size_visible = {100, 50};
+        setGlobalObject("g", g);
+        run("g:setProperty('texture', 'geom_test_damaged')");
+        EXPECT_EQ(g->m_size, Vector2<float>(32, 32));
+        EXPECT_EQ(g->m_texture_name, "");
+        EXPECT_EQ(g->getTexture(), nullptr);
+    }
+    EXPECT_EQ(log.count(dir.file("img/geom_test_damaged.png")), 1);
 }
 
 } // namespace

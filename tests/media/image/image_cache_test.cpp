@@ -140,8 +140,13 @@ TEST_F(ImageCache, MissingNamesAndBrokenFilesFail) {
     EXPECT_EQ(log.count("Image file not found"), 0);
     EXPECT_FALSE(img.load("img/nothing", true));
     EXPECT_EQ(log.count("Image file not found: img/nothing"), 1);
-    EXPECT_FALSE(img.load("img/empty", true));
-    EXPECT_FALSE(img.load("img/broken", true));
+    // A file that is there but cannot be used is named in the log, once however often it is asked for.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        EXPECT_FALSE(img.load("img/empty", true));
+        EXPECT_FALSE(img.load("img/broken", false));
+    }
+    EXPECT_EQ(log.count(m_dir.file("img/empty.png") + " is empty"), 1);
+    EXPECT_EQ(log.count(m_dir.file("img/broken.jpg") + " cannot be decoded"), 1);
 }
 
 } // namespace

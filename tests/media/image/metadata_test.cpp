@@ -3,6 +3,10 @@
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -133,6 +137,69 @@ TEST_F(Metadata, JsonFormValueKinds) {
     img = apply("j.metadata.json", R"({"anim_framecount": 3, "anim_framespeed": )");
     EXPECT_EQ(img.m_format.m_frame_count, 3);
     EXPECT_EQ(img.m_frames.size(), 3u);
+}
+
+// Runs `body` in a child process with at most `bytes` of address space and ten seconds; answers
+// whether it finished and returned true.
+template <class F> bool withinMemory(rlim_t bytes, F body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        rlimit none{0, 0};
+        setrlimit(RLIMIT_CORE, &none);
+        rlimit memory{bytes, bytes};
+        setrlimit(RLIMIT_AS, &memory);
+        alarm(10);
+        _exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A description is file input: a frame count no sheet can hold, or an endless frame order, is cut to
+// what the 64 x 32 sheet can hold (one pixel per frame at the most) before anything is allocated.
+TEST_F(Metadata, FrameCountsAreCappedBeforeAllocation) {
+    std::string longOrder = "{\"anim_framecount\": 4, \"anim_order\": [";
+    for (int i = 0; i < 3 * image::kMaxAnimationFrames; ++i)
+        longOrder += "1,";
+    longOrder += "2]}";
+    const struct {
+        const char* name;
+        std::string text;
+        int frames;
+        std::size_t matrices;
+    } cases[] = {
+        {"a.metadata.txt", "anim_framecount 2147483647\n", 64 * 32, 64 * 32},
+        {"b.metadata.txt", "anim_framecount 0x7fffffff\nanim_size_columns 1\n", 64 * 32, 64 * 32},
+        {"c.metadata.json", "{\"anim_framecount\": 1e300, \"anim_size_columns\": 3}", 64 * 32, 64 * 32},
+        {"d.metadata.json", "{\"anim_framecount\": 2049}", 64 * 32, 64 * 32},
+        {"e.metadata.json", "{\"anim_framecount\": 2048}", 2048, 2048},
+        {"f.metadata.json", longOrder, 4, std::size_t(image::kMaxAnimationFrames)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_dir.write(c.name, c.text);
+        EXPECT_TRUE(withinMemory(1u << 30, [&] {
+            Image img = sheet();
+            return img.loadMetadata(path) && img.m_format.m_frame_count == c.frames &&
+                   img.m_frames.size() == c.matrices;
+        }));
+    }
+    Image big;
+    big.create(rgbaFormat(1024, 1024, 4, 4));
+    ASSERT_TRUE(big.loadMetadata(m_dir.write("g.metadata.txt", "anim_framecount 99999999\n")));
+    EXPECT_EQ(big.m_format.m_frame_count, image::kMaxAnimationFrames) << "a big sheet has a cap of its own";
+}
+
+TEST_F(Metadata, ADescriptionThatIsNoRegularFileIsNotRead) {
+    const std::string fifo = m_dir.file("f.metadata.txt");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string json = m_dir.file("z.metadata.json");
+    ASSERT_EQ(symlink("/dev/zero", json.c_str()), 0);
+    EXPECT_TRUE(withinMemory(1u << 30, [&] {
+        Image img = sheet();
+        return !img.loadMetadata(fifo) && !img.loadMetadata(json) && img.m_frames.empty();
+    })) << "neither blocks nor fills the memory";
 }
 
 } // namespace
