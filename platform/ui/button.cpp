@@ -161,11 +161,15 @@ void Button::layoutSubviews() {
     m_imageView->setFrame(Rect(std::round(x + m_imageInsets.left - m_imageInsets.right),
                                std::round(imageArea.midY() - imageSize.height / 2), imageSize.width,
                                imageSize.height));
-    if (imageSize.width > 0)
+    if (imageSize.width > 0) {
         m_titleLabel->setFrame(Rect(x + imageSize.width, titleArea.midY() - titleSize.height / 2,
                                     titleSize.width, titleSize.height));
-    else
-        m_titleLabel->setFrame(titleArea);
+    } else {
+        // A title wrapped onto more lines than the area holds keeps them all, centred on the area, as
+        // the phone's buttons draw it.
+        const float height = std::max(titleArea.height(), titleSize.height);
+        m_titleLabel->setFrame(Rect(titleArea.x(), titleArea.midY() - height / 2, titleArea.width(), height));
+    }
 }
 
 Size Button::sizeThatFits(Size) const {

@@ -173,6 +173,7 @@ protected:
     void pass(double dt = 0.025) {
         m_now += dt;
         ui::RunLoop::main().runPass();
+        window->layoutIfNeeded(); // as the application does before it draws
     }
     void passes(int count, double dt = 0.025) {
         for (int i = 0; i < count; ++i)

@@ -23,10 +23,12 @@ class GameMusicTest : public GameScreenTest {
 protected:
     void SetUp() override {
         GameScreenTest::SetUp();
+        // Whatever earlier tests of this program left playing stops first.
+        evt::publish("releaseBackgroundMusic");
         platform::AudioMixer::shared().setOutput(platform::AudioMixer::Output::Manual);
     }
     void TearDown() override {
-        zd2::setBackgroundMusicTrack("");
+        evt::publish("releaseBackgroundMusic");
         GameScreenTest::TearDown();
     }
     /// `seconds` of the mix: frames of the game while the mixer renders the same stretch of sound.

@@ -62,7 +62,9 @@ TEST_F(GameScreenTest, AppearingLoadsTheLevelWithItsBestScoreAndStartsTheFrameDr
     EXPECT_EQ(last.second, "Walls Are Meant to Fall");
     EXPECT_EQ(zd2::getBackgroundMusicTrack(), "music/zd2-main-theme.mp3");
 
-    // One game frame per period of the driver; the intro ends by itself.
+    // One game frame per period of the driver (after the frame its first layout draws); the intro ends
+    // by itself.
+    pass();
     const long before = gameView->frameCount();
     passes(4);
     EXPECT_EQ(gameView->frameCount() - before, 4);

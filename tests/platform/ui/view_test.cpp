@@ -154,6 +154,23 @@ TEST_F(ViewTest, ButtonStatesFallBackToNormal) {
     EXPECT_EQ(button.titleLabel()->frame(), Rect(19, 15, 181 - 19 - 25, 58 - 15 - 18));
 }
 
+TEST_F(ViewTest, AButtonTitleWrappedOntoMoreLinesThanItsAreaHoldsKeepsThemAllCentred) {
+    Button button(Rect(0, 0, 116, 83));
+    button.titleLabel()->setFont(Font::named("TimesNewRomanPS-BoldMT", 24));
+    button.titleLabel()->setNumberOfLines(2);
+    button.titleLabel()->setLineBreakMode(LineBreakMode::WordWrap);
+    button.setTitle("Main Menu", ControlState::Normal);
+    button.setTitleEdgeInsets({16, 19, 21, 25});
+    button.layoutSubviews();
+    const Rect area(19, 16, 116 - 19 - 25, 83 - 16 - 21);
+    const Rect label = button.titleLabel()->frame();
+    EXPECT_GE(label.height(), 2 * button.titleLabel()->font().lineHeight() - 0.5f);
+    EXPECT_FLOAT_EQ(label.midY(), area.midY());
+    EXPECT_FLOAT_EQ(label.x(), area.x());
+    EXPECT_FLOAT_EQ(label.width(), area.width());
+    EXPECT_EQ(button.titleLabel()->sizeThatFits(label.size).height, label.height()) << "both lines drawn";
+}
+
 TEST_F(ViewTest, ImageViewsTakeNoTouchesAndSizeToTheirImage) {
     auto image = Image::fromPremultiplied(30, 20, std::vector<std::uint8_t>(30 * 20 * 4, 255));
     ImageView view(image);
