@@ -225,4 +225,62 @@ function support.autoFire(interval, points)
     end)
 end
 
+-- Level objects beyond plain bodies.
+
+-- A bomb: a ball of the given diameter that goes off when touched (tnt 1 when nil).
+function support.bomb(name, x, y, diameter, tnt, extra)
+    local b = support.body(Body.BOMB, merged({ name = name, density = 1, tnt_amount = tnt or 1 }, extra))
+    support.ball(b, x, y, diameter or 32, 'bomb')
+    return b
+end
+
+-- A gravity well: pulls everything towards (x, y) and swallows the ragdolls that touch it.
+function support.well(name, x, y, diameter, pull, power)
+    local b = support.body(Body.GRAVITY_WELL, { name = name, pull = pull or 1, pull_power = power or 2 })
+    support.ball(b, x, y, diameter or 48, 'gravity_well')
+    return b
+end
+
+-- A portal at (x, y) turned by degrees, leading to the portal named destination. Its sprite faces -x;
+-- direction is where ragdolls leave it, in its own frame ({ x = -1, y = 0 } is out of its face).
+function support.portal(name, destination, x, y, degrees, direction)
+    local b = support.body(Body.PORTAL, { name = name, destination = destination,
+        direction = direction or { x = -1, y = 0 }, warp_texture = 'portal_warp' })
+    support.box(b, x, y, 24, 48, 'portal', degrees or 0)
+    return b
+end
+
+-- A rectangle of extra gravity centred at (x, y): force along degrees (0 is down the screen, 180 up).
+function support.region(name, x, y, w, h, degrees, force, extra)
+    local r = object_mgr:createGravityRegion()
+    r:setProperties(merged({ name = name, position = { x = x, y = y }, size = { x = w, y = h },
+        rotation = support.rad(degrees or 180), force = force or 1.5, texture = 'gravity_stream',
+        animation_speed = 0.5, color = { r = 0.6, g = 0.9, b = 1, a = 0.6 } }, extra))
+    return r
+end
+
+-- A fan: a blade disc on a motorised hinge to a static hub at (x, y), turning at rate radians per second.
+function support.fan(name, x, y, diameter, rate, hubTexture)
+    local hub = support.wall(name .. ' hub', x, y, 12, 12, hubTexture or 'metal_plate', 0, { material_type = METAL })
+    local blades = support.body(Body.NORMAL, { name = name, density = 0.5, material_type = METAL })
+    support.box(blades, x, y, diameter, diameter * 0.22, 'fan', 0)
+    support.box(blades, x, y, diameter * 0.22, diameter, '', 0, { color = { r = 1, g = 1, b = 1, a = 0 } })
+    support.hinge(hub, blades, x, y, { angular_velocity = rate or 3, texture = 'hinge_pin' })
+    return blades
+end
+
+-- A closed box of static walls around a rectangle (left, bottom, right, top) with the given thickness;
+-- open names the sides left out ('top', 'left', 'right', 'bottom', any of them in one string).
+function support.cage(name, left, bottom, right, top, thickness, texture, open)
+    local t = thickness or 12
+    open = open or ''
+    texture = texture or 'metal_tile'
+    local extra = { material_type = METAL, geom = { tile_texture = true } }
+    local cx, cy, w, h = (left + right) / 2, (bottom + top) / 2, right - left, top - bottom
+    if not open:find('bottom') then support.wall(name .. ' floor', cx, bottom - t / 2, w + 2 * t, t, texture, 0, extra) end
+    if not open:find('top') then support.wall(name .. ' roof', cx, top + t / 2, w + 2 * t, t, texture, 0, extra) end
+    if not open:find('left') then support.wall(name .. ' left', left - t / 2, cy, t, h, texture, 0, extra) end
+    if not open:find('right') then support.wall(name .. ' right', right + t / 2, cy, t, h, texture, 0, extra) end
+end
+
 return support

@@ -8,6 +8,7 @@
 #include "core/random.h"
 #include "gameplay/game.h"
 #include "services/globals.h"
+#include "services/render_manager.h"
 #include "gameplay/touch.h"
 #include "platform/log.h"
 #include "support/gl_fixture.h"
@@ -90,10 +91,21 @@ protected:
         }
     }
 
+    /// Frames as above without the drawing, for the many replays of a search: the render queue that the
+    /// update filled is emptied instead. The world takes the same course; only the pictures are skipped.
+    static void quickFrames(int count) {
+        const double dt = zd2::g_ode_step_size;
+        for (int i = 0; i < count; ++i) {
+            zd2::g_game.update(&dt);
+            zd2::g_game.performPhysics();
+            zd2::g_render_mgr.clear();
+        }
+    }
+
     /// Frames until the intro has ended and the game plays, at most `limit`; false when it never did.
-    static bool playIntro(int limit = 400) {
+    static bool playIntro(int limit = 400, bool draw = true) {
         for (int i = 0; i < limit && zd2::g_game.getState() != zd2::Game::PLAYING; ++i)
-            frames(1);
+            draw ? frames(1) : quickFrames(1);
         return zd2::g_game.getState() == zd2::Game::PLAYING;
     }
 

@@ -1,10 +1,8 @@
-// A recorded solution for every tutorial level: taps at given frames of play reach "levelComplete".
-// The world steps at the fixed step on this thread, so a replay follows the same course each run; the
-// budget of frames after the last tap leaves room for the ragdoll's flight. Ragdolls tumble, so a small
-// change in the physics can turn a winning shot into a near miss: a level may list a few recorded
-// solutions next to each other, and one of them has to win with exactly its number of shots.
+// Every room level is won by one of its recorded solutions (recorded_solutions.h) with exactly its
+// number of shots, and never before its last tap.
 
 #include "level_player.h"
+#include "recorded_solutions.h"
 #include "shipped_levels.h"
 
 #include <gtest/gtest.h>
@@ -13,40 +11,15 @@
 namespace content_test {
 namespace {
 
-struct Tap {
-    int frame; ///< frames of play (after the intro) before the tap
-    float x;   ///< screen point, origin bottom left
-    float y;
-};
-
-struct Solution {
-    std::string level;
-    std::vector<std::vector<Tap>> alternatives; ///< each a complete solution
-    int budget = 250; ///< frames after the last tap within which the level must be won
-};
-
-const std::vector<Solution>& solutions() {
-    static const std::vector<Solution> all = {
-        {"First Shot", {{{20, 360, 192}}, {{20, 360, 200}}}},
-        {"Walls Are Meant to Fall",
-         {{{20, 375, 180}}, {{20, 380, 185}}, {{20, 370, 175}}, {{20, 330, 190}}, {{20, 390, 175}}}},
-        {"Swing Time", {{{20, 410, 250}}, {{20, 160, 190}}, {{20, 390, 220}}, {{20, 180, 190}}}},
-        {"Remote Control", {{{20, 180, 250}, {140, 320, 160}}, {{20, 180, 250}, {140, 320, 180}}}},
-        {"Handle With Care", {{{20, 345, 145}}, {{20, 360, 130}}, {{20, 330, 160}}}},
-        {"Warp Zone", {{{20, 135, 295}}, {{20, 120, 310}}, {{20, 150, 310}}}},
-    };
-    return all;
-}
-
 class SolutionTest : public LevelPlayer, public ::testing::WithParamInterface<Solution> {};
 
 TEST_P(SolutionTest, TheRecordedTapsWinTheLevel) {
     const Solution& solution = GetParam();
     std::string path;
     for (const ShippedLevel& level : shippedLevels())
-        if (level.tutorial() && level.name == solution.level)
+        if (level.room == solution.room && level.name == solution.level)
             path = level.path;
-    ASSERT_FALSE(path.empty()) << "no tutorial level named " << solution.level;
+    ASSERT_FALSE(path.empty()) << "no level " << solution.level << " in " << solution.room;
 
     std::string tried;
     bool won = false;
@@ -54,18 +27,18 @@ TEST_P(SolutionTest, TheRecordedTapsWinTheLevel) {
         const std::vector<Tap>& taps = solution.alternatives[n];
         EventCounter complete("levelComplete");
         startLevel(path);
-        ASSERT_TRUE(playIntro());
+        ASSERT_TRUE(playIntro(400, false));
         int frame = 0;
         for (const Tap& tap : taps) {
-            frames(tap.frame - frame);
+            quickFrames(tap.frame - frame);
             frame = tap.frame;
             LevelPlayer::tap(tap.x, tap.y);
             EXPECT_EQ(complete.count(), 0) << "won before the tap at frame " << tap.frame;
         }
         for (int i = 0; i < solution.budget && complete.count() == 0; ++i) {
-            frames(1);
+            quickFrames(1);
             if (i == 25 && n == 0)
-                snapshot("solution_" + testName({solution.level, "Tutorial", ""}) + "_flight");
+                snapshot("solution_" + testName({solution.level, solution.room, ""}) + "_flight");
         }
         won = complete.count() == 1 && zd2::g_game.m_ragdolls_fired == static_cast<int>(taps.size());
         tried += " " + std::to_string(complete.count()) + "/" + std::to_string(zd2::g_game.m_ragdolls_fired);
@@ -75,18 +48,49 @@ TEST_P(SolutionTest, TheRecordedTapsWinTheLevel) {
         ADD_FAILURE() << solution.level << ": " << problem;
 }
 
-INSTANTIATE_TEST_SUITE_P(Tutorial, SolutionTest, ::testing::ValuesIn(solutions()),
+INSTANTIATE_TEST_SUITE_P(Rooms, SolutionTest, ::testing::ValuesIn(recordedSolutions()),
                          [](const ::testing::TestParamInfo<Solution>& info) {
-                             return testName({info.param.level, "Tutorial", ""});
+                             return testName({info.param.level, info.param.room, ""});
                          });
 
-TEST(SolutionTableTest, EveryTutorialLevelHasASolution) {
-    std::set<std::string> solved;
-    for (const Solution& solution : solutions())
-        solved.insert(solution.level);
+// A first move that the level's own hint suggests must leave the level winnable: the taps after it
+// are recorded like a solution.
+class FirstMoveTest : public LevelPlayer {};
+
+TEST_F(FirstMoveTest, AShotAtTheFootOfTheCrateWallLeavesTheBullseyeReachable) {
+    std::string path;
+    for (const ShippedLevel& level : shippedLevels())
+        if (level.room == "Tutorial" && level.name == "Walls Are Meant to Fall")
+            path = level.path;
+    ASSERT_FALSE(path.empty());
+    bool won = false;
+    for (const Tap& second : {Tap{170, 110, 190}, Tap{170, 110, 220}, Tap{170, 140, 190}}) {
+        EventCounter complete("levelComplete");
+        startLevel(path);
+        ASSERT_TRUE(playIntro(400, false));
+        quickFrames(20);
+        tap(290, 50); // the foot of the wall
+        quickFrames(second.frame - 20);
+        EXPECT_EQ(complete.count(), 0) << "the shot at the foot of the wall is not meant to win";
+        tap(second.x, second.y);
+        for (int i = 0; i < 250 && complete.count() == 0; ++i)
+            quickFrames(1);
+        won = won || complete.count() == 1;
+    }
+    EXPECT_TRUE(won) << "the fallen crates bury the bullseye";
+}
+
+TEST(SolutionTableTest, EveryRoomLevelHasOneSolutionWhoseAlternativesTakeTheSameShots) {
+    std::set<std::pair<std::string, std::string>> solved;
+    for (const Solution& solution : recordedSolutions()) {
+        EXPECT_TRUE(solved.insert({solution.room, solution.level}).second) << solution.level << " is listed twice";
+        ASSERT_FALSE(solution.alternatives.empty()) << solution.level;
+        for (const std::vector<Tap>& taps : solution.alternatives)
+            EXPECT_EQ(static_cast<int>(taps.size()), solution.shots()) << solution.level;
+    }
     for (const ShippedLevel& level : shippedLevels()) {
-        if (level.tutorial()) {
-            EXPECT_TRUE(solved.count(level.name)) << level.name << " has no recorded solution";
+        if (level.room != "bench") {
+            EXPECT_TRUE(solved.count({level.room, level.name})) << level.name << " has no recorded solution";
         }
     }
 }

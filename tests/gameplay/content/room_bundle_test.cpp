@@ -3,6 +3,7 @@
 
 #include "platform/plist/serialization.h"
 #include "platform/plist/value.h"
+#include "recorded_solutions.h"
 #include "shipped_levels.h"
 
 #include <filesystem>
@@ -93,13 +94,133 @@ TEST(RoomBundleTest, LevelNamesAreUniqueAcrossTheCatalogue) {
     }
 }
 
-TEST(RoomBundleTest, TheLevelsTheAwardsNameAreInTheTutorial) {
-    std::set<std::string> tutorial;
-    for (const ShippedLevel& level : shippedLevels())
-        if (level.tutorial())
-            tutorial.insert(level.name);
-    EXPECT_TRUE(tutorial.count("Walls Are Meant to Fall"));
-    EXPECT_TRUE(tutorial.count("Remote Control"));
+/// The rooms in catalogue order (by priority) with their attributes.
+struct Room {
+    std::string bundle;
+    Value info = Value::string("");
+    std::string id() const { return *entry(info, "id")->stringValue(); }
+    int priority() const { return entry(info, "priority")->intValue(); }
+};
+
+std::vector<Room> rooms() {
+    std::vector<Room> out;
+    for (const fs::path& bundle : bundles())
+        out.push_back({bundle.stem().string(), readPlist(bundle / "Contents/Info.plist")});
+    std::stable_sort(out.begin(), out.end(), [](const Room& a, const Room& b) { return a.priority() < b.priority(); });
+    return out;
+}
+
+TEST(RoomBundleTest, EveryRoomHasItsAttributesAUniqueLeaderboardAndAKnownUnlockRule) {
+    std::set<std::string> ids;
+    std::set<int> priorities;
+    std::set<int> boards;
+    for (const Room& room : rooms()) {
+        SCOPED_TRACE(room.bundle);
+        ASSERT_NE(entry(room.info, "id"), nullptr);
+        EXPECT_EQ(room.id(), room.bundle) << "the bundle is named after its room id";
+        EXPECT_TRUE(ids.insert(room.id()).second);
+        ASSERT_NE(entry(room.info, "priority"), nullptr);
+        EXPECT_TRUE(priorities.insert(room.priority()).second) << "rooms of equal priority have no order";
+        const Value* board = entry(room.info, "leaderboardIndex");
+        ASSERT_NE(board, nullptr);
+        ASSERT_TRUE(board->isInteger());
+        EXPECT_NE(board->intValue(), 500) << "500 is not a room's leaderboard";
+        EXPECT_TRUE(boards.insert(board->intValue()).second) << "leaderboard " << board->intValue() << " is shared";
+        const Value* extra = entry(room.info, "extraAttributes");
+        ASSERT_NE(extra, nullptr);
+        ASSERT_NE(entry(*extra, "parScore"), nullptr);
+        EXPECT_TRUE(entry(*extra, "parScore")->isInteger());
+        ASSERT_NE(entry(*extra, "levelNumberPrefix"), nullptr);
+        const Value* unlock = entry(room.info, "unlockCondition");
+        ASSERT_NE(unlock, nullptr);
+        ASSERT_NE(entry(*unlock, "classPrefix"), nullptr);
+        const std::string rule = *entry(*unlock, "classPrefix")->stringValue();
+        EXPECT_TRUE(rule == "RoomAlwaysUnlocked" || rule == "TutorialCompleteUnlock" || rule == "OtherRoomsUnlocked")
+            << rule << " would lock the room for good or fall back to always open";
+        ASSERT_NE(entry(*unlock, "arguments"), nullptr);
+        if (rule == "OtherRoomsUnlocked") {
+            const Value* completed = entry(*entry(*unlock, "arguments"), "completedRooms");
+            ASSERT_NE(completed, nullptr);
+            EXPECT_TRUE(completed->isInteger());
+        }
+    }
+}
+
+// A player who completes the open rooms one after another, in catalogue order, opens every room.
+TEST(RoomBundleTest, TheUnlockChainOpensEveryRoom) {
+    std::vector<Room> all = rooms();
+    std::vector<bool> complete(all.size(), false);
+    bool opened = true;
+    while (opened) {
+        opened = false;
+        int completed = 0;
+        bool tutorialComplete = true;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            completed += complete[i] ? 1 : 0;
+            const Value* type = entry(*entry(all[i].info, "extraAttributes"), "type");
+            if (type && *type->stringValue() == "tutorial" && !complete[i])
+                tutorialComplete = false;
+        }
+        for (std::size_t i = 0; i < all.size() && !opened; ++i) {
+            if (complete[i])
+                continue;
+            const Value& unlock = *entry(all[i].info, "unlockCondition");
+            const std::string rule = *entry(unlock, "classPrefix")->stringValue();
+            bool open = rule == "RoomAlwaysUnlocked" || (rule == "TutorialCompleteUnlock" && tutorialComplete);
+            if (rule == "OtherRoomsUnlocked")
+                open = completed >= entry(*entry(unlock, "arguments"), "completedRooms")->intValue();
+            if (open)
+                complete[i] = opened = true;
+        }
+    }
+    for (std::size_t i = 0; i < all.size(); ++i)
+        EXPECT_TRUE(complete[i]) << all[i].id() << " can never be opened";
+}
+
+// The par score of a room is what its recorded solutions take.
+TEST(RoomBundleTest, ParScoresAreTheShotsOfTheRecordedSolutions) {
+    for (const Room& room : rooms()) {
+        int shots = 0;
+        for (const Solution& solution : recordedSolutions())
+            shots += solution.room == room.id() ? solution.shots() : 0;
+        if (room.id() == "Tutorial")
+            continue; // its par of 8 leaves a shot to spare for the two-cannon level
+        EXPECT_EQ(entry(*entry(room.info, "extraAttributes"), "parScore")->intValue(), shots) << room.id();
+    }
+}
+
+// The award conditions name rooms and levels by id and name, and ask for a level beaten within a number
+// of shots: each must exist, and its recorded solution must earn the award.
+TEST(RoomBundleTest, TheLevelsTheAwardsNameExistAndTheirSolutionsEarnThem) {
+    struct Award {
+        const char* room;
+        const char* level;
+        int shots;
+    };
+    const Award awards[] = {
+        {"Tutorial", "Walls Are Meant to Fall", 1}, {"Aluminum Room", "Fan-tastic", 1},
+        {"Zinc Room", "Ball Drop", 1},              {"Iron Room", "Space Oddity", 2},
+        {"Aluminum Room", "The Freezer", 5},        {"Copper Room", "Under Pressure", 2},
+        {"Zinc Room", "Geared Up", 3},              {"Silver Room", "Plumbers Nightmare", 4},
+        {"Zinc Room", "Table Cloth", 3},            {"Tin Room", "Wood Pile", 1},
+        {"Tutorial", "Remote Control", 2},          {"Tin Room", "Clogged", 1},
+        {"Brass Room", "Weed Wacker", 2},           {"Steel Room", "Quintesson", 0},
+    };
+    std::set<std::string> roomIds;
+    for (const Room& room : rooms())
+        roomIds.insert(room.id());
+    for (const Award& award : awards) {
+        if (!roomIds.count(award.room))
+            continue; // the room is not built yet
+        bool found = false;
+        for (const ShippedLevel& level : shippedLevels())
+            found = found || (level.room == award.room && level.name == award.level);
+        EXPECT_TRUE(found) << award.level << " is missing from " << award.room;
+        for (const Solution& solution : recordedSolutions())
+            if (solution.room == award.room && solution.level == award.level && award.shots > 0) {
+                EXPECT_LE(solution.shots(), award.shots) << award.level << " cannot earn its award";
+            }
+    }
 }
 
 // Images the game and its level objects load by name, whatever the level.

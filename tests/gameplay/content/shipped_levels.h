@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ struct ShippedLevel {
 
 inline std::string roomsDir() {
     return platform::resourceDir() + "/rooms";
+}
+
+inline void PrintTo(const ShippedLevel& level, std::ostream* out) {
+    *out << level.room << "/" << level.name;
 }
 
 /// Every shipped level, rooms in name order, then the benchmark levels.
