@@ -78,6 +78,127 @@ def tutorial_logo():
     return c
 
 
+# The metal rooms: each a plate of its own metal, its name and the emblem of its idea.
+METAL_ROOMS = [
+    # room id, plate colours (light, mid, dark), lettering, emblem
+    ("Tin Room", (pal.METAL_LIGHT, pal.METAL, pal.METAL_DARK), "TIN", "crate"),
+    ("Aluminum Room", (pal.ICE, pal.SKY, pal.SKY_DEEP), "ALUMINUM", "fan"),
+    ("Brass Room", (pal.GOLD, pal.BRASS, pal.BRASS_DARK), "BRASS", "pendulum"),
+    ("Nickel Room", (pal.METAL_LIGHT, pal.METAL, pal.METAL_DEEP), "NICKEL", "spring"),
+    ("Zinc Room", (pal.CREAM, pal.METAL_LIGHT, pal.METAL_DARK), "ZINC", "gear"),
+    ("Copper Room", (pal.SUIT_LIGHT, pal.COPPER, pal.COPPER_DARK), "COPPER", "bomb"),
+    ("Silver Room", (pal.RIVET, pal.METAL_LIGHT, pal.METAL), "SILVER", "portal"),
+    ("Iron Room", (pal.METAL, pal.METAL_DARK, pal.METAL_DEEP), "IRON", "well"),
+    ("Steel Room", (pal.SKY, pal.METAL_DARK, pal.INK_SOFT), "STEEL", "cannons"),
+    ("Mercury Room", (pal.RIVET, pal.SKY, pal.TEAL_DARK), "MERCURY", "drop"),
+]
+
+
+def _emblem(ctx, kind, cx, cy):
+    """A small picture of what the room is about, drawn in the props' style."""
+    if kind == "crate":
+        rounded_rect(ctx, cx - 13, cy - 13, 26, 26, 3)
+        fill_and_outline(ctx, vertical_gradient(cy - 13, cy + 13, [(0, pal.WOOD_LIGHT), (1, pal.WOOD_DARK)]), 1.6)
+        ctx.move_to(cx - 11, cy - 11)
+        ctx.line_to(cx + 11, cy + 11)
+        set_rgb(ctx, pal.INK, 0.8)
+        ctx.set_line_width(1.6)
+        ctx.stroke()
+    elif kind == "fan":
+        for i in range(3):
+            ctx.save()
+            ctx.translate(cx, cy)
+            ctx.rotate(i * 2 * math.pi / 3)
+            ctx.move_to(0, 0)
+            ctx.curve_to(6, -4, 15, -6, 15, 2)
+            ctx.curve_to(10, 6, 4, 4, 0, 0)
+            fill_and_outline(ctx, pal.METAL_LIGHT, 1.3)
+            ctx.restore()
+        circle(ctx, cx, cy, 3.5)
+        fill_and_outline(ctx, pal.RED, 1.2)
+    elif kind == "pendulum":
+        ctx.move_to(cx, cy - 16)
+        ctx.line_to(cx + 7, cy + 6)
+        set_rgb(ctx, pal.INK, 0.9)
+        ctx.set_line_width(2)
+        ctx.stroke()
+        circle(ctx, cx + 8, cy + 8, 7)
+        fill_and_outline(ctx, vertical_gradient(cy, cy + 15, [(0, pal.METAL_LIGHT), (1, pal.METAL_DARK)]), 1.4)
+        circle(ctx, cx, cy - 16, 2.5)
+        fill_and_outline(ctx, pal.GOLD, 1.0)
+    elif kind == "spring":
+        ctx.move_to(cx - 10, cy + 14)
+        for i in range(7):
+            ctx.line_to(cx + (10 if i % 2 == 0 else -10), cy + 10 - i * 4)
+        set_rgb(ctx, pal.INK, 0.9)
+        ctx.set_line_width(2.4)
+        ctx.stroke()
+        rounded_rect(ctx, cx - 13, cy - 20, 26, 6, 2)
+        fill_and_outline(ctx, pal.COPPER, 1.2)
+    elif kind == "gear":
+        teeth = 9
+        ctx.new_path()
+        for i in range(teeth * 2):
+            a = i * math.pi / teeth
+            r = 15 if i % 2 == 0 else 11
+            ctx.line_to(cx + r * math.cos(a), cy + r * math.sin(a))
+        ctx.close_path()
+        fill_and_outline(ctx, vertical_gradient(cy - 15, cy + 15, [(0, pal.BRASS), (1, pal.BRASS_DARK)]), 1.4)
+        circle(ctx, cx, cy, 4)
+        fill_and_outline(ctx, pal.METAL_DEEP, 1.0)
+    elif kind == "bomb":
+        circle(ctx, cx, cy + 3, 12)
+        fill_and_outline(ctx, vertical_gradient(cy - 9, cy + 15, [(0, pal.METAL_DARK), (1, pal.INK)]), 1.4)
+        ctx.move_to(cx + 7, cy - 7)
+        ctx.curve_to(cx + 10, cy - 14, cx + 14, cy - 12, cx + 15, cy - 17)
+        set_rgb(ctx, pal.WOOD_DARK)
+        ctx.set_line_width(2)
+        ctx.stroke()
+        star(ctx, cx + 16, cy - 18, 5, 2)
+        fill_and_outline(ctx, pal.GOLD, 1.0)
+    elif kind == "portal":
+        for r, col in ((15, pal.TEAL_DARK), (11, pal.TEAL), (6, pal.SKY)):
+            ctx.save()
+            ctx.translate(cx, cy)
+            ctx.scale(0.6, 1.0)
+            circle(ctx, 0, 0, r)
+            ctx.restore()
+            fill_and_outline(ctx, col, 1.2)
+    elif kind == "well":
+        for i in range(3):
+            ctx.arc(cx, cy, 14 - i * 4, i * 1.2, i * 1.2 + 4.2)
+            set_rgb(ctx, (pal.GOLD, pal.SUIT, pal.RED)[i])
+            ctx.set_line_width(2.6)
+            ctx.stroke()
+        circle(ctx, cx, cy, 3)
+        fill_and_outline(ctx, pal.INK, 1.0)
+    elif kind == "cannons":
+        _cannon_emblem(ctx, cx - 4, cy + 4)
+    else:  # drop
+        ctx.move_to(cx, cy - 16)
+        ctx.curve_to(cx + 4, cy - 6, cx + 12, cy, cx + 12, cy + 6)
+        ctx.arc(cx, cy + 6, 12, 0, math.pi)
+        ctx.curve_to(cx - 12, cy, cx - 4, cy - 6, cx, cy - 16)
+        fill_and_outline(ctx, vertical_gradient(cy - 16, cy + 18, [(0, pal.RIVET), (1, pal.METAL_DARK)]), 1.4)
+        gloss(ctx, cx - 8, cy - 2, 8, 10, 0.5)
+
+
+def metal_room_logo(colours, text, emblem):
+    light, mid, dark = colours
+    c = Canvas(256, 64)
+    ctx = c.ctx
+    rounded_rect(ctx, 2, 4, 252, 56, 12)
+    fill_and_outline(ctx, vertical_gradient(4, 60, [(0, light), (0.55, mid), (1, dark)]), 2.4)
+    rounded_rect(ctx, 8, 10, 240, 44, 8)
+    fill_and_outline(ctx, vertical_gradient(10, 54, [(0, mid), (1, dark)]), 1.4)
+    gloss(ctx, 20, 11, 200, 16, 0.3)
+    for x, y in ((14, 32), (242, 32)):
+        _rivet(ctx, x, y)
+    _emblem(ctx, emblem, 44, 33)
+    _lettering(ctx, text, 150, 44, 28 if len(text) < 8 else 24)
+    return c
+
+
 def save_logo(c, room):
     path = os.path.join(ROOMS, room + ".bundle", "Contents", "Resources", "logo.png")
     px = canvas._straight_rgba(c)
@@ -89,6 +210,9 @@ def save_logo(c, room):
 
 def main():
     save_logo(tutorial_logo(), "Tutorial")
+    for room, colours, text, emblem in METAL_ROOMS:
+        if os.path.isdir(os.path.join(ROOMS, room + ".bundle")):
+            save_logo(metal_room_logo(colours, text, emblem), room)
 
 
 if __name__ == "__main__":
