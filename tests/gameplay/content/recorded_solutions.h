@@ -57,6 +57,14 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Tin Room", "Clogged", oneShot({{320, 160}, {290, 160}, {380, 190}})},
         {"Tin Room", "Tin Roof", oneShot({{130, 220}, {115, 205}, {145, 205}})},
         {"Tin Room", "Timber", oneShot({{355, 220}, {385, 220}, {175, 175}})},
+        // Aluminum Room: ice that nothing grips, and fans that turn by themselves
+        {"Aluminum Room", "Cold Front", oneShot({{430, 90}, {405, 90}, {430, 115}})},
+        {"Aluminum Room", "Frostbite", oneShot({{380, 140}, {430, 140}, {405, 140}})},
+        {"Aluminum Room", "Fan-tastic", {{{65, 400, 130}}, {{65, 420, 130}}, {{65, 360, 130}}}},
+        {"Aluminum Room", "Slip Slope", oneShot({{180, 190}, {205, 190}, {155, 190}})},
+        {"Aluminum Room", "The Freezer",
+         {{{20, 330, 80}, {170, 320, 120}}, {{20, 330, 80}, {170, 340, 120}}, {{20, 330, 80}, {170, 300, 140}}}},
+        {"Aluminum Room", "Propeller", oneShot({{405, 240}, {230, 240}, {255, 240}})},
     };
     return all;
 }
