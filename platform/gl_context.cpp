@@ -2,6 +2,7 @@
 
 #include "platform/log.h"
 #include "platform/png_codec.h"
+#include "platform/gl_check.h"
 
 #include <GLES/gl.h>
 #include <SDL.h>
@@ -53,7 +54,7 @@ std::unique_ptr<GLContext> GLContext::create(const Options& options) {
         return nullptr;
     }
     ctx->makeCurrent();
-    glViewport(0, 0, ctx->width(), ctx->height());
+    ZD_GL(glViewport(0, 0, ctx->width(), ctx->height()));
     log(LogLevel::Info, "GLContext: %s, %s (%dx%d pixels, video driver %s)", ctx->versionName().c_str(),
         ctx->rendererName().c_str(), ctx->width(), ctx->height(), SDL_GetCurrentVideoDriver());
     return ctx;
@@ -106,10 +107,10 @@ std::vector<std::uint8_t> GLContext::readPixelsRGBA() const {
     const std::size_t row = std::size_t(w) * 4;
     std::vector<std::uint8_t> bottom_up(row * std::size_t(h));
     GLint alignment = 4;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    ZD_GL(glGetIntegerv(GL_PACK_ALIGNMENT, &alignment));
+    ZD_GL(glPixelStorei(GL_PACK_ALIGNMENT, 4));
+    ZD_GL(glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data()));
+    ZD_GL(glPixelStorei(GL_PACK_ALIGNMENT, alignment));
     // GL reads bottom row first; callers and PNG files want the top row first.
     std::vector<std::uint8_t> top_down(bottom_up.size());
     for (int y = 0; y < h; ++y) {

@@ -1,7 +1,7 @@
 #include "services/render_circle.h"
 
 #include "media/opengl/client_arrays.h"
-#include "media/opengl/gl_check.h"
+#include "platform/gl_check.h"
 #include "media/opengl/renderer_mgr.h"
 
 #include <GLES/gl.h>

@@ -5,7 +5,7 @@
 #include "services/render_circle.h"
 #include "services/renderer_explosions.h"
 #include "media/opengl/client_arrays.h"
-#include "media/opengl/gl_check.h"
+#include "platform/gl_check.h"
 #include "media/opengl/renderer_mgr.h"
 #include "media/opengl/texture.h"
 #include "media/opengl/texture_mgr.h"

@@ -4,7 +4,7 @@
 #include "services/globals.h"
 #include "services/particle.h"
 #include "services/render_infos.h"
-#include "media/opengl/gl_check.h"
+#include "platform/gl_check.h"
 #include "media/opengl/renderer.h"
 
 #include <GLES/gl.h>

@@ -1,7 +1,7 @@
 #include "media/opengl/client_arrays.h"
 
 #include "core/debug.h"
-#include "media/opengl/gl_check.h"
+#include "platform/gl_check.h"
 
 namespace opengl {
 

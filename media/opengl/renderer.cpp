@@ -1,7 +1,7 @@
 #include "media/opengl/renderer.h"
 
 #include "media/opengl/client_arrays.h"
-#include "media/opengl/gl_check.h"
+#include "platform/gl_check.h"
 
 #include <GLES/gl.h>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "media/opengl/renderer_mix2_textures.h"
 
 #include "media/opengl/client_arrays.h"
-#include "media/opengl/gl_check.h"
+#include "platform/gl_check.h"
 #include "media/opengl/texture.h"
 #include "media/opengl/texture_mgr.h"
 

@@ -1,6 +1,6 @@
 #include "media/opengl/renderer_simple.h"
 
-#include "media/opengl/gl_check.h"
+#include "platform/gl_check.h"
 #include "media/opengl/texture_mgr.h"
 
 namespace opengl {

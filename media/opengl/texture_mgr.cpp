@@ -1,7 +1,7 @@
 #include "media/opengl/texture_mgr.h"
 
 #include "media/image/image.h"
-#include "media/opengl/gl_check.h"
+#include "platform/gl_check.h"
 #include "media/opengl/renderer_mgr.h"
 #include "media/opengl/texture.h"
 #include "media/opengl/texture_object.h"

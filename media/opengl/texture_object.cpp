@@ -2,7 +2,7 @@
 
 #include "core/debug.h"
 #include "media/image/image.h"
-#include "media/opengl/gl_check.h"
+#include "platform/gl_check.h"
 #include "media/opengl/texture_mgr.h"
 #include "media/opengl/texture_unit.h"
 #include "platform/pvrtc_decoder.h"

@@ -144,12 +144,4 @@ void closeOpenAL() {
     g_loopback = false;
 }
 
-void checkOpenALError(const char* call, const char* file, int line) {
-    ALenum error = alGetError();
-    if (error != AL_NO_ERROR) {
-        const ALchar* text = alGetString(error);
-        dbg::print("OpenAL error %s (0x%x) in %s at %s:%d", text ? text : "?", error, call, file, line);
-    }
-}
-
 } // namespace sound

@@ -3,6 +3,8 @@
 // (after every source and buffer made through here is deleted). On a machine without sound output the
 // set-up takes OpenAL's silent backend and says so in one log line.
 
+#include "platform/audio/al_check.h"
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <cstdint>
@@ -38,17 +40,4 @@ bool initOpenALLoopback(int sampleRate);
 /// OpenAL runs on a real device.
 bool renderOpenALLoopback(std::int16_t* out, int frames);
 
-/// Debug builds: reports a pending OpenAL error with the call, file and line through `dbg::print`.
-void checkOpenALError(const char* call, const char* file, int line);
-
 } // namespace sound
-
-#ifdef NDEBUG
-#define AL_CHECK(call) call
-#else
-#define AL_CHECK(call)                                                                                       \
-    do {                                                                                                     \
-        call;                                                                                                \
-        ::sound::checkOpenALError(#call, __FILE__, __LINE__);                                                \
-    } while (0)
-#endif

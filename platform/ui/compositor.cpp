@@ -4,6 +4,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/layer.h"
 #include "platform/ui/view.h"
+#include "platform/gl_check.h"
 
 #include <GLES/gl.h>
 #include <GLES/glext.h>
@@ -96,7 +97,7 @@ void Compositor::releaseTarget() {
     if (m_targetFramebuffer && m_targetContext && SDL_GL_GetCurrentContext() == m_targetContext) {
         GLuint fb = m_targetFramebuffer, tex = m_targetTexture, rb = m_targetStencil;
         f.del(1, &fb);
-        glDeleteTextures(1, &tex);
+        ZD_GL(glDeleteTextures(1, &tex));
         if (rb)
             f.delRb(1, &rb);
     }
@@ -121,15 +122,15 @@ bool Compositor::ensureTarget(int w, int h) {
         return false;
     }
     GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &previous);
+    ZD_GL(glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &previous));
     GLuint tex = 0, fb = 0, rb = 0;
-    glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    ZD_GL(glGenTextures(1, &tex));
+    ZD_GL(glBindTexture(GL_TEXTURE_2D, tex));
+    ZD_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST));
+    ZD_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST));
+    ZD_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
+    ZD_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
+    ZD_GL(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr));
     f.gen(1, &fb);
     f.bind(GL_FRAMEBUFFER_OES, fb);
     f.texture(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, tex, 0);
@@ -140,7 +141,7 @@ bool Compositor::ensureTarget(int w, int h) {
         f.del(1, &fb);
         if (rb)
             f.delRb(1, &rb);
-        glDeleteTextures(1, &tex);
+        ZD_GL(glDeleteTextures(1, &tex));
         m_targetFailed = true;
         platform::log(LogLevel::Info,
                       "UI compositor: no stencil framebuffer; rounded clips use their bounding box");
@@ -156,7 +157,7 @@ bool Compositor::ensureTarget(int w, int h) {
 
 void Compositor::applyScissor() {
     if (m_clips.empty()) {
-        glDisable(GL_SCISSOR_TEST);
+        ZD_GL(glDisable(GL_SCISSOR_TEST));
         return;
     }
     const Rect& r = m_clips.back().box;
@@ -164,8 +165,8 @@ void Compositor::applyScissor() {
     int x0 = int(std::floor(r.minX() * s)), x1 = int(std::ceil(r.maxX() * s));
     int y0 = int(std::floor(r.minY() * s)), y1 = int(std::ceil(r.maxY() * s));
     int gy = m_flipped ? y0 : m_pixelHeight - y1; // GL's scissor counts from the bottom row
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(x0, gy, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    ZD_GL(glEnable(GL_SCISSOR_TEST));
+    ZD_GL(glScissor(x0, gy, std::max(0, x1 - x0), std::max(0, y1 - y0)));
 }
 
 std::vector<float> Compositor::roundedShape(const Rect& r, float radius) const {
@@ -196,10 +197,10 @@ std::vector<float> Compositor::roundedShape(const Rect& r, float radius) const {
 }
 
 void Compositor::drawShape(const std::vector<float>& shape) {
-    glDisable(GL_TEXTURE_2D);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, shape.data());
-    glDrawArrays(GL_TRIANGLE_FAN, 0, GLsizei(shape.size() / 2));
+    ZD_GL(glDisable(GL_TEXTURE_2D));
+    ZD_GL(glDisableClientState(GL_TEXTURE_COORD_ARRAY));
+    ZD_GL(glVertexPointer(2, GL_FLOAT, 0, shape.data()));
+    ZD_GL(glDrawArrays(GL_TRIANGLE_FAN, 0, GLsizei(shape.size() / 2)));
 }
 
 void Compositor::pushClip(const Rect& r, float radius) {
@@ -211,15 +212,15 @@ void Compositor::pushClip(const Rect& r, float radius) {
     if (clip.stencil) {
         // Count the nesting in the stencil buffer: inside every open clip the value equals the depth.
         clip.shape = roundedShape(r, radius);
-        glEnable(GL_STENCIL_TEST);
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        glStencilFunc(GL_EQUAL, m_stencilDepth, 0xff);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+        ZD_GL(glEnable(GL_STENCIL_TEST));
+        ZD_GL(glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE));
+        ZD_GL(glStencilFunc(GL_EQUAL, m_stencilDepth, 0xff));
+        ZD_GL(glStencilOp(GL_KEEP, GL_KEEP, GL_INCR));
         drawShape(clip.shape);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        ZD_GL(glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE));
         ++m_stencilDepth;
-        glStencilFunc(GL_EQUAL, m_stencilDepth, 0xff);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        ZD_GL(glStencilFunc(GL_EQUAL, m_stencilDepth, 0xff));
+        ZD_GL(glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP));
     }
     m_clips.push_back(std::move(clip));
     applyScissor();
@@ -229,16 +230,16 @@ void Compositor::popClip() {
     if (m_clips.empty())
         return;
     if (m_clips.back().stencil) {
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        glStencilFunc(GL_EQUAL, m_stencilDepth, 0xff);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+        ZD_GL(glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE));
+        ZD_GL(glStencilFunc(GL_EQUAL, m_stencilDepth, 0xff));
+        ZD_GL(glStencilOp(GL_KEEP, GL_KEEP, GL_DECR));
         drawShape(m_clips.back().shape);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        ZD_GL(glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE));
         --m_stencilDepth;
-        glStencilFunc(GL_EQUAL, m_stencilDepth, 0xff);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        ZD_GL(glStencilFunc(GL_EQUAL, m_stencilDepth, 0xff));
+        ZD_GL(glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP));
         if (m_stencilDepth == 0)
-            glDisable(GL_STENCIL_TEST);
+            ZD_GL(glDisable(GL_STENCIL_TEST));
     }
     m_clips.pop_back();
     applyScissor();
@@ -253,10 +254,10 @@ void Compositor::quad(const Rect& dst, const Rect& uv, bool textured) {
     float u0 = uv.origin.x, v0 = uv.origin.y, u1 = uv.origin.x + uv.size.width,
           v1 = uv.origin.y + uv.size.height;
     GLfloat t[8] = {u0, v0, u1, v0, u0, v1, u1, v1};
-    glVertexPointer(2, GL_FLOAT, 0, v);
+    ZD_GL(glVertexPointer(2, GL_FLOAT, 0, v));
     if (textured)
-        glTexCoordPointer(2, GL_FLOAT, 0, t);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        ZD_GL(glTexCoordPointer(2, GL_FLOAT, 0, t));
+    ZD_GL(glDrawArrays(GL_TRIANGLE_STRIP, 0, 4));
     ++m_quads;
 }
 
@@ -268,9 +269,9 @@ void Compositor::fillRect(const Rect& r, const Color& c, float alpha) {
     float a = c.a * alpha;
     if (a <= 0)
         return;
-    glDisable(GL_TEXTURE_2D);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glColor4f(c.r * a, c.g * a, c.b * a, a);
+    ZD_GL(glDisable(GL_TEXTURE_2D));
+    ZD_GL(glDisableClientState(GL_TEXTURE_COORD_ARRAY));
+    ZD_GL(glColor4f(c.r * a, c.g * a, c.b * a, a));
     quad(r, {}, false);
 }
 
@@ -284,9 +285,9 @@ void Compositor::fillRoundedRect(const Rect& r, float radius, const Color& c, fl
     if (a <= 0)
         return;
     auto v = roundedShape(r, radius);
-    glDisable(GL_TEXTURE_2D);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glColor4f(c.r * a, c.g * a, c.b * a, a);
+    ZD_GL(glDisable(GL_TEXTURE_2D));
+    ZD_GL(glDisableClientState(GL_TEXTURE_COORD_ARRAY));
+    ZD_GL(glColor4f(c.r * a, c.g * a, c.b * a, a));
     drawShape(v);
     ++m_quads;
 }
@@ -294,10 +295,10 @@ void Compositor::fillRoundedRect(const Rect& r, float radius, const Color& c, fl
 void Compositor::drawTexture(unsigned texture, const Rect& dst, const Rect& uv, float alpha, bool flipV) {
     if (!texture || alpha <= 0)
         return;
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glColor4f(alpha, alpha, alpha, alpha);
+    ZD_GL(glEnable(GL_TEXTURE_2D));
+    ZD_GL(glBindTexture(GL_TEXTURE_2D, texture));
+    ZD_GL(glEnableClientState(GL_TEXTURE_COORD_ARRAY));
+    ZD_GL(glColor4f(alpha, alpha, alpha, alpha));
     Rect t = uv;
     if (flipV)
         t = Rect(uv.x(), uv.maxY(), uv.width(), -uv.height());
@@ -311,10 +312,10 @@ void Compositor::drawImagePart(const Image& image, const Rect& src, const Rect& 
     unsigned tex = image.texture();
     if (!tex)
         return;
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glColor4f(alpha * tint, alpha * tint, alpha * tint, alpha);
+    ZD_GL(glEnable(GL_TEXTURE_2D));
+    ZD_GL(glBindTexture(GL_TEXTURE_2D, tex));
+    ZD_GL(glEnableClientState(GL_TEXTURE_COORD_ARRAY));
+    ZD_GL(glColor4f(alpha * tint, alpha * tint, alpha * tint, alpha));
     float w = float(image.width()), h = float(image.height());
     quad(dst, Rect(src.x() / w, src.y() / h, src.width() / w, src.height() / h), true);
 }
@@ -363,9 +364,9 @@ void Compositor::drawGradient(const GradientLayer& g, float alpha) {
                                             : float(i) / float(g.colors.size() - 1));
     bool vertical = std::fabs(g.endPoint.y - g.startPoint.y) >= std::fabs(g.endPoint.x - g.startPoint.x);
     float s0 = vertical ? g.startPoint.y : g.startPoint.x, s1 = vertical ? g.endPoint.y : g.endPoint.x;
-    glDisable(GL_TEXTURE_2D);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
+    ZD_GL(glDisable(GL_TEXTURE_2D));
+    ZD_GL(glDisableClientState(GL_TEXTURE_COORD_ARRAY));
+    ZD_GL(glEnableClientState(GL_COLOR_ARRAY));
     for (std::size_t i = 0; i + 1 < g.colors.size(); ++i) {
         float u0 = s0 + (s1 - s0) * at[i], u1 = s0 + (s1 - s0) * at[i + 1];
         Rect band = vertical ? Rect(g.frame.x(), g.frame.y() + g.frame.height() * u0, g.frame.width(),
@@ -379,10 +380,10 @@ void Compositor::drawGradient(const GradientLayer& g, float alpha) {
         const GLfloat* order[4] = {ca, vertical ? ca : cb, vertical ? cb : ca, cb};
         for (int k = 0; k < 4; ++k)
             std::copy_n(order[k], 4, colors + k * 4);
-        glColorPointer(4, GL_FLOAT, 0, colors);
+        ZD_GL(glColorPointer(4, GL_FLOAT, 0, colors));
         quad(band, {}, false);
     }
-    glDisableClientState(GL_COLOR_ARRAY);
+    ZD_GL(glDisableClientState(GL_COLOR_ARRAY));
 }
 
 void Compositor::drawView(View& view, const AffineTransform& parent, float parentAlpha) {
@@ -456,31 +457,31 @@ void Compositor::beginDrawing(Size points, bool flipped) {
     m_quads = 0;
     m_clips.clear();
     m_stencilDepth = 0;
-    glViewport(0, 0, m_pixelWidth, m_pixelHeight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
+    ZD_GL(glViewport(0, 0, m_pixelWidth, m_pixelHeight));
+    ZD_GL(glMatrixMode(GL_PROJECTION));
+    ZD_GL(glLoadIdentity());
     // y down in points; snapshots are read bottom row first, so they are drawn upside down.
     if (flipped)
-        glOrthof(0, points.width, 0, points.height, -1, 1);
+        ZD_GL(glOrthof(0, points.width, 0, points.height, -1, 1));
     else
-        glOrthof(0, points.width, points.height, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_STENCIL_TEST);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_ALPHA_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
+        ZD_GL(glOrthof(0, points.width, points.height, 0, -1, 1));
+    ZD_GL(glMatrixMode(GL_MODELVIEW));
+    ZD_GL(glLoadIdentity());
+    ZD_GL(glDisable(GL_DEPTH_TEST));
+    ZD_GL(glDisable(GL_CULL_FACE));
+    ZD_GL(glDisable(GL_SCISSOR_TEST));
+    ZD_GL(glDisable(GL_STENCIL_TEST));
+    ZD_GL(glDisable(GL_LIGHTING));
+    ZD_GL(glDisable(GL_ALPHA_TEST));
+    ZD_GL(glEnable(GL_BLEND));
+    ZD_GL(glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA));
+    ZD_GL(glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE));
+    ZD_GL(glEnableClientState(GL_VERTEX_ARRAY));
+    ZD_GL(glDisableClientState(GL_COLOR_ARRAY));
+    ZD_GL(glDisableClientState(GL_NORMAL_ARRAY));
     if (m_stencil) {
-        glClearStencil(0);
-        glClear(GL_STENCIL_BUFFER_BIT);
+        ZD_GL(glClearStencil(0));
+        ZD_GL(glClear(GL_STENCIL_BUFFER_BIT));
     }
 }
 
@@ -489,7 +490,7 @@ void Compositor::render(View& root, int pixelWidth, int pixelHeight, Size points
     m_pixelHeight = pixelHeight;
     m_pixelsPerPoint = points.width > 0 ? float(pixelWidth) / points.width : 1;
     GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &previous);
+    ZD_GL(glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &previous));
     // Drawn into the compositor's own framebuffer (it has the stencil the window lacks), then copied.
     bool own = ensureTarget(pixelWidth, pixelHeight);
     if (own)
@@ -497,8 +498,8 @@ void Compositor::render(View& root, int pixelWidth, int pixelHeight, Size points
     m_stencil = own;
     beginDrawing(points, false);
     Color bg = root.backgroundColor();
-    glClearColor(bg.r * bg.a, bg.g * bg.a, bg.b * bg.a, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    ZD_GL(glClearColor(bg.r * bg.a, bg.g * bg.a, bg.b * bg.a, 1));
+    ZD_GL(glClear(GL_COLOR_BUFFER_BIT));
     // The root's own position does not move it: its bounds are the screen.
     auto p = root.presentation();
     AffineTransform base = AffineTransform::translation(-p.bounds.origin.x, -p.bounds.origin.y);
@@ -508,21 +509,21 @@ void Compositor::render(View& root, int pixelWidth, int pixelHeight, Size points
     root.drawContent(*this, p.alpha);
     for (auto& sub : std::vector<std::shared_ptr<View>>(root.subviews()))
         drawView(*sub, base, p.alpha);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_STENCIL_TEST);
+    ZD_GL(glDisable(GL_SCISSOR_TEST));
+    ZD_GL(glDisable(GL_STENCIL_TEST));
     m_clips.clear();
     if (own) {
         fbo().bind(GL_FRAMEBUFFER_OES, GLuint(previous));
-        glViewport(0, 0, pixelWidth, pixelHeight);
-        glDisable(GL_BLEND);
+        ZD_GL(glViewport(0, 0, pixelWidth, pixelHeight));
+        ZD_GL(glDisable(GL_BLEND));
         m_transform = AffineTransform();
         drawTexture(m_targetTexture, Rect(Point{}, points), Rect(0, 0, 1, 1), 1, true);
         --m_quads;
     }
     m_stencil = false;
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
+    ZD_GL(glDisableClientState(GL_TEXTURE_COORD_ARRAY));
+    ZD_GL(glDisable(GL_TEXTURE_2D));
+    ZD_GL(glDisable(GL_BLEND));
 }
 
 Image::Ptr Compositor::snapshot(View& view, Size size, int scale) {
@@ -533,13 +534,13 @@ Image::Ptr Compositor::snapshot(View& view, Size size, int scale) {
     }
     int w = std::max(1, int(size.width * scale)), h = std::max(1, int(size.height * scale));
     GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &previous);
+    ZD_GL(glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &previous));
     GLuint tex = 0, fb = 0;
-    glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    ZD_GL(glGenTextures(1, &tex));
+    ZD_GL(glBindTexture(GL_TEXTURE_2D, tex));
+    ZD_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST));
+    ZD_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST));
+    ZD_GL(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr));
     f.gen(1, &fb);
     f.bind(GL_FRAMEBUFFER_OES, fb);
     f.texture(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, tex, 0);
@@ -551,22 +552,22 @@ Image::Ptr Compositor::snapshot(View& view, Size size, int scale) {
         m_pixelsPerPoint = float(scale);
         m_stencil = rb != 0;
         beginDrawing(size, true);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
+        ZD_GL(glClearColor(0, 0, 0, 0));
+        ZD_GL(glClear(GL_COLOR_BUFFER_BIT));
         // Place the view so that its frame's top-left corner is at the origin.
         Rect frame = view.frame();
         AffineTransform base = AffineTransform::translation(-frame.x(), -frame.y());
         drawView(view, base, 1.f);
-        glDisable(GL_SCISSOR_TEST);
-        glDisable(GL_STENCIL_TEST);
+        ZD_GL(glDisable(GL_SCISSOR_TEST));
+        ZD_GL(glDisable(GL_STENCIL_TEST));
         m_clips.clear();
         m_stencil = false;
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        glDisable(GL_TEXTURE_2D);
-        glDisable(GL_BLEND);
+        ZD_GL(glDisableClientState(GL_TEXTURE_COORD_ARRAY));
+        ZD_GL(glDisable(GL_TEXTURE_2D));
+        ZD_GL(glDisable(GL_BLEND));
         std::vector<std::uint8_t> pixels(std::size_t(w) * h * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        ZD_GL(glPixelStorei(GL_PACK_ALIGNMENT, 4));
+        ZD_GL(glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data()));
         // Drawn upside down into rows read bottom first: the result is upright.
         result = Image::fromPremultiplied(w, h, std::move(pixels));
         m_flipped = false;
@@ -577,7 +578,7 @@ Image::Ptr Compositor::snapshot(View& view, Size size, int scale) {
     f.del(1, &fb);
     if (rb)
         f.delRb(1, &rb);
-    glDeleteTextures(1, &tex);
+    ZD_GL(glDeleteTextures(1, &tex));
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ui/movie_view.h"
 
 #include "platform/ui/compositor.h"
+#include "platform/gl_check.h"
 
 #include <GLES/gl.h>
 #include <SDL.h>
@@ -22,7 +23,7 @@ void MovieView::releaseTexture() {
     // A texture can only be deleted in the context that made it, and only while it is current.
     if (m_texture && m_textureContext && SDL_GL_GetCurrentContext() == m_textureContext) {
         GLuint t = m_texture;
-        glDeleteTextures(1, &t);
+        ZD_GL(glDeleteTextures(1, &t));
     }
     m_texture = 0;
     m_textureContext = nullptr;
@@ -63,21 +64,21 @@ void MovieView::drawContent(Compositor& compositor, float alpha) {
     }
     if (!m_texture) {
         GLuint t = 0;
-        glGenTextures(1, &t);
-        glBindTexture(GL_TEXTURE_2D, t);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        ZD_GL(glGenTextures(1, &t));
+        ZD_GL(glBindTexture(GL_TEXTURE_2D, t));
+        ZD_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR));
+        ZD_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR));
+        ZD_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
+        ZD_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
         m_texture = t;
         m_textureContext = context;
         m_dirty = true;
     }
     if (m_dirty) {
-        glBindTexture(GL_TEXTURE_2D, m_texture);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        ZD_GL(glBindTexture(GL_TEXTURE_2D, m_texture));
+        ZD_GL(glPixelStorei(GL_UNPACK_ALIGNMENT, 4));
         if (m_width == m_textureWidth && m_height == m_textureHeight) {
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, m_pixels.data());
+            ZD_GL(glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, m_pixels.data()));
         } else {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                          m_pixels.data());

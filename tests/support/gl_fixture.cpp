@@ -1,5 +1,7 @@
 #include "gl_fixture.h" // beside this file; tests include it as "support/gl_fixture.h"
 
+#include "platform/gl_check.h"
+
 #include <GLES/gl.h>
 #include <cstdlib>
 #include <memory>
@@ -45,11 +47,13 @@ void GLFixture::SetUp() {
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     clear(0.0f, 0.0f, 0.0f, 1.0f);
     takeGLError();
+    m_reported_before = platform::reportedGLErrors();
 }
 
 void GLFixture::TearDown() {
     if (m_context != nullptr) {
         EXPECT_EQ(takeGLError(), unsigned(GL_NO_ERROR)) << "the test left a GL error pending";
+        EXPECT_EQ(platform::reportedGLErrors(), m_reported_before) << "a checked GL call raised an error";
     }
     m_context = nullptr;
 }

@@ -15,7 +15,8 @@ namespace test {
 /// Every test gets the program's one offscreen context (480 x 320 pixels, made on first use), current,
 /// with the viewport on the whole frame, identity projection and model-view matrices, blending off,
 /// client arrays off, white current colour, the frame cleared to opaque black and no GL error pending.
-/// A test that leaves a GL error pending fails in TearDown.
+/// A test that leaves a GL error pending, or during which a checked GL call (ZD_GL, debug builds)
+/// reported one, fails in TearDown.
 class GLFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -37,11 +38,14 @@ protected:
     static unsigned takeGLError();
     /// Clears the frame to the colour (components 0..1).
     void clear(float r, float g, float b, float a = 1.0f) const;
+    /// The test raised `count` checked GL errors on purpose: TearDown does not hold them against it.
+    void acceptReportedGLErrors(int count) { m_reported_before += count; }
     /// Projection that maps GL window pixels one to one: (0, 0) bottom left, (width, height) top right.
     void usePixelProjection() const;
 
 private:
     platform::GLContext* m_context = nullptr;
+    int m_reported_before = 0;
 };
 
 /// $ZD_TEST_OUTPUT_DIR (or the current folder when unset) joined with the file name.

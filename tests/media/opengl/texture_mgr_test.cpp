@@ -2,7 +2,7 @@
 #include "media/opengl/texture.h"
 #include "media/opengl/texture_mgr.h"
 #include "media/opengl/texture_object.h"
-#include "media/opengl/gl_check.h"
+#include "platform/gl_check.h"
 #include "support/media/media_gl_test.h"
 #include "platform/log.h"
 #include "platform/png_codec.h"

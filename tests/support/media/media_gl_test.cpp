@@ -1,6 +1,5 @@
 #include "support/media/media_gl_test.h"
 
-#include "media/opengl/gl_check.h"
 #include "media/opengl/renderer.h"
 #include "media/opengl/renderer_mgr.h"
 #include "media/opengl/texture.h"
@@ -18,7 +17,6 @@ void MediaGLTest::SetUp() {
     opengl::TextureMgr::init();
     opengl::RendererMgr::init();
     opengl::RendererMgr::forgetCurrentRenderer();
-    m_errors_before = opengl::reportedGLErrors();
 }
 
 void MediaGLTest::TearDown() {
@@ -30,7 +28,6 @@ void MediaGLTest::TearDown() {
         opengl::RendererMgr::forgetCurrentRenderer();
     }
     opengl::TextureMgr::shutdown();
-    EXPECT_EQ(opengl::reportedGLErrors(), m_errors_before) << "a checked GL call raised an error";
     GLFixture::TearDown();
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // The offscreen context with the texture registry and the renderers started for each test and shut
-// down after it, images and textures made in memory, and a check that no checked GL call (ZD_GL)
-// reported an error during the test.
+// down after it, and images and textures made in memory.
 
 #include "core/vector2.h"
 #include "media/image/image.h"
@@ -28,7 +27,6 @@ protected:
     opengl::Texture* dataTexture(const std::string& name);
 
     std::vector<opengl::Texture*> m_textures;
-    int m_errors_before = 0;
 };
 
 /// An uncompressed image of `bpp` bytes per pixel (rows bottom first, 4-byte row alignment) filled by

@@ -1,11 +1,13 @@
-#include "media/opengl/gl_check.h"
+#include "platform/gl_check.h"
 
-#include "core/debug.h"
+#include "platform/log.h"
 
-namespace opengl {
+#include <atomic>
+
+namespace platform {
 
 namespace {
-int g_reported_errors = 0;
+std::atomic<int> g_reported_errors{0};
 } // namespace
 
 const char* glErrorName(GLenum error) {
@@ -37,8 +39,8 @@ int checkGLError(const char* call, const char* file, int line) {
         if (error == GL_NO_ERROR) {
             break;
         }
-        dbg::print("Error: %s (0x%04x) from %s at %s:%d\n", glErrorName(error), unsigned(error), call, file,
-                   line);
+        log(LogLevel::Debug, "Error: %s (0x%04x) from %s at %s:%d\n", glErrorName(error), unsigned(error), call,
+            file, line);
         ++count;
     }
     g_reported_errors += count;
@@ -49,4 +51,4 @@ int reportedGLErrors() {
     return g_reported_errors;
 }
 
-} // namespace opengl
+} // namespace platform
