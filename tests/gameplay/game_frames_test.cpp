@@ -9,28 +9,18 @@
 #include "services/globals.h"
 #include "services/ode_init.h"
 #include "platform/paths.h"
-#include "support/gl_fixture.h"
+#include "support/gameplay/game_env.h"
 
 #include <gtest/gtest.h>
 
 namespace zd2 {
 namespace {
 
-class GameFramesTest : public ::test::GLFixture {
+class GameFramesTest : public ::test::GameGLTest {
 protected:
     void SetUp() override {
-        ::test::GLFixture::SetUp();
-        initODEForCurrentThread();
+        ::test::GameGLTest::SetUp();
         rnd::seed(3);
-        evt::publish("initialize");
-    }
-    void TearDown() override {
-        g_laser_sight_enabled = false;
-        evt::publish("stopSimulation");
-        evt::publish("clearLevel");
-        evt::publish("shutdown");
-        (void)takeGLError();
-        ::test::GLFixture::TearDown();
     }
 
     void run(double seconds) {

@@ -24,23 +24,14 @@ namespace {
 
 using test::EventRecorder;
 
-class GameTouchTest : public ::test::GLFixture {
+class GameTouchTest : public ::test::GameGLTest {
 protected:
     void SetUp() override {
-        ::test::GLFixture::SetUp();
-        evt::publish("initialize");
+        ::test::GameGLTest::SetUp();
         ASSERT_NE(g_game.m_menu_button_texture, nullptr);
         // The HUD at the bottom, not flipped, whatever the options say.
         g_game.m_hud_flip = false;
         g_game.m_hud_on_top = false;
-    }
-    void TearDown() override {
-        g_game.m_hud_flip = false;
-        g_game.m_hud_on_top = false;
-        g_game.m_state = Game::IDLE;
-        evt::publish("shutdown");
-        (void)takeGLError();
-        ::test::GLFixture::TearDown();
     }
     void touch(const char* event, Vector2<float> p) {
         Touch t{p.x, p.y, 1};

@@ -11,6 +11,7 @@
 #include "services/render_manager.h"
 #include "gameplay/touch.h"
 #include "platform/log.h"
+#include "support/core/lua_session.h"
 #include "support/gl_fixture.h"
 
 #include <GLES/gl.h>
@@ -33,16 +34,6 @@ private:
     evt::Subscription m_subscription;
 };
 
-/// Lua alerts (script errors) since the last clear.
-inline std::vector<std::string>& luaAlerts() {
-    static std::vector<std::string> alerts;
-    return alerts;
-}
-
-inline void collectLuaAlert(const char* text) {
-    luaAlerts().push_back(text != nullptr ? text : "");
-}
-
 class LevelPlayer : public test::GLFixture {
 protected:
     void SetUp() override {
@@ -53,8 +44,8 @@ protected:
             zd2::g_game.initializeEvent.publish();
             initialized = true;
         }
-        lbl::pfnAlert = &collectLuaAlert;
-        luaAlerts().clear();
+        lbl::pfnAlert = &test::LuaSession::recordAlert;
+        test::LuaSession::alerts().clear();
         m_log = std::make_unique<platform::LogCapture>();
         m_complete = std::make_unique<EventCounter>("levelComplete");
         m_metadata = std::make_unique<EventCounter>("onLevelMetadata");
@@ -127,7 +118,7 @@ protected:
     /// The Lua alerts and the log messages so far that report a problem.
     std::vector<std::string> problems() const {
         std::vector<std::string> out;
-        for (const std::string& alert : luaAlerts())
+        for (const std::string& alert : test::LuaSession::alerts())
             out.push_back("Lua: " + alert);
         for (const std::string& message : m_log->messages())
             if (message.find("rror") != std::string::npos || message.find("not found") != std::string::npos ||

@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 #include "services/camera.h"
 #include "services/ode_init.h"
+#include "support/core/lua_session.h"
 
 namespace test {
 
@@ -40,6 +41,26 @@ void GameLuaTest::SetUp() {
 void GameLuaTest::TearDown() {
     resetGame();
     lbl::Shutdown();
+}
+
+void GameGLTest::SetUp() {
+    GLFixture::SetUp();
+    if (HasFatalFailure())
+        return;
+    zd2::initODEForCurrentThread();
+    evt::publish("initialize");
+    ASSERT_NE(lbl::L, nullptr) << "the game started Lua";
+    LuaSession::alerts().clear();
+    lbl::pfnAlert = &LuaSession::recordAlert;
+    resetGame();
+}
+
+void GameGLTest::TearDown() {
+    resetGame();
+    zd2::g_laser_sight_enabled = false;
+    evt::publish("shutdown");
+    (void)takeGLError();
+    GLFixture::TearDown();
 }
 
 std::string GameLuaTest::runForResult(const std::string& text) {

@@ -1,10 +1,12 @@
 #pragma once
-// The game in tests: a recorder of published events, and a fixture that starts Lua the way the game
-// does (hooks, handlers, search path on the resource directory, the game's Lua class, the support
-// module) and leaves the game reset, idle and empty afterwards.
+// The game in tests: a recorder of published events; a fixture that starts Lua the way the game does
+// (hooks, handlers, search path on the resource directory, the game's Lua class, the support module)
+// and leaves the game reset, idle and empty afterwards; and one that starts the whole game on the
+// offscreen context.
 
 #include "core/event.h"
 #include "gameplay/game.h"
+#include "support/gl_fixture.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -40,6 +42,14 @@ protected:
 
     /// Runs Lua text and answers the global `result` as text ("" when not a string or number).
     static std::string runForResult(const std::string& text);
+};
+
+/// The whole game started on the offscreen context as "initialize" starts it (textures, sounds, Lua,
+/// ODE), Lua alerts recorded (test::LuaSession::alerts); reset and shut down after each test.
+class GameGLTest : public GLFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
 };
 
 } // namespace test
