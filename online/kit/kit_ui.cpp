@@ -23,8 +23,10 @@ namespace {
 const std::string kScheme = "plus:/";
 const std::string kLoginPath = "plus:/login";
 
-std::unique_ptr<KitUI>& sharedSlot() {
-    static std::unique_ptr<KitUI> slot;
+// Never destroyed at exit: its destructor talks to the notification centre and the window, which may be
+// gone by then. `resetShared` destroys it while they live.
+KitUI*& sharedSlot() {
+    static KitUI* slot = nullptr;
     return slot;
 }
 
@@ -69,13 +71,14 @@ std::string leaderboardPath(unsigned index) {
 
 KitUI& KitUI::shared() {
     auto& slot = sharedSlot();
-    if (!slot)
-        slot = std::make_unique<KitUI>();
+    if (slot == nullptr)
+        slot = new KitUI();
     return *slot;
 }
 
 void KitUI::resetShared() {
-    sharedSlot().reset();
+    delete sharedSlot();
+    sharedSlot() = nullptr;
 }
 
 KitUI::KitUI() {
