@@ -160,6 +160,22 @@ void Application::handle(const void* event) {
                 m_window->touchUp(p);
         }
         break;
+    case SDL_TEXTINPUT:
+        if (m_window)
+            m_window->textInput(e.text.text);
+        break;
+    case SDL_KEYDOWN:
+        if (m_window) {
+            switch (e.key.keysym.sym) {
+            case SDLK_BACKSPACE: m_window->keyDown(Window::Key::Backspace); break;
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER: m_window->keyDown(Window::Key::Return); break;
+            case SDLK_ESCAPE: m_window->keyDown(Window::Key::Escape); break;
+            case SDLK_TAB: m_window->keyDown(Window::Key::Tab); break;
+            default: break;
+            }
+        }
+        break;
     default:
         break;
     }

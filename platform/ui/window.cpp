@@ -1,5 +1,7 @@
 #include "platform/ui/window.h"
 
+#include "platform/ui/text_field.h"
+
 #include "platform/ui/animator.h"
 #include "platform/ui/run_loop.h"
 #include "platform/ui/view_controller.h"
@@ -240,6 +242,30 @@ bool Window::needsDisplay() const {
 
 void Window::markDisplayed() {
     m_drawnChange = View::changeCount();
+}
+
+void Window::textInput(const std::string& utf8) {
+    auto field = TextField::firstResponder();
+    if (field && field->window() == this)
+        field->insertText(utf8);
+}
+
+void Window::keyDown(Key key) {
+    auto field = TextField::firstResponder();
+    if (!field || field->window() != this)
+        return;
+    switch (key) {
+    case Key::Backspace:
+        field->deleteBackward();
+        break;
+    case Key::Return:
+        field->returnKeyPressed();
+        break;
+    case Key::Escape:
+    case Key::Tab:
+        field->resignFirstResponder();
+        break;
+    }
 }
 
 } // namespace platform::ui

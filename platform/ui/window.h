@@ -3,6 +3,7 @@
 #include "platform/ui/view.h"
 
 #include <memory>
+#include <string>
 
 namespace platform::ui {
 
@@ -28,6 +29,11 @@ public:
     void touchMove(Point p);
     void touchUp(Point p);
     void touchCancel();
+    /// Keyboard input in this window: typed text (UTF-8) and the editing keys. Both go to the text
+    /// field that has the keyboard (`TextField::becomeFirstResponder`) when it is in this window.
+    void textInput(const std::string& utf8);
+    enum class Key { Backspace, Return, Escape, Tab };
+    void keyDown(Key key);
     /// The touch in progress, or null.
     std::shared_ptr<Touch> currentTouch() const { return m_touch; }
 

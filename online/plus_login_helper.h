@@ -1,0 +1,31 @@
+#pragma once
+// The one-shot login delegate of `PlusApplicationAddon::loginWithSuccessTarget`: it holds the target,
+// the action and the context while the kit's login page shows, performs the action when the page
+// reports a successful login, and lets everything go on success or cancellation. (Named without the
+// leading underscore the original helper had: such names are reserved in C++.)
+
+#include "online/kit/kit_delegate.h"
+#include "online/plus_application_addon.h"
+
+#include <any>
+#include <memory>
+
+class PlusLoginHelper : public plus::LoginDelegate {
+public:
+    PlusLoginHelper(std::shared_ptr<void> successTarget, PlusApplicationAddon::SuccessAction successAction,
+                    std::any context);
+    ~PlusLoginHelper() override;
+
+    /// Performs the action with the context (an exception it throws is caught and logged), then lets
+    /// the target, the action and the context go.
+    void loginSucceeded() override;
+    /// Lets them go; performs nothing.
+    void loginCancelled() override;
+
+private:
+    void release();
+
+    std::shared_ptr<void> m_successTarget;                  ///< held until the login ends
+    PlusApplicationAddon::SuccessAction m_successAction;
+    std::any m_context;                                     ///< held until the login ends
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/ui/control.h"
+#include "platform/ui/font.h"
+#include "platform/ui/label.h"
+
+#include <memory>
+#include <string>
+
+namespace platform::ui {
+
+/// A one-line editable text. A tap gives it the keyboard (it becomes the first responder: the one
+/// field that the window's typed text and editing keys go to); the caret stays at the end. Sends
+/// EditingDidBegin and EditingDidEnd when it gains and loses the keyboard, EditingChanged after every
+/// change typed, and EditingDidEndOnExit when the return key ends editing. Control characters are
+/// never inserted; a secure field shows a bullet per character.
+class TextField : public Control {
+public:
+    explicit TextField(const Rect& frame = {});
+    ~TextField() override;
+
+    const std::string& text() const { return m_text; }
+    /// Replaces the text (cut to the maximum length at a character boundary); sends no event.
+    void setText(std::string text);
+    const std::string& placeholder() const { return m_placeholder; }
+    void setPlaceholder(std::string placeholder);
+    void setFont(const Font& font);
+    const Font& font() const { return m_label->font(); }
+    void setTextColor(const Color& color);
+    bool isSecureTextEntry() const { return m_secure; }
+    void setSecureTextEntry(bool secure);
+    /// Bytes of UTF-8 the text may hold; 0 for no limit.
+    std::size_t maxLength() const { return m_maxLength; }
+    void setMaxLength(std::size_t bytes);
+    /// What the field shows: the text, a bullet per character when secure, or the placeholder.
+    std::string displayedText() const;
+
+    /// Takes the keyboard from whoever has it.
+    void becomeFirstResponder();
+    void resignFirstResponder();
+    bool isFirstResponder() const;
+    /// The field that has the keyboard, or null.
+    static std::shared_ptr<TextField> firstResponder();
+
+    /// Typed text: appended without its control characters, as far as the maximum length allows.
+    void insertText(const std::string& utf8);
+    /// Removes the last character.
+    void deleteBackward();
+    /// The return key: EditingDidEndOnExit, then the field gives up the keyboard.
+    void returnKeyPressed();
+
+    static constexpr float kInset = 8; ///< points between the box and the text
+
+    void touchesEnded(const TouchSet& touches, const Event& event) override;
+    void layoutSubviews() override;
+    void drawRect(Canvas& canvas, const Rect& rect) override;
+    void didMoveToWindow() override;
+
+private:
+    void refresh();
+
+    std::string m_text;
+    std::string m_placeholder;
+    bool m_secure = false;
+    std::size_t m_maxLength = 0;
+    Color m_textColor = Color::black();
+    std::shared_ptr<Label> m_label;
+    std::shared_ptr<View> m_caret;
+};
+
+} // namespace platform::ui

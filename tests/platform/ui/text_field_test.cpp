@@ -1,0 +1,91 @@
+#include "platform/ui/text_field.h"
+#include "platform/ui/window.h"
+#include "support/ui_fixture.h"
+
+#include <string>
+#include <vector>
+
+using namespace platform::ui;
+
+namespace {
+
+class TextFieldTest : public ui_test::UiFixture {
+protected:
+    std::shared_ptr<Window> window = std::make_shared<Window>();
+    std::shared_ptr<TextField> field(const Rect& frame) {
+        auto f = std::make_shared<TextField>(frame);
+        window->addSubview(f);
+        return f;
+    }
+    void tap(Point p) {
+        window->touchDown(p);
+        step(0.05);
+        window->touchUp(p);
+    }
+};
+
+TEST_F(TextFieldTest, ATapGivesTheKeyboardAndTypingGoesToThatFieldOnly) {
+    auto name = field({10, 10, 200, 36});
+    auto other = field({10, 60, 200, 36});
+    std::vector<std::string> events;
+    name->addTarget(this, [&](Control&) { events.push_back("begin"); }, ControlEventEditingDidBegin);
+    name->addTarget(this, [&](Control&) { events.push_back("changed"); }, ControlEventEditingChanged);
+    name->addTarget(this, [&](Control&) { events.push_back("end"); }, ControlEventEditingDidEnd);
+    name->addTarget(this, [&](Control&) { events.push_back("exit"); }, ControlEventEditingDidEndOnExit);
+
+    window->textInput("lost");
+    EXPECT_EQ(name->text(), "") << "nothing has the keyboard yet";
+    tap({50, 28});
+    EXPECT_TRUE(name->isFirstResponder());
+    window->textInput("Zo\xc3\xab");
+    window->keyDown(Window::Key::Backspace);
+    window->textInput("e!");
+    EXPECT_EQ(name->text(), "Zoe!") << "backspace removes a whole character";
+    tap({50, 78});
+    EXPECT_FALSE(name->isFirstResponder());
+    window->textInput("x");
+    window->keyDown(Window::Key::Return);
+    EXPECT_EQ(other->text(), "x");
+    EXPECT_EQ(name->text(), "Zoe!");
+    EXPECT_EQ(TextField::firstResponder(), nullptr) << "return gives the keyboard up";
+    EXPECT_EQ(events, (std::vector<std::string>{"begin", "changed", "changed", "changed", "end"}));
+
+    tap({50, 28});
+    window->keyDown(Window::Key::Return);
+    EXPECT_EQ(events.back(), "end");
+    EXPECT_EQ(events[events.size() - 2], "exit");
+}
+
+TEST_F(TextFieldTest, ControlCharactersNeverGoInAndTheLengthIsCappedAtCharacterBoundaries) {
+    auto f = field({0, 0, 200, 36});
+    f->setMaxLength(5);
+    f->becomeFirstResponder();
+    window->textInput("a\nb\tc\x1b\x7f\xc2\x85");
+    EXPECT_EQ(f->text(), "abc");
+    window->textInput("\xc3\xa9\xc3\xa9");
+    EXPECT_EQ(f->text(), "abc\xc3\xa9") << "a character that would not fit is left out whole";
+    f->setText("\xff\xfeok");
+    EXPECT_EQ(f->text(), "ok") << "malformed bytes are dropped";
+}
+
+TEST_F(TextFieldTest, SecureFieldsShowBulletsAndEmptyFieldsThePlaceholder) {
+    auto f = field({0, 0, 200, 36});
+    f->setPlaceholder("Password");
+    EXPECT_EQ(f->displayedText(), "Password");
+    f->setSecureTextEntry(true);
+    f->setText("p\xc3\xa4ss");
+    EXPECT_EQ(f->displayedText(), "\xe2\x80\xa2\xe2\x80\xa2\xe2\x80\xa2\xe2\x80\xa2");
+    EXPECT_EQ(f->text(), "p\xc3\xa4ss");
+}
+
+TEST_F(TextFieldTest, AFieldLeavingTheWindowGivesTheKeyboardUp) {
+    auto f = field({0, 0, 200, 36});
+    f->becomeFirstResponder();
+    ASSERT_TRUE(f->isFirstResponder());
+    f->removeFromSuperview();
+    EXPECT_FALSE(f->isFirstResponder());
+    window->textInput("x");
+    EXPECT_EQ(f->text(), "");
+}
+
+} // namespace
