@@ -65,6 +65,13 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Aluminum Room", "The Freezer",
          {{{20, 330, 80}, {170, 320, 120}}, {{20, 330, 80}, {170, 340, 120}}, {{20, 330, 80}, {170, 300, 140}}}},
         {"Aluminum Room", "Propeller", oneShot({{405, 240}, {230, 240}, {255, 240}})},
+        // Brass Room: hinges that swing, spring back, give way and turn on motors
+        {"Brass Room", "Pendulum", oneShot({{205, 115}, {205, 140}, {180, 115}})},
+        {"Brass Room", "Swing Gate", oneShot({{440, 80}, {440, 100}, {400, 80}})},
+        {"Brass Room", "Trapdoor", oneShot({{140, 180}, {120, 180}, {120, 200}})},
+        {"Brass Room", "Seesaw", oneShot({{230, 240}, {205, 240}, {280, 265}})},
+        {"Brass Room", "Weed Wacker", oneShot({{430, 115}, {405, 115}, {380, 115}})},
+        {"Brass Room", "Clockwork", oneShot({{430, 115}, {405, 115}, {380, 115}})},
     };
     return all;
 }
