@@ -13,16 +13,54 @@ TableViewCell::TableViewCell(std::string reuseIdentifier)
 
 void TableViewCell::setSelected(bool selected, bool) {
     m_selected = selected;
+    showSelectedBackground();
     setNeedsDisplay();
 }
 
 void TableViewCell::setHighlighted(bool highlighted, bool) {
     m_highlighted = highlighted;
+    showSelectedBackground();
     setNeedsDisplay();
+}
+
+void TableViewCell::setBackgroundView(std::shared_ptr<View> view) {
+    if (m_backgroundView)
+        m_backgroundView->removeFromSuperview();
+    m_backgroundView = std::move(view);
+    if (m_backgroundView) {
+        m_backgroundView->setFrame(bounds());
+        insertSubview(m_backgroundView, 0);
+    }
+}
+
+void TableViewCell::setSelectedBackgroundView(std::shared_ptr<View> view) {
+    if (m_selectedBackgroundView)
+        m_selectedBackgroundView->removeFromSuperview();
+    m_selectedBackgroundView = std::move(view);
+    showSelectedBackground();
+}
+
+void TableViewCell::showSelectedBackground() {
+    if (!m_selectedBackgroundView)
+        return;
+    const bool shown = m_selected || m_highlighted;
+    if (!shown) {
+        m_selectedBackgroundView->removeFromSuperview();
+        return;
+    }
+    if (m_selectedBackgroundView->superview() == this)
+        return;
+    m_selectedBackgroundView->setFrame(bounds());
+    // Just below the content: above the background view when there is one.
+    insertSubviewBelow(m_selectedBackgroundView, m_contentView.get());
 }
 
 void TableViewCell::layoutSubviews() {
     m_contentView->setFrame(bounds());
+    if (m_backgroundView)
+        m_backgroundView->setFrame(bounds());
+    if (m_selectedBackgroundView && m_selectedBackgroundView->superview() == this)
+        m_selectedBackgroundView->setFrame(bounds());
 }
 
 TableView::TableView(const Rect& frame) : ScrollView(frame) {

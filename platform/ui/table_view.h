@@ -37,11 +37,22 @@ public:
     virtual void setHighlighted(bool highlighted, bool animated);
     SelectionStyle selectionStyle() const { return m_selectionStyle; }
     void setSelectionStyle(SelectionStyle style) { m_selectionStyle = style; }
+    /// Fills the cell behind everything else (a picture of the row, say); null for none.
+    std::shared_ptr<View> backgroundView() const { return m_backgroundView; }
+    void setBackgroundView(std::shared_ptr<View> view);
+    /// Fills the cell above the background view and below the content while the cell is selected or
+    /// highlighted, whatever the selection style; null for none.
+    std::shared_ptr<View> selectedBackgroundView() const { return m_selectedBackgroundView; }
+    void setSelectedBackgroundView(std::shared_ptr<View> view);
     void layoutSubviews() override;
 
 private:
+    void showSelectedBackground();
+
     std::string m_reuseIdentifier;
     std::shared_ptr<View> m_contentView;
+    std::shared_ptr<View> m_backgroundView;
+    std::shared_ptr<View> m_selectedBackgroundView;
     bool m_selected = false;
     bool m_highlighted = false;
     SelectionStyle m_selectionStyle = SelectionStyle::Blue;

@@ -23,6 +23,13 @@ REQUIRED = {
     "UI/options_bg": (532, 320), "UI/backbutton_bg": (44, 42), "UI/game_reset_border": None,
     "UI/switch_bg": (254, 69), "UI/switch_fg": (110, 37), "UI/switch_fg_highlighted": (110, 37),
     "UI/levelselect_scroller": None,
+    # The level select: rows, gears and racks are cut to its list's geometry.
+    "UI/levelselect_roomheader": (366, 205), "UI/levelselect_cellbg": (366, 54),
+    "UI/levelselect_sectionfooter": (366, 105), "UI/levelselect_lockedroom": (366, 309),
+    "UI/levelselect_totalscore": (366, 205), "UI/levelselect_cell_highlight2": (253, 108),
+    "UI/header_button_bg": (106, 45), "UI/totalscore_button": (89, 61), "UI/chain": (41, 30),
+    "UI/levelselect_gearbig": (230, 230), "UI/levelselect_gearsmall": (88, 88),
+    "UI/levelselect_trackleft": (41, 64), "UI/levelselect_trackright": (71, 64),
 }
 SHEETS = {"Cannon_Shoot", "CannonPoof_ss", "explosion", "FireWork_ss", "gravity_well", "portal_warp"}
 

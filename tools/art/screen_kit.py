@@ -1,13 +1,13 @@
 """The shared pieces of the menu screens: the slide-in panel and its back button,
-the three menu button plates, the loading box's border, the option switch and
-the section scrollbar's slider, rail and chain.
+the three menu button plates, the loading box's border and the option switch.
 
 Menu buttons carry their title as text drawn by the game (white with a black
 shadow), so the plates are mid-dark wood with room in the middle. The panel's
 first 22 columns are its border strip, which slides in separately; the rest is
 the sliding container (510 wide, of which 458 show on the 480-point screen).
 The switch's content is one strip seen through a 71 × 37 window: the "on" part
-and the knob at offset 0, the knob and the "off" part at offset 39.
+and the knob at offset 0, the knob and the "off" part at offset 39. The section
+scrollbar's slider, rail and chain are the level select's (level_select.py).
 """
 
 import math
@@ -206,61 +206,6 @@ def switch_foreground(highlighted):
     return c
 
 
-def scroller():
-    """40 × 60: the scrollbar's slider, a brass weight hanging from its chain."""
-    c = Canvas(40, 60)
-    ctx = c.ctx
-    rounded_rect(ctx, 3, 4, 34, 52, 9)
-    fill_and_outline(ctx, linear_gradient(3, 0, 37, 0, [(0, pal.BRASS_DARK), (0.35, pal.GOLD), (0.6, pal.BRASS),
-                                                        (1, pal.BRASS_DARK)]), 2.2)
-    gloss(ctx, 7, 6, 16, 24, 0.35)
-    set_rgb(ctx, pal.INK, 0.5)
-    ctx.set_line_width(1.6)
-    for y in (22, 27, 32, 37):
-        ctx.move_to(11, y)
-        ctx.line_to(29, y)
-        ctx.stroke()
-    _rivet(ctx, 20, 10, 2.6)
-    _rivet(ctx, 20, 49, 2.6)
-    return c
-
-
-def track_right():
-    """71 × 64, repeated downwards: the rail the slider rides on, seamless top to bottom."""
-    c = Canvas(71, 64)
-    ctx = c.ctx
-    ctx.rectangle(0, 0, 71, 64)
-    ctx.set_source(linear_gradient(0, 0, 71, 0, [(0, pal.INK, 0), (0.12, pal.INK, 0.35), (0.2, pal.METAL_DEEP),
-                                                 (0.5, pal.METAL_DARK), (1, pal.METAL_DEEP)]))
-    ctx.fill()
-    # The groove the slider runs in, under its centre (slider 40 wide on the right of a 56-wide bar).
-    ctx.rectangle(40, 0, 10, 64)
-    ctx.set_source(linear_gradient(40, 0, 50, 0, [(0, pal.INK), (0.5, pal.METAL_DEEP), (1, pal.INK)]))
-    ctx.fill()
-    for y in (16, 48):
-        _rivet(ctx, 24, y, 2.4)
-    return c
-
-
-def slider_chain():
-    """12 × 16, repeated downwards: a chain of links, one link and two half links per tile."""
-    c = Canvas(12, 16)
-    ctx = c.ctx
-    for cy, w in ((0, 4), (8, 8), (16, 4)):
-        ctx.save()
-        ctx.translate(6, cy)
-        ctx.scale(w / 2.0, 4.5)
-        ctx.arc(0, 0, 1, 0, 2 * math.pi)
-        ctx.restore()
-        set_rgb(ctx, pal.INK, 0.9)
-        ctx.set_line_width(3.2)
-        ctx.stroke_preserve()
-        set_rgb(ctx, pal.METAL_LIGHT)
-        ctx.set_line_width(1.6)
-        ctx.stroke()
-    return c
-
-
 def generate(out):
     save(panel_background(), out, "UI/options_bg",
          "slide-in panel of the options, score, awards and network screens: 22-px border strip, then the sliding board")
@@ -272,6 +217,3 @@ def generate(out):
     save(switch_background(), out, "UI/switch_bg", "option switch plate with the slot the switch shows through")
     save(switch_foreground(False), out, "UI/switch_fg", "option switch strip: on part and knob, knob and off part")
     save(switch_foreground(True), out, "UI/switch_fg_highlighted", "option switch strip while touched")
-    save(scroller(), out, "UI/levelselect_scroller", "slider of the level select's section scrollbar")
-    save(track_right(), out, "UI/levelselect_trackright", "rail of the section scrollbar, repeated downwards")
-    save(slider_chain(), out, "UI/levelselect_slider_chain", "chain above and below the scrollbar's slider, repeated")

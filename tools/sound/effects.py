@@ -7,7 +7,9 @@ sound layer live in sound_to_preload/snd (loaded once at start); sounds the
 menus request by path live in snd.
 """
 
-from sox import finish, mix, process, synth
+import os
+
+from sox import finish, mix, process, process_to, synth
 
 PRELOAD = "sound_to_preload/snd"
 MENU = "snd"
@@ -121,11 +123,29 @@ def chime(notes, gap=0.12):
     return mix(*parts, effects=["reverb", "25"])
 
 
-def ratchet(clicks=6, gap=0.045):
+def gear_loop(clicks=6, gap=0.045):
+    """The level select's gears, played looped while the list moves: ratchet clicks every `gap` seconds
+    over a soft rumble that pulses with them, exactly clicks x gap long so that the loop keeps the beat."""
+    length = clicks * gap
     tick = synth(0.02, "square", "2400", effects=["fade", "l", "0", "0.02", "0.018"])
     clack = synth(0.03, "sine", "900/500", effects=["fade", "l", "0", "0.03", "0.028"])
+    rumble = synth(length, "brownnoise", effects=["lowpass", "380", "tremolo", round(1 / gap, 3), "45"])
     parts = [(tick, i * gap, 0.5) for i in range(clicks)] + [(clack, i * gap, 0.6) for i in range(clicks)]
-    return mix(*parts)
+    return LoopRecipe(mix(*parts, (rumble, 0, 0.5)), length)
+
+
+class LoopRecipe:
+    """A sound made to loop: written at exactly `length` seconds, not trimmed, barely faded."""
+
+    def __init__(self, path, length):
+        self.path = path
+        self.length = length
+
+
+def finish_loop(loop, dest, peak_db=-1.5):
+    os.makedirs(os.path.dirname(dest), exist_ok=True)
+    process_to(loop.path, dest, "trim", "0", loop.length, "fade", "t", "0.002", loop.length, "0.002",
+               "norm", peak_db)
 
 
 # (folder, file name, recipe, purpose)
@@ -158,11 +178,16 @@ SOUNDS = [
     (MENU, "enter_about_screen.wav", lambda: whoosh(True, 0.5), "about screen sliding in"),
     (MENU, "exit_about_screen.wav", lambda: whoosh(False, 0.5), "about screen sliding out"),
     (MENU, "enter_main_screen.wav", lambda: chime(["G5", "C6", "E6"]), "arriving at the main menu"),
-    (MENU, "gears_set_b_6.wav", ratchet, "level select gears turning while scrolling"),
+    (MENU, "gears_set_b_6.wav", gear_loop, "level select gears turning while scrolling (a seamless loop)"),
 ]
 
 
 def generate(data_dir, manifest):
     for folder, name, recipe, purpose in SOUNDS:
-        finish(recipe(), "%s/%s/%s" % (data_dir, folder, name))
+        made = recipe()
+        dest = "%s/%s/%s" % (data_dir, folder, name)
+        if isinstance(made, LoopRecipe):
+            finish_loop(made, dest)
+        else:
+            finish(made, dest)
         manifest.append((folder + "/" + name, purpose))

@@ -41,6 +41,11 @@ def process(src, *effects):
     return out
 
 
+def process_to(src, dest, *effects):
+    """Like process, into a named file."""
+    run(["sox", "-R", src] + FORMAT + [dest] + [str(e) for e in effects])
+
+
 def mix(*parts, effects=()):
     """Mixes (path, delay seconds, volume) parts, each delayed by padding."""
     padded = []

@@ -112,4 +112,45 @@ TEST_F(TableViewTest, TappingSelectsOnlySelectableRowsAndDraggingSelectsNothing)
     EXPECT_TRUE(source->log.empty());
 }
 
+TEST(TableViewCellTest, BackgroundBehindEverythingSelectedBackgroundOnlyWhileSelectedOrHighlighted) {
+    auto cell = std::make_shared<TableViewCell>("Cell");
+    cell->setFrame(Rect(0, 0, 366, 54));
+    auto label = std::make_shared<View>(Rect(10, 10, 50, 20));
+    cell->contentView()->addSubview(label);
+    auto background = std::make_shared<View>();
+    auto selected = std::make_shared<View>();
+    cell->setBackgroundView(background);
+    cell->setSelectedBackgroundView(selected);
+    ASSERT_EQ(cell->subviews().size(), 2u);
+    EXPECT_EQ(cell->subviews()[0], background);
+    EXPECT_EQ(background->frame(), Rect(0, 0, 366, 54));
+    EXPECT_EQ(selected->superview(), nullptr);
+
+    // Selection, then highlight: the selected background sits between the background and the content.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 0)
+            cell->setSelected(true, false);
+        else
+            cell->setHighlighted(true, false);
+        ASSERT_EQ(cell->subviews().size(), 3u);
+        EXPECT_EQ(cell->subviews()[0], background);
+        EXPECT_EQ(cell->subviews()[1], selected);
+        EXPECT_EQ(cell->subviews()[2], cell->contentView());
+        EXPECT_EQ(selected->frame(), Rect(0, 0, 366, 54));
+        cell->setSelected(false, false);
+        cell->setHighlighted(false, false);
+        EXPECT_EQ(selected->superview(), nullptr);
+    }
+
+    // A new background replaces the old one; the cell grows and its backgrounds follow.
+    auto other = std::make_shared<View>();
+    cell->setBackgroundView(other);
+    EXPECT_EQ(background->superview(), nullptr);
+    cell->setFrame(Rect(0, 0, 366, 205));
+    cell->setSelected(true, false);
+    cell->layoutIfNeeded();
+    EXPECT_EQ(other->frame(), Rect(0, 0, 366, 205));
+    EXPECT_EQ(selected->frame(), Rect(0, 0, 366, 205));
+}
+
 } // namespace

@@ -1,0 +1,6 @@
+#include "menus/level_select/level_select_screens.h"
+
+LevelSelectScreens& LevelSelectScreens::installed() {
+    static LevelSelectScreens screens;
+    return screens;
+}
