@@ -30,9 +30,11 @@ std::vector<ui::Image::Ptr> AnimatedRagdollView::getRagdollFrames() {
     ui::Image::Ptr strip = AssetProvider::assetProvider().imageAtPath(kStripPath);
     if (!strip)
         return frames;
-    const float width = float(strip->width()) / kFrameCount;
+    // In points, as crops are: the sharper version of the strip has the same frames.
+    const ui::Size size = strip->size();
+    const float width = size.width / kFrameCount;
     for (int i = 0; i < kFrameCount; ++i)
-        frames[std::size_t(i)] = strip->crop(ui::Rect(float(i) * width, 0, width, float(strip->height())));
+        frames[std::size_t(i)] = strip->crop(ui::Rect(float(i) * width, 0, width, size.height));
     return frames;
 }
 

@@ -8,6 +8,7 @@
 #include "menus/progression/awards.h"
 #include "core/file_mgr.h"
 #include "core/random.h"
+#include "shell/kit/asset_provider.h"
 #include "support/menus/menu_screen_test.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,21 @@ TEST_F(RagdollTest, FramesAreCutFromTheStripAndTheViewTakesOneFramesSize) {
     EXPECT_EQ(plain->frame(), ui::Rect(10, 20, 48, 64)) << "the size asked for is ignored";
     // Grown by its owner, the picture keeps to the bottom-left corner.
     EXPECT_EQ(ragdoll->imageView()->frame(), ui::Rect(0, 45, 48, 64));
+}
+
+TEST_F(RagdollTest, TheSharperStripGivesTheSameFramesInPoints) {
+    ragdoll.reset();
+    host->view()->subviews().back()->removeFromSuperview();
+    AssetProvider::assetProvider().purgeUnusedAssets();
+    ui::Image::setPreferredScale(2);
+    auto sharp = std::make_shared<AnimatedRagdollView>(ui::Rect());
+    ui::Image::setPreferredScale(1);
+    ASSERT_TRUE(sharp->frames()[14]);
+    EXPECT_EQ(sharp->frames()[14]->size(), (ui::Size{48, 64}));
+    EXPECT_EQ(sharp->frames()[14]->scale(), 2);
+    EXPECT_EQ(sharp->bounds().size, (ui::Size{48, 64}));
+    sharp.reset();
+    AssetProvider::assetProvider().purgeUnusedAssets();
 }
 
 TEST_F(RagdollTest, WavesComeAtTheGivenDelayThenEvery2point5To6Seconds) {
