@@ -3,6 +3,7 @@
 
 #include "app/zandoro2_addons.h"
 #include "app/zandoro2_application_controller.h"
+#include "app/zandoro2_screens.h"
 #include "platform/clock.h"
 #include "platform/ui/application.h"
 #include "platform/ui/automation.h"
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
 
     Zandoro2ApplicationController::Parts parts;
     parts.addons = zandoro2AddonTable();
+    installZandoro2Screens(parts);
     auto controller = std::make_shared<Zandoro2ApplicationController>(std::move(parts));
     Application::Options appOptions;
     appOptions.headless = options.headless;

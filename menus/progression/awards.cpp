@@ -31,6 +31,26 @@ bool Awards::unlockPendingAwardByName(const std::string& name, const LevelDataSo
     return unlocked;
 }
 
+bool Awards::unlockPendingAwardAtPlusIndex(unsigned index, const LevelDataSource& levelData) {
+    const std::optional<unsigned> position = findAwardIndexByPlusIndex(index);
+    if (!position || awardIsUnlocked(*position))
+        return false;
+    m_temporary_data_source = &levelData;
+    const bool met = conditionsMetForAwardAtPlusIndex(index);
+    m_temporary_data_source = nullptr;
+    if (!met)
+        return false;
+    unlockAward(*position);
+    return awardIsUnlocked(*position);
+}
+
+std::optional<unsigned> Awards::findAwardIndexByPlusIndex(unsigned index) const {
+    for (unsigned position = 0; position < count(); ++position)
+        if (plusIndexForAward(position) == index)
+            return position;
+    return std::nullopt;
+}
+
 bool Awards::conditionsMetForAwardAtPlusIndex(unsigned index) {
     if (index >= kAwardCount)
         return false;

@@ -6,6 +6,7 @@
 
 #include "online/plus_awards.h"
 
+#include <optional>
 #include <string>
 
 class LevelDataSource;
@@ -24,6 +25,11 @@ public:
     void unlockAnyPendingAwards(const LevelDataSource& levelData);
     /// Unlocks the named award when it is locked and its condition holds; true when it was unlocked now.
     bool unlockPendingAwardByName(const std::string& name, const LevelDataSource& levelData);
+    /// The same for the award whose network number is `index`: names are translated texts, numbers
+    /// are not.
+    bool unlockPendingAwardAtPlusIndex(unsigned index, const LevelDataSource& levelData);
+    /// The list position of the first award whose network number is `index`; none when no award has it.
+    std::optional<unsigned> findAwardIndexByPlusIndex(unsigned index) const;
 
     /// The condition of the table row `index`; false for an index outside the table.
     bool conditionsMetForAwardAtPlusIndex(unsigned index) override;

@@ -77,8 +77,9 @@ TEST_F(ProgramTest, WrongArgumentsDoNotStart) {
 TEST_F(ProgramTest, HeadlessItShowsTheSplashAtTheWindowsPixelSize) {
     std::string shot = test::testOutputPath("zandoro2_splash.png");
     std::filesystem::remove(shot);
-    // 1.5 s of splash after the start-up: 120 frames are 3 s.
-    Result r = run({"--headless", "--frames", "120", "--touch", "240,160@20", "--drag", "100,100:300,120@30",
+    // The splash shows the menu's art for 1.5 s after the start-up, then the menu slides in: 50 frames
+    // are 1.25 s.
+    Result r = run({"--headless", "--frames", "50", "--touch", "240,160@20", "--drag", "100,100:300,120@30",
                     "--screenshot", shot});
     EXPECT_EQ(r.status, 0);
     platform::ui::Image::Ptr image = platform::ui::Image::fromFile(shot);

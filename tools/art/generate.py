@@ -21,13 +21,14 @@ import hud  # noqa: E402
 import level_select  # noqa: E402
 import machines  # noqa: E402
 import menu_backdrop  # noqa: E402
+import menu_screens  # noqa: E402
 import plus_kit  # noqa: E402
 import props  # noqa: E402
 import ragdoll  # noqa: E402
 import screen_kit  # noqa: E402
 
 FAMILIES = [ragdoll, effects, hud, debug_marks, props, machines, backgrounds, screen_kit, menu_backdrop, award_icons, plus_kit,
-            level_select]
+            level_select, menu_screens]
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 OUT = os.path.join(ROOT, "data", "img")

@@ -1,0 +1,35 @@
+#include "app/zandoro2_screens.h"
+
+#include "menus/game/game_screens.h"
+#include "menus/game/game_view_controller.h"
+#include "menus/main_menu/main_menu_screens.h"
+#include "menus/main_menu/main_menu_view_controller.h"
+#include "menus/options/options_view_controller.h"
+
+namespace ui = platform::ui;
+
+void installZandoro2Screens(Zandoro2ApplicationController::Parts& parts) {
+    auto isMainMenu = [](const ui::ViewController& screen) {
+        return dynamic_cast<const MainMenuViewController*>(&screen) != nullptr;
+    };
+    parts.makeMainMenu = [](std::shared_ptr<LevelDataSource> levelData) {
+        return MainMenuViewController::create(std::move(levelData));
+    };
+    parts.isMainMenu = isMainMenu;
+
+    // What the main menu opens. The level select, the game library and the new-awards screen install
+    // their makers here as they join the program; until then the menu opens nothing for them.
+    MainMenuScreens& menu = MainMenuScreens::installed();
+    menu.game = [](LevelIndexPath level, LevelDataSource::Ptr levelData) {
+        return GameViewController::create(level, std::move(levelData));
+    };
+
+    // What the pause menu opens and looks for.
+    GameScreens& game = GameScreens::installed();
+    game.options = [](ui::Image::Ptr background) {
+        auto options = OptionsViewController::create();
+        options->setBackgroundImage(std::move(background));
+        return options;
+    };
+    game.isMainMenu = isMainMenu;
+}

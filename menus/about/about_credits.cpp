@@ -1,0 +1,83 @@
+// The credits of the about screen, top to bottom, from the main string table.
+#include "menus/about/about_labels.h"
+#include "menus/about/about_view_controller.h"
+#include "platform/localization.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image_view.h"
+#include "shell/kit/asset_provider.h"
+
+#include <sstream>
+
+namespace ui = platform::ui;
+
+namespace {
+
+struct Credit {
+    const char* role;  ///< key of the role's text ("Executive Director:")
+    const char* names; ///< key of the names, one per line
+    float gap;         ///< points above the entry
+    float fontSize;
+};
+
+constexpr Credit kCredits[] = {
+    {"AB Executive Director", "AB Executive Director Names", 20, 14},
+    {"AB Technical Director", "AB Technical Director Names", 5, 14},
+    {"AB Lead Game Designer", "AB Lead Game Designer Names", 5, 14},
+    {"AB Art Director", "AB Art Director Names", 5, 14},
+    {"AB The Guru", "AB The Guru Names", 5, 14},
+    {"AB Lead UI Engineer", "AB Lead UI Engineer Names", 5, 14},
+    {"AB Music & Sound", "AB Music & Sound Names", 5, 14},
+    {"AB Engine Programming", "AB Engine Programming Names", 40, 14},
+    {"AB UI Design", "AB UI Design Names", 5, 14},
+    {"AB Level Design", "AB Level Design Names", 5, 14},
+    {"AB Engine Optimization", "AB Engine Optimization Names", 5, 12},
+    {"AB Additional Art", "AB Additional Art Names", 5, 12},
+};
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+} // namespace
+
+void AboutViewController::buildCredits(ui::ScrollView& credits) {
+    auto font = [](float size) { return ui::Font::named(kCreditsFont, size); };
+    auto add = [&](const std::shared_ptr<ui::View>& v) {
+        credits.addSubview(v);
+        return v->frame().maxY();
+    };
+
+    auto logo = std::make_shared<ui::ImageView>(AssetProvider::assetProvider().imageAtPath("img/UI/logo.png"));
+    logo->setFrame(ui::Rect(5, 0, 272, 199));
+    logo->setContentMode(ui::ContentMode::ScaleAspectFit);
+    float bottom = add(logo);
+    bottom = add(centeredLabel(bottom + 50, font(16), platform::localized("AB Maker"), true));
+    for (const Credit& credit : kCredits)
+        bottom = add(justifiedLabel(bottom + credit.gap, font(credit.fontSize), platform::localized(credit.role),
+                                    lines(platform::localized(credit.names))));
+
+    auto engine = centeredMultiLabel(bottom + 40, font(14), lines(platform::localized("AB Uses Physics Engine")));
+    bottom = add(engine);
+    auto info = std::make_shared<ui::Button>(ui::Rect(), ui::Button::Type::InfoLight);
+    info->setCenter({242, engine->center().y});
+    std::weak_ptr<AboutViewController> weak = std::static_pointer_cast<AboutViewController>(ptr());
+    info->addTarget(
+        this,
+        [weak](ui::Control&) {
+            if (auto self = weak.lock())
+                self->odeInfoClicked();
+        },
+        ui::ControlEventTouchUpInside);
+    credits.addSubview(info);
+    m_infoButton = info;
+
+    bottom = add(centeredLabel(bottom + 140, font(16), platform::localized("AB Product"), false));
+    auto legal = centeredLabel(bottom + 5, font(16), platform::localized("AB Legal Notice"), false);
+    legal->setTag(kLegalNoticeTag);
+    bottom = add(legal);
+    credits.setContentSize({credits.bounds().width(), bottom + 91});
+}

@@ -1,0 +1,205 @@
+#include "menus/options/options_view_controller.h"
+
+#include "gameplay/game_options.h"
+#include "platform/localization.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/layer.h"
+#include "platform/ui/navigation_controller.h"
+#include "shell/analytics_event.h"
+#include "shell/kit/asset_provider.h"
+#include "shell/kit/option_switch.h"
+#include "shell/kit/slide_in_view.h"
+#include "shell/kit/view_utilities.h"
+
+#include <limits>
+#include <numbers>
+
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr const char* kSwitchBackground = "img/UI/switch_bg.png";
+constexpr const char* kSwitchContent = "img/UI/switch_fg.png";
+constexpr const char* kSwitchContentHighlighted = "img/UI/switch_fg_highlighted.png";
+constexpr ui::EdgeInsets kSwitchContentInset{16, 153, 16, 30};
+constexpr ui::EdgeInsets kSwitchTitleInset{13, 16, 18, 108};
+constexpr float kSwitchTitleSize = 36;
+
+/// One switch of the screen as it stands in the options: picture, title, stored value.
+std::shared_ptr<OptionSwitch> makeSwitch(const ui::Rect& frame, int tag, const char* titleKey, bool on) {
+    AssetProvider& assets = AssetProvider::assetProvider();
+    auto control = OptionSwitch::create(frame);
+    control->setTag(tag);
+    control->setBackgroundView(std::make_shared<ui::ImageView>(assets.imageAtPath(kSwitchBackground)));
+    auto content = std::make_shared<ui::ImageView>(assets.imageAtPath(kSwitchContent));
+    content->setHighlightedImage(assets.imageAtPath(kSwitchContentHighlighted));
+    control->setContentView(content);
+    control->setContentInset(kSwitchContentInset);
+    control->setTitleInset(kSwitchTitleInset);
+    auto title = control->titleLabel();
+    title->setFont(menuFontOfSize(kSwitchTitleSize));
+    title->setText(platform::localized(titleKey));
+    setMenuDefaults(*title);
+    // The stored value first, before anything listens: setting it sends the value-changed actions.
+    control->setOn(on);
+    return control;
+}
+
+} // namespace
+
+OptionsViewController::Ptr OptionsViewController::create() {
+    return std::make_shared<OptionsViewController>();
+}
+
+OptionsViewController::~OptionsViewController() {
+    AssetProvider::assetProvider().purgeUnusedAssetsDeferred();
+}
+
+void OptionsViewController::setBackgroundImage(ui::Image::Ptr image) {
+    m_backgroundImage = std::move(image);
+    if (auto background = std::dynamic_pointer_cast<ui::ImageView>(view()->viewWithTag(kBackgroundTag)))
+        background->setImage(m_backgroundImage);
+}
+
+void OptionsViewController::loadView() {
+    ViewController::loadView();
+    auto root = view();
+    AssetProvider& assets = AssetProvider::assetProvider();
+    if (!m_backgroundImage)
+        m_backgroundImage = assets.imageAtPath(kDefaultBackground);
+    auto background = std::make_shared<ui::ImageView>(root->bounds());
+    background->setImage(m_backgroundImage);
+    background->setTag(kBackgroundTag);
+    root->addSubview(background);
+
+    std::weak_ptr<OptionsViewController> weak = std::static_pointer_cast<OptionsViewController>(ptr());
+    auto panel = SlideInView::create([weak](SlideInView& panel) {
+        if (auto self = weak.lock())
+            self->onBackButtonClicked(panel);
+    });
+    panel->setTag(kPanelTag);
+    panel->backButton()->addTarget(
+        this,
+        [weak](ui::Control&) {
+            if (auto self = weak.lock())
+                self->handleOnBack();
+        },
+        ui::ControlEventTouchUpInside);
+    root->addSubview(panel);
+
+    auto content = panel->contentView();
+    auto largeGear = std::make_shared<ui::ImageView>(assets.imageAtPath(kLargeGearImage));
+    largeGear->setCenter({80, 52});
+    largeGear->setTag(kLargeGearTag);
+    content->addSubview(largeGear);
+    auto smallGear = std::make_shared<ui::ImageView>(assets.imageAtPath(kSmallGearImage));
+    smallGear->setFrame(ui::Rect(ui::Point{279, 38}, smallGear->bounds().size));
+    smallGear->setTag(kSmallGearTag);
+    content->addSubview(smallGear);
+    auto title = std::make_shared<ui::ImageView>(assets.imageAtPath(kTitleImage));
+    title->setFrame(ui::Rect(ui::Point{40, 6}, title->bounds().size));
+    content->addSubview(title);
+
+    const zd2::GameOptions options;
+    const struct {
+        int tag;
+        const char* title;
+        float y;
+        bool on;
+    } switches[] = {{kSoundTag, "OM Sound", 110, options.isSoundOn()},
+                    {kMusicTag, "OM Music", 180, options.isMusicOn()},
+                    {kLaserSightTag, "OM LaserSight", 250, options.isLaserSightOn()}};
+    for (const auto& s : switches) {
+        auto control = makeSwitch(ui::Rect(100, s.y, 254, 69), s.tag, s.title, s.on);
+        control->addTarget(
+            this,
+            [weak](ui::Control& sender) {
+                if (auto self = weak.lock())
+                    self->optionChanged(static_cast<OptionSwitch&>(sender));
+            },
+            ui::ControlEventValueChanged);
+        content->addSubview(control);
+    }
+}
+
+void OptionsViewController::viewWillAppear(bool) {
+    if (auto panel = std::dynamic_pointer_cast<SlideInView>(view()->viewWithTag(kPanelTag)))
+        panel->animateIn();
+    evt::doPublish("playSound", const_cast<char*>("snd/enter_options_&_level_screen.wav"));
+    startAnimatingGears();
+}
+
+void OptionsViewController::viewDidUnload() {
+    AssetProvider::assetProvider().purgeUnusedAssets();
+}
+
+void OptionsViewController::optionChanged(OptionSwitch& option) {
+    zd2::GameOptions options;
+    const bool on = option.isOn();
+    const char* state = on ? "ON" : "OFF";
+    switch (option.tag()) {
+    case kSoundTag:
+        if (on == options.isSoundOn())
+            return;
+        options.setSoundOn(on);
+        sendAnalyticsEvent("OPTION_SET_SOUND?STATE=%s&STARTUP=NO", state);
+        break;
+    case kMusicTag:
+        if (on == options.isMusicOn())
+            return;
+        options.setMusicOn(on);
+        sendAnalyticsEvent("OPTION_SET_MUSIC?STATE=%s&STARTUP=NO", state);
+        break;
+    case kLaserSightTag:
+        if (on == options.isLaserSightOn())
+            return;
+        options.setLaserSightOn(on);
+        sendAnalyticsEvent("OPTION_SET_LASER_SIGHT?STATE=%s&STARTUP=NO", state);
+        break;
+    default:
+        break;
+    }
+    playClickSound();
+}
+
+void OptionsViewController::onBackButtonClicked(SlideInView&) {
+    if (ui::NavigationController* navigation = navigationController())
+        if (navigation->topViewController().get() == this)
+            navigation->popViewController(false);
+}
+
+void OptionsViewController::handleOnBack() {
+    if (!beginAction())
+        return;
+    stopAnimatingGears();
+    evt::doPublish("playSound", const_cast<char*>("snd/exit_options_&_level_screen.wav"));
+}
+
+void OptionsViewController::startAnimatingGears() {
+    const struct {
+        int tag;
+        float turn;
+        double seconds;
+    } gears[] = {{kLargeGearTag, 2 * std::numbers::pi_v<float>, kLargeGearTurn},
+                 {kSmallGearTag, -2 * std::numbers::pi_v<float>, kSmallGearTurn}};
+    for (const auto& gear : gears) {
+        auto v = view()->viewWithTag(gear.tag);
+        if (!v)
+            continue;
+        ui::KeyedAnimation spin;
+        spin.keyPath = "transform.rotation";
+        spin.to = gear.turn;
+        spin.duration = gear.seconds;
+        spin.repeatCount = std::numeric_limits<float>::infinity();
+        spin.curve = ui::AnimationCurve::Linear;
+        v->layer().addAnimation(spin, "spin");
+    }
+}
+
+void OptionsViewController::stopAnimatingGears() {
+    if (!isViewLoaded())
+        return;
+    for (int tag : {kLargeGearTag, kSmallGearTag})
+        if (auto v = view()->viewWithTag(tag))
+            v->layer().removeAnimation("spin");
+}

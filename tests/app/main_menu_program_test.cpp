@@ -1,0 +1,128 @@
+// The main menu in the game program, driven headless as a player would: the menu after the splash,
+// its screens opened and left, the options kept over a restart and the ragdoll's award for pokes.
+// Frames are 0.025 s; the menu is up and settled by frame 140.
+
+#include "platform/paths.h"
+#include "platform/ui/image.h"
+#include "support/gl_fixture.h"
+#include "support/temp_dir.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+class MainMenuProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_program = platform::executableDir() + "/../app/zandoro2";
+        if (!std::filesystem::exists(m_program))
+            GTEST_SKIP() << "the program is not built: " << m_program;
+    }
+
+    /// Runs the program headless for `frames` with the scripted input in this test's data folder and
+    /// returns its exit status; the screenshot goes to test-output/<shot>.png.
+    int run(long frames, const std::vector<std::string>& input, const std::string& shot) {
+        std::string command = "XDG_DATA_HOME='" + m_data.path() + "' '" + m_program + "' --headless --frames " +
+                              std::to_string(frames) + " --screenshot '" + test::testOutputPath(shot + ".png") + "'";
+        for (const std::string& arg : input)
+            command += " '" + arg + "'";
+        command += " >/dev/null 2>&1";
+        std::filesystem::remove(test::testOutputPath(shot + ".png"));
+        const int status = std::system(command.c_str());
+        m_shot = platform::ui::Image::fromFile(test::testOutputPath(shot + ".png"));
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    /// A tap at window points on a frame.
+    static std::vector<std::string> tap(int x, int y, long frame) {
+        return {"--touch", std::to_string(x) + "," + std::to_string(y) + "@" + std::to_string(frame)};
+    }
+    static void add(std::vector<std::string>& input, const std::vector<std::string>& more) {
+        input.insert(input.end(), more.begin(), more.end());
+    }
+    /// RGB at a point of the last screenshot (points; the window has two pixels per point).
+    std::array<int, 3> at(int x, int y) const {
+        const auto& p = m_shot->pixels();
+        const std::size_t i = (std::size_t(y * 2) * std::size_t(m_shot->width()) + std::size_t(x * 2)) * 4;
+        return {p[i], p[i + 1], p[i + 2]};
+    }
+    bool showsMenu() const {
+        auto logo = at(300, 95); // the title plate's teal
+        auto plate = at(200, 230); // Level Select's wood
+        return logo[1] > logo[0] + 40 && plate[0] > plate[2] + 60;
+    }
+    std::string awardsUnlocked() const {
+        std::ifstream in(m_data.path() + "/zandoro2/awards/unlocked.plist");
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    std::string m_program;
+    test::TempDir m_data;
+    platform::ui::Image::Ptr m_shot;
+};
+
+TEST_F(MainMenuProgramTest, TheMenuComesAfterTheSplashAndEachButtonOpensItsScreenAndBackReturns) {
+    ASSERT_EQ(run(140, {}, "zandoro2_main_menu"), 0);
+    ASSERT_TRUE(m_shot);
+    EXPECT_TRUE(showsMenu());
+
+    // Options, then its back button.
+    std::vector<std::string> input = tap(240, 295, 140);
+    ASSERT_EQ(run(200, input, "zandoro2_options"), 0);
+    auto sound = at(48 + 100 + 153 + 5, 110 + 16 + 32);
+    EXPECT_GT(sound[1], sound[0] + 30) << "the sound switch shows on (green)";
+    EXPECT_FALSE(showsMenu());
+    add(input, tap(22, 21, 200));
+    ASSERT_EQ(run(320, input, "zandoro2_options_back"), 0);
+    EXPECT_TRUE(showsMenu());
+
+    // About: the television swings in; its back button swings it out.
+    input = tap(430, 295, 140);
+    ASSERT_EQ(run(300, input, "zandoro2_about"), 0);
+    auto tube = at(240, 230);
+    EXPECT_LT(tube[0] + tube[1] + tube[2], 200) << "the dark picture tube";
+    add(input, tap(22, 21, 300));
+    ASSERT_EQ(run(420, input, "zandoro2_about_back"), 0);
+    EXPECT_TRUE(showsMenu());
+}
+
+TEST_F(MainMenuProgramTest, TheOptionsSurviveARestart) {
+    std::vector<std::string> input = tap(240, 295, 140);
+    add(input, tap(48 + 100 + 153 + 35, 180 + 34, 200)); // the music switch
+    ASSERT_EQ(run(260, input, "zandoro2_options_music_off"), 0);
+    auto music = at(48 + 100 + 153 + 36, 180 + 16 + 32);
+    EXPECT_GT(music[0], music[1] + 50) << "off (red) at once";
+
+    ASSERT_EQ(run(200, tap(240, 295, 140), "zandoro2_options_after_restart"), 0);
+    music = at(48 + 100 + 153 + 36, 180 + 16 + 32);
+    EXPECT_GT(music[0], music[1] + 50) << "still off after a restart";
+    auto sound = at(48 + 100 + 153 + 5, 110 + 16 + 32);
+    EXPECT_GT(sound[1], sound[0] + 30) << "sound still on";
+}
+
+TEST_F(MainMenuProgramTest, PokingTheRagdollEarnsItsAwardOnce) {
+    // Taps during one of its waves do not count, so 19 taps are at most 19 pokes.
+    std::vector<std::string> input;
+    for (long i = 0; i < 19; ++i)
+        add(input, tap(98, 240, 150 + i * 24));
+    ASSERT_EQ(run(150 + 19 * 24, input, "zandoro2_pokes"), 0);
+    EXPECT_EQ(awardsUnlocked().find("<integer>31</integer>"), std::string::npos);
+
+    // Enough taps for twenty pokes between the waves; the award is recorded, once.
+    input.clear();
+    for (long i = 0; i < 45; ++i)
+        add(input, tap(98, 240, 150 + i * 24));
+    ASSERT_EQ(run(150 + 45 * 24, input, "zandoro2_pokes"), 0);
+    const std::string unlocked = awardsUnlocked();
+    const auto first = unlocked.find("<integer>31</integer>");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(unlocked.find("<integer>31</integer>", first + 1), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,214 @@
+// The about screen on a manual clock: the 2.1 s entrance, the credits scrolling 7 points every 0.2 s
+// up to their end, the pause after a drag, the licence in and out, and an exit after which nothing of
+// the screen runs.
+
+#include "menus/about/about_view_controller.h"
+#include "menus/about/ode_license.h"
+#include "platform/ui/button.h"
+#include "platform/ui/run_loop.h"
+#include "platform/ui/scroll_view.h"
+#include "support/menus/menu_screen_test.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace ui = platform::ui;
+using menus_test::TextRecorder;
+using About = AboutViewController;
+
+class AboutTest : public menus_test::MenuScreenTest {
+protected:
+    void SetUp() override {
+        MenuScreenTest::SetUp();
+        navigation->pushViewController(menu, false);
+        navigation->pushViewController(about, false);
+    }
+    std::string nameOf(const ui::ViewController& c) const override {
+        return dynamic_cast<const About*>(&c) ? "about" : "screen";
+    }
+
+    std::shared_ptr<ui::ScrollView> credits() {
+        return std::static_pointer_cast<ui::ScrollView>(about->view()->viewWithTag(About::kCreditsTag));
+    }
+    std::shared_ptr<ui::View> tagged(int tag) { return about->view()->viewWithTag(tag); }
+    float offset() { return credits()->contentOffset().y; }
+    /// Runs in small steps so that chained animation steps follow each other closely.
+    void run(double seconds) { runUntil(clock.now() + seconds, 1.0 / 240); }
+    /// Lets the entrance end and the first scroll step start (at 2.5 s).
+    void enter() { run(2.5 - clock.now()); }
+
+    std::shared_ptr<menus_test::NamedScreen> menu = std::make_shared<menus_test::NamedScreen>("menu");
+    std::shared_ptr<About> about = About::create();
+    TextRecorder sounds{"playSound"};
+};
+
+TEST_F(AboutTest, TheEntranceTakesTwoPointOneSecondsAndLocksTheBackButtonMeanwhile) {
+    auto arm = tagged(About::kArmTag);
+    auto back = tagged(About::kBackButtonTag);
+    EXPECT_EQ(arm->bounds().size, (ui::Size{1038, 320}));
+    EXPECT_EQ(arm->center(), (ui::Point{-39, 160})) << "the model values are the end values";
+    EXPECT_EQ(arm->presentation().center, (ui::Point{-89, 160}));
+    EXPECT_NEAR(arm->presentation().transform.decompose().angle, -2.6179938f, 1e-4f);
+    EXPECT_TRUE(credits()->isHidden() == false && credits()->presentation().alpha == 0);
+    EXPECT_FALSE(back->isUserInteractionEnabled());
+
+    run(1.0);
+    tap({22, 21});
+    EXPECT_EQ(sounds.count("snd/exit_about_screen.wav"), 0) << "the back button is locked";
+    run(1.69 - clock.now());
+    EXPECT_EQ(credits()->presentation().alpha, 0) << "the credits wait for the television";
+    run(2.11 - clock.now());
+    EXPECT_NEAR(arm->presentation().transform.decompose().angle, 0, 1e-4f);
+    EXPECT_EQ(tagged(About::kTelevisionTag)->frame().origin, (ui::Point{519 + 39 + 21 + 23, 0}));
+    EXPECT_EQ(credits()->presentation().alpha, 1);
+    EXPECT_TRUE(back->isUserInteractionEnabled());
+    EXPECT_EQ(back->frame(), ui::Rect(0, 0, 44, 42));
+    // On screen: the television from x 44, its picture tube where the credits are.
+    EXPECT_EQ(credits()->convertRectToView(credits()->bounds(), nullptr), ui::Rect(108, 54, 282, 212));
+}
+
+TEST_F(AboutTest, CreditsScrollSevenPointsEveryFifthOfASecondFromZeroPointFourSecondsAfterTheEntrance) {
+    run(2.49);
+    EXPECT_EQ(offset(), 0);
+    run(0.01);
+    run(1.0);
+    EXPECT_NEAR(offset(), 35, 7.5) << "35 points a second";
+    run(2.0);
+    EXPECT_NEAR(offset(), 105, 7.5);
+}
+
+TEST_F(AboutTest, ADragPausesTheScrollForTwoSecondsAfterItEnds) {
+    enter();
+    run(1.0);
+    const ui::Point from{250, 200};
+    window->touchDown(from);
+    run(0.05);
+    for (float y = 195; y >= 150; y -= 5) {
+        window->touchMove({from.x, y});
+        run(0.02);
+    }
+    EXPECT_TRUE(credits()->isDragging());
+    run(0.5);
+    window->touchMove({from.x, 150});
+    window->touchUp({from.x, 150});
+    run(0.05);
+    const float released = offset();
+    run(1.9);
+    EXPECT_NEAR(offset(), released, 0.5f) << "waiting";
+    run(0.3);
+    EXPECT_GT(offset(), released + 3) << "scrolling again 2 s after the drag";
+}
+
+TEST_F(AboutTest, TheScrollEndsWithTheLegalLine110PointsDownAndDoesNotRestartBeyond) {
+    enter();
+    auto legal = credits()->viewWithTag(About::kLegalNoticeTag);
+    ASSERT_TRUE(legal);
+    EXPECT_FLOAT_EQ(about->scrollEnd(), legal->center().y - 110);
+    EXPECT_FLOAT_EQ(credits()->contentSize().height, legal->frame().maxY() + 91);
+    credits()->setContentOffset({0, about->scrollEnd() - 20});
+    run(1.5);
+    const float end = offset();
+    EXPECT_GE(end, about->scrollEnd());
+    EXPECT_LT(end, about->scrollEnd() + 7.01f);
+    run(1.0);
+    EXPECT_EQ(offset(), end) << "stopped";
+    // Pushed further by hand and let go: no scrolling beyond the end.
+    credits()->setContentOffset({0, end + 30});
+    about->scrollViewDidEndDragging(*credits(), false);
+    run(3);
+    EXPECT_EQ(offset(), end + 30);
+}
+
+TEST_F(AboutTest, TheLicenceReplacesTheCreditsAndTheScrollResumesWhereItStopped) {
+    enter();
+    run(1.0);
+    ASSERT_TRUE(about->infoButton());
+    about->odeInfoClicked();
+    about->odeInfoClicked(); // a second tap while fading: nothing more
+    run(0.55);
+    auto license = tagged(About::kLicenseTag);
+    ASSERT_TRUE(license);
+    EXPECT_TRUE(credits()->isHidden());
+    const float stopped = offset();
+    run(0.5);
+    EXPECT_EQ(offset(), stopped) << "no scrolling under the licence";
+    EXPECT_EQ(license->presentation().alpha, 1);
+    const auto& parts = license->subviews();
+    ASSERT_FALSE(parts.empty());
+    const auto* text = dynamic_cast<const ui::Label*>(parts.front().get());
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->text().find("Redistribution and use in source and binary forms"), std::string::npos);
+    EXPECT_EQ(text->frame().origin, (ui::Point{11, 10}));
+    EXPECT_LE(text->frame().width(), 270);
+    EXPECT_FLOAT_EQ(std::static_pointer_cast<ui::ScrollView>(license)->contentSize().height,
+                    text->frame().height() + 18);
+    auto close = std::dynamic_pointer_cast<ui::Button>(parts.back());
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->center(), (ui::Point{268, 15}));
+
+    about->fadeOdeLicense();
+    about->fadeOdeLicense();
+    run(0.55);
+    EXPECT_FALSE(tagged(About::kLicenseTag)) << "removed";
+    EXPECT_FALSE(credits()->isHidden());
+    run(0.5);
+    EXPECT_NEAR(offset(), stopped, 7.5) << "resumes from where it stopped";
+    run(1.0);
+    EXPECT_GT(offset(), stopped + 20);
+}
+
+TEST_F(AboutTest, BackSwingsOutPopsAfterOnePointSevenSecondsAndNothingRunsAfterwards) {
+    enter();
+    // A drag has just ended: a restart of the scroll is pending for 2 s.
+    about->scrollViewDidEndDragging(*credits(), false);
+    EXPECT_EQ(ui::RunLoop::main().pendingPerforms(about.get()), 1);
+    tap({22, 21});
+    const double pressed = clock.now();
+    tap({22, 21});
+    about->backButtonClicked();
+    EXPECT_EQ(sounds.count("snd/exit_about_screen.wav"), 1);
+    EXPECT_EQ(ui::RunLoop::main().pendingPerforms(about.get()), 0) << "the pending restart is cancelled";
+    EXPECT_TRUE(credits()->isHidden());
+    const float stopped = offset();
+    run(pressed + 1.69 - clock.now());
+    EXPECT_EQ(stack(), (std::vector<std::string>{"splash", "menu", "about"}));
+    EXPECT_EQ(tagged(About::kBackButtonTag)->frame(), ui::Rect(0, -60, 44, 42));
+    run(0.05);
+    EXPECT_EQ(stack(), (std::vector<std::string>{"splash", "menu"}));
+    EXPECT_NEAR(tagged(About::kArmTag)->presentation().transform.decompose().angle, -2.6179938f, 1e-4f);
+
+    // The closed screen: its scroll view's callbacks and follow-ups do nothing.
+    about->scrollViewDidEndDecelerating(*credits());
+    about->aboutAnimationEnded();
+    EXPECT_EQ(ui::RunLoop::main().pendingPerforms(about.get()), 0);
+    credits()->setHidden(false);
+    about->startScrolling();
+    run(3);
+    EXPECT_EQ(offset(), stopped);
+    std::weak_ptr<About> weak = about;
+    about.reset();
+    EXPECT_TRUE(weak.expired()) << "nothing keeps it";
+    run(3);
+}
+
+TEST_F(AboutTest, LeavingDuringTheLicenceRunsNoFollowUp) {
+    enter();
+    about->odeInfoClicked();
+    run(0.1);
+    about->backButtonClicked();
+    run(0.6);
+    EXPECT_FALSE(tagged(About::kLicenseTag)) << "the licence never opens on a leaving screen";
+    run(1.2);
+    EXPECT_EQ(stack(), (std::vector<std::string>{"splash", "menu"}));
+}
+
+TEST_F(AboutTest, TheLicenceTextIsTheEnginesFromItsPackage) {
+    const std::string text = odeLicenseText();
+    EXPECT_EQ(text.rfind("Open Dynamics Engine", 0), 0u);
+    EXPECT_NE(text.find("Russell L. Smith"), std::string::npos);
+    EXPECT_NE(text.find("Neither the names of the copyright owner"), std::string::npos);
+    EXPECT_NE(text.find("EVEN IF ADVISED OF THE POSSIBILITY OF SUCH DAMAGE."), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,129 @@
+// The main menu, the options and the about screen drawn offscreen as a player sees them, saved for a
+// person to look at: test-output/main_menu.png, options_screen.png, about_screen.png, about_licence.png.
+
+#include "../catalogue/fake_level_data_source.h"
+#include "core/file_mgr.h"
+#include "core/storage/file_backend.h"
+#include "gameplay/game_options.h"
+#include "gameplay/user_data.h"
+#include "menus/about/about_view_controller.h"
+#include "menus/main_menu/main_menu_screens.h"
+#include "menus/main_menu/main_menu_view_controller.h"
+#include "menus/options/options_view_controller.h"
+#include "platform/ui/animator.h"
+#include "platform/ui/compositor.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/run_loop.h"
+#include "platform/ui/window.h"
+#include "support/gl_fixture.h"
+#include "support/temp_dir.h"
+#include "support/ui_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace ui = platform::ui;
+using Menu = MainMenuViewController;
+
+class MenuScreensRenderTest : public test::GLFixture {
+protected:
+    void SetUp() override {
+        GLFixture::SetUp();
+        ui::RunLoop::main().reset();
+        ui::RunLoop::main().setClock(clock.function());
+        ui::Animator::shared().reset();
+        file::FileMgr::init();
+        zd2::UserData::init(new storage::FileBackend(dir.file("userdata.plist"), true));
+        zd2::GameOptions::init(new storage::FileBackend(dir.file("options.plist"), true));
+        zd2::GameOptions().setMusicOn(false);
+        MainMenuScreens::installed() = {};
+        MainMenuScreens::installed().newGamesCount = [] { return std::optional<int>(2); };
+        window->setRootViewController(navigation);
+        menu = Menu::create(std::make_shared<catalogue_test::FakeLevelDataSource>(
+            std::vector<catalogue_test::FakeRoom>{{"Tutorial", {"First"}}}));
+        navigation->pushViewController(menu, false);
+    }
+    void TearDown() override {
+        window->setRootViewController(nullptr);
+        MainMenuScreens::installed() = {};
+        zd2::UserData::release();
+        ui::Animator::shared().reset();
+        ui::RunLoop::main().reset();
+        GLFixture::TearDown();
+    }
+    void runFor(double seconds) {
+        for (double t = 0; t < seconds; t += 1.0 / 60) {
+            clock.advance(1.0 / 60);
+            ui::RunLoop::main().runPass();
+        }
+    }
+    std::string draw(const std::string& name) {
+        ui::Compositor compositor;
+        compositor.render(*window, width(), height());
+        return savePNG(name);
+    }
+    /// RGBA at a window point (top-left origin).
+    std::array<int, 4> at(int x, int y) const { return pixelAt(x, height() - 1 - y); }
+    static bool orange(const std::array<int, 4>& p) { return p[0] > 180 && p[1] > 70 && p[1] < 170 && p[2] < 110; }
+
+    ui_test::ManualClock clock;
+    test::TempDir dir;
+    std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>();
+    std::shared_ptr<ui::ViewController> splash = std::make_shared<ui::ViewController>();
+    std::shared_ptr<ui::NavigationController> navigation = std::make_shared<ui::NavigationController>(splash);
+    std::shared_ptr<Menu> menu;
+};
+
+TEST_F(MenuScreensRenderTest, TheMainMenu) {
+    runFor(3.2); // slid in, and the ragdoll's first wave under way
+    EXPECT_FALSE(draw("main_menu").empty());
+    // The buttons' white titles on their plates, the ragdoll's orange suit on the More Games plate.
+    int white = 0;
+    for (int y = 175; y < 196; ++y)
+        for (int x = 170; x < 310; ++x) {
+            auto p = at(x, y);
+            white += p[0] > 220 && p[1] > 220 && p[2] > 220;
+        }
+    EXPECT_GT(white, 100) << "the first button's title";
+    bool suit = false;
+    for (int y = 215; y < 265 && !suit; ++y)
+        for (int x = 78; x < 120 && !suit; ++x)
+            suit = orange(at(x, y));
+    EXPECT_TRUE(suit) << "the ragdoll sits on the left plate";
+}
+
+TEST_F(MenuScreensRenderTest, TheOptionsScreen) {
+    runFor(1.5);
+    navigation->pushViewController(OptionsViewController::create(), false);
+    runFor(1.2);
+    EXPECT_FALSE(draw("options_screen").empty());
+    // Sound on (green window), music off (red window): the panel's content starts at x 48.
+    auto on = at(48 + 100 + 153 + 5, 110 + 16 + 32);
+    auto off = at(48 + 100 + 153 + 36, 180 + 16 + 32);
+    EXPECT_GT(on[1], on[0]) << "sound on";
+    EXPECT_GT(off[0], off[1] + 50) << "music off";
+}
+
+TEST_F(MenuScreensRenderTest, TheAboutScreenAndItsLicence) {
+    runFor(1.5);
+    auto about = AboutViewController::create();
+    navigation->pushViewController(about, false);
+    runFor(1.0);
+    EXPECT_FALSE(draw("about_screen_swinging").empty());
+    runFor(4.0);
+    EXPECT_FALSE(draw("about_screen").empty());
+    // White credit text somewhere on the dark tube.
+    int white = 0;
+    for (int y = 60; y < 260; y += 2)
+        for (int x = 110; x < 388; x += 2) {
+            auto p = at(x, y);
+            white += p[0] > 220 && p[1] > 220 && p[2] > 220;
+        }
+    EXPECT_GT(white, 40);
+    about->odeInfoClicked();
+    runFor(1.2);
+    EXPECT_FALSE(draw("about_licence").empty());
+}
+
+} // namespace
