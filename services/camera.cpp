@@ -1,5 +1,7 @@
 #include "services/camera.h"
 
+#include "media/opengl/pixel_scale.h"
+
 #include <cmath>
 
 namespace zd2 {
@@ -116,7 +118,8 @@ const Vector4<float>& getViewRect() {
 }
 
 Vector4<float> getViewport() {
-    return Vector4<float>(0.0f, 0.0f, float(g_screen_size.x), float(g_screen_size.y));
+    const float scale = opengl::pixelsPerPoint();
+    return Vector4<float>(0.0f, 0.0f, float(g_screen_size.x) * scale, float(g_screen_size.y) * scale);
 }
 
 Matrix4<float> recalculateProjectionMatrixNoRotation() {

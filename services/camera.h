@@ -42,7 +42,8 @@ const Matrix4<float>& getViewInverseMatrix();
 Matrix4<float> getProjectionMatrix();
 /// The visible part of the world: (left, bottom, right, top) in game pixels.
 const Vector4<float>& getViewRect();
-/// (0, 0, screen width, screen height).
+/// (0, 0, screen width, screen height) in framebuffer pixels: the screen size times
+/// opengl::pixelsPerPoint().
 Vector4<float> getViewport();
 /// P0, the camera's orthographic projection from the reference size and the current camera scale.
 Matrix4<float> recalculateProjectionMatrixNoRotation();

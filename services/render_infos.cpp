@@ -5,6 +5,7 @@
 #include "services/render_circle.h"
 #include "services/renderer_explosions.h"
 #include "media/opengl/client_arrays.h"
+#include "media/opengl/pixel_scale.h"
 #include "platform/gl_check.h"
 #include "media/opengl/renderer_mgr.h"
 #include "media/opengl/texture.h"
@@ -79,9 +80,11 @@ void ParticleRenderInfo::render() const {
         ZD_GL(glPointParameterfv(GL_POINT_DISTANCE_ATTENUATION, terms));
         m_last_attenuation = attenuation;
     }
-    if (size != m_last_size) {
-        ZD_GL(glPointSize(size));
-        m_last_size = size;
+    // Sprite sizes are points; GL takes pixels.
+    const float pixels = size * opengl::pixelsPerPoint();
+    if (pixels != m_last_size) {
+        ZD_GL(glPointSize(pixels));
+        m_last_size = pixels;
     }
     // No texture-coordinate array may stay enabled from an earlier draw: GL would read it for every
     // point through a pointer that may no longer be valid.

@@ -93,7 +93,7 @@ public:
     std::vector<Vector2<float>> positions; ///< game pixels
     std::vector<Vector4<float>> colors;
     float attenuation = 1.0f; ///< constant term of the point-distance attenuation
-    float size = 1.0f;        ///< pixels
+    float size = 1.0f;        ///< points (pixels of a framebuffer of one pixel per point)
     const opengl::Texture* texture = nullptr;
 
     /// The point size and attenuation handed to GL last by any particle item (0 at start), so repeated

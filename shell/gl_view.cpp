@@ -23,6 +23,12 @@ void bindFramebufferName(GLint name) {
         bind(GL_FRAMEBUFFER_OES, GLuint(name));
 }
 
+/// The window's pixels per point: the view draws at the window's own resolution.
+int windowScale() {
+    auto* app = platform::ui::Application::shared();
+    return app ? app->scale() : 1;
+}
+
 } // namespace
 
 /// The state the driver thread shares with the draws it posts to the main thread; a draw posted before a
@@ -40,7 +46,8 @@ GLView::Ptr GLView::create(const Rect& frame, int timerType) {
     return view->initialize() ? view : nullptr;
 }
 
-GLView::GLView(const Rect& frame, int timerType) : platform::ui::GLView(frame, 1), m_timerType(timerType) {
+GLView::GLView(const Rect& frame, int timerType)
+    : platform::ui::GLView(frame, windowScale()), m_timerType(timerType) {
     setOpaque(true);
 }
 
@@ -90,7 +97,8 @@ GLView::ImagePtr GLView::getScreenshot() {
     std::vector<std::uint8_t> pixels = frame->pixels();
     for (std::size_t i = 3; i < pixels.size(); i += 4)
         pixels[i] = 255;
-    return platform::ui::Image::fromPremultiplied(frame->width(), frame->height(), std::move(pixels));
+    return platform::ui::Image::fromPremultiplied(frame->width(), frame->height(), std::move(pixels),
+                                                  frame->scale());
 }
 
 void GLView::startAnimation() {

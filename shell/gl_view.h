@@ -23,7 +23,7 @@ public:
     /// A view with the frame; null when there is no current GL context or its framebuffer cannot be made.
     static Ptr create(const Rect& frame, int timerType);
 
-    /// The view alone; `initialize` makes its framebuffer.
+    /// The view alone, at the running application's pixels per point; `initialize` makes its framebuffer.
     GLView(const Rect& frame, int timerType);
     ~GLView() override;
 

@@ -1,6 +1,7 @@
 #include "shell/zandoro2_gl_view.h"
 
 #include "gameplay/game.h"
+#include "media/opengl/pixel_scale.h"
 #include "services/globals.h"
 #include "services/ode_init.h"
 #include "platform/ui/touch.h"
@@ -27,6 +28,8 @@ Zandoro2GLView::Ptr Zandoro2GLView::create(const Rect& frame, int timerType) {
 Zandoro2GLView::Zandoro2GLView(const Rect& frame, int timerType)
     : GLView(frame, timerType), m_game(&liveGame()) {
     ++g_live_views;
+    // The game draws in points; its frames fill this view's framebuffer at the window's resolution.
+    opengl::setPixelsPerPoint(float(scale()));
     m_shutdownSubscription =
         evt::Subscription("shutdown", evt::memberCallback(this, &Zandoro2GLView::onShutdown));
 }
@@ -37,6 +40,7 @@ Zandoro2GLView::~Zandoro2GLView() {
     if (g_glView == this)
         g_glView = nullptr;
     --g_live_views;
+    opengl::setPixelsPerPoint(1.0f);
 }
 
 bool Zandoro2GLView::startPhysicsThread() {

@@ -40,6 +40,7 @@ struct ImageFormat {
     int m_row_alignment = 4;                         ///< bytes
     int m_bytes_per_pixel = 0; ///< 1 grey, 2 grey+alpha, 3 RGB, 4 RGBA (uncompressed only)
     Vector2<int> m_size{0, 0}; ///< explicit size from the animation description; 0, 0 = none
+    float m_pixels_per_point = 1; ///< text drawn for a framebuffer of several pixels per point
 
     /// Bytes of one pixel row: uncompressed, width x bytes per pixel rounded up to the row alignment;
     /// PVRTC, width / 2 at 4 bits per pixel, else width / 4; 0 for any other type.

@@ -1,6 +1,7 @@
 #include "core/file_mgr.h"
 #include "media/image/font.h"
 #include "media/image/image.h"
+#include "media/opengl/pixel_scale.h"
 #include "platform/log.h"
 #include "platform/text_rasterizer.h"
 
@@ -53,9 +54,12 @@ bool loadTextWithTrueType(const Font& font, Image& target, const std::vector<std
     const platform::FontFace& face = *font.m_face;
     const int lineHeight = style.m_font_size + 2 * style.m_outline;
     const std::int64_t height = std::int64_t(lineHeight) * std::int64_t(lines.size());
-    if (lineHeight <= 0 || height <= 0 || std::uint64_t(height) * kTrueTypeWidth * 4 > kMaxBitmapBytes)
+    // The width is in points: text drawn for several pixels per point may be as many times wider.
+    const int bitmapWidth = int(float(kTrueTypeWidth) * opengl::pixelsPerPoint());
+    if (lineHeight <= 0 || height <= 0 ||
+        std::uint64_t(height) * std::uint64_t(bitmapWidth) * 4 > kMaxBitmapBytes)
         return false;
-    platform::BitmapContext ctx(kTrueTypeWidth, int(height));
+    platform::BitmapContext ctx(bitmapWidth, int(height));
     const std::uint8_t g = backgroundByte(style.m_background);
     ctx.fillAllBytes(g, g, g, 0);
 
@@ -81,7 +85,7 @@ bool loadTextWithTrueType(const Font& font, Image& target, const std::vector<std
             platform::drawGlyphs(ctx, face, ts, glyphs, float(style.m_outline), float(height) - up);
         widest = std::max(widest, end);
     }
-    const int width = std::min(int(widest + 2.0f), kTrueTypeWidth);
+    const int width = std::min(int(widest + 2.0f), bitmapWidth);
     target.create(textFormat(width, int(height)));
     const std::size_t rowBytes = std::size_t(width) * 4;
     for (int y = 0; y < int(height); ++y)
@@ -119,6 +123,8 @@ bool loadTextWithBuiltInFont(const platform::FontFace& font, Image& target,
     const float y0 = shadow ? blur - 0.5f * float(style.m_shadow_offset.y) : 0.0f;
     const float size = float(style.m_font_size);
     float drawSize = size;
+    // The limit is in points: text drawn for several pixels per point may be as many times larger.
+    const float extent = kMaxExtent * opengl::pixelsPerPoint();
 
     // Measuring: the block is as wide as its widest line and as high as all lines together.
     float width = 0.0f, height = 0.0f;
@@ -132,9 +138,9 @@ bool loadTextWithBuiltInFont(const platform::FontFace& font, Image& target,
             drawSize = std::min(drawSize, actual);
             w = std::min(platform::measureLine(font, actual, line), std::max(room, 0.0f));
         } else {
-            w = std::min(platform::measureLine(font, size, line), kMaxExtent);
+            w = std::min(platform::measureLine(font, size, line), extent);
         }
-        if (std::max(width, w) > kMaxExtent || height + h > kMaxExtent)
+        if (std::max(width, w) > extent || height + h > extent)
             break;
         width = std::max(width, w);
         height += h;
@@ -192,12 +198,27 @@ bool Image::loadText(const std::string& text, const FontFormat& style) {
 }
 
 bool Image::loadText(const std::vector<std::string>& lines, const FontFormat& style) {
-    if (auto face = platform::FontFace::fromName(style.m_font_name))
-        return loadTextWithBuiltInFont(*face, *this, m_data, lines, style);
-    Font* font = getFont(style.m_font_name);
-    if (!font)
-        return false;
-    return loadTextWithTrueType(*font, *this, lines, style);
+    // Text is rasterised at the drawing scale, so that it stays sharp in a framebuffer of several
+    // pixels per point; its texture still measures in points.
+    const float scale = opengl::pixelsPerPoint();
+    FontFormat scaled = style;
+    if (scale > 1.0f) {
+        scaled.m_font_size = int(std::lround(float(style.m_font_size) * scale));
+        scaled.m_outline = int(std::lround(float(style.m_outline) * scale));
+        scaled.m_shadow_blur = style.m_shadow_blur * scale;
+        scaled.m_shadow_offset = Vector2<int>(int(std::lround(float(style.m_shadow_offset.x) * scale)),
+                                              int(std::lround(float(style.m_shadow_offset.y) * scale)));
+        scaled.m_max_width = style.m_max_width * scale;
+    }
+    bool ok = false;
+    if (auto face = platform::FontFace::fromName(style.m_font_name)) {
+        ok = loadTextWithBuiltInFont(*face, *this, m_data, lines, scaled);
+    } else if (Font* font = getFont(style.m_font_name)) {
+        ok = loadTextWithTrueType(*font, *this, lines, scaled);
+    }
+    if (ok)
+        m_format.m_pixels_per_point = scale;
+    return ok;
 }
 
 } // namespace image

@@ -1,5 +1,7 @@
 #include "media/opengl/renderer_lines.h"
 
+#include "media/opengl/pixel_scale.h"
+
 #include "media/opengl/client_arrays.h"
 #include "platform/gl_check.h"
 #include "media/opengl/texture_mgr.h"
@@ -60,7 +62,7 @@ void RendererLines::setColor(const Vector4<float>& color) {
 }
 
 void RendererLines::setWidth(float width) {
-    ZD_GL(glLineWidth(width));
+    ZD_GL(glLineWidth(width * pixelsPerPoint()));
 }
 
 } // namespace opengl

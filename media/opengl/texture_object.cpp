@@ -9,6 +9,7 @@
 
 #include <GLES/glext.h>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -233,7 +234,10 @@ bool TextureObject::load(const image::Image& image, bool clear, const Vector2<in
     const image::ImageFormat& format = image.m_format;
     bindOnUnit0(this);
 
-    m_image_size = Vector2<int>(format.m_width, format.m_height);
+    // Text made for several pixels per point still measures in points.
+    const float perPoint = format.m_pixels_per_point > 1.0f ? format.m_pixels_per_point : 1.0f;
+    m_image_size = Vector2<int>(int(std::lround(float(format.m_width) / perPoint)),
+                                int(std::lround(float(format.m_height) / perPoint)));
     m_offset = offset;
     m_pot_size =
         Vector2<int>(nextPowerOfTwo(offset.x + format.m_width), nextPowerOfTwo(offset.y + format.m_height));
@@ -246,7 +250,8 @@ bool TextureObject::load(const image::Image& image, bool clear, const Vector2<in
     m_smooth = format.m_smooth;
 
     // Placement: the unit square onto the sheet's texels, half a texel in along an axis of odd size.
-    const Vector2<int> sheet = (m_size.x != 0 || m_size.y != 0) ? m_size : m_image_size;
+    const Vector2<int> sheet =
+        (m_size.x != 0 || m_size.y != 0) ? m_size : Vector2<int>(format.m_width, format.m_height);
     Matrix4<float> placement =
         Matrix4<float>::translation((float(offset.x) + 0.5f * float(sheet.x % 2)) / float(m_pot_size.x),
                                     (float(offset.y) + 0.5f * float(sheet.y % 2)) / float(m_pot_size.y),

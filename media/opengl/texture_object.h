@@ -23,7 +23,7 @@ public:
     /// The id the next object made will get.
     static std::uint64_t nextId();
 
-    /// The size in pixels sprites use: the explicit size when set, else the image size.
+    /// The size in points sprites use: the explicit size when set, else the image size.
     Vector2<int> getSize() const;
     /// Uploads the image (padded to powers of two) at `offset` and sets the frame matrices; false when
     /// GL could not take the image (the frame matrices are set anyway).
@@ -36,7 +36,9 @@ public:
     /// loads gives the same numbers on every launch (memory addresses differ from launch to launch).
     std::uint64_t m_id = nextId();
     GLuint m_gl_name = 0;
-    Vector2<int> m_image_size; ///< pixels of the image last uploaded
+    /// Size of the image last uploaded, in points: its pixels, or fewer for text rasterised for several
+    /// pixels per point.
+    Vector2<int> m_image_size;
     float m_frame_speed = 0.0f;
     Vector2<int> m_frame_size;
     float m_delay_between_loops = 0.0f;

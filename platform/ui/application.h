@@ -3,6 +3,7 @@
 #include "platform/ui/compositor.h"
 #include "platform/ui/window.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -52,6 +53,8 @@ public:
     int run();
     void terminate();
     bool isActive() const { return m_active; }
+    /// Window pixels per point.
+    int scale() const { return std::max(1, m_options.scale); }
 
     void setWindow(std::shared_ptr<Window> window);
     std::shared_ptr<Window> window() const { return m_window; }

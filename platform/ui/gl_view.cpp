@@ -134,7 +134,7 @@ Image::Ptr GLView::screenshot() {
     std::size_t row = std::size_t(m_width) * 4;
     for (int y = 0; y < m_height; ++y)
         std::copy_n(&pixels[std::size_t(m_height - 1 - y) * row], row, &upright[std::size_t(y) * row]);
-    return Image::fromPremultiplied(m_width, m_height, std::move(upright));
+    return Image::fromPremultiplied(m_width, m_height, std::move(upright), float(m_scale));
 }
 
 void GLView::drawContent(Compositor& compositor, float alpha) {

@@ -30,9 +30,11 @@ public:
     bool isAnimating() const { return m_timer != nullptr; }
     /// Binds the view's framebuffer (creating it first); false when framebuffers are not available.
     bool bindFramebuffer();
+    /// Framebuffer pixels per point.
+    int scale() const { return m_scale; }
     int framebufferWidth() const { return m_width; }
     int framebufferHeight() const { return m_height; }
-    /// The current content of the framebuffer, upright; null without one.
+    /// The current content of the framebuffer, upright, at the view's pixels per point; null without one.
     Image::Ptr screenshot();
 
     void drawContent(Compositor& compositor, float alpha) override;

@@ -92,13 +92,14 @@ Image::Ptr Image::fromRaster(const RasterImage& r) {
     return fromPremultiplied(r.width, r.height, std::move(out));
 }
 
-Image::Ptr Image::fromPremultiplied(int width, int height, std::vector<std::uint8_t> pixels) {
+Image::Ptr Image::fromPremultiplied(int width, int height, std::vector<std::uint8_t> pixels, float scale) {
     if (width <= 0 || height <= 0 || pixels.size() != std::size_t(width) * height * 4)
         return nullptr;
     Ptr image(new Image);
     image->m_width = width;
     image->m_height = height;
     image->m_pixels = std::move(pixels);
+    image->m_scale = scale >= 1 ? scale : 1;
     return image;
 }
 

@@ -30,8 +30,9 @@ public:
     static int preferredScale();
     /// Any raster (grey, grey+alpha, RGB, RGBA with straight alpha).
     static Ptr fromRaster(const RasterImage& raster);
-    /// Premultiplied RGBA bytes, top row first; null when the sizes do not match.
-    static Ptr fromPremultiplied(int width, int height, std::vector<std::uint8_t> pixels);
+    /// Premultiplied RGBA bytes, top row first, at `scale` pixels per point; null when the sizes do not
+    /// match.
+    static Ptr fromPremultiplied(int width, int height, std::vector<std::uint8_t> pixels, float scale = 1);
 
     ~Image();
     Image(const Image&) = delete;
