@@ -3,13 +3,14 @@
 //
 // Each scriptable class exports itself to Lua from a function in its own `<name>_lua.cpp`. Those
 // functions are not registered by file-level globals (the linker drops unreferenced object files of a
-// static library, and static initialisation order across files is not defined). Instead the Lua
-// start-up fills this table by calling, from code that is always linked,
+// static library, and static initialisation order across files is not defined). Instead one function
+// fills every slot (the level objects' `zd2::registerObjectKinds`, which the game calls at
+// "initialize"), for example
 //
-//     evt::setLuaReadySetup(evt::LuaReadySlot::Cannon, &zd2::exportCannonLua);
+//     evt::setLuaReadySetup(evt::LuaReadySlot::Cannon, &zd2::luaSetupCannon);
 //
-// for every class, then `evt::subscribeLuaReadySetups()`; publishing "luaReady" then runs the filled
-// slots in the fixed order of `evt::LuaReadySlot`, whatever the order in which they were filled.
+// and the game subscribes `evt::subscribeLuaReadySetups()` once; publishing "luaReady" then runs the
+// filled slots in the fixed order of `evt::LuaReadySlot`, whatever the order in which they were filled.
 
 #include <array>
 

@@ -5,6 +5,7 @@
 #include "services/render_circle.h"
 #include "services/renderer_explosions.h"
 #include "media/opengl/client_arrays.h"
+#include "media/opengl/pixel_scale.h"
 #include "platform/gl_check.h"
 #include "media/opengl/pixel_scale.h"
 #include "media/opengl/renderer_mgr.h"
