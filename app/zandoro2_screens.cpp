@@ -2,6 +2,8 @@
 
 #include "menus/game/game_screens.h"
 #include "menus/game/game_view_controller.h"
+#include "menus/level_select/level_select_screens.h"
+#include "menus/level_select/level_select_view_controller.h"
 #include "menus/main_menu/main_menu_screens.h"
 #include "menus/main_menu/main_menu_view_controller.h"
 #include "menus/options/options_view_controller.h"
@@ -17,9 +19,12 @@ void installZandoro2Screens(Zandoro2ApplicationController::Parts& parts) {
     };
     parts.isMainMenu = isMainMenu;
 
-    // What the main menu opens. The level select, the game library and the new-awards screen install
-    // their makers here as they join the program; until then the menu opens nothing for them.
+    // What the main menu opens. The game library and the new-awards screen install their makers here
+    // as they join the program; until then the menu opens nothing for them.
     MainMenuScreens& menu = MainMenuScreens::installed();
+    menu.levelSelect = [](LevelDataSource::Ptr levelData, bool startImmediately) {
+        return LevelSelectViewController::create(std::move(levelData), startImmediately);
+    };
     menu.game = [](LevelIndexPath level, LevelDataSource::Ptr levelData) {
         return GameViewController::create(level, std::move(levelData));
     };

@@ -5,6 +5,8 @@
 #include "menus/main_menu/main_menu_screens.h"
 #include "menus/main_menu/talking_animated_ragdoll_view.h"
 #include "menus/options/options_view_controller.h"
+#include "online/kit/kit_ui.h"
+#include "online/plus_application_addon.h"
 #include "platform/localization.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/layer.h"
@@ -210,6 +212,9 @@ void MainMenuViewController::loadView() {
 
 void MainMenuViewController::viewWillAppear(bool) {
     updateContinueButton();
+    // The window is always landscape; the network's corner button shows over this screen (the add-on
+    // shows it as the menu comes in).
+    PlusApplicationAddon::setInterfaceOrientation(plus::InterfaceOrientation::LandscapeRight);
     evt::doPublish("playSound", const_cast<char*>("snd/enter_main_screen.wav"));
 }
 

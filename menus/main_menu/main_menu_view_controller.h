@@ -6,6 +6,7 @@
 #include "menus/custom_animation_support.h"
 #include "menus/progression/game_transition_view_controller.h"
 #include "core/event.h"
+#include "online/plus_main_menu_screen.h"
 #include "platform/ui/button.h"
 #include "platform/ui/font.h"
 #include "platform/ui/geometry.h"
@@ -29,7 +30,8 @@ class UserData;
 /// until the menu is shown again, it takes no touches, so a double tap opens one screen. Main thread only.
 class MainMenuViewController : public platform::ui::ViewController,
                                public CustomAnimationSupport,
-                               public GameTransitionViewControllerDelegate {
+                               public GameTransitionViewControllerDelegate,
+                               public PlusMainMenuScreen {
 public:
     using Ptr = std::shared_ptr<MainMenuViewController>;
 
