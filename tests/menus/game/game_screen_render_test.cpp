@@ -1,5 +1,6 @@
 // The game screen and the pause menu drawn as a player sees them, saved for a person to look at:
-// test-output/game_screen_intro.png, game_screen_playing.png and pause_menu.png.
+// test-output/game_screen_intro.png, game_screen_playing.png, pause_menu.png and
+// pause_menu_last_level.png.
 
 #include "game_fixture.h"
 #include "menus/game/game_menu_view_controller.h"
@@ -51,6 +52,17 @@ TEST_F(GameScreenTest, TheLevelsTitleShowsDuringTheIntroAndThePauseMenuVeilsTheG
         }
     EXPECT_GT(darker, samples * 3 / 4);
     EXPECT_GT(detailIn(menu, width(), 60, 100), 300) << "the level's title";
+}
+
+TEST_F(GameScreenTest, OnTheLastLevelThePauseMenusSkipIsGray) {
+    auto game = pushGame(5);
+    ASSERT_TRUE(passUntil([] { return zd2::g_game.getState() == zd2::Game::PLAYING; }));
+    tapMenuButton();
+    passes(20);
+    auto* menu = dynamic_cast<GameMenuViewController*>(top());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->nextLevel(), std::nullopt);
+    ASSERT_FALSE(saveWindow("pause_menu_last_level").empty());
 }
 
 } // namespace

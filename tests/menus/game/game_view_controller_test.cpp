@@ -5,6 +5,7 @@
 #include "menus/catalogue/fake_level_data_source.h"
 #include "menus/game/game_menu_view_controller.h"
 #include "services/background_music.h"
+#include "shell/base_application_controller.h"
 #include "shell/device_information_application_addon.h"
 
 #include <cstdlib>
@@ -77,6 +78,24 @@ TEST_F(GameScreenTest, AppearingLoadsTheLevelWithItsBestScoreAndStartsTheFrameDr
     const long covered = gameView->frameCount();
     passes(5);
     EXPECT_EQ(gameView->frameCount(), covered);
+}
+
+TEST_F(GameScreenTest, TheFrameDriverStopsInStandbyAndRestartsOnlyOnTop) {
+    auto game = pushGame(0);
+    auto standby = [] { evt::doPublish(g_onApplicationWillResignActive.getEvt(), nullptr); };
+    auto wake = [] { evt::doPublish(g_onApplicationDidBecomeActive.getEvt(), nullptr); };
+    standby();
+    EXPECT_FALSE(gameView->isAnimating());
+    wake();
+    EXPECT_TRUE(gameView->isAnimating());
+
+    // Covered by another screen (which stopped it), the game stays stopped when the application wakes.
+    navigation->pushViewController(std::make_shared<BelowScreen>(), false);
+    game->subscribeToEvents(); // as if it still heard the application's events
+    standby();
+    wake();
+    EXPECT_FALSE(gameView->isAnimating());
+    game->unsubscribeToEvents();
 }
 
 TEST_F(GameScreenTest, ASecondSubscribeChangesNothing) {
@@ -175,6 +194,7 @@ TEST_F(GameScreenTest, TheMenuButtonPushesOnePauseMenuOverAPictureOfTheGame) {
     EXPECT_EQ(menu->currentLevel(), (OptionalLevelIndexPath{LevelIndexPath{0, 0}}));
     EXPECT_EQ(menu->nextLevel(), (OptionalLevelIndexPath{LevelIndexPath{0, 1}}));
     EXPECT_EQ(script.asked.back(), "next 0.0");
+    EXPECT_TRUE(isInGame(*menu));
 
     // A second menu tap while the game is covered opens nothing more.
     zd2::g_game.onMenuButtonEvent.publish();
