@@ -7,8 +7,32 @@
 #include <GLES/gl.h>
 #include <SDL.h>
 #include <cstring>
+#include <dlfcn.h>
+#include <link.h>
 
 namespace platform {
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+int keepLoaded(dl_phdr_info* info, size_t, void*) {
+    const char* name = info->dlpi_name;
+    if (name != nullptr && std::strstr(name, "_dri.so") != nullptr)
+        dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+#endif
+
+/// In an AddressSanitizer build, Mesa's driver stays loaded to the end, so that the leak check at exit
+/// can name the driver's own allocations (which the test suppressions then leave out) instead of
+/// reporting them from an unknown module.
+void keepDriversLoaded() {
+#if defined(__SANITIZE_ADDRESS__)
+    dl_iterate_phdr(&keepLoaded, nullptr);
+#endif
+}
+
+} // namespace
 
 std::unique_ptr<GLContext> GLContext::create(const Options& options) {
     if (options.width <= 0 || options.height <= 0 || options.scale <= 0) {
@@ -54,6 +78,7 @@ std::unique_ptr<GLContext> GLContext::create(const Options& options) {
         return nullptr;
     }
     ctx->makeCurrent();
+    keepDriversLoaded();
     ZD_GL(glViewport(0, 0, ctx->width(), ctx->height()));
     log(LogLevel::Info, "GLContext: %s, %s (%dx%d pixels, video driver %s)", ctx->versionName().c_str(),
         ctx->rendererName().c_str(), ctx->width(), ctx->height(), SDL_GetCurrentVideoDriver());

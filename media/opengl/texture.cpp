@@ -27,7 +27,13 @@ Texture::Texture(TextureObject* object) {
     m_animated = matrices > 1;
 }
 
-Texture::~Texture() = default;
+Texture::~Texture() {
+    // An object made for this Texture dies with it (TextureMgr::releaseTexture deletes it first, with
+    // its GL name, and leaves nothing here); a Texture that never went back through the registry still
+    // frees its memory.
+    if (m_owns_object)
+        delete m_object;
+}
 
 bool Texture::load(const image::Image& image, bool clear, const Vector2<int>& offset) {
     return m_object->load(image, clear, offset);

@@ -17,6 +17,24 @@ bool TextureMgr::m_auto_mipmap_generation = false;
 
 namespace {
 
+// Every Texture handed out and not given back: a shutdown makes them invalid, so it frees them too.
+std::set<Texture*> g_handed_out;
+
+// At exit, after the game, its views and the GL context are gone, the registry frees what it still
+// holds: the objects, their frames and the Textures nobody gave back. Memory only (no GL call can be
+// made any more). Defined after the registry's containers, so it runs before they are destroyed.
+struct FreeAtExit {
+    ~FreeAtExit() {
+        for (Texture* texture : g_handed_out)
+            delete texture; // an owned object goes with it
+        g_handed_out.clear();
+        for (auto& [name, object] : TextureMgr::m_name_to_texture_object)
+            delete object;
+        TextureMgr::m_name_to_texture_object.clear();
+        TextureMgr::m_animated_textures.clear();
+    }
+} g_free_at_exit;
+
 // The white built-in as bound for null textures; it holds the single reference taken when it was made,
 // so that binding nothing takes no reference of its own.
 TextureObject* g_white_fallback = nullptr;
@@ -142,6 +160,7 @@ Texture* TextureMgr::getTexture(const std::string& name, bool report) {
         return nullptr;
     }
     Texture* texture = new Texture(object);
+    g_handed_out.insert(texture);
     if (texture->m_animated) {
         m_animated_textures.insert(texture);
     }
@@ -153,11 +172,17 @@ TextureObject* TextureMgr::createTextureObject() {
 }
 
 Texture* TextureMgr::createTexture() {
-    return new Texture(nullptr);
+    Texture* texture = new Texture(nullptr);
+    g_handed_out.insert(texture);
+    return texture;
 }
 
 void TextureMgr::releaseTexture(Texture* texture) {
     if (texture == nullptr) {
+        return;
+    }
+    // One the registry did not hand out, or freed by a shutdown since, is not touched.
+    if (g_handed_out.erase(texture) == 0) {
         return;
     }
     m_animated_textures.erase(texture);
@@ -166,6 +191,7 @@ void TextureMgr::releaseTexture(Texture* texture) {
         --object->m_refs;
         if (texture->m_owns_object) {
             deleteObject(object);
+            texture->m_object = nullptr;
         }
     }
     delete texture;
@@ -218,6 +244,15 @@ unsigned TextureMgr::generation() { return g_generation; }
 
 void TextureMgr::shutdown() {
     ++g_generation;
+    // The Textures still held are invalid from here on (their holders check generation()).
+    for (Texture* texture : g_handed_out) {
+        if (texture->m_owns_object && texture->m_object != nullptr) {
+            deleteObject(texture->m_object);
+            texture->m_object = nullptr;
+        }
+        delete texture;
+    }
+    g_handed_out.clear();
     for (auto& [name, object] : m_name_to_texture_object) {
         if (object != nullptr) {
             deleteObject(object);

@@ -33,7 +33,7 @@ public:
     /// A new Texture owning a new empty object; fill it with Texture::load.
     static Texture* createTexture();
     /// Gives back a Texture (null is ignored): one reference of its object, the object itself when the
-    /// Texture owns it.
+    /// Texture owns it. A Texture the registry did not hand out, or one a shutdown freed, is ignored.
     static void releaseTexture(Texture* texture);
     /// Deletes every registered object that is unreferenced and collectable.
     static void collectGarbage();
@@ -47,8 +47,9 @@ public:
     /// player) changed texture units behind it: the next binds set textures and matrices again, and the
     /// texture switches are read back from GL. The current renderer is forgotten too.
     static void resyncWithGL();
-    /// Deletes every registered object and forgets the units, animated set and cached GL state, as
-    /// before init (for a lost context, and between tests). Textures still held become invalid.
+    /// Deletes every registered object and every Texture not given back, and forgets the units,
+    /// animated set and cached GL state, as before init (for a lost context, and between tests).
+    /// Textures still held become invalid. At exit the registry frees what it still holds by itself.
     static void shutdown();
     /// Counts the shutdowns: a Texture kept across frames is stale once this has changed.
     static unsigned generation();

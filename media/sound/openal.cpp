@@ -114,7 +114,8 @@ ALuint makeBuffer() {
 }
 
 void deleteBuffer(ALuint buffer) {
-    if (buffer == 0 || liveBuffers().erase(buffer) == 0)
+    // After the close every name is gone already (and the list of them may be, too: at exit).
+    if (buffer == 0 || g_closed || liveBuffers().erase(buffer) == 0)
         return;
     alDeleteBuffers(1, &buffer);
 }

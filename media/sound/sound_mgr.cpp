@@ -8,6 +8,7 @@
 #include "platform/audio/audio_mixer.h"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 namespace sound {
@@ -18,6 +19,27 @@ std::list<SoundSource*> g_released_sound_sources_pool;
 std::list<SoundSource*> g_temporary_sound_sources;
 
 namespace {
+
+// At exit, after OpenAL was closed (its at-exit handler is registered when sound starts, so it runs
+// first) and after everything that kept a source or buffer is gone, the manager frees the sources and
+// buffers it still holds. Memory only: their OpenAL names were deleted with the device. Defined after
+// the manager's containers, so it runs before they are destroyed.
+struct FreeAtExit {
+    ~FreeAtExit() {
+        std::set<SoundSource*> sources(g_released_sound_sources_pool.begin(), g_released_sound_sources_pool.end());
+        sources.insert(g_temporary_sound_sources.begin(), g_temporary_sound_sources.end());
+        for (const auto& [source, count] : g_sound_sources_ref_count)
+            sources.insert(source);
+        for (SoundSource* source : sources)
+            delete source;
+        g_released_sound_sources_pool.clear();
+        g_temporary_sound_sources.clear();
+        g_sound_sources_ref_count.clear();
+        for (auto& [name, entry] : g_name_to_sound_buffer)
+            delete entry.buffer;
+        g_name_to_sound_buffer.clear();
+    }
+} g_free_at_exit;
 
 std::string keyForPath(const std::string& path) {
     std::size_t slash = path.find_last_of("/\\");

@@ -279,8 +279,10 @@ TEST_F(FileBackendTest, FifosDevicesAndFoldersGiveDefaultsAtOnce) {
         const pid_t pid = fork();
         if (pid == 0) {
             alarm(10);
+#if !defined(__SANITIZE_ADDRESS__) // which reserves terabytes of address space
             rlimit memory{1u << 30, 1u << 30};
             setrlimit(RLIMIT_AS, &memory);
+#endif
             platform::LogCapture capture;
             FileBackend store(path, true);
             const bool defaults = store.read(true, "sound", "options") && store.allKeys(nullptr).empty();

@@ -146,8 +146,13 @@ template <class F> bool withinMemory(rlim_t bytes, F body) {
     if (pid == 0) {
         rlimit none{0, 0};
         setrlimit(RLIMIT_CORE, &none);
+        // AddressSanitizer reserves terabytes of address space: there its own allocator limit serves.
+#if !defined(__SANITIZE_ADDRESS__)
         rlimit memory{bytes, bytes};
         setrlimit(RLIMIT_AS, &memory);
+#else
+        (void)bytes;
+#endif
         alarm(10);
         _exit(body() ? 0 : 1);
     }

@@ -85,6 +85,28 @@ TEST_F(TextureMgrTest, AMissingImageStaysFailed) {
     EXPECT_EQ(TextureMgr::getTextureObject("img/tm_late", false), nullptr);
 }
 
+// A shutdown frees every Texture it made that was not given back (holders learn it from generation()),
+// and a late give-back of one of them, or of a Texture the registry never made, touches nothing. Under
+// AddressSanitizer this test fails on a leak or a use after free.
+TEST_F(TextureMgrTest, AShutdownFreesTexturesNotGivenBackAndIgnoresLateReleases) {
+    writeImage("tm_kept", 4, 4);
+    Texture* named = TextureMgr::getTexture("img/tm_kept", false);
+    Texture* owning = TextureMgr::createTexture();
+    Texture* returned = TextureMgr::getTexture("img/tm_kept", false);
+    ASSERT_NE(named, nullptr);
+    ASSERT_NE(owning, nullptr);
+    TextureMgr::releaseTexture(returned);
+    const unsigned generation = TextureMgr::generation();
+    TextureMgr::shutdown();
+    EXPECT_NE(TextureMgr::generation(), generation);
+    TextureMgr::releaseTexture(named);
+    TextureMgr::releaseTexture(owning);
+    Texture onStack(nullptr); // owns its object, which goes with it
+    TextureMgr::releaseTexture(&onStack);
+    TextureMgr::init();
+    EXPECT_TRUE(TextureMgr::m_name_to_texture_object.empty());
+}
+
 TEST_F(TextureMgrTest, BuiltinsAreNeverCollected) {
     for (const char* name : {"builtin.white", "builtin.black", "builtin.checkerboard"}) {
         TextureObject* object = TextureMgr::getTextureObject(name, true);
