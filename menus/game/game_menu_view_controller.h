@@ -124,8 +124,6 @@ private:
     std::shared_ptr<platform::ui::Button> makeButton(const char* image, platform::ui::Size size, const char* titleKey,
                                                      const platform::ui::EdgeInsets& titleInsets, unsigned resizing,
                                                      int tag, void (GameMenuViewController::*action)());
-    /// Buttons to parked positions with new twists, the veil and the fade layer to `alpha`.
-    void placeButtons(bool resting);
 
     LevelDataSource::Ptr m_levelData;
     OptionalLevelIndexPath m_currentLevel;
