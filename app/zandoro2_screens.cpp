@@ -18,6 +18,9 @@ void installZandoro2Screens(Zandoro2ApplicationController::Parts& parts) {
         return MainMenuViewController::create(std::move(levelData));
     };
     parts.isMainMenu = isMainMenu;
+    parts.isGameScreen = [](const ui::ViewController& screen) {
+        return dynamic_cast<const GameViewController*>(&screen) != nullptr;
+    };
 
     // What the main menu opens. The game library and the new-awards screen install their makers here
     // as they join the program; until then the menu opens nothing for them.
@@ -29,6 +32,11 @@ void installZandoro2Screens(Zandoro2ApplicationController::Parts& parts) {
         return GameViewController::create(level, std::move(levelData));
     };
 
+    // The level select plays its levels on the game screen too.
+    LevelSelectScreens::installed().game = [](LevelIndexPath level, LevelDataSource::Ptr levelData) {
+        return GameViewController::create(level, std::move(levelData));
+    };
+
     // What the pause menu opens and looks for.
     GameScreens& game = GameScreens::installed();
     game.options = [](ui::Image::Ptr background) {
@@ -37,4 +45,7 @@ void installZandoro2Screens(Zandoro2ApplicationController::Parts& parts) {
         return options;
     };
     game.isMainMenu = isMainMenu;
+    game.isLevelSelect = [](const ui::ViewController& screen) {
+        return dynamic_cast<const LevelSelectViewController*>(&screen) != nullptr;
+    };
 }

@@ -3,6 +3,7 @@
 #include "core/random.h"
 #include "gameplay/game.h"
 #include "media/image/image.h"
+#include "media/opengl/pixel_scale.h"
 #include "menus/custom_animation_support.h"
 #include "menus/game/game_screens.h"
 #include "menus/game/game_view_controller.h"
@@ -67,7 +68,8 @@ ui::Image::Ptr GameMenuViewController::imageFromGameText(const image::Image& tex
     for (int row = 0; row < height; ++row)
         std::copy_n(text.m_data.data() + std::size_t(row) * std::size_t(stride), std::size_t(width) * 4,
                     pixels.data() + std::size_t(row) * std::size_t(width) * 4);
-    return ui::Image::fromPremultiplied(width, height, std::move(pixels));
+    // The game renders its text at the pixels per point it draws with.
+    return ui::Image::fromPremultiplied(width, height, std::move(pixels), opengl::pixelsPerPoint());
 }
 
 ui::Image::Ptr GameMenuViewController::getLevelTitleImage() {
@@ -108,7 +110,7 @@ void GameMenuViewController::loadView() {
     const float width = root->bounds().width();
     ui::Image::Ptr title = getLevelTitleImage();
     ui::Image::Ptr logo = getRoomLogoImage();
-    const float titleHeight = title ? float(title->height()) : 0.0f;
+    const float titleHeight = title ? title->size().height : 0.0f;
 
     auto background = std::make_shared<ui::ImageView>(m_backgroundImage);
     background->setFrame(root->bounds());
@@ -147,8 +149,7 @@ void GameMenuViewController::loadView() {
 
     m_roomLogo = std::make_shared<ui::ImageView>(logo);
     if (logo)
-        m_roomLogo->setFrame(
-            ui::Rect(0, 5, kLogoScale * float(logo->width()), kLogoScale * float(logo->height())));
+        m_roomLogo->setFrame(ui::Rect(0, 5, kLogoScale * logo->size().width, kLogoScale * logo->size().height));
     else
         m_roomLogo->setFrame(ui::Rect(0, 5, 0, 0));
     m_roomLogo->setCenter({width / 2, m_roomLogo->center().y});
@@ -159,7 +160,7 @@ void GameMenuViewController::loadView() {
     // The game's text pictures keep their rows bottom first: shown flipped, they stand upright.
     m_logo = std::make_shared<ui::ImageView>(title);
     if (title)
-        m_logo->setFrame(ui::Rect(0, 0, float(title->width()), float(title->height())));
+        m_logo->setFrame(ui::Rect(0, 0, title->size().width, title->size().height));
     m_logo->setCenter({m_mask->center().x, kTitleCentreY});
     m_logo->setTransform(ui::AffineTransform::scale(1, -1));
     m_logo->setAutoresizingMask(ui::FlexibleLeftMargin | ui::FlexibleRightMargin);

@@ -106,7 +106,8 @@ public:
     const LevelDataSource::Ptr& levelData() const { return m_levelData; }
 
     /// A platform picture of the game's rendered text (premultiplied RGBA, rows bottom first, padded to
-    /// the format's row alignment); rows are kept in their order, so it shows upright when flipped.
+    /// the format's row alignment, at the game's pixels per point); rows are kept in their order, so it
+    /// shows upright when flipped.
     static platform::ui::Image::Ptr imageFromGameText(const image::Image& text);
     /// Twist A: ±(π/5 + u), u in [−π/8, π/8), the sign drawn separately (13.5° to 58.5°).
     static float randomTwistA();
@@ -123,8 +124,6 @@ private:
     std::shared_ptr<platform::ui::Button> makeButton(const char* image, platform::ui::Size size, const char* titleKey,
                                                      const platform::ui::EdgeInsets& titleInsets, unsigned resizing,
                                                      int tag, void (GameMenuViewController::*action)());
-    /// Buttons to parked positions with new twists, the veil and the fade layer to `alpha`.
-    void placeButtons(bool resting);
 
     LevelDataSource::Ptr m_levelData;
     OptionalLevelIndexPath m_currentLevel;

@@ -97,7 +97,7 @@ public:
     static std::string analyticsName(const std::string& levelName);
 
 private:
-    /// The level's name, room id and path from the catalogue.
+    /// The current level's name in the catalogue.
     std::string currentLevelName() const;
     /// Pushes the first screen of an interstitial chain over the game.
     void pushTransitionScreen(const std::shared_ptr<GameTransitionViewControllerTarget>& screen,

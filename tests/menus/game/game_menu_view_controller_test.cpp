@@ -3,6 +3,7 @@
 
 #include "game_fixture.h"
 #include "menus/custom_animation_support.h"
+#include "media/opengl/pixel_scale.h"
 #include "menus/game/game_menu_view_controller.h"
 
 #include <cmath>
@@ -127,7 +128,7 @@ TEST_F(PauseMenuTest, ButtonsWaitTwistedBelowTheScreenThenRiseUntwistedUnderTheV
     EXPECT_FLOAT_EQ(logo->frame().origin.y, 5);
     auto roomLogo = levelData->roomLogo(0);
     ASSERT_NE(roomLogo, nullptr);
-    EXPECT_NEAR(logo->bounds().width(), 0.58f * float(roomLogo->width()), 0.01f);
+    EXPECT_NEAR(logo->bounds().width(), 0.58f * roomLogo->size().width, 0.01f);
     for (const auto& [tag, text] : std::vector<std::pair<int, std::string>>{{Tag::kContinueTag, "Continue"},
                                                                           {Tag::kOptionsTag, "Options"},
                                                                           {Tag::kSkipLevelTag, "Skip Level"},
@@ -253,6 +254,22 @@ TEST_F(PauseMenuTest, WithoutTheScreenOnTheStackLevelSelectAndMainMenuDoNothing)
     passes(20);
     EXPECT_EQ(top(), pause.get());
     EXPECT_FALSE(pause->isActionUnderway()) << "the menu still takes a tap";
+}
+
+TEST_F(PauseMenuTest, TheTitleHasTheSameSizeInPointsWhenTheGameDrawsAtTwoPixelsPerPoint) {
+    auto titleAt = [&](float pixelsPerPoint) {
+        opengl::setPixelsPerPoint(pixelsPerPoint);
+        auto pause = GameMenuViewController::create(LevelIndexPath{0, 0}, std::nullopt, levelData);
+        const ui::Size size = pause->view()->viewWithTag(Tag::kTitleTag)->bounds().size;
+        opengl::setPixelsPerPoint(1);
+        return size;
+    };
+    auto game = pushGame(0, std::make_unique<ScriptedStrategy>());
+    const ui::Size one = titleAt(1);
+    const ui::Size two = titleAt(2);
+    EXPECT_GT(one.width, 100);
+    EXPECT_NEAR(two.width, one.width, 3);
+    EXPECT_NEAR(two.height, one.height, 3);
 }
 
 /// The playable credits' variant: no levels of a catalogue, a title of its own, no Skip Level.
