@@ -28,6 +28,14 @@ void installZandoro2Screens(Zandoro2ApplicationController::Parts& parts) {
     menu.game = [](LevelIndexPath level, LevelDataSource::Ptr levelData) {
         return GameViewController::create(level, std::move(levelData));
     };
+    menu.levelSelect = [](LevelDataSource::Ptr levelData, bool startImmediately) {
+        return LevelSelectViewController::create(std::move(levelData), startImmediately);
+    };
+
+    // What the level select opens (the room's score screen joins when it is built).
+    LevelSelectScreens::installed().game = [](LevelIndexPath level, LevelDataSource::Ptr levelData) {
+        return GameViewController::create(level, std::move(levelData));
+    };
 
     // What the pause menu opens and looks for.
     GameScreens& game = GameScreens::installed();
@@ -37,4 +45,7 @@ void installZandoro2Screens(Zandoro2ApplicationController::Parts& parts) {
         return options;
     };
     game.isMainMenu = isMainMenu;
+    game.isLevelSelect = [](const ui::ViewController& screen) {
+        return dynamic_cast<const LevelSelectViewController*>(&screen) != nullptr;
+    };
 }
