@@ -31,15 +31,6 @@ void installZandoro2Screens(Zandoro2ApplicationController::Parts& parts) {
     menu.game = [](LevelIndexPath level, LevelDataSource::Ptr levelData) {
         return GameViewController::create(level, std::move(levelData));
     };
-    menu.levelSelect = [](LevelDataSource::Ptr levelData, bool startImmediately) {
-        return LevelSelectViewController::create(std::move(levelData), startImmediately);
-    };
-
-    // What the level select opens (the room's score screen joins when it is built).
-    LevelSelectScreens::installed().game = [](LevelIndexPath level, LevelDataSource::Ptr levelData) {
-        return GameViewController::create(level, std::move(levelData));
-    };
-
     // The level select plays its levels on the game screen too.
     LevelSelectScreens::installed().game = [](LevelIndexPath level, LevelDataSource::Ptr levelData) {
         return GameViewController::create(level, std::move(levelData));
