@@ -1,5 +1,6 @@
 #include "app/zandoro2_screens.h"
 
+#include "menus/ending/game_over_view_controller.h"
 #include "menus/game/game_screens.h"
 #include "menus/game/game_view_controller.h"
 #include "menus/level_select/level_select_screens.h"
@@ -7,6 +8,7 @@
 #include "menus/main_menu/main_menu_screens.h"
 #include "menus/main_menu/main_menu_view_controller.h"
 #include "menus/options/options_view_controller.h"
+#include "menus/progression/transition_screen_factory.h"
 
 namespace ui = platform::ui;
 
@@ -47,4 +49,7 @@ void installZandoro2Screens(Zandoro2ApplicationController::Parts& parts) {
     game.isLevelSelect = [](const ui::ViewController& screen) {
         return dynamic_cast<const LevelSelectViewController*>(&screen) != nullptr;
     };
+
+    // The end of the game: after the level that completes it, and replayed from the level select.
+    TransitionScreenFactory::installed().gameOver = [] { return GameOverViewController::create(); };
 }
