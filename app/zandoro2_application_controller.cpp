@@ -9,12 +9,14 @@
 #include "gameplay/user_data.h"
 #include "gameplay/user_data_store.h"
 #include "menus/catalogue/advanced_bundle_level_data_source.h"
+#include "menus/game/plus_leaderboards_zandoro2.h"
 #include "menus/catalogue/memoizing_level_data_source.h"
 #include "menus/progression/awards.h"
 #include "online/flurry_analytics.h"
 #include "online/kit/notifications.h"
 #include "online/plus_application_addon.h"
 #include "online/plus_aware_view_controller.h"
+#include "online/plus_leaderboards.h"
 #include "platform/device.h"
 #include "platform/localization.h"
 #include "platform/log.h"
@@ -230,8 +232,12 @@ void Zandoro2ApplicationController::onGameComplete() {
 }
 
 void Zandoro2ApplicationController::onPlusUserLogin() {
-    // The leaderboards catch up with the completed rooms here once the network's leaderboards exist;
-    // nobody logs in to the offline network.
+    // The leaderboards catch up with what was won while nobody was logged in.
+    if (!m_levelData)
+        return;
+    PlusLeaderboards leaderboards;
+    setScoresForCompletedRooms(leaderboards, *m_levelData);
+    updateTotalScoreLeaderboard(leaderboards, *m_levelData);
 }
 
 void Zandoro2ApplicationController::onPlusUserLogout() {
@@ -284,6 +290,10 @@ void Zandoro2ApplicationController::popToMenuIfNotThereAlready() {
 }
 
 void Zandoro2ApplicationController::plusPlatformOpened() {
+    if (m_levelData) {
+        PlusLeaderboards leaderboards;
+        setScoresForCompletedRooms(leaderboards, *m_levelData);
+    }
     if (!m_navController)
         return;
     auto top = m_navController->topViewController();

@@ -8,6 +8,8 @@
 #include "menus/main_menu/main_menu_screens.h"
 #include "menus/main_menu/main_menu_view_controller.h"
 #include "menus/options/options_view_controller.h"
+#include "menus/plus/plus_overlay_pages.h"
+#include "menus/plus/plus_virgin_view_controller.h"
 #include "menus/progression/transition_screen_factory.h"
 
 namespace ui = platform::ui;
@@ -17,6 +19,8 @@ void installZandoro2Screens(Zandoro2ApplicationController::Parts& parts) {
         return dynamic_cast<const MainMenuViewController*>(&screen) != nullptr;
     };
     parts.makeMainMenu = [](std::shared_ptr<LevelDataSource> levelData) {
+        // The network overlay's awards and leaderboards pages show the game over the same catalogue.
+        registerPlusOverlayPages(levelData);
         return MainMenuViewController::create(std::move(levelData));
     };
     parts.isMainMenu = isMainMenu;
@@ -45,6 +49,7 @@ void installZandoro2Screens(Zandoro2ApplicationController::Parts& parts) {
         options->setBackgroundImage(std::move(background));
         return options;
     };
+    game.networkIntroduction = [] { return PlusVirginViewController::create(); };
     game.isMainMenu = isMainMenu;
     game.isLevelSelect = [](const ui::ViewController& screen) {
         return dynamic_cast<const LevelSelectViewController*>(&screen) != nullptr;
