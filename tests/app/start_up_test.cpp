@@ -12,6 +12,8 @@
 #include "online/kit/notifications.h"
 #include "online/plus_application_addon.h"
 #include "online/plus_aware_view_controller.h"
+#include "online/storage/plus_backend2.h"
+#include "platform/paths.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/notification_center.h"
@@ -255,6 +257,20 @@ TEST_F(StartUpTest, ProgressAndOptionsSurviveARestart) {
     EXPECT_NE(log.find(std::string("sendAnalyticsEvent: OPTION_SET_SOUND?STATE=") + (sound ? "OFF" : "ON")),
               -1);
     controller->options()->setSoundOn(sound);
+}
+
+TEST_F(StartUpTest, ThePlayersDataIsTheStoreMirroredToTheNetwork) {
+    start(withMenu());
+    ASSERT_TRUE(passUntilStarted());
+    auto* store = dynamic_cast<storage::PlusBackend2*>(zd2::UserData::getStore());
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->activePath(), platform::writableDir() + "/plusbackend2/default.data.plist");
+    controller->userData()->setBestScore("Tutorial", "mirrored_store_level", 3);
+    stop();
+
+    start(withMenu());
+    ASSERT_TRUE(passUntilStarted());
+    EXPECT_EQ(controller->userData()->getBestScore("Tutorial", "mirrored_store_level"), 3);
 }
 
 } // namespace
