@@ -72,6 +72,17 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Brass Room", "Seesaw", oneShot({{230, 240}, {205, 240}, {280, 265}})},
         {"Brass Room", "Weed Wacker", oneShot({{430, 115}, {405, 115}, {380, 115}})},
         {"Brass Room", "Clockwork", oneShot({{430, 115}, {405, 115}, {380, 115}})},
+        // Silver Room: pipes that carry ragdolls through walls, up tubes and into other cannons
+        {"Silver Room", "Drain", oneShot({{220, 275}, {220, 240}, {255, 275}})},
+        {"Silver Room", "U-Bend", oneShot({{105, 285}, {105, 260}, {430, 285}})},
+        {"Silver Room", "Siphon", oneShot({{150, 205}, {185, 205}, {150, 240}})},
+        {"Silver Room", "Gurgle", oneShot({{325, 205}, {360, 205}, {325, 240}})},
+        {"Silver Room", "Backflow",
+         {{{20, 150, 240}, {80, 430, 135}}, {{20, 150, 240}, {80, 465, 135}}, {{20, 115, 240}, {80, 430, 135}}}},
+        {"Silver Room", "Plumbers Nightmare",
+         {{{20, 290, 240}, {80, 290, 205}, {140, 465, 240}},
+          {{20, 290, 240}, {80, 290, 205}, {140, 465, 205}},
+          {{20, 255, 240}, {80, 290, 205}, {140, 465, 240}}}},
     };
     return all;
 }
