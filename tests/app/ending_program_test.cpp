@@ -58,9 +58,11 @@ protected:
     /// Answers the frame at which the button is pressed.
     static long replayEnding(std::vector<std::string>& input) {
         add(input, tap(240, 239, 140));
-        for (long i = 0; i < 10; ++i)
+        // Enough drags for the longest list the shipped rooms make; drags past the end only bounce.
+        const long drags = 3 * long(AdvancedBundleLevelDataSource().roomCount());
+        for (long i = 0; i < drags; ++i)
             add(input, drag(220, 290, 30, 200 + 30 * i));
-        const long press = 200 + 30 * 10 + 40;
+        const long press = 200 + 30 * drags + 40;
         add(input, tap(kButtonX, kButtonY, press));
         return press;
     }
