@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace online {
 
@@ -72,11 +75,33 @@ std::vector<AnalyticsQueue::Record> AnalyticsQueue::oldest(std::size_t count) co
 std::uint64_t AnalyticsQueue::append(const std::string& json) {
     if (json.empty() || json.find('\n') != std::string::npos || json.find('\r') != std::string::npos)
         return 0;
+    if (!m_lastKnown) {
+        read(m_last);
+        m_lastKnown = true;
+    }
+    Record record{m_last + 1, json};
+    if (lineBytes(record) + kHeaderBytes > m_maxBytes)
+        return 0;
+    struct stat info {};
+    const bool exists = ::lstat(m_path.c_str(), &info) == 0;
+    // The common case adds one line at the end; the whole file is written again only to start it or
+    // to make room.
+    if (exists && S_ISREG(info.st_mode) && info.st_size > 0 &&
+        std::size_t(info.st_size) + lineBytes(record) <= m_maxBytes) {
+        const int fd = ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            const std::string line = std::to_string(record.sequence) + " " + record.json + "\n";
+            const bool ok = ::write(fd, line.data(), line.size()) == ssize_t(line.size());
+            ::close(fd);
+            if (ok) {
+                m_last = record.sequence;
+                return record.sequence;
+            }
+        }
+    }
     std::uint64_t last = 0;
     std::vector<Record> all = read(last);
-    Record record{last + 1, json};
-    if (lineBytes(record) > m_maxBytes)
-        return 0;
+    record.sequence = std::max(last, m_last) + 1;
     std::size_t total = lineBytes(record) + kHeaderBytes;
     for (const Record& r : all)
         total += lineBytes(r);
@@ -85,7 +110,10 @@ std::uint64_t AnalyticsQueue::append(const std::string& json) {
         total -= lineBytes(all[drop++]);
     all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(drop));
     all.push_back(record);
-    return write(all, record.sequence) ? record.sequence : 0;
+    if (!write(all, record.sequence))
+        return 0;
+    m_last = record.sequence;
+    return record.sequence;
 }
 
 void AnalyticsQueue::removeThrough(std::uint64_t sequence) {
@@ -99,11 +127,13 @@ void AnalyticsQueue::removeThrough(std::uint64_t sequence) {
         return;
     // The numbering goes on from the last number given (kept in the file), so a late answer for an
     // older batch can never remove records added since.
-    write(kept, last);
+    write(kept, std::max(last, m_last));
 }
 
 void AnalyticsQueue::clear() {
     removePrivateFile(m_path);
+    m_last = 0;
+    m_lastKnown = false;
 }
 
 bool AnalyticsQueue::write(const std::vector<Record>& records, std::uint64_t lastSequence) const {

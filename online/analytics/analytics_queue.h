@@ -2,7 +2,8 @@
 // The analytics records waiting to be sent: one file in the writable folder, one record a line
 // ("<sequence> <json>", after a line "last <n>" with the last number given), never larger than its cap. Records leave the file only when the server has
 // taken them (a 2xx answer), so a failed or interrupted send loses nothing; when the cap is reached the
-// oldest records make room for the new one. Main thread only.
+// oldest records make room for the new one. A record is added by appending its line; the file is written
+// anew (atomically, 0600) only when it is started, trimmed or emptied. Main thread only.
 
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +46,8 @@ private:
 
     std::string m_path;
     std::size_t m_maxBytes;
+    std::uint64_t m_last = 0;  ///< the last number given, once known
+    bool m_lastKnown = false;
 };
 
 } // namespace online

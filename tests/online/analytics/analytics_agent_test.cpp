@@ -214,13 +214,11 @@ TEST_F(AnalyticsTest, TheWrapperHandsParsedStringsToTheAgentAndTheSessionSendsWh
     EXPECT_EQ(records[1].find("parameters")->stringAt("DATA1"), "foo");
 }
 
-// The handler of an uncaught exception only writes its record; the next run reports it.
-TEST_F(AnalyticsTest, AnUncaughtExceptionLeavesARecordThatTheNextSessionReports) {
-    ASSERT_TRUE(server.running());
-    routes(R"([{"method": "POST", "path": "/collect", "status": 200}])");
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string folder = dir.mkdir("analytics");
-    const std::string record = folder + "/crash";
+// The handler of an uncaught exception only writes its record (no server here: a child process of the
+// death test must not hold its pipe open).
+TEST(AnalyticsCrashRecord, AnUncaughtExceptionWritesOnlyItsRecord) {
+    test::TempDir dir;
+    const std::string record = dir.mkdir("analytics") + "/crash";
     EXPECT_DEATH(
         {
             online::installCrashHandler(record);
@@ -229,7 +227,13 @@ TEST_F(AnalyticsTest, AnUncaughtExceptionLeavesARecordThatTheNextSessionReports)
         "");
     ASSERT_EQ(online::takeCrashRecord(record).value_or(""), "physics step failed");
     EXPECT_FALSE(online::takeCrashRecord(record)) << "taken once";
+}
 
+// The next run reports the record as the error "Uncaught" / "Crash!".
+TEST_F(AnalyticsTest, TheNextSessionReportsTheCrashRecord) {
+    ASSERT_TRUE(server.running());
+    routes(R"([{"method": "POST", "path": "/collect", "status": 200}])");
+    const std::string record = dir.mkdir("analytics") + "/crash";
     std::ofstream(record) << "physics step failed";
     AnalyticsConfig c = config();
     c.batchSize = 1;
