@@ -82,7 +82,9 @@ protected:
     LibraryTest() : server("fake_http_server.py", {"--routes", "{dir}/routes.json", "--log", "{dir}/log.jsonl"}) {
         dir.write("bundle/Info.plist", catalogue({game("Two", "two.png"), game("Three", "three.png")}));
         dir.write("bundle/img/two.png", png());
-        dir.write("bundle/en.lproj/Localizable.strings", "\"Back\" = \"Back\";\n\"Video Preview\" = \"Video Preview\";\n");
+        dir.write("bundle/en.lproj/Localizable.strings", "\"Back\" = \"Back\";\n\"Video Preview\" = \"Video Preview\";\n"
+                                                         "\"Paid App Store\" = \"Get the Game\";\n"
+                                                         "\"Free App Store\" = \"Get It Free\";\n");
         library = std::make_unique<VantrelLibrary>(dir.file("bundle"), dir.file("docs/VantrelLibrary"));
         library->setPreferredLanguages({"en"});
         library->setFetchTimeout(1);
