@@ -11,6 +11,8 @@
 #include "menus/plus/plus_overlay_pages.h"
 #include "menus/plus/plus_virgin_view_controller.h"
 #include "menus/progression/transition_screen_factory.h"
+#include "online/library/vantrel_library_application_addon.h"
+#include "online/library/vantrel_library_view_controller.h"
 
 namespace ui = platform::ui;
 
@@ -28,9 +30,11 @@ void installZandoro2Screens(Zandoro2ApplicationController::Parts& parts) {
         return dynamic_cast<const GameViewController*>(&screen) != nullptr;
     };
 
-    // What the main menu opens. The game library and the new-awards screen install their makers here
-    // as they join the program; until then the menu opens nothing for them.
+    // What the main menu opens. The new-awards screen installs its maker here as it joins the program;
+    // until then the menu opens nothing for it.
     MainMenuScreens& menu = MainMenuScreens::installed();
+    menu.gameLibrary = [] { return VantrelLibraryViewController::create(); };
+    menu.newGamesCount = [] { return VantrelLibraryApplicationAddon::sharedAddon()->newContentCount(); };
     menu.levelSelect = [](LevelDataSource::Ptr levelData, bool startImmediately) {
         return LevelSelectViewController::create(std::move(levelData), startImmediately);
     };
