@@ -290,7 +290,6 @@ void PlusBackend2::login(const plus::User& user) {
             next->m_data->m_root = m_local->m_data->m_root;
             anonymous = m_anonymous; // a copy: the remote copy is merged as with the anonymous data
         }
-        next->m_dirty = true; // the file exists before the link points at it
     } else if (currentIsAnonymousFile) {
         const auto currentTime = modificationTime(current);
         const auto gamerTime = modificationTime(gamerPath);
@@ -299,6 +298,8 @@ void PlusBackend2::login(const plus::User& user) {
                               this, m_delegate))
             next->m_dirty = true;
     }
+    if (!exists(gamerPath))
+        next->m_dirty = true; // also when the file failed its check and was set aside: never a dangling link
     next->flush();
     if (next->m_dirty) {
         platform::log(LogLevel::Error, "%s cannot be saved; the data already active stays and is not mirrored.",

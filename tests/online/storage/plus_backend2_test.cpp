@@ -131,6 +131,26 @@ TEST_P(PlusBackend2Guards, AWriteWithoutAFlushAndAFlushWithoutAWriteUploadNothin
     EXPECT_EQ(thirdTime, secondTime) << "an unchanged store is not uploaded again";
 }
 
+TEST_P(PlusBackend2Guards, ADamagedPlayerFileIsSetAsideTheLinkNeverDanglesAndTheCopyRestoresIt) {
+    open();
+    login("Ann");
+    m_store->write(3, "L1", "scores");
+    m_store->flush();
+    settle();
+    logout();
+    std::ofstream(playerFile("Ann"), std::ios::trunc) << "damaged";
+    login("Ann");
+    EXPECT_EQ(defaultLink(), PlusBackend2Bridge::cacheFileFromPlayerId(m_users["Ann"].id));
+    auto root = loadHashedFile(playerFile("Ann"));
+    ASSERT_TRUE(root) << "a new file stands where the link leads";
+    EXPECT_EQ(scoresIn(*root)["L1"], 3) << "filled again from her remote copy";
+    EXPECT_EQ(m_store->read(0, "L1", "scores"), 3);
+    bool setAside = false;
+    for (const auto& entry : std::filesystem::directory_iterator(folder()))
+        setAside = setAside || entry.path().filename().string().find(".corrupt.") != std::string::npos;
+    EXPECT_TRUE(setAside) << "the damaged file is kept aside";
+}
+
 /// Remote copies the store must refuse; each leaves it not received, and the copy is never written over.
 TEST_P(PlusBackend2LocalGuards, RemoteCopiesThatCannotBeMergedAreLeftAlone) {
     auto binary = [](Value root) {
