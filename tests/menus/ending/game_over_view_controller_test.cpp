@@ -131,13 +131,22 @@ TEST_F(EndingTest, AScreenThatGoesWhileItsMoviePlaysStopsItAndTheSoundComesBack)
     EXPECT_TRUE(presenter->calls.empty()) << "a screen that went hands nothing over";
 }
 
-TEST_F(EndingTest, WhatTheChainPutsAfterTheEndFollowsTheCredits) {
+TEST_F(EndingTest, WhatTheChainPutsAfterTheEndFollowsTheCreditsAndBothScreensStayLandscape) {
     auto screen = GameOverViewController::create();
     auto credits = screen->credits();
     ASSERT_NE(credits, nullptr);
     GameTransitionViewControllerTarget& target = *screen;
     EXPECT_EQ(target.next().screen().get(), credits.get());
     EXPECT_TRUE(credits->next().isNone());
+
+    using ui::InterfaceOrientation;
+    for (const ui::ViewController* controller : {static_cast<ui::ViewController*>(screen.get()),
+                                                 static_cast<ui::ViewController*>(credits.get())}) {
+        EXPECT_TRUE(controller->shouldAutorotateToInterfaceOrientation(InterfaceOrientation::LandscapeLeft));
+        EXPECT_TRUE(controller->shouldAutorotateToInterfaceOrientation(InterfaceOrientation::LandscapeRight));
+        EXPECT_FALSE(controller->shouldAutorotateToInterfaceOrientation(InterfaceOrientation::Portrait));
+        EXPECT_FALSE(controller->shouldAutorotateToInterfaceOrientation(InterfaceOrientation::PortraitUpsideDown));
+    }
 
     target.setNext(LevelIndexPath{2, 3});
     EXPECT_EQ(target.next().screen().get(), credits.get()) << "the credits stay the screen's next";
