@@ -35,6 +35,11 @@ public:
     ~GameOverCreditsViewController() override;
 
     std::shared_ptr<platform::ui::ViewController> transitionViewController() override { return ptr(); }
+    /// The two landscape orientations only.
+    bool shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation orientation) const override {
+        return orientation == platform::ui::InterfaceOrientation::LandscapeLeft ||
+               orientation == platform::ui::InterfaceOrientation::LandscapeRight;
+    }
 
     /// The view is g_glView (a plain view when there is no game view).
     void loadView() override;

@@ -38,6 +38,11 @@ public:
     ~GameOverViewController() override;
 
     std::shared_ptr<platform::ui::ViewController> transitionViewController() override { return ptr(); }
+    /// The two landscape orientations only.
+    bool shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation orientation) const override {
+        return orientation == platform::ui::InterfaceOrientation::LandscapeLeft ||
+               orientation == platform::ui::InterfaceOrientation::LandscapeRight;
+    }
     /// The credits screen.
     const GameTransitionResult& next() const override { return m_nextResult; }
     /// Passed on to the credits: what the chain puts after the end follows the credits.

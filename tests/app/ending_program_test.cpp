@@ -110,8 +110,9 @@ TEST_F(EndingProgramTest, TheTotalScoreReplaysTheMovieThenTheCredits) {
     EXPECT_TRUE(bullseye[0] > 180 && bullseye[1] < 110) << "the first credits level's target";
 }
 
-/// The credits menu over the credits, and its Level Select back to the list.
-TEST_F(EndingProgramTest, TheCreditsMenuLeadsBackToTheLevelSelect) {
+/// The credits menu over the credits, its Main Menu back to the main menu and its Level Select back to
+/// the list.
+TEST_F(EndingProgramTest, TheCreditsMenuLeadsBackToTheMainMenuOrTheLevelSelect) {
     std::vector<std::string> input;
     const long credits = replayEnding(input) + 40 + 800 + 200;
     add(input, tap(432, 302, credits));
@@ -121,6 +122,15 @@ TEST_F(EndingProgramTest, TheCreditsMenuLeadsBackToTheLevelSelect) {
     EXPECT_TRUE(button[0] > 150 && button[0] > button[2] + 60) << "the menu's wooden Continue";
     const auto skip = at(422, 245);
     EXPECT_FALSE(skip[0] > 150 && skip[0] > skip[2] + 60) << "no Skip Level";
+
+    std::vector<std::string> toMainMenu = input;
+    add(toMainMenu, tap(63, 273, credits + 40));
+    ASSERT_EQ(run(credits + 40 + 80, toMainMenu, "zandoro2_ending_main_menu"), 0);
+    ASSERT_TRUE(m_shot);
+    const auto logo = at(200, 52);
+    EXPECT_TRUE(logo[1] > logo[0] + 30 && logo[2] > logo[0] + 20) << "the main menu's title plate";
+    const auto gear = at(10, 21);
+    EXPECT_FALSE(gear[1] > gear[0] + 30) << "no level select's back button";
 
     add(input, tap(240, 223, credits + 40));
     ASSERT_EQ(run(credits + 40 + 80, input, "zandoro2_ending_back"), 0);

@@ -1,7 +1,8 @@
 #pragma once
 // The ending on the real game: the game screen's fixture (offscreen context, game view, window under a
-// navigation controller, one hand-stepped clock) with the window made key for the movie, a presenter
-// that notes what the ending screens hand back, and counters of what the sound add-on hears.
+// navigation controller, one hand-stepped clock) with the window made key for the movie, the program's
+// sound add-on, a presenter that notes what the ending screens hand back, and counters of the notices
+// the sound add-on hears.
 
 #include "menus/ending/credits_game_menu_view_controller.h"
 #include "menus/ending/game_over_credits_view_controller.h"
@@ -11,7 +12,9 @@
 #include "platform/ui/notification_center.h"
 #include "services/background_music.h"
 #include "gameplay/game_options.h"
+#include "media/sound/sound_mgr.h"
 #include "shell/base_application_controller.h"
+#include "shell/sound_manager_application_addon.h"
 
 #include <any>
 
@@ -63,13 +66,25 @@ protected:
                                          evt::Callback::fromFunction(&EndingTest::countMovieBegin, this));
         presenter = std::make_shared<RecordingPresenter>();
         evt::publish("releaseBackgroundMusic");
+        soundAddon = std::make_unique<SoundManagerApplicationAddon>();
+        soundAddon->heavyInitialization();
+        sound::SoundMgr::resume();
     }
     void TearDown() override {
+        soundAddon.reset();
+        sound::SoundMgr::resume();
         ui::NotificationCenter::defaultCenter().removeObserver(this);
         m_movieBegin = {};
         evt::publish("releaseBackgroundMusic");
         GameScreenTest::TearDown();
     }
+
+    /// The sound is away for the movie (and for nothing else).
+    bool soundAwayForMovie() const {
+        return soundAddon->suspendReasons() == SoundManagerApplicationAddon::kMoviePlaying &&
+               sound::SoundMgr::isSuspended();
+    }
+    bool soundOn() const { return soundAddon->suspendReasons() == 0 && !sound::SoundMgr::isSuspended(); }
 
     /// A picture of one colour at the screen's size, standing for the finished level's screenshot.
     static ui::Image::Ptr picture(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
@@ -122,6 +137,7 @@ protected:
     }
 
     std::shared_ptr<RecordingPresenter> presenter;
+    std::unique_ptr<SoundManagerApplicationAddon> soundAddon;
     std::vector<ui::MovieFinishReason> finishedNotices;
     int movieBegins = 0;
 

@@ -76,6 +76,7 @@ TEST_F(EndingPlaythroughTest, CompletingTheLastRoomPlaysTheMovieAndTheCreditsThe
     ASSERT_TRUE(passUntil([&] { return gameOver->moviePlayer() && gameOver->moviePlayer()->isPlaying(); }, 60));
     EXPECT_EQ(movieBegins, 1);
     EXPECT_EQ(zd2::getBackgroundMusicTrack(), "") << "no music during the movie";
+    EXPECT_TRUE(soundAwayForMovie());
     const char* moments[] = {"ending_movie_flight", "ending_movie_title", "ending_movie_thanks"};
     const double at[] = {4.0, 10.0, 16.5};
     const double movieStart = now();
@@ -109,6 +110,7 @@ TEST_F(EndingPlaythroughTest, CompletingTheLastRoomPlaysTheMovieAndTheCreditsThe
     EXPECT_TRUE(weakCredits.expired());
     EXPECT_FALSE(gameView->isAnimating());
     EXPECT_EQ(movieBegins, int(finishedNotices.size()));
+    EXPECT_TRUE(soundOn());
     EXPECT_EQ(zd2::UserData().getBestScore("Tutorial", last.level), last.shots()) << "the room's score is kept";
 }
 

@@ -40,9 +40,11 @@ TEST_F(EndingTest, ThePictureFadesForOneSecondThenTheMoviePlaysWithTheSoundTaken
     EXPECT_EQ(player->scalingMode(), ui::MovieScalingMode::AspectFill);
     EXPECT_EQ(player->controlStyle(), ui::MovieControlStyle::None);
     EXPECT_EQ(movieBegins, 0) << "the sound stays until the movie is ready";
+    EXPECT_TRUE(soundOn());
 
     pass(); // the preload notice
     EXPECT_EQ(movieBegins, 1);
+    EXPECT_TRUE(soundAwayForMovie());
     EXPECT_TRUE(player->isPlaying());
     EXPECT_EQ(player->view()->superview(), window.get()) << "full screen on the key window";
     EXPECT_TRUE(presenter->calls.empty());
@@ -63,6 +65,7 @@ TEST_F(EndingTest, TheMovieEndsTheSoundComesBackAndTheScreenHandsOverToItsCredit
     EXPECT_GE(now() - playing, 19.0);
     EXPECT_EQ(finishedNotices, std::vector<ui::MovieFinishReason>{ui::MovieFinishReason::PlaybackEnded});
     EXPECT_EQ(movieBegins, 1) << "one sound taken away, one given back";
+    EXPECT_TRUE(soundOn());
     EXPECT_EQ(screen->moviePlayer(), nullptr);
     EXPECT_TRUE(player.expired()) << "the player is let go";
 
@@ -102,6 +105,7 @@ TEST_F(EndingTest, AMovieThatCannotPlayGoesStraightOnToTheCreditsWithTheSoundKep
         ASSERT_TRUE(passUntil([&] { return !presenter->calls.empty(); }, 60)) << "nothing waits on a black screen";
         EXPECT_LT(now() - start, 1.2) << "the fade, then at once the credits";
         EXPECT_EQ(movieBegins, 0) << "the sound is never taken away";
+        EXPECT_TRUE(soundOn());
         EXPECT_TRUE(finishedNotices.empty());
         EXPECT_EQ(screen->moviePlayer(), nullptr);
         EXPECT_NE(screen->credits()->credits(), nullptr);
@@ -116,22 +120,33 @@ TEST_F(EndingTest, AScreenThatGoesWhileItsMoviePlaysStopsItAndTheSoundComesBack)
     auto movieView = screen->moviePlayer()->view();
     passes(10);
     ASSERT_EQ(movieBegins, 1);
+    ASSERT_TRUE(soundAwayForMovie());
 
     navigation->popViewController(false);
     screen.reset();
     passes(5);
     EXPECT_EQ(finishedNotices, std::vector<ui::MovieFinishReason>{ui::MovieFinishReason::UserExited});
     EXPECT_EQ(movieView->superview(), nullptr) << "the movie left the screen";
+    EXPECT_TRUE(soundOn());
     EXPECT_TRUE(presenter->calls.empty()) << "a screen that went hands nothing over";
 }
 
-TEST_F(EndingTest, WhatTheChainPutsAfterTheEndFollowsTheCredits) {
+TEST_F(EndingTest, WhatTheChainPutsAfterTheEndFollowsTheCreditsAndBothScreensStayLandscape) {
     auto screen = GameOverViewController::create();
     auto credits = screen->credits();
     ASSERT_NE(credits, nullptr);
     GameTransitionViewControllerTarget& target = *screen;
     EXPECT_EQ(target.next().screen().get(), credits.get());
     EXPECT_TRUE(credits->next().isNone());
+
+    using ui::InterfaceOrientation;
+    for (const ui::ViewController* controller : {static_cast<ui::ViewController*>(screen.get()),
+                                                 static_cast<ui::ViewController*>(credits.get())}) {
+        EXPECT_TRUE(controller->shouldAutorotateToInterfaceOrientation(InterfaceOrientation::LandscapeLeft));
+        EXPECT_TRUE(controller->shouldAutorotateToInterfaceOrientation(InterfaceOrientation::LandscapeRight));
+        EXPECT_FALSE(controller->shouldAutorotateToInterfaceOrientation(InterfaceOrientation::Portrait));
+        EXPECT_FALSE(controller->shouldAutorotateToInterfaceOrientation(InterfaceOrientation::PortraitUpsideDown));
+    }
 
     target.setNext(LevelIndexPath{2, 3});
     EXPECT_EQ(target.next().screen().get(), credits.get()) << "the credits stay the screen's next";
