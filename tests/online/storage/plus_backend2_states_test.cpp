@@ -239,6 +239,20 @@ TEST_P(PlusBackend2States, APlayersProgressSurvivesEveryStep) {
                                           .served = {{"L1", 8}},
                                           .received = true});
     EXPECT_FALSE(m_store->anonymous());
+
+    // Cid played on another computer; here he has never logged in, and someone played offline.
+    logout();
+    play({{"L6", 5}});
+    Dictionary cids;
+    cids["scores"] = Value::dictionary({{"L5", Value::int32(2)}, {"L6", Value::int32(9)}});
+    putRemote("Cid", cids, now);
+    login("Cid");
+    check("a player with a remote copy logs in here for the first time",
+          {.link = "Cid",
+           .playerFiles = {{"Bob", {{"L1", 8}}}, {"Cid", {{"L5", 2}, {"L6", 5}}}},
+           .remote = {{"Bob", Scores{{"L1", 8}}}, {"Cid", Scores{{"L5", 2}, {"L6", 5}}}},
+           .served = {{"L5", 2}, {"L6", 5}},
+           .received = true});
 }
 
 INSTANTIATE_TEST_SUITE_P(Kits, PlusBackend2States, ::testing::Values(KitKind::Local, KitKind::Http), kitKindName);
