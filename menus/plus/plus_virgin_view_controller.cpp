@@ -190,6 +190,7 @@ void PlusVirginViewController::loadView() {
     content->addSubview(noThanks);
 
     m_secondsLeft = kCountdownSeconds;
+    m_countdownStart = ui::RunLoop::main().now();
     scheduleCountdown(kCountdownSeconds - 1);
 }
 
@@ -207,8 +208,12 @@ void PlusVirginViewController::applyBackgroundImage() {
 void PlusVirginViewController::scheduleCountdown(int secondsLeft) {
     stopCountdown();
     std::weak_ptr<PlusVirginViewController> weak = std::static_pointer_cast<PlusVirginViewController>(ptr());
-    m_countdown = ui::RunLoop::main().scheduleTimer(
-        kCountdownStep, false,
+    // Each step is due a whole number of steps after the start, not a step after the last one fired:
+    // timers fire on the first pass after they are due, and that lateness must not add up.
+    ui::RunLoop& loop = ui::RunLoop::main();
+    const double due = m_countdownStart + kCountdownStep * double(kCountdownSeconds - secondsLeft);
+    m_countdown = loop.scheduleTimer(
+        due - loop.now(), false,
         [weak](ui::Timer& timer) {
             if (auto self = weak.lock())
                 self->slowlyEnableNoThanksButton(std::any_cast<int>(timer.userInfo()));
@@ -247,8 +252,10 @@ void PlusVirginViewController::viewWillAppear(bool animated) {
         p->animateIn();
     evt::doPublish("playSound", const_cast<char*>(kEnterSound));
     // Back on screen with the countdown cut short (the screen was covered): it goes on where it stopped.
-    if (m_secondsLeft > 0 && !isCountingDown() && !m_leaving)
+    if (m_secondsLeft > 0 && !isCountingDown() && !m_leaving) {
+        m_countdownStart = ui::RunLoop::main().now() - kCountdownStep * double(kCountdownSeconds - m_secondsLeft);
         scheduleCountdown(m_secondsLeft - 1);
+    }
 }
 
 void PlusVirginViewController::viewDidAppear(bool) {

@@ -110,6 +110,7 @@ private:
     std::shared_ptr<AnimatedRagdollView> ragdoll() const;
 
     std::shared_ptr<platform::ui::Timer> m_countdown; ///< held by the run loop too; reaches us weakly
+    double m_countdownStart = 0; ///< run-loop seconds when No Thanks showed 4
     int m_secondsLeft = kCountdownSeconds;
     bool m_showsThanks = false;
     bool m_leaving = false;

@@ -1,12 +1,11 @@
-"""The social network's introduction screen and the screens after a level that lead on: the
-introduction's panel with the network's emblem, its three row icons (leaderboards, friends, awards),
-the pointing arrow and the Next button.
+"""The social network's introduction screen: its panel with the network's emblem, its three row icons
+(leaderboards, friends, awards) and the pointing arrow of its thanks page. Its Next button is the one of
+the other screens after a level (score_screens.py).
 
 The panel has the slide-in panel's layout (screen_kit.py): 532 x 320, a 22-point border strip and then
 the sliding board, whose content starts 26 points in; of it 432 points show on the screen. The board
-is the network's teal under a parchment sheet, with the emblem and a gold rule in the top left corner
-(the texts are drawn by the game). The arrow points right at rest; the game turns and mirrors it. The
-Next button is a round brass plate with a cream arrow, like the back button facing the other way.
+is the network's teal with a darker sheet pinned over it, the emblem and a gold rule in the top left corner
+(the texts are drawn by the game). The arrow points right at rest; the game turns and mirrors it.
 
 Each is drawn twice from the same shapes, at one and at two pixels per point ("name@2x.png").
 """
@@ -68,7 +67,7 @@ def panel(ctx):
         ctx.line_to(i + 320, 0)
         ctx.stroke()
     ctx.restore()
-    # A parchment sheet pinned over it, where the explanation and the rows sit.
+    # A darker sheet pinned over it, where the explanation and the rows sit.
     rounded_rect(ctx, 58, 58, 418, 196, 12)
     set_rgb(ctx, pal.INK, 0.35)
     ctx.fill()
@@ -173,27 +172,6 @@ def arrow(ctx):
     gloss(ctx, 8, 9, 34, 5, 0.35)
 
 
-def next_button(ctx):
-    """64 x 58: a round brass button with a cream arrow pointing on."""
-    circle(ctx, 33, 31, 25)
-    set_rgb(ctx, pal.INK, 0.3)
-    ctx.fill()
-    circle(ctx, 32, 29, 25)
-    fill_and_outline(ctx, vertical_gradient(4, 54, [(0, pal.lighter(pal.BRASS, 0.3)), (1, pal.BRASS_DARK)]), 2.4)
-    circle(ctx, 32, 29, 19)
-    fill_and_outline(ctx, vertical_gradient(10, 48, [(0, pal.lighter(pal.TEAL, 0.25)), (1, pal.TEAL_DARK)]), 1.4)
-    ctx.move_to(45, 29)
-    ctx.line_to(33, 17)
-    ctx.line_to(33, 24)
-    ctx.line_to(20, 24)
-    ctx.line_to(20, 34)
-    ctx.line_to(33, 34)
-    ctx.line_to(33, 41)
-    ctx.close_path()
-    fill_and_outline(ctx, pal.CREAM, 1.6)
-    gloss(ctx, 14, 6, 36, 16, 0.35)
-
-
 def generate(out):
     save_both(out, "UI/plus_virgin_bg", 532, 320, panel,
               "slide-in panel of the network's introduction: border strip, teal board with the emblem")
@@ -202,5 +180,3 @@ def generate(out):
     save_both(out, "UI/plus_virgin_friends_icon", 50, 40, friends_icon, "network introduction: the friends row's icon")
     save_both(out, "UI/plus_virgin_awards_icon", 50, 40, awards_icon, "network introduction: the awards row's icon")
     save_both(out, "UI/arrow", 60, 30, arrow, "pointing arrow of the network introduction's thanks page (points right)")
-    save_both(out, "UI/next_button", 64, 58, next_button,
-              "Next button of the screens after a level (network introduction, room score, new awards)")
