@@ -6,7 +6,9 @@
 #include "core/event.h"
 #include "online/library/url_opener.h"
 #include "online/library/vantrel_library_view_controller.h"
+#include "platform/paths.h"
 #include "platform/ui/animator.h"
+#include "platform/ui/movie_player.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
@@ -323,6 +325,47 @@ TEST_F(LibraryScreenTest, ThePreviewNeedsAConnectionAndPlaysOnlyTheLibrarysOwnFi
     // Too large: not played.
     ASSERT_EQ(::truncate(dir.file("bundle/video/preview.m4v").c_str(), Screen::kMaxVideoBytes + 1), 0);
     EXPECT_EQ(screen->videoPathForIndex(0), "");
+}
+
+TEST_F(LibraryScreenTest, TheShippedPreviewPlaysAfterItsOverlayAndEndsOnItsOwnOrWhenCancelled) {
+    VantrelLibrary shipped(platform::resourceDir() + "/VantrelLibrary.bundle", dir.file("shipped"));
+    shipped.setPreferredLanguages({"en"});
+    Recorder willPlay("onWillPlayMovie");
+    auto screen = std::make_shared<Screen>(shipped, device(true));
+    navigation->pushViewController(screen, false);
+    step();
+    int circus = -1;
+    for (int i = 0; i < screen->gameCount(); ++i)
+        if (!screen->videoPathForIndex(i).empty())
+            circus = i;
+    ASSERT_GE(circus, 0) << "a shipped game has a preview";
+    EXPECT_EQ(*screen->objectForKey("name", circus)->stringValue(), "Cannon Circus");
+    tagged<VantrelLibraryView>(*screen, Screen::kCoverRowTag)->setSelectedCover(circus);
+
+    screen->videoPreviewButtonClicked();
+    auto overlay = tagged(*screen, Screen::kVideoOverlayTag);
+    ASSERT_TRUE(overlay);
+    EXPECT_FLOAT_EQ(overlay->alpha(), 0.7f);
+    EXPECT_TRUE(willPlay.texts.empty()) << "not before it is ready";
+    step();
+    step();
+    EXPECT_FALSE(tagged(*screen, Screen::kVideoOverlayTag));
+    ASSERT_TRUE(screen->moviePlayer());
+    EXPECT_TRUE(screen->moviePlayer()->isPlaying());
+    EXPECT_EQ(willPlay.texts.size(), 1u);
+    EXPECT_FALSE(screen->lastAlert());
+    run(9);
+    EXPECT_FALSE(screen->moviePlayer()) << "released when it has played";
+
+    // Cancelled while it loads: the overlay and the player go, nothing plays.
+    screen->videoPreviewButtonClicked();
+    ASSERT_TRUE(tagged(*screen, Screen::kVideoOverlayTag));
+    window->touchDown({453, 24}); // before the next pass, in which the movie would be ready
+    window->touchUp({453, 24});
+    EXPECT_FALSE(tagged(*screen, Screen::kVideoOverlayTag));
+    EXPECT_FALSE(screen->moviePlayer());
+    step();
+    EXPECT_EQ(willPlay.texts.size(), 1u);
 }
 
 TEST_F(LibraryScreenTest, AnEmptyCatalogueShowsANoteAndAStrayIndexTheFirstGame) {
