@@ -62,6 +62,8 @@ std::string automationUsage() {
            "                              FRAME frames have run, release two frames later; may be repeated\n"
            "  --drag X1,Y1:X2,Y2@FRAME    press at (X1, Y1) once FRAME frames have run, move to (X2, Y2)\n"
            "                              over eight frames and release there; may be repeated\n"
+           "  --type TEXT@FRAME           type TEXT into the focused text field once FRAME frames have\n"
+           "                              run; may be repeated\n"
            "  --help                      show this text\n";
 }
 
@@ -117,6 +119,15 @@ bool parseAutomationOptions(const std::vector<std::string>& args, AutomationOpti
                 return false;
             }
             options.drags.push_back(drag);
+        } else if (arg == "--type") {
+            if (!value(text))
+                return false;
+            ScriptedText typed;
+            if (!splitFrame(text, typed.text, typed.frame)) {
+                error = "--type needs TEXT@FRAME (FRAME a whole number from 0), not '" + text + "'";
+                return false;
+            }
+            options.typing.push_back(typed);
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + arg;
             return false;
@@ -129,19 +140,21 @@ bool parseAutomationOptions(const std::vector<std::string>& args, AutomationOpti
 
 ScriptedInput::ScriptedInput(const AutomationOptions& options) {
     for (const ScriptedTouch& t : options.touches) {
-        m_steps.push_back({t.frame, Phase::Down, t.at});
-        m_steps.push_back({t.frame + kPressFrames, Phase::Up, t.at});
+        m_steps.push_back({t.frame, Phase::Down, t.at, {}});
+        m_steps.push_back({t.frame + kPressFrames, Phase::Up, t.at, {}});
     }
     for (const ScriptedDrag& d : options.drags) {
-        m_steps.push_back({d.frame, Phase::Down, d.from});
+        m_steps.push_back({d.frame, Phase::Down, d.from, {}});
         for (long k = 1; k <= kDragFrames; ++k) {
             float f = float(k) / float(kDragFrames);
             m_steps.push_back(
                 {d.frame + k, Phase::Move,
-                 Point{d.from.x + (d.to.x - d.from.x) * f, d.from.y + (d.to.y - d.from.y) * f}});
+                 Point{d.from.x + (d.to.x - d.from.x) * f, d.from.y + (d.to.y - d.from.y) * f}, {}});
         }
-        m_steps.push_back({d.frame + kDragFrames + 1, Phase::Up, d.to});
+        m_steps.push_back({d.frame + kDragFrames + 1, Phase::Up, d.to, {}});
     }
+    for (const ScriptedText& t : options.typing)
+        m_steps.push_back({t.frame, Phase::Type, Point{}, t.text});
     // Stable: steps of one frame keep the order in which they were given.
     std::stable_sort(m_steps.begin(), m_steps.end(),
                      [](const Step& a, const Step& b) { return a.frame < b.frame; });
@@ -159,6 +172,9 @@ void ScriptedInput::deliver(Window& window, long frame) {
             break;
         case Phase::Up:
             window.touchUp(step.at);
+            break;
+        case Phase::Type:
+            window.textInput(step.text);
             break;
         }
     }

@@ -1,6 +1,6 @@
 #pragma once
 // Driving a program without a person: the command-line options that the game and the development
-// runner share (headless, a number of frames, a screenshot, scripted touches and drags), and the
+// runner share (headless, a number of frames, a screenshot, scripted touches, drags and typing), and the
 // scripted input they describe, delivered to a window frame by frame.
 
 #include "platform/ui/geometry.h"
@@ -25,6 +25,12 @@ struct ScriptedDrag {
     long frame = 0;
 };
 
+/// Text typed into the focused text field once FRAME frames have run.
+struct ScriptedText {
+    std::string text; ///< UTF-8
+    long frame = 0;
+};
+
 struct AutomationOptions {
     bool help = false;
     bool headless = false;
@@ -32,6 +38,7 @@ struct AutomationOptions {
     std::string screenshot;
     std::vector<ScriptedTouch> touches;
     std::vector<ScriptedDrag> drags;
+    std::vector<ScriptedText> typing;
     std::vector<std::string> arguments; ///< what is not an option, in order
 };
 
@@ -43,7 +50,7 @@ std::string automationUsage();
 bool parseAutomationOptions(const std::vector<std::string>& args, AutomationOptions& options,
                             std::string& error);
 
-/// The touches and drags of the options as one timeline of touch phases, delivered to a window as
+/// The touches, drags and typing of the options as one timeline, delivered to a window as
 /// frames pass. The window has one touch: scripts that overlap their presses get what the window
 /// makes of them.
 class ScriptedInput {
@@ -58,11 +65,12 @@ public:
     bool isDone() const { return m_next >= m_steps.size(); }
 
 private:
-    enum class Phase { Down, Move, Up };
+    enum class Phase { Down, Move, Up, Type };
     struct Step {
         long frame;
         Phase phase;
         Point at;
+        std::string text;
     };
     std::vector<Step> m_steps;
     std::size_t m_next = 0;

@@ -125,4 +125,22 @@ TEST_F(MainMenuProgramTest, PokingTheRagdollEarnsItsAwardOnce) {
     EXPECT_EQ(unlocked.find("<integer>31</integer>", first + 1), std::string::npos);
 }
 
+TEST_F(MainMenuProgramTest, TheCornerButtonLogsANewPlayerInToTheKitKeptOnThisComputer) {
+    // The corner button (top right), the overlay's name field, a typed name and Play.
+    std::vector<std::string> input = tap(452, 27, 140);
+    add(input, tap(172, 133, 200));
+    add(input, {"--type", "Ada@210"});
+    add(input, tap(387, 134, 220));
+    ASSERT_EQ(run(300, input, "zandoro2_corner_login"), 0);
+    ASSERT_TRUE(m_shot);
+    EXPECT_FALSE(showsMenu()) << "the overlay covers the menu";
+    auto overlay = at(240, 250);
+    EXPECT_GT(overlay[1], overlay[0] + 40) << "the overlay's teal board";
+
+    std::ifstream in(m_data.path() + "/zandoro2/plus/players.plist");
+    const std::string players((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(players.find("<string>Ada</string>"), std::string::npos) << players;
+    EXPECT_NE(players.find("<key>current</key>"), std::string::npos) << "Ada is the player now";
+}
+
 } // namespace
