@@ -90,6 +90,15 @@ inline const std::vector<Solution>& recordedSolutions() {
          {{{20, 290, 240}, {80, 290, 205}, {140, 465, 240}},
           {{20, 290, 240}, {80, 290, 205}, {140, 465, 205}},
           {{20, 255, 240}, {80, 290, 205}, {140, 465, 240}}}},
+        // Iron Room: weak or no gravity, magnets that pull and push, and cannons adrift in space
+        {"Iron Room", "Moonwalk", oneShot({{260, 235}, {285, 260}, {235, 210}}), 300},
+        {"Iron Room", "Lodestone", oneShot({{60, 260}, {60, 235}, {85, 235}}), 300},
+        {"Iron Room", "Repulsor", oneShot({{410, 235}, {435, 235}, {385, 235}})},
+        {"Iron Room", "Orbit", oneShot({{110, 230}, {120, 230}, {100, 230}})},
+        {"Iron Room", "Space Oddity",
+         {{{20, 260, 260}, {80, 335, 160}}, {{20, 260, 260}, {80, 335, 135}}, {{20, 260, 260}, {80, 310, 135}}}},
+        {"Iron Room", "Ground Control",
+         {{{20, 85, 260}, {70, 440, 260}}, {{20, 85, 260}, {60, 440, 260}}, {{20, 85, 260}, {70, 410, 260}}}},
     };
     return all;
 }
