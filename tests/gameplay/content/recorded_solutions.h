@@ -79,6 +79,20 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Nickel Room", "Spring Loaded", oneShot({{260, 120}, {270, 130}, {250, 120}})},
         {"Nickel Room", "Piston", {{{90, 405, 110}}, {{90, 430, 110}}, {{90, 405, 85}}}},
         {"Nickel Room", "Bumpers", oneShot({{185, 250}, {200, 250}, {200, 235}, {170, 220}})},
+        // Zinc Room: machines that remember: pegs, a turning wheel, switches, a ratchet and a lock with two keys
+        {"Zinc Room", "Ball Drop", oneShot({{100, 230}, {105, 230}, {100, 225}}), 300},
+        {"Zinc Room", "Gear Gate", oneShot({{380, 235}, {375, 230}, {385, 230}})},
+        {"Zinc Room", "Flip Switch",
+         {{{20, 275, 265}, {130, 400, 100}}, {{20, 290, 280}, {130, 380, 115}}, {{20, 260, 250}, {130, 420, 85}}}},
+        {"Zinc Room", "Shuttle", oneShot({{110, 195}, {115, 190}, {120, 195}})},
+        {"Zinc Room", "Geared Up",
+         {{{20, 260, 250}, {140, 260, 250}, {300, 400, 85}},
+          {{20, 245, 250}, {140, 245, 250}, {300, 405, 70}},
+          {{20, 260, 265}, {140, 260, 265}, {300, 420, 100}}}},
+        {"Zinc Room", "Table Cloth",
+         {{{20, 200, 55}, {120, 305, 265}, {320, 200, 175}},
+          {{20, 200, 55}, {120, 305, 265}, {320, 215, 175}},
+          {{20, 245, 55}, {120, 290, 265}, {320, 185, 160}}}},
     };
     return all;
 }
