@@ -1,5 +1,6 @@
 #include "app/zandoro2_screens.h"
 
+#include "menus/ending/game_over_view_controller.h"
 #include "menus/game/game_screens.h"
 #include "menus/game/game_view_controller.h"
 #include "menus/level_select/level_select_screens.h"
@@ -8,6 +9,11 @@
 #include "menus/main_menu/main_menu_view_controller.h"
 #include "menus/new_awards/new_awards_view_controller.h"
 #include "menus/options/options_view_controller.h"
+#include "menus/plus/plus_overlay_pages.h"
+#include "menus/plus/plus_virgin_view_controller.h"
+#include "menus/progression/transition_screen_factory.h"
+#include "online/library/vantrel_library_application_addon.h"
+#include "online/library/vantrel_library_view_controller.h"
 #include "menus/progression/transition_screen_factory.h"
 #include "menus/room_score/room_score_view_controller.h"
 
@@ -18,6 +24,8 @@ void installZandoro2Screens(Zandoro2ApplicationController::Parts& parts) {
         return dynamic_cast<const MainMenuViewController*>(&screen) != nullptr;
     };
     parts.makeMainMenu = [](std::shared_ptr<LevelDataSource> levelData) {
+        // The network overlay's awards and leaderboards pages show the game over the same catalogue.
+        registerPlusOverlayPages(levelData);
         return MainMenuViewController::create(std::move(levelData));
     };
     parts.isMainMenu = isMainMenu;
@@ -25,9 +33,11 @@ void installZandoro2Screens(Zandoro2ApplicationController::Parts& parts) {
         return dynamic_cast<const GameViewController*>(&screen) != nullptr;
     };
 
-    // What the main menu opens. The game library and the new-awards screen install their makers here
-    // as they join the program; until then the menu opens nothing for them.
+    // What the main menu opens. The new-awards screen installs its maker here as it joins the program;
+    // until then the menu opens nothing for it.
     MainMenuScreens& menu = MainMenuScreens::installed();
+    menu.gameLibrary = [] { return VantrelLibraryViewController::create(); };
+    menu.newGamesCount = [] { return VantrelLibraryApplicationAddon::sharedAddon()->newContentCount(); };
     menu.levelSelect = [](LevelDataSource::Ptr levelData, bool startImmediately) {
         return LevelSelectViewController::create(std::move(levelData), startImmediately);
     };
@@ -71,8 +81,12 @@ void installZandoro2Screens(Zandoro2ApplicationController::Parts& parts) {
         options->setBackgroundImage(std::move(background));
         return options;
     };
+    game.networkIntroduction = [] { return PlusVirginViewController::create(); };
     game.isMainMenu = isMainMenu;
     game.isLevelSelect = [](const ui::ViewController& screen) {
         return dynamic_cast<const LevelSelectViewController*>(&screen) != nullptr;
     };
+
+    // The end of the game: after the level that completes it, and replayed from the level select.
+    TransitionScreenFactory::installed().gameOver = [] { return GameOverViewController::create(); };
 }

@@ -15,6 +15,7 @@
 #include "menus/main_menu/main_menu_view_controller.h"
 #include "menus/new_awards/new_awards_view_controller.h"
 #include "menus/options/options_view_controller.h"
+#include "menus/plus/plus_virgin_view_controller.h"
 #include "menus/progression/award_conditions.h"
 #include "menus/progression/awards.h"
 #include "menus/room_score/room_score_view_controller.h"
@@ -127,12 +128,24 @@ protected:
 
     /// What shows between levels, in order ("new awards: <names>", "room score: <mine> / <best> / <par>"),
     /// each left by its next button once its panel has slid in, until the game screen is on top again.
+    /// The network's introduction, shown once to a player who never joined, is left by No Thanks once
+    /// its countdown has run and is counted in `introductions`, not listed.
     std::vector<std::string> passInterstitials() {
         std::vector<std::string> seen;
-        for (int screens = 0; screens < 4 && !topAs<GameViewController>(); ++screens) {
-            if (!framesUntil([&] { return topAs<NewAwardsViewController>() || topAs<RoomScoreViewController>(); }, 200))
+        for (int screens = 0; screens < 5 && !topAs<GameViewController>(); ++screens) {
+            if (!framesUntil([&] {
+                    return topAs<NewAwardsViewController>() || topAs<RoomScoreViewController>() ||
+                           topAs<PlusVirginViewController>();
+                }, 200))
                 break;
             ui::ViewController* screen = top();
+            if (topAs<PlusVirginViewController>()) {
+                ++introductions;
+                frames(200); // No Thanks counts down four seconds first
+                tap(centreOf(PlusVirginViewController::kNoThanksTag));
+                framesUntil([&] { return top() != screen; }, 100);
+                continue;
+            }
             if (auto* awards = topAs<NewAwardsViewController>()) {
                 std::string names;
                 for (unsigned award : awards->awards())
@@ -164,6 +177,7 @@ protected:
     }
 
     std::vector<Press> presses; ///< every press of this run, in order
+    int introductions = 0;      ///< network introductions passed
 
 private:
     void deliver() {
@@ -325,6 +339,7 @@ TEST_F(GameProgramTest, FromTheMainMenuTheTutorialPlaysLevelAfterLevelAndItsProg
             << between[0];
         EXPECT_EQ(between[1], "room score: " + std::to_string(total) + " / - / 8");
     }
+    EXPECT_LE(introductions, 1) << "the network's introduction shows once at most";
     // The room's end unlocks the next room, whose first level follows on the same game screen.
     const LevelDataSource& catalogue = *controller->levelData();
     ASSERT_TRUE(catalogue.roomIsComplete(0));
