@@ -4,7 +4,6 @@
 #include "menus/room_score/score_view.h"
 #include "menus/room_score/screen_connectivity.h"
 #include "menus/room_score/social_posts.h"
-#include "online/kit/kit_ui.h"
 #include "online/plus_application_addon.h"
 #include "platform/localization.h"
 #include "platform/ui/button.h"
@@ -252,12 +251,7 @@ void RoomScoreViewController::leaderboardButtonClicked() {
         showConnectionAlert("You must connect to a Wi-Fi or cellular network to view the leaderboard.");
         return;
     }
-    const unsigned index = unsigned(*m_leaderboardIndex);
-    auto open = [index](const std::any&) { plus::KitUI::shared().openOverlay(plus::leaderboardPath(index)); };
-    if (m_leaderboards->requiresLoginToViewLeaderboards())
-        PlusApplicationAddon::loginWithSuccessTarget(nullptr, open);
-    else
-        open({});
+    m_leaderboards->showChromeForLeaderboardWithIndex(unsigned(*m_leaderboardIndex));
 }
 
 void RoomScoreViewController::facebookButtonClicked() {

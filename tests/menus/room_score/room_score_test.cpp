@@ -6,6 +6,7 @@
 #include "menus/room_score/room_score_view_controller.h"
 #include "menus/room_score/score_view.h"
 #include "online/kit/kit_ui.h"
+#include "online/kit/local_kit.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
@@ -119,6 +120,44 @@ TEST_F(RoomScoreTest, TheBestScoreBoxWaitsWithItsSpinnerUntilTheAnswer) {
     step();
     EXPECT_EQ(text(best), "-");
     EXPECT_FALSE(best->scoreLabel()->isHidden());
+}
+
+/// The network's leaderboards kept on this computer for the test's life.
+class LocalLeaderboards {
+public:
+    LocalLeaderboards() : kit(std::make_shared<plus::LocalKit>(m_dir.file("plus"))) {
+        kit->setDelegate(m_delegate);
+        plus::Kit::setShared(kit);
+    }
+    ~LocalLeaderboards() { plus::Kit::setShared(nullptr); }
+    class Delegate : public plus::KitDelegate {
+    public:
+        std::string clientKey() override { return "ck"; }
+        online::Secret clientSecret() override { return online::Secret("cs"); }
+        bool currentUserMayLogOut() override { return true; }
+    };
+    test::TempDir m_dir;
+    std::shared_ptr<Delegate> m_delegate = std::make_shared<Delegate>();
+    std::shared_ptr<plus::LocalKit> kit;
+};
+
+TEST_F(RoomScoreTest, TheBestScoreIsTheFewestRagdollsOnTheRoomsLeaderboard) {
+    LocalLeaderboards network;
+    bool loggedIn = false;
+    network.kit->login({"Ann", "", true}, [&](const plus::KitResult& r) { loggedIn = r.ok(); });
+    for (int i = 0; i < 20 && !loggedIn; ++i)
+        step(0.05);
+    ASSERT_TRUE(loggedIn);
+    network.kit->submitScore(*network.kit->currentUser(), 2, 9);
+    network.kit->submitScore(*network.kit->currentUser(), 2, 6);
+    network.kit->submitScore(*network.kit->currentUser(), 0, 3);
+    step();
+
+    auto screen = open(1); // the Tin Room: board 2
+    for (int i = 0; i < 20 && !screen->bestScoreView()->score(); ++i)
+        step(0.05);
+    EXPECT_EQ(text(screen->bestScoreView()), "6");
+    EXPECT_EQ(screen->bestScoreView()->scoreColor(), ui::Color::black());
 }
 
 TEST_F(RoomScoreTest, ScoresAreCappedAt999InEveryBox) {
