@@ -17,6 +17,7 @@
 #include "online/plus_application_addon.h"
 #include "online/plus_aware_view_controller.h"
 #include "online/plus_leaderboards.h"
+#include "online/storage/plus_backend2.h"
 #include "platform/device.h"
 #include "platform/localization.h"
 #include "platform/log.h"
@@ -161,8 +162,9 @@ void Zandoro2ApplicationController::doHeavyInitialization() {
     sendAnalyticsEvent("OPTION_SET_MUSIC?STATE=%s&STARTUP=YES", onOff(m_options->isMusicOn()));
     sendAnalyticsEvent("OPTION_SET_LASER_SIGHT?STATE=%s&STARTUP=YES", onOff(m_options->isLaserSightOn()));
 
-    zd2::UserData::init(m_parts.openUserDataStore ? m_parts.openUserDataStore()
-                                                  : zd2::createLocalUserDataStore());
+    zd2::UserData::init(m_parts.openUserDataStore
+                            ? m_parts.openUserDataStore()
+                            : new storage::PlusBackend2("userdata", zd2::kUserDataDir, zd2::kUserDataSaltVersion));
     m_userData = std::make_unique<zd2::UserData>();
 
     m_options->setCurrentMusicTrack("music/zd2-main-theme.mp3");
