@@ -125,6 +125,26 @@ inline const std::vector<Solution>& recordedSolutions() {
          {{{20, 150, 230}, {260, 430, 290}, {380, 350, 270}},
           {{20, 150, 230}, {260, 430, 290}, {380, 330, 270}},
           {{20, 150, 230}, {260, 430, 290}, {380, 350, 290}}}},
+        // Copper Room: pressure: steam jets, a drain well, a pipe, pressure tanks and a valve
+        {"Copper Room", "Steam Vent", oneShot({{320, 145}, {335, 145}, {365, 145}})},
+        {"Copper Room", "Suction", oneShot({{120, 280}, {130, 270}, {110, 290}})},
+        {"Copper Room", "Pipeline", oneShot({{110, 185}, {115, 180}, {105, 190}})},
+        {"Copper Room", "Under Pressure",
+         {{{20, 300, 200}, {120, 400, 100}}, {{20, 250, 220}, {120, 420, 85}}, {{20, 330, 190}, {120, 380, 115}}}},
+        {"Copper Room", "Blowout", oneShot({{365, 220}, {365, 235}, {380, 235}}), 250, "pressure tank"},
+        {"Copper Room", "Pressure Valve",
+         {{{20, 425, 100}, {200, 320, 265}}, {{20, 425, 100}, {200, 305, 265}}, {{20, 410, 85}, {200, 245, 160}}}},
+        // Silver Room: pipes that carry ragdolls through walls, up tubes and into other cannons
+        {"Silver Room", "Drain", oneShot({{220, 275}, {220, 240}, {255, 275}})},
+        {"Silver Room", "U-Bend", oneShot({{105, 285}, {105, 260}, {430, 285}})},
+        {"Silver Room", "Siphon", oneShot({{150, 205}, {185, 205}, {150, 240}})},
+        {"Silver Room", "Gurgle", oneShot({{325, 205}, {360, 205}, {325, 240}})},
+        {"Silver Room", "Backflow",
+         {{{20, 150, 240}, {80, 430, 135}}, {{20, 150, 240}, {80, 465, 135}}, {{20, 115, 240}, {80, 430, 135}}}},
+        {"Silver Room", "Plumbers Nightmare",
+         {{{20, 290, 240}, {80, 290, 205}, {140, 465, 240}},
+          {{20, 290, 240}, {80, 290, 205}, {140, 465, 205}},
+          {{20, 255, 240}, {80, 290, 205}, {140, 465, 240}}}},
     };
     return all;
 }
