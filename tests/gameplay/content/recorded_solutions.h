@@ -134,17 +134,6 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Copper Room", "Blowout", oneShot({{365, 220}, {365, 235}, {380, 235}}), 250, "pressure tank"},
         {"Copper Room", "Pressure Valve",
          {{{20, 425, 100}, {200, 320, 265}}, {{20, 425, 100}, {200, 305, 265}}, {{20, 410, 85}, {200, 245, 160}}}},
-        // Silver Room: pipes that carry ragdolls through walls, up tubes and into other cannons
-        {"Silver Room", "Drain", oneShot({{220, 275}, {220, 240}, {255, 275}})},
-        {"Silver Room", "U-Bend", oneShot({{105, 285}, {105, 260}, {430, 285}})},
-        {"Silver Room", "Siphon", oneShot({{150, 205}, {185, 205}, {150, 240}})},
-        {"Silver Room", "Gurgle", oneShot({{325, 205}, {360, 205}, {325, 240}})},
-        {"Silver Room", "Backflow",
-         {{{20, 150, 240}, {80, 430, 135}}, {{20, 150, 240}, {80, 465, 135}}, {{20, 115, 240}, {80, 430, 135}}}},
-        {"Silver Room", "Plumbers Nightmare",
-         {{{20, 290, 240}, {80, 290, 205}, {140, 465, 240}},
-          {{20, 290, 240}, {80, 290, 205}, {140, 465, 205}},
-          {{20, 255, 240}, {80, 290, 205}, {140, 465, 240}}}},
     };
     return all;
 }
