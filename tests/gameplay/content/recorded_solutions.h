@@ -111,6 +111,20 @@ inline const std::vector<Solution>& recordedSolutions() {
          {{{20, 150, 230}, {260, 430, 290}, {380, 350, 270}},
           {{20, 150, 230}, {260, 430, 290}, {380, 330, 270}},
           {{20, 150, 230}, {260, 430, 290}, {380, 350, 290}}}},
+        // Mercury Room: quicksilver that floats ragdolls, rises and falls, works a switch and carries a cannon;
+        // gravity turned upside down
+        {"Mercury Room", "Quicksilver", oneShot({{260, 210}, {235, 210}, {260, 185}}), 300},
+        {"Mercury Room", "Retrograde", oneShot({{235, 85}, {210, 85}, {260, 85}})},
+        {"Mercury Room", "Thermometer", {{{60, 210, 85}}, {{80, 210, 85}}, {{60, 185, 85}}}, 300},
+        {"Mercury Room", "Mercury Switch",
+         {{{20, 210, 310}, {220, 360, 110}}, {{20, 185, 285}, {220, 360, 110}}, {{20, 210, 310}, {220, 335, 85}}}},
+        {"Mercury Room", "Messenger",
+         {{{20, 360, 235}, {140, 300, 250}}, {{20, 360, 235}, {140, 300, 260}}, {{20, 360, 235}, {140, 300, 240}}},
+         300},
+        {"Mercury Room", "Philosophers Stone",
+         {{{20, 160, 310}, {150, 360, 110}, {230, 435, 185}},
+          {{20, 160, 310}, {150, 360, 110}, {230, 435, 160}},
+          {{20, 160, 310}, {150, 360, 110}, {230, 410, 160}}}},
     };
     return all;
 }
