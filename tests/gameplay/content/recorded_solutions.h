@@ -134,6 +134,20 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Copper Room", "Blowout", oneShot({{365, 220}, {365, 235}, {380, 235}}), 250, "pressure tank"},
         {"Copper Room", "Pressure Valve",
          {{{20, 425, 100}, {200, 320, 265}}, {{20, 425, 100}, {200, 305, 265}}, {{20, 410, 85}, {200, 245, 160}}}},
+        // Mercury Room: quicksilver that floats ragdolls, rises and falls, works a switch and carries a cannon;
+        // gravity turned upside down
+        {"Mercury Room", "Quicksilver", oneShot({{260, 210}, {235, 210}, {260, 185}}), 300},
+        {"Mercury Room", "Retrograde", oneShot({{235, 85}, {210, 85}, {260, 85}})},
+        {"Mercury Room", "Thermometer", {{{60, 210, 85}}, {{80, 210, 85}}, {{60, 185, 85}}}, 300},
+        {"Mercury Room", "Mercury Switch",
+         {{{20, 210, 310}, {220, 360, 110}}, {{20, 185, 285}, {220, 360, 110}}, {{20, 210, 310}, {220, 335, 85}}}},
+        {"Mercury Room", "Messenger",
+         {{{20, 360, 235}, {140, 300, 250}}, {{20, 360, 235}, {140, 300, 260}}, {{20, 360, 235}, {140, 300, 240}}},
+         300},
+        {"Mercury Room", "Philosophers Stone",
+         {{{20, 160, 310}, {150, 360, 110}, {230, 435, 185}},
+          {{20, 160, 310}, {150, 360, 110}, {230, 435, 160}},
+          {{20, 160, 310}, {150, 360, 110}, {230, 410, 160}}}},
     };
     return all;
 }
