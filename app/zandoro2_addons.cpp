@@ -1,6 +1,7 @@
 #include "app/zandoro2_addons.h"
 
 #include "online/full_version_plus_application_addon.h"
+#include "online/library/vantrel_library_application_addon.h"
 #include "shell/device_information_application_addon.h"
 #include "shell/gl_view_fix_addon.h"
 #include "shell/sound_manager_application_addon.h"
@@ -9,7 +10,7 @@ std::vector<AddonRegistration> zandoro2AddonTable() {
     return {
         {"FullVersionPlusApplicationAddon",
          [] { return std::make_shared<FullVersionPlusApplicationAddon>(); }},
-        // 2: VantrelLibraryApplicationAddon::sharedAddon(), with the game library.
+        {"VantrelLibraryApplicationAddon", [] { return VantrelLibraryApplicationAddon::sharedAddon(); }},
         {"DeviceInformationApplicationAddon",
          [] { return DeviceInformationApplicationAddon::sharedDeviceInformation(); }},
         {"GLViewFixAddon", [] { return std::make_shared<GLViewFixAddon>(); }},
