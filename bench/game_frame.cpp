@@ -4,7 +4,10 @@
 // level (data/bench/stress.lvl: cannons firing by themselves into a yard of crates, balls, chains and a
 // windmill) and bench/scene253.lvl (253 bodies, the scene bench/love_scene253 builds for LÖVE; run
 // bench/compare-love for the two side by side). Reported per frame: the time (glFinish included, so a
-// software renderer's work counts), GL draw calls, and the process's peak memory so far.
+// software renderer's work counts), GL draw calls, C++ allocations (operator new, every thread), the
+// process's peak resident memory so far (peak_MB: with Mesa's software renderer about 90 MB of that is
+// its shared library code, mostly LLVM) and the peak of the process's own anonymous memory (anon_MB:
+// heap, stacks, GL buffers), sampled every 25 frames.
 
 #include "core/event.h"
 #include "gameplay/game.h"
@@ -18,11 +21,44 @@
 #include "shell/zandoro2_gl_view.h"
 
 #include <GLES/gl.h>
+#include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <sys/resource.h>
+
+namespace {
+std::atomic<unsigned long long> g_allocations{0};
+} // namespace
+
+// Counted, then served by malloc as usual (GCC cannot see that the two pair up).
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -33,6 +69,23 @@ double peakMegabytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0;
+}
+
+/// The process's anonymous resident memory now (RssAnon), in MB; 0 when it cannot be read.
+double anonymousMegabytes() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (f == nullptr)
+        return 0;
+    char line[256];
+    double kb = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, "RssAnon:", 8) == 0) {
+            kb = std::atof(line + 8);
+            break;
+        }
+    }
+    std::fclose(f);
+    return kb / 1024.0;
 }
 
 /// The program's window with the game view as its only view, on a stepped clock.
@@ -123,14 +176,27 @@ void runLevel(benchmark::State& state, const std::string& path) {
         p->frame();
     const long frames_before = p->view->frameCount();
     const unsigned long long calls_before = opengl::drawCallCount();
-    for (auto _ : state)
+    const unsigned long long allocations_before = g_allocations.load();
+    double anon = anonymousMegabytes();
+    long n = 0;
+    for (auto _ : state) {
         p->frame();
+        if (++n % 25 == 0) {
+            state.PauseTiming();
+            anon = std::max(anon, anonymousMegabytes());
+            state.ResumeTiming();
+        }
+    }
+    const unsigned long long allocations = g_allocations.load() - allocations_before;
     const double frames = double(p->view->frameCount() - frames_before);
-    if (frames > 0)
+    if (frames > 0) {
         state.counters["draw_calls"] = double(opengl::drawCallCount() - calls_before) / frames;
+        state.counters["cpp_allocs"] = double(allocations) / frames;
+    }
     state.counters["frames_drawn"] = frames;
     state.counters["state"] = zd2::g_game.getState();
     state.counters["peak_MB"] = peakMegabytes();
+    state.counters["anon_MB"] = anon;
 }
 
 void BM_StressLevelFrame(benchmark::State& state) {

@@ -146,31 +146,32 @@ void BumpmappedRenderInfo::render() const {
 }
 
 bool BumpmappedRenderInfo::batchState(BatchState& state) const {
-    if (!opengl::QuadBatch::canPlace(model) || opengl::r_bump_dot3 == nullptr) {
+    if (!opengl::QuadBatch::canPlace(model) || opengl::r_bump_dot3_vertex_light == nullptr) {
         return false;
     }
-    state.renderer = opengl::r_bump_dot3;
+    // The light travels with each quad's vertices; the surface colour is the run's.
+    state.renderer = opengl::r_bump_dot3_vertex_light;
     state.unit0 = normal_map != nullptr ? normal_map->m_object : nullptr;
     state.frame0 = normal_map != nullptr ? normal_map->m_frame : 0;
     state.unit1 = texture != nullptr ? texture->m_object : nullptr;
     state.frame1 = texture != nullptr ? texture->m_frame : 0;
-    const Vector4<float> packed = opengl::RendererBumpDOT3::packLightVector(light);
-    state.constant[0] = packed.x;
-    state.constant[1] = packed.y;
-    state.constant[2] = packed.z;
-    state.constant[3] = packed.w;
+    const Vector4<float> tinted = opengl::RendererBumpDOT3::tint(color);
+    state.constant[0] = tinted.x;
+    state.constant[1] = tinted.y;
+    state.constant[2] = tinted.z;
+    state.constant[3] = tinted.w;
     state.last_unit = 1;
     return true;
 }
 
 void BumpmappedRenderInfo::beginBatch() const {
-    opengl::RendererMgr::bindRenderer(opengl::r_bump_dot3);
-    opengl::r_bump_dot3->setTextures(texture, normal_map);
-    opengl::r_bump_dot3->setLocalLightVector(light);
+    opengl::RendererMgr::bindRenderer(opengl::r_bump_dot3_vertex_light);
+    opengl::r_bump_dot3_vertex_light->setTextures(texture, normal_map);
+    opengl::r_bump_dot3_vertex_light->setSurfaceColor(opengl::RendererBumpDOT3::tint(color));
 }
 
 void BumpmappedRenderInfo::addToBatch(opengl::QuadBatch& batch) const {
-    batch.addNormalizedQuad(model, tex_origin, tex_size, tex_angle, opengl::RendererBumpDOT3::tint(color));
+    batch.addNormalizedQuad(model, tex_origin, tex_size, tex_angle, opengl::RendererBumpDOT3::packLightVector(light));
 }
 
 float ParticleRenderInfo::m_last_size = 0.0f;

@@ -4,6 +4,7 @@
 #include "media/opengl/pixel_scale.h"
 #include "services/globals.h"
 #include "services/ode_init.h"
+#include "services/render_manager.h"
 #include "platform/ui/touch.h"
 #include "shell/gl_state.h"
 
@@ -130,7 +131,12 @@ bool Zandoro2GLView::bindFramebuffer() {
 void Zandoro2GLView::present() {
     leaveGameGLState();
     if (m_direct) {
-        presentToWindow();
+        // An empty render queue draws nothing, not even a clear: the view's own framebuffer would
+        // have kept the last frame, and so does the window when nothing is presented.
+        if (m_game == &liveGame() && zd2::g_render_mgr.drawnItems().empty())
+            leaveWindowFramebuffer();
+        else
+            presentToWindow();
         return;
     }
     restoreFramebuffer();

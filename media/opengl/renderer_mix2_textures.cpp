@@ -165,4 +165,38 @@ void RendererBumpDOT3::setColor(const Vector4<float>& color) {
     ZD_GL(glColor4f(c.x, c.y, c.z, c.w));
 }
 
+void RendererBumpDOT3VertexLight::passBegin() {
+    TextureUnit *unit0, *unit1;
+    if (!units(unit0, unit1)) {
+        return;
+    }
+    unit1->enable2D();
+    unit0->setCombineMode(COMBINE_COLOR, MODE_DOT3_RGB);
+    unit0->setCombineMode(COMBINE_ALPHA, MODE_MODULATE);
+    unit0->setCombineSource(COMBINE_BOTH, 0, SOURCE_TEXTURE, OPERAND_OWN);
+    unit0->setCombineSource(COMBINE_BOTH, 1, SOURCE_PRIMARY_COLOR, OPERAND_OWN);
+    unit1->setCombineMode(COMBINE_COLOR, MODE_INTERPOLATE);
+    unit1->setCombineSource(COMBINE_COLOR, 0, SOURCE_CONSTANT, OPERAND_OWN);
+    unit1->setCombineSource(COMBINE_COLOR, 1, SOURCE_TEXTURE, OPERAND_OWN);
+    unit1->setCombineSource(COMBINE_COLOR, 2, SOURCE_PREVIOUS, OPERAND_OWN);
+    unit1->setCombineMode(COMBINE_ALPHA, MODE_MODULATE);
+    unit1->setCombineSource(COMBINE_ALPHA, 0, SOURCE_CONSTANT, OPERAND_OWN);
+    unit1->setCombineSource(COMBINE_ALPHA, 1, SOURCE_TEXTURE, OPERAND_OWN);
+}
+
+void RendererBumpDOT3VertexLight::setTextures(const Texture* color_texture, const Texture* normal_map) {
+    TextureUnit *unit0, *unit1;
+    if (!units(unit0, unit1)) {
+        return;
+    }
+    unit0->bind(normal_map, nullptr);
+    unit1->bind(color_texture, nullptr);
+}
+
+void RendererBumpDOT3VertexLight::setSurfaceColor(const Vector4<float>& tinted) {
+    if (TextureUnit* unit1 = TextureMgr::getUnit(1)) {
+        unit1->setCombineConstant(tinted);
+    }
+}
+
 } // namespace opengl

@@ -6,6 +6,7 @@
 #include "platform/ui/run_loop.h"
 #include "platform/ui/view_controller.h"
 
+#include <GLES/gl.h>
 #include <SDL.h>
 
 namespace platform::ui {
@@ -202,6 +203,11 @@ void Application::presentDirect(View& view) {
     m_directView = view.weak_from_this();
     if (m_window)
         m_window->markDisplayed();
+    // A headless window's swap does nothing: nothing would hold the frames back, and a software
+    // renderer's queued frames, with their copies of the vertex arrays, would pile up. A window's own
+    // swap keeps the frames in flight few.
+    if (m_options.headless)
+        glFinish();
     m_context->present();
 }
 

@@ -173,8 +173,12 @@ bool GLView::bindWindowFramebuffer() {
     return true;
 }
 
-void GLView::presentToWindow() {
+void GLView::leaveWindowFramebuffer() {
     fbo().bind(GL_FRAMEBUFFER_OES, GLuint(m_windowPrevious));
+}
+
+void GLView::presentToWindow() {
+    leaveWindowFramebuffer();
     if (Application* app = Application::shared())
         app->presentDirect(*this);
     if (!m_textureStale) {

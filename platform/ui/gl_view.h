@@ -49,6 +49,9 @@ public:
     /// Shows what was drawn into the window since `bindWindowFramebuffer` (Application::presentDirect),
     /// rebinds what was bound before, and notes that this view's texture no longer holds the frame.
     void presentToWindow();
+    /// Rebinds what was bound before `bindWindowFramebuffer` without showing anything: the window keeps
+    /// showing its last frame (for a frame that drew nothing).
+    void leaveWindowFramebuffer();
     /// Whether the texture is older than the last frame this view drew into the window.
     bool textureIsStale() const { return m_textureStale; }
     /// Draws the current frame into the view's framebuffer again, for a composite or a snapshot that
