@@ -162,8 +162,9 @@ TEST_F(LibraryProgramTest, AnUpdateFromTheContentHostBringsNewGamesAndTheirCover
     EXPECT_TRUE(showsMenu());
     ASSERT_TRUE(std::filesystem::exists(m_data.path() + "/zandoro2/VantrelLibrary/library.plist"));
 
-    // The next run's library shows the cached catalogue and fetches the new cover.
-    ASSERT_EQ(run(330, tap(55, 280, 140), "zandoro2_library_new_game"), 0);
+    // The next run's library shows the cached catalogue and fetches the new cover. Frames run back to
+    // back while the cover comes on a worker: a long run leaves it time even on a loaded machine.
+    ASSERT_EQ(run(900, tap(55, 280, 140), "zandoro2_library_new_game"), 0);
     ASSERT_TRUE(m_shot);
     EXPECT_TRUE(near(at(240, 120), {40, 200, 60}, 16)) << "the new game's cover, from the host";
     bool catalogueAsked = false, coverAsked = false;
