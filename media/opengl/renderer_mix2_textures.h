@@ -58,6 +58,10 @@ public:
     void setLocalLightVector(const Vector3<float>& light);
     /// The vertex colour, tinted to the lit surface colour.
     void setColor(const Vector4<float>& color);
+    /// The light direction packed into 0..1, as unit 0's constant holds it.
+    static Vector4<float> packLightVector(const Vector3<float>& light);
+    /// The colour setColor hands GL.
+    static Vector4<float> tint(const Vector4<float>& color);
 };
 
 } // namespace opengl

@@ -184,9 +184,24 @@ void Application::handle(const void* event) {
 void Application::display() {
     if (!m_window || !m_context)
         return;
+    if (auto direct = m_directView.lock();
+        direct && Compositor::showsAlone(*m_window, *direct, m_window->bounds().size)) {
+        m_window->markDisplayed();
+        return;
+    }
+    m_directView.reset();
     m_context->makeCurrent();
     m_compositor.render(*m_window, m_context->width(), m_context->height(), m_window->bounds().size);
     m_window->markDisplayed();
+    m_context->present();
+}
+
+void Application::presentDirect(View& view) {
+    if (!m_context)
+        return;
+    m_directView = view.weak_from_this();
+    if (m_window)
+        m_window->markDisplayed();
     m_context->present();
 }
 
@@ -204,6 +219,7 @@ bool Application::saveScreenshot(const std::string& path) {
     if (m_window)
         m_compositor.render(*m_window, m_context->width(), m_context->height(), m_window->bounds().size);
     bool ok = m_context->savePNG(path);
+    m_directView.reset();
     if (m_window)
         m_window->markDisplayed();
     m_context->present();

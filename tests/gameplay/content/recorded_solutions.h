@@ -79,6 +79,26 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Nickel Room", "Spring Loaded", oneShot({{260, 120}, {270, 130}, {250, 120}})},
         {"Nickel Room", "Piston", {{{90, 405, 110}}, {{90, 430, 110}}, {{90, 405, 85}}}},
         {"Nickel Room", "Bumpers", oneShot({{185, 250}, {200, 250}, {200, 235}, {170, 220}})},
+        // Silver Room: pipes that carry ragdolls through walls, up tubes and into other cannons
+        {"Silver Room", "Drain", oneShot({{220, 275}, {220, 240}, {255, 275}})},
+        {"Silver Room", "U-Bend", oneShot({{105, 285}, {105, 260}, {430, 285}})},
+        {"Silver Room", "Siphon", oneShot({{150, 205}, {185, 205}, {150, 240}})},
+        {"Silver Room", "Gurgle", oneShot({{325, 205}, {360, 205}, {325, 240}})},
+        {"Silver Room", "Backflow",
+         {{{20, 150, 240}, {80, 430, 135}}, {{20, 150, 240}, {80, 465, 135}}, {{20, 115, 240}, {80, 430, 135}}}},
+        {"Silver Room", "Plumbers Nightmare",
+         {{{20, 290, 240}, {80, 290, 205}, {140, 465, 240}},
+          {{20, 290, 240}, {80, 290, 205}, {140, 465, 205}},
+          {{20, 255, 240}, {80, 290, 205}, {140, 465, 240}}}},
+        // Iron Room: weak or no gravity, magnets that pull and push, and cannons adrift in space
+        {"Iron Room", "Moonwalk", oneShot({{260, 235}, {285, 260}, {235, 210}}), 300},
+        {"Iron Room", "Lodestone", oneShot({{60, 260}, {60, 235}, {85, 235}}), 300},
+        {"Iron Room", "Repulsor", oneShot({{410, 235}, {435, 235}, {385, 235}})},
+        {"Iron Room", "Orbit", oneShot({{110, 230}, {120, 230}, {100, 230}})},
+        {"Iron Room", "Space Oddity",
+         {{{20, 260, 260}, {80, 335, 160}}, {{20, 260, 260}, {80, 335, 135}}, {{20, 260, 260}, {80, 310, 135}}}},
+        {"Iron Room", "Ground Control",
+         {{{20, 85, 260}, {70, 440, 260}}, {{20, 85, 260}, {60, 440, 260}}, {{20, 85, 260}, {70, 410, 260}}}},
         // Zinc Room: machines that remember: pegs, a turning wheel, switches, a ratchet and a lock with two keys
         {"Zinc Room", "Ball Drop", oneShot({{100, 230}, {105, 230}, {100, 225}}), 300},
         {"Zinc Room", "Gear Gate", oneShot({{380, 235}, {375, 230}, {385, 230}})},
@@ -102,17 +122,6 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Copper Room", "Blowout", oneShot({{365, 220}, {365, 235}, {380, 235}}), 250, "pressure tank"},
         {"Copper Room", "Pressure Valve",
          {{{20, 425, 100}, {200, 320, 265}}, {{20, 425, 100}, {200, 305, 265}}, {{20, 410, 85}, {200, 245, 160}}}},
-        // Silver Room: pipes that carry ragdolls through walls, up tubes and into other cannons
-        {"Silver Room", "Drain", oneShot({{220, 275}, {220, 240}, {255, 275}})},
-        {"Silver Room", "U-Bend", oneShot({{105, 285}, {105, 260}, {430, 285}})},
-        {"Silver Room", "Siphon", oneShot({{150, 205}, {185, 205}, {150, 240}})},
-        {"Silver Room", "Gurgle", oneShot({{325, 205}, {360, 205}, {325, 240}})},
-        {"Silver Room", "Backflow",
-         {{{20, 150, 240}, {80, 430, 135}}, {{20, 150, 240}, {80, 465, 135}}, {{20, 115, 240}, {80, 430, 135}}}},
-        {"Silver Room", "Plumbers Nightmare",
-         {{{20, 290, 240}, {80, 290, 205}, {140, 465, 240}},
-          {{20, 290, 240}, {80, 290, 205}, {140, 465, 205}},
-          {{20, 255, 240}, {80, 290, 205}, {140, 465, 240}}}},
     };
     return all;
 }
