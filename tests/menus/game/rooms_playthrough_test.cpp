@@ -1,6 +1,7 @@
-// The metal rooms played through on one game screen as a player plays them: the earlier rooms already
-// complete, each level's recorded solution (tests/gameplay/content) fired after its intro, the next
-// level following in place to the room's end, and the next room's first level after it.
+// Every room after the tutorial played through on one game screen as a player plays it: the earlier
+// rooms already complete, each level's recorded solution (tests/gameplay/content) fired after its intro,
+// the next level following in place to the room's end with every best score stored, and the next room's
+// first level after it.
 
 #include "game_fixture.h"
 #include "gameplay/content/recorded_solutions.h"
@@ -54,7 +55,8 @@ TEST_P(RoomPlaythroughTest, TheRoomPlaysLevelAfterLevelIntoTheNextRoom) {
                 frame = tap.frame;
                 shoot(tap.x, tap.y);
             }
-            won = passUntil([&] { return log.starting("levelComplete").size() > wins; }, solution->budget);
+            // A little longer than the solution needs alone: the screen's own passes come in between.
+            won = passUntil([&] { return log.starting("levelComplete").size() > wins; }, solution->budget + 50);
         }
         ASSERT_TRUE(won) << "no recorded solution won " << level;
         EXPECT_EQ(zd2::g_game.m_ragdolls_fired, solution->shots());
@@ -70,7 +72,9 @@ TEST_P(RoomPlaythroughTest, TheRoomPlaysLevelAfterLevelIntoTheNextRoom) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rooms, RoomPlaythroughTest, ::testing::Values("Nickel Room", "Zinc Room", "Copper Room"),
+INSTANTIATE_TEST_SUITE_P(Rooms, RoomPlaythroughTest,
+                         ::testing::Values("Tin Room", "Aluminum Room", "Brass Room", "Nickel Room", "Zinc Room",
+                                           "Copper Room", "Silver Room", "Iron Room", "Steel Room", "Mercury Room"),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              std::string out;
                              for (char c : info.param)
