@@ -7,6 +7,7 @@
 #include "gameplay/user_data.h"
 #include "gameplay/user_data_store.h"
 #include "menus/catalogue/advanced_bundle_level_data_source.h"
+#include "headless_program.h"
 #include "platform/paths.h"
 #include "platform/ui/image.h"
 #include "support/gl_fixture.h"
@@ -22,46 +23,11 @@
 
 namespace {
 
-class LevelSelectProgramTest : public ::testing::Test {
+class LevelSelectProgramTest : public app_test::HeadlessProgramTest {
 protected:
-    void SetUp() override {
-        m_program = platform::executableDir() + "/../app/zandoro2";
-        if (!std::filesystem::exists(m_program))
-            GTEST_SKIP() << "the program is not built: " << m_program;
-    }
-
-    /// Runs the program headless for `frames` with the scripted input in this test's data folder and
-    /// returns its exit status; the screenshot goes to test-output/<shot>.png.
-    int run(long frames, const std::vector<std::string>& input, const std::string& shot) {
-        std::string command = "XDG_DATA_HOME='" + m_data.path() + "' '" + m_program + "' --headless --frames " +
-                              std::to_string(frames) + " --screenshot '" + test::testOutputPath(shot + ".png") + "'";
-        for (const std::string& arg : input)
-            command += " '" + arg + "'";
-        command += " >/dev/null 2>&1";
-        std::filesystem::remove(test::testOutputPath(shot + ".png"));
-        const int status = std::system(command.c_str());
-        m_shot = platform::ui::Image::fromFile(test::testOutputPath(shot + ".png"));
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    static std::vector<std::string> tap(int x, int y, long frame) {
-        return {"--touch", std::to_string(x) + "," + std::to_string(y) + "@" + std::to_string(frame)};
-    }
-    static std::vector<std::string> drag(int x, int y0, int y1, long frame) {
-        return {"--drag", std::to_string(x) + "," + std::to_string(y0) + ":" + std::to_string(x) + "," +
-                              std::to_string(y1) + "@" + std::to_string(frame)};
-    }
-    static void add(std::vector<std::string>& input, const std::vector<std::string>& more) {
-        input.insert(input.end(), more.begin(), more.end());
-    }
     /// The main menu's Level Select button at frame 140.
     static std::vector<std::string> openLevelSelect() { return tap(240, 239, 140); }
 
-    /// RGB at a point of the last screenshot (points; the window has two pixels per point).
-    std::array<int, 3> at(int x, int y) const {
-        const auto& p = m_shot->pixels();
-        const std::size_t i = (std::size_t(y * 2) * std::size_t(m_shot->width()) + std::size_t(x * 2)) * 4;
-        return {p[i], p[i + 1], p[i + 2]};
-    }
     static bool brass(const std::array<int, 3>& c) { return c[0] > 150 && c[0] > c[2] + 60; }
     static bool teal(const std::array<int, 3>& c) { return c[1] > c[0] + 30 && c[2] > c[0] + 20; }
     static bool dark(const std::array<int, 3>& c) { return c[0] + c[1] + c[2] < 260; }
@@ -82,10 +48,6 @@ protected:
         data.setLastLevel("Tin Room", "Tin Can Alley");
         zd2::UserData::release();
     }
-
-    std::string m_program;
-    test::TempDir m_data;
-    platform::ui::Image::Ptr m_shot;
 };
 
 TEST_F(LevelSelectProgramTest, FromTheTopThroughEveryRoomToTheLockedOnes) {
@@ -100,7 +62,7 @@ TEST_F(LevelSelectProgramTest, FromTheTopThroughEveryRoomToTheLockedOnes) {
     std::vector<std::string> input = openLevelSelect();
     const long drags = 5 * long(AdvancedBundleLevelDataSource().roomCount());
     for (long i = 0; i < drags; ++i)
-        add(input, drag(220, 290, 30, 200 + 30 * i));
+        add(input, drag(220, 290, 220, 30, 200 + 30 * i));
     ASSERT_EQ(run(200 + 30 * drags + 60, input, "zandoro2_level_select_locked"), 0);
     EXPECT_TRUE(showsLevelSelect());
     EXPECT_TRUE(brass(at(215, 160))) << "the last room's padlock";

@@ -3,6 +3,7 @@
 // the close button return to the menu. Frames are 0.025 s; the menu is up and settled by frame 140.
 
 #include "online/net/base64.h"
+#include "headless_program.h"
 #include "platform/paths.h"
 #include "platform/plist/file_contents.h"
 #include "platform/plist/serialization.h"
@@ -25,42 +26,8 @@
 
 namespace {
 
-class LibraryProgramTest : public ::testing::Test {
+class LibraryProgramTest : public app_test::HeadlessProgramTest {
 protected:
-    void SetUp() override {
-        m_program = platform::executableDir() + "/../app/zandoro2";
-        if (!std::filesystem::exists(m_program))
-            GTEST_SKIP() << "the program is not built: " << m_program;
-    }
-
-    int run(long frames, const std::vector<std::string>& input, const std::string& shot) {
-        std::string command = "XDG_DATA_HOME='" + m_data.path() + "' XDG_CONFIG_HOME='" + m_data.path() +
-                              "/config' '" + m_program + "' --headless --frames " + std::to_string(frames) +
-                              " --screenshot '" + test::testOutputPath(shot + ".png") + "'";
-        for (const std::string& arg : input)
-            command += " '" + arg + "'";
-        command += " >/dev/null 2>&1";
-        std::filesystem::remove(test::testOutputPath(shot + ".png"));
-        const int status = std::system(command.c_str());
-        m_shot = platform::ui::Image::fromFile(test::testOutputPath(shot + ".png"));
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    static std::vector<std::string> tap(int x, int y, long frame) {
-        return {"--touch", std::to_string(x) + "," + std::to_string(y) + "@" + std::to_string(frame)};
-    }
-    static std::vector<std::string> drag(int x1, int y1, int x2, int y2, long frame) {
-        return {"--drag", std::to_string(x1) + "," + std::to_string(y1) + ":" + std::to_string(x2) + "," +
-                              std::to_string(y2) + "@" + std::to_string(frame)};
-    }
-    static void add(std::vector<std::string>& input, const std::vector<std::string>& more) {
-        input.insert(input.end(), more.begin(), more.end());
-    }
-    /// RGB at a point of the last screenshot (points; the window has two pixels per point).
-    std::array<int, 3> at(int x, int y) const {
-        const auto& p = m_shot->pixels();
-        const std::size_t i = (std::size_t(y * 2) * std::size_t(m_shot->width()) + std::size_t(x * 2)) * 4;
-        return {p[i], p[i + 1], p[i + 2]};
-    }
     static bool near(std::array<int, 3> a, std::array<int, 3> b, int tolerance = 24) {
         for (int i = 0; i < 3; ++i)
             if (std::abs(a[i] - b[i]) > tolerance)
@@ -73,10 +40,6 @@ protected:
         return logo[1] > logo[0] + 40 && plate[0] > plate[2] + 60;
     }
     bool showsLibrary() const { return near(at(240, 5), {255, 255, 255}, 6) && near(at(470, 300), {255, 255, 255}, 6); }
-
-    std::string m_program;
-    test::TempDir m_data;
-    platform::ui::Image::Ptr m_shot;
 };
 
 TEST_F(LibraryProgramTest, MoreGamesOpensOurCoversThatScrollShowDetailsAndClose) {

@@ -2,6 +2,7 @@
 // its screens opened and left, the options kept over a restart and the ragdoll's award for pokes.
 // Frames are 0.025 s; the menu is up and settled by frame 140.
 
+#include "headless_program.h"
 #include "platform/paths.h"
 #include "platform/ui/image.h"
 #include "support/gl_fixture.h"
@@ -18,40 +19,8 @@
 
 namespace {
 
-class MainMenuProgramTest : public ::testing::Test {
+class MainMenuProgramTest : public app_test::HeadlessProgramTest {
 protected:
-    void SetUp() override {
-        m_program = platform::executableDir() + "/../app/zandoro2";
-        if (!std::filesystem::exists(m_program))
-            GTEST_SKIP() << "the program is not built: " << m_program;
-    }
-
-    /// Runs the program headless for `frames` with the scripted input in this test's data folder and
-    /// returns its exit status; the screenshot goes to test-output/<shot>.png.
-    int run(long frames, const std::vector<std::string>& input, const std::string& shot) {
-        std::string command = "XDG_DATA_HOME='" + m_data.path() + "' '" + m_program + "' --headless --frames " +
-                              std::to_string(frames) + " --screenshot '" + test::testOutputPath(shot + ".png") + "'";
-        for (const std::string& arg : input)
-            command += " '" + arg + "'";
-        command += " >/dev/null 2>&1";
-        std::filesystem::remove(test::testOutputPath(shot + ".png"));
-        const int status = std::system(command.c_str());
-        m_shot = platform::ui::Image::fromFile(test::testOutputPath(shot + ".png"));
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    /// A tap at window points on a frame.
-    static std::vector<std::string> tap(int x, int y, long frame) {
-        return {"--touch", std::to_string(x) + "," + std::to_string(y) + "@" + std::to_string(frame)};
-    }
-    static void add(std::vector<std::string>& input, const std::vector<std::string>& more) {
-        input.insert(input.end(), more.begin(), more.end());
-    }
-    /// RGB at a point of the last screenshot (points; the window has two pixels per point).
-    std::array<int, 3> at(int x, int y) const {
-        const auto& p = m_shot->pixels();
-        const std::size_t i = (std::size_t(y * 2) * std::size_t(m_shot->width()) + std::size_t(x * 2)) * 4;
-        return {p[i], p[i + 1], p[i + 2]};
-    }
     bool showsMenu() const {
         auto logo = at(300, 95); // the title plate's teal
         auto plate = at(200, 230); // Level Select's wood
@@ -62,10 +31,6 @@ protected:
         std::ifstream in(m_data.path() + "/zandoro2/plus/pending.plist");
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-
-    std::string m_program;
-    test::TempDir m_data;
-    platform::ui::Image::Ptr m_shot;
 };
 
 TEST_F(MainMenuProgramTest, TheMenuComesAfterTheSplashAndEachButtonOpensItsScreenAndBackReturns) {

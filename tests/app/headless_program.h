@@ -1,0 +1,67 @@
+#pragma once
+// The game program itself, run headless in a child process as a player would drive it: scripted taps,
+// drags and typing on chosen frames (a frame is 0.025 s), a screenshot of the last frame, and the
+// program's saved files and settings in a folder of the test's own.
+
+#include "platform/paths.h"
+#include "platform/ui/image.h"
+#include "support/gl_fixture.h"
+#include "support/temp_dir.h"
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace app_test {
+
+class HeadlessProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_program = platform::executableDir() + "/../app/zandoro2";
+        if (!std::filesystem::exists(m_program))
+            GTEST_SKIP() << "the program is not built: " << m_program;
+    }
+
+    /// Runs the program for `frames` with the scripted input and answers its exit status; the screenshot
+    /// goes to test-output/<shot>.png and is read back into `m_shot`.
+    int run(long frames, const std::vector<std::string>& input, const std::string& shot) {
+        std::string command = "XDG_DATA_HOME='" + m_data.path() + "' XDG_CONFIG_HOME='" + m_data.path() +
+                              "/config' '" + m_program + "' --headless --frames " + std::to_string(frames) +
+                              " --screenshot '" + test::testOutputPath(shot + ".png") + "'";
+        for (const std::string& arg : input)
+            command += " '" + arg + "'";
+        command += " >/dev/null 2>&1";
+        std::filesystem::remove(test::testOutputPath(shot + ".png"));
+        const int status = std::system(command.c_str());
+        m_shot = platform::ui::Image::fromFile(test::testOutputPath(shot + ".png"));
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    /// A tap at window points on a frame.
+    static std::vector<std::string> tap(int x, int y, long frame) {
+        return {"--touch", std::to_string(x) + "," + std::to_string(y) + "@" + std::to_string(frame)};
+    }
+    /// A drag from (x1, y1) to (x2, y2) starting on a frame.
+    static std::vector<std::string> drag(int x1, int y1, int x2, int y2, long frame) {
+        return {"--drag", std::to_string(x1) + "," + std::to_string(y1) + ":" + std::to_string(x2) + "," +
+                              std::to_string(y2) + "@" + std::to_string(frame)};
+    }
+    static void add(std::vector<std::string>& input, const std::vector<std::string>& more) {
+        input.insert(input.end(), more.begin(), more.end());
+    }
+    /// RGB at a point of the last screenshot (points; the window has two pixels per point).
+    std::array<int, 3> at(int x, int y) const {
+        const auto& p = m_shot->pixels();
+        const std::size_t i = (std::size_t(y * 2) * std::size_t(m_shot->width()) + std::size_t(x * 2)) * 4;
+        return {p[i], p[i + 1], p[i + 2]};
+    }
+
+    std::string m_program;
+    test::TempDir m_data;
+    platform::ui::Image::Ptr m_shot;
+};
+
+} // namespace app_test
