@@ -90,6 +90,29 @@ inline const std::vector<Solution>& recordedSolutions() {
          {{{20, 290, 240}, {80, 290, 205}, {140, 465, 240}},
           {{20, 290, 240}, {80, 290, 205}, {140, 465, 205}},
           {{20, 255, 240}, {80, 290, 205}, {140, 465, 240}}}},
+        // Iron Room: weak or no gravity, magnets that pull and push, and cannons adrift in space
+        {"Iron Room", "Moonwalk", oneShot({{260, 235}, {285, 260}, {235, 210}}), 300},
+        {"Iron Room", "Lodestone", oneShot({{60, 260}, {60, 235}, {85, 235}}), 300},
+        {"Iron Room", "Repulsor", oneShot({{410, 235}, {435, 235}, {385, 235}})},
+        {"Iron Room", "Orbit", oneShot({{110, 230}, {120, 230}, {100, 230}})},
+        {"Iron Room", "Space Oddity",
+         {{{20, 260, 260}, {80, 335, 160}}, {{20, 260, 260}, {80, 335, 135}}, {{20, 260, 260}, {80, 310, 135}}}},
+        {"Iron Room", "Ground Control",
+         {{{20, 85, 260}, {70, 440, 260}}, {{20, 85, 260}, {60, 440, 260}}, {{20, 85, 260}, {70, 410, 260}}}},
+        // Zinc Room: machines that remember: pegs, a turning wheel, switches, a ratchet and a lock with two keys
+        {"Zinc Room", "Ball Drop", oneShot({{100, 230}, {105, 230}, {100, 225}}), 300},
+        {"Zinc Room", "Gear Gate", oneShot({{380, 235}, {375, 230}, {385, 230}})},
+        {"Zinc Room", "Flip Switch",
+         {{{20, 275, 265}, {130, 400, 100}}, {{20, 290, 280}, {130, 380, 115}}, {{20, 260, 250}, {130, 420, 85}}}},
+        {"Zinc Room", "Shuttle", oneShot({{110, 195}, {115, 190}, {120, 195}})},
+        {"Zinc Room", "Geared Up",
+         {{{20, 260, 250}, {140, 260, 250}, {300, 400, 85}},
+          {{20, 245, 250}, {140, 245, 250}, {300, 405, 70}},
+          {{20, 260, 265}, {140, 260, 265}, {300, 420, 100}}}},
+        {"Zinc Room", "Table Cloth",
+         {{{20, 200, 55}, {120, 305, 265}, {320, 200, 175}},
+          {{20, 200, 55}, {120, 305, 265}, {320, 215, 175}},
+          {{20, 245, 55}, {120, 290, 265}, {320, 185, 160}}}},
     };
     return all;
 }

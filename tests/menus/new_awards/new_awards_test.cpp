@@ -171,6 +171,19 @@ TEST_F(NewAwardsTest, TheLabelsFadeOnTheClockAndComeBackWithTheRestingPagesAward
     EXPECT_NEAR(shownAlpha(*screen).first, 0.5f, 0.15f);
     step(0.26);
     EXPECT_EQ(shownAlpha(*screen), (std::pair<float, float>{1, 1}));
+
+    // A strip that comes to rest while the labels are still fading out: they drop to 0 and fade in.
+    screen->scrollViewWillBeginDragging(*strip);
+    step(0.2);
+    strip->setContentOffset({200, 0});
+    screen->scrollViewDidEndDecelerating(*strip);
+    step();
+    EXPECT_LT(shownAlpha(*screen).first, 0.1f);
+    EXPECT_EQ(screen->titleLabel()->text(), name(9));
+    step(0.25);
+    EXPECT_NEAR(shownAlpha(*screen).first, 0.5f, 0.15f);
+    step(0.3);
+    EXPECT_EQ(shownAlpha(*screen), (std::pair<float, float>{1, 1}));
 }
 
 TEST_F(NewAwardsTest, AfterPagingToTheThirdAwardItsTextsShowAndThePostsUseIt) {

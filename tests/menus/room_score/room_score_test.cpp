@@ -12,6 +12,7 @@
 #include "score_screens_fixture.h"
 #include "shell/kit/glowing_text_view.h"
 #include "shell/kit/slide_in_view.h"
+#include "shell/kit/view_utilities.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -280,6 +281,21 @@ TEST_F(RoomScoreTest, PostsSayWhatTheRoomHasAndCountTheClickFirst) {
     }
 }
 
+/// A stand-in for the game screen: `isInGame` looks for this kind on the stack.
+class GameStandIn : public menus_test::NamedScreen, public InGameScreen {
+public:
+    GameStandIn() : NamedScreen("real game") {}
+};
+
+TEST_F(RoomScoreTest, PostsFromOverTheGameSayTheyAreInGame) {
+    navigation->pushViewController(std::make_shared<GameStandIn>(), false);
+    auto screen = open(1);
+    screen->facebookButtonClicked();
+    screen->twitterButtonClicked();
+    EXPECT_EQ(analytics.texts(), (std::vector<std::string>{"FACEBOOK_CLICKED?FROM=RoomScoreViewController&IN_GAME=YES",
+                                                          "TWITTER_CLICKED?FROM=RoomScoreViewController&IN_GAME=YES"}));
+}
+
 TEST_F(RoomScoreTest, TheStoryHoldsTheGameTheStoreAndTheMakersLinks) {
     const FacebookStory story = facebookStory("A \"quoted\" caption", "https://img.example/a.png");
     const net::JsonValue attachment = json(story.at("attachment"));
@@ -324,6 +340,15 @@ TEST_F(RoomScoreTest, WithoutAConnectionTheLeaderboardButtonExplains) {
     EXPECT_EQ(shown[0]->message(), "You must connect to a Wi-Fi or cellular network to view the leaderboard.");
     EXPECT_EQ(shown[0]->buttonTitleAtIndex(0), "OK");
     EXPECT_FALSE(plus::KitUI::shared().isOverlayOpen());
+}
+
+TEST_F(RoomScoreTest, WithAConnectionTheLeaderboardButtonOpensTheNetworkAfterALogin) {
+    auto screen = open(1);
+    tap(centreOf(*screen->leaderboardButton()));
+    step(0.5);
+    EXPECT_TRUE(alerts().empty());
+    ASSERT_TRUE(plus::KitUI::shared().isOverlayOpen());
+    EXPECT_EQ(plus::KitUI::shared().currentPath(), "plus:/login") << "nobody is logged in yet";
 }
 
 class RoomScoreWithoutPostingTest : public RoomScoreTest {
