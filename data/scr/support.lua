@@ -297,6 +297,24 @@ function support.unlockedBy(keys, distance, dx, dy, seconds, delay)
     end
 end
 
+-- A lock that opens when the object named name has left the level (a bomb that went off, a body a
+-- well swallowed): the body then slides along (dx, dy) in seconds. Looked up by name every frame,
+-- since the object itself is gone.
+function support.openedWhenGone(name, dx, dy, seconds)
+    local origin, t
+    return function(body, info, dt)
+        origin = origin or Body.getPosition(body)
+        if not t then
+            local o = object_mgr:getObjectWithName(name)
+            if o and o:getType() ~= Object.NONE then return end
+            t = 0
+        end
+        t = math.min(seconds, t + dt)
+        local f = t / seconds
+        Body.setPosition(body, { x = origin.x + dx * f, y = origin.y + dy * f })
+    end
+end
+
 -- A ratchet driven by a swinging lever: every time the marked lever swings more than angle radians
 -- from where it rests and comes back, the ratchet turns one of its notches, in a second;
 -- the body travels along (dx, dy) by the fourth power of the share turned, so that it opens only on
@@ -320,6 +338,30 @@ function support.ratchet(lever, angle, notches, dx, dy)
         shown = math.min(count, shown + dt)
         local f = (shown / notches) ^ 4
         Body.setPosition(body, { x = origin.x + dx * f, y = origin.y + dy * f })
+    end
+end
+
+-- A valve: once the marked lever has swung more than angle radians from where it rests, the marked
+-- gravity region is turned on delay seconds later: it gets force and shows color (it was made with
+-- force 0 and an invisible colour).
+function support.valve(lever, angle, region, force, color, delay)
+    local rest, wait = nil, nil
+    return function(body, info, dt)
+        local l = support.marked[lever]
+        if not l or wait == false then return end
+        if wait then
+            wait = wait - dt
+            if wait <= 0 then
+                wait = false
+                local r = support.marked[region]
+                r:setProperty('force', force)
+                r:setProperty('color', color)
+            end
+            return
+        end
+        local a = Body.getRotation(l)
+        rest = rest or a
+        if math.abs(a - rest) > angle then wait = delay or 0 end
     end
 end
 

@@ -113,6 +113,41 @@ inline const std::vector<Solution>& recordedSolutions() {
          {{{20, 200, 55}, {120, 305, 265}, {320, 200, 175}},
           {{20, 200, 55}, {120, 305, 265}, {320, 215, 175}},
           {{20, 245, 55}, {120, 290, 265}, {320, 185, 160}}}},
+        // Steel Room: a steel works of belts, hammers, presses, charges and a crane, all of it in Quintesson
+        {"Steel Room", "Conveyor", oneShot({{160, 160}, {110, 135}, {85, 185}}), 300},
+        {"Steel Room", "Drop Forge", oneShot({{335, 135}, {360, 135}, {310, 110}})},
+        {"Steel Room", "Punch Press", oneShot({{135, 260}, {210, 285}, {160, 285}}), 300},
+        {"Steel Room", "Blast Furnace",
+         {{{20, 260, 235}, {150, 360, 185}}, {{20, 260, 235}, {150, 385, 185}}, {{20, 260, 235}, {150, 410, 185}}}},
+        {"Steel Room", "Crane",
+         {{{20, 385, 185}, {130, 310, 310}}, {{20, 385, 185}, {130, 310, 285}}, {{20, 385, 185}, {130, 335, 310}}}},
+        {"Steel Room", "Quintesson",
+         {{{20, 150, 230}, {260, 430, 290}, {380, 350, 270}},
+          {{20, 150, 230}, {260, 430, 290}, {380, 330, 270}},
+          {{20, 150, 230}, {260, 430, 290}, {380, 350, 290}}}},
+        // Copper Room: pressure: steam jets, a drain well, a pipe, pressure tanks and a valve
+        {"Copper Room", "Steam Vent", oneShot({{320, 145}, {335, 145}, {365, 145}})},
+        {"Copper Room", "Suction", oneShot({{120, 280}, {130, 270}, {110, 290}})},
+        {"Copper Room", "Pipeline", oneShot({{110, 185}, {115, 180}, {105, 190}})},
+        {"Copper Room", "Under Pressure",
+         {{{20, 300, 200}, {120, 400, 100}}, {{20, 250, 220}, {120, 420, 85}}, {{20, 330, 190}, {120, 380, 115}}}},
+        {"Copper Room", "Blowout", oneShot({{365, 220}, {365, 235}, {380, 235}}), 250, "pressure tank"},
+        {"Copper Room", "Pressure Valve",
+         {{{20, 425, 100}, {200, 320, 265}}, {{20, 425, 100}, {200, 305, 265}}, {{20, 410, 85}, {200, 245, 160}}}},
+        // Mercury Room: quicksilver that floats ragdolls, rises and falls, works a switch and carries a cannon;
+        // gravity turned upside down
+        {"Mercury Room", "Quicksilver", oneShot({{260, 210}, {235, 210}, {260, 185}}), 300},
+        {"Mercury Room", "Retrograde", oneShot({{235, 85}, {210, 85}, {260, 85}})},
+        {"Mercury Room", "Thermometer", {{{60, 210, 85}}, {{80, 210, 85}}, {{60, 185, 85}}}, 300},
+        {"Mercury Room", "Mercury Switch",
+         {{{20, 210, 310}, {220, 360, 110}}, {{20, 185, 285}, {220, 360, 110}}, {{20, 210, 310}, {220, 335, 85}}}},
+        {"Mercury Room", "Messenger",
+         {{{20, 360, 235}, {140, 300, 250}}, {{20, 360, 235}, {140, 300, 260}}, {{20, 360, 235}, {140, 300, 240}}},
+         300},
+        {"Mercury Room", "Philosophers Stone",
+         {{{20, 160, 310}, {150, 360, 110}, {230, 435, 185}},
+          {{20, 160, 310}, {150, 360, 110}, {230, 435, 160}},
+          {{20, 160, 310}, {150, 360, 110}, {230, 410, 160}}}},
     };
     return all;
 }

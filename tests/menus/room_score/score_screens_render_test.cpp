@@ -58,7 +58,9 @@ protected:
         compositor.render(*window, width(), height());
         return savePNG(name);
     }
-    std::array<int, 4> at(int x, int y) const { return pixelAt(x * width() / 480, height() - 1 - y * height() / 320); }
+    std::array<int, 4> at(int x, int y) const {
+        return pixelAt(x * width() / 480, height() - 1 - y * height() / 320);
+    }
     template <class T> void show(const std::shared_ptr<T>& screen) {
         screen->setBackgroundImage(AssetProvider::assetProvider().imageAtPath("img/UI/menu_bg.png"));
         navigation->pushViewController(screen, false);

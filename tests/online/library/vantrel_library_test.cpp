@@ -184,6 +184,22 @@ TEST_F(LibraryTest, CoversComeFromTheBundleTheCacheOrTheHostAndOnlyPicturesAreSa
     EXPECT_EQ(requests(), 2u);
 }
 
+TEST_F(LibraryTest, AWindowOfTwoPixelsPerPointGetsTheBundlesSharpCover) {
+    dir.write("bundle/img/two@2x.png", png(16, 16));
+    CoverResult plain, sharp, onlyPlain;
+    library->requestImageNamed("two", "png", "", recorder(plain), 0);
+    ASSERT_TRUE(pumpUntil([&] { return plain.calls > 0; }));
+    platform::ui::Image::setPreferredScale(2);
+    library->requestImageNamed("two", "png", "", recorder(sharp), 0);
+    dir.write("bundle/img/plain.png", png(8, 8));
+    library->requestImageNamed("plain", "png", "", recorder(onlyPlain), 0);
+    ASSERT_TRUE(pumpUntil([&] { return sharp.calls > 0 && onlyPlain.calls > 0; }));
+    platform::ui::Image::setPreferredScale(1);
+    EXPECT_EQ(plain.image->width(), 8);
+    EXPECT_EQ(sharp.image->width(), 16);
+    EXPECT_EQ(onlyPlain.image->width(), 8) << "no sharp version: the plain one";
+}
+
 TEST_F(LibraryTest, HostileImageNamesLoadNothingAndWriteNothing) {
     ASSERT_TRUE(server.running());
     routes("[" + route("/covers/x.png", png()) + "]");
