@@ -4,10 +4,10 @@
 // level (data/bench/stress.lvl: cannons firing by themselves into a yard of crates, balls, chains and a
 // windmill) and bench/scene253.lvl (253 bodies, the scene bench/love_scene253 builds for LÖVE; run
 // bench/compare-love for the two side by side). Reported per frame: the time (glFinish included, so a
-// software renderer's work counts), GL draw calls, C++ allocations (operator new, every thread), the
-// process's peak resident memory so far (peak_MB: with Mesa's software renderer about 90 MB of that is
-// its shared library code, mostly LLVM) and the peak of the process's own anonymous memory (anon_MB:
-// heap, stacks, GL buffers), sampled every 25 frames.
+// software renderer's work counts), GL draw calls, the items and textures of the last frame, C++
+// allocations (operator new, every thread), the process's peak resident memory so far (peak_MB: with
+// Mesa's software renderer about 90 MB of it is shared library code, mostly LLVM) and the peak of the
+// process's own anonymous memory (anon_MB: heap, stacks, GL buffers), sampled every 25 frames.
 
 #include "core/event.h"
 #include "gameplay/game.h"
@@ -18,6 +18,7 @@
 #include "platform/ui/run_loop.h"
 #include "platform/ui/window.h"
 #include "services/globals.h"
+#include "services/render_manager.h"
 #include "shell/zandoro2_gl_view.h"
 
 #include <GLES/gl.h>
@@ -29,6 +30,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
 #include <sys/resource.h>
 
@@ -86,6 +88,15 @@ double anonymousMegabytes() {
     }
     std::fclose(f);
     return kb / 1024.0;
+}
+
+/// Textures the last frame drew with (items without a texture count as one more), the yardstick of
+/// draw calls: one run per texture at best.
+double texturesDrawn() {
+    std::set<std::uint64_t> textures;
+    for (const zd2::RenderManager::RenderInfo* item : zd2::g_render_mgr.drawnItems())
+        textures.insert(item->getSortTexture());
+    return double(textures.size());
 }
 
 /// The program's window with the game view as its only view, on a stepped clock.
@@ -194,6 +205,8 @@ void runLevel(benchmark::State& state, const std::string& path) {
         state.counters["cpp_allocs"] = double(allocations) / frames;
     }
     state.counters["frames_drawn"] = frames;
+    state.counters["items"] = double(zd2::g_render_mgr.drawnItems().size());
+    state.counters["textures"] = texturesDrawn();
     state.counters["state"] = zd2::g_game.getState();
     state.counters["peak_MB"] = peakMegabytes();
     state.counters["anon_MB"] = anon;

@@ -1,17 +1,17 @@
 #include "services/render_infos.h"
 
-#include "media/opengl/quad_batch.h"
-#include "services/camera.h"
-#include "services/globals.h"
-#include "services/render_circle.h"
-#include "services/renderer_explosions.h"
 #include "media/opengl/client_arrays.h"
 #include "media/opengl/pixel_scale.h"
-#include "platform/gl_check.h"
+#include "media/opengl/quad_batch.h"
 #include "media/opengl/renderer_mgr.h"
 #include "media/opengl/texture.h"
 #include "media/opengl/texture_mgr.h"
 #include "media/opengl/texture_object.h"
+#include "platform/gl_check.h"
+#include "services/camera.h"
+#include "services/globals.h"
+#include "services/render_circle.h"
+#include "services/renderer_explosions.h"
 
 #include <GLES/gl.h>
 #include <GLES/glext.h>
@@ -171,7 +171,8 @@ void BumpmappedRenderInfo::beginBatch() const {
 }
 
 void BumpmappedRenderInfo::addToBatch(opengl::QuadBatch& batch) const {
-    batch.addNormalizedQuad(model, tex_origin, tex_size, tex_angle, opengl::RendererBumpDOT3::packLightVector(light));
+    batch.addNormalizedQuad(model, tex_origin, tex_size, tex_angle,
+                            opengl::RendererBumpDOT3::packLightVector(light));
 }
 
 float ParticleRenderInfo::m_last_size = 0.0f;

@@ -1,12 +1,12 @@
 #include "services/render_manager.h"
 
+#include "media/opengl/quad_batch.h"
+#include "media/opengl/renderer.h"
+#include "platform/gl_check.h"
 #include "services/camera.h"
 #include "services/globals.h"
 #include "services/particle.h"
 #include "services/render_infos.h"
-#include "platform/gl_check.h"
-#include "media/opengl/quad_batch.h"
-#include "media/opengl/renderer.h"
 
 #include <GLES/gl.h>
 #include <algorithm>
@@ -50,8 +50,7 @@ const Matrix4<float>& RenderManager::passProjection() {
 }
 
 void RenderManager::push(RenderInfo* item) {
-    m_filling->entries.push_back(QueueEntry{
-        item->priority, item->getSortTexture(), m_serial++, item});
+    m_filling->entries.push_back(QueueEntry{item->priority, item->getSortTexture(), m_serial++, item});
 }
 
 std::size_t RenderManager::queuedCount() const {

@@ -23,7 +23,7 @@ class QuadBatch;
 class Renderer;
 class Texture;
 class TextureObject;
-}
+} // namespace opengl
 
 namespace zd2 {
 
@@ -51,7 +51,7 @@ public:
             const opengl::TextureObject* unit1 = nullptr;
             int frame1 = 0;
             float constant[4] = {0, 0, 0, 0}; ///< the combiner constant the pass depends on
-            unsigned last_unit = 0;          ///< texture units with coordinates, minus one
+            unsigned last_unit = 0;           ///< texture units with coordinates, minus one
 
             bool operator==(const BatchState& o) const;
         };
@@ -69,7 +69,7 @@ public:
     struct QueueEntry {
         int priority;
         std::uint64_t sort_texture; ///< texture object id, 0 for none
-        std::uint64_t serial; ///< queue order, so equal keys keep it
+        std::uint64_t serial;       ///< queue order, so equal keys keep it
         RenderInfo* item;
     };
 

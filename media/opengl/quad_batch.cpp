@@ -35,8 +35,8 @@ void QuadBatch::addNormalizedQuad(const Matrix4<float>& model, const Vector2<flo
                                   const Vector2<float>& tex_size, float angle, const Vector4<float>& color) {
     // The same corners and texture coordinates as the single quad, so a batched quad covers the same
     // pixels with the same texels.
-    const QuadArrays q = makeQuad(Vector2<float>(0.0f, 0.0f), Vector2<float>(1.0f, 1.0f), tex_origin, tex_size,
-                                  0.0f, angle);
+    const QuadArrays q =
+        makeQuad(Vector2<float>(0.0f, 0.0f), Vector2<float>(1.0f, 1.0f), tex_origin, tex_size, 0.0f, angle);
     const float* m = model.m;
     Vertex corners[4];
     for (int i = 0; i < 4; ++i) {

@@ -91,7 +91,43 @@ bool drawsSomething(const View& view) {
     return !view.isHidden() && view.presentation().alpha > 0.001f;
 }
 
+// The transform drawView gives a view under its parent's.
+AffineTransform placement(const View::Presentation& p, const AffineTransform& parent) {
+    Point anchor{p.bounds.origin.x + p.bounds.width() / 2, p.bounds.origin.y + p.bounds.height() / 2};
+    return AffineTransform::translation(-anchor.x, -anchor.y)
+        .concat(p.transform)
+        .concat(AffineTransform::translation(p.center.x, p.center.y))
+        .concat(parent);
+}
+
+bool needsStencilBelow(const View& view, const AffineTransform& parent, float parentAlpha) {
+    if (view.isHidden())
+        return false;
+    const View::Presentation p = view.presentation();
+    const float alpha = parentAlpha * p.alpha;
+    if (alpha <= 0.001f)
+        return false;
+    const AffineTransform mine = placement(p, parent);
+    if (!mine.isRectilinear() || (view.clipsToBounds() && view.layer().cornerRadius() > 0.5f))
+        return true;
+    for (const auto& sub : view.subviews()) {
+        if (needsStencilBelow(*sub, mine, alpha))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+bool Compositor::needsStencil(const View& root) {
+    const View::Presentation p = root.presentation();
+    const AffineTransform base = AffineTransform::translation(-p.bounds.origin.x, -p.bounds.origin.y);
+    for (const auto& sub : root.subviews()) {
+        if (needsStencilBelow(*sub, base, p.alpha))
+            return true;
+    }
+    return false;
+}
 
 bool Compositor::showsAlone(const View& root, const View& view, Size points) {
     if (!view.isOpaque() || !drawsSomething(view) || view.layer().borderWidth() > 0 ||
@@ -257,7 +293,10 @@ void Compositor::pushClip(const Rect& r, float radius) {
     clip.box = m_transform.apply(r);
     if (!m_clips.empty())
         clip.box = clip.box.intersection(m_clips.back().box);
-    clip.stencil = m_stencil && (radius > 0.5f || !m_transform.isRectilinear());
+    const bool wantsStencil = radius > 0.5f || !m_transform.isRectilinear();
+    clip.stencil = m_stencil && wantsStencil;
+    if (wantsStencil && !m_stencil)
+        m_missedStencil = true;
     if (clip.stencil) {
         // Count the nesting in the stencil buffer: inside every open clip the value equals the depth.
         clip.shape = roundedShape(r, radius);
@@ -537,16 +576,26 @@ void Compositor::beginDrawing(Size points, bool flipped) {
 void Compositor::render(View& root, int pixelWidth, int pixelHeight, Size points) {
     // Before any state of the composite is set: a view drawing its texture again sets its own.
     refreshStaleTextures();
+    // Rounded and turned clips need a stencil, which the window lacks: such frames are drawn into the
+    // compositor's own framebuffer and copied. Every other frame is drawn straight into the window,
+    // pixel for pixel the same without the copy.
+    const bool stencil = needsStencil(root);
+    if (!draw(root, pixelWidth, pixelHeight, points, stencil) && !stencil)
+        draw(root, pixelWidth, pixelHeight, points, true);
+}
+
+bool Compositor::draw(View& root, int pixelWidth, int pixelHeight, Size points, bool withStencil) {
     m_pixelWidth = pixelWidth;
     m_pixelHeight = pixelHeight;
     m_pixelsPerPoint = points.width > 0 ? float(pixelWidth) / points.width : 1;
     GLint previous = 0;
     ZD_GL(glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &previous));
-    // Drawn into the compositor's own framebuffer (it has the stencil the window lacks), then copied.
-    bool own = ensureTarget(pixelWidth, pixelHeight);
+    bool own = withStencil && ensureTarget(pixelWidth, pixelHeight);
+    m_usedOwnTarget = own;
     if (own)
         fbo().bind(GL_FRAMEBUFFER_OES, m_targetFramebuffer);
     m_stencil = own;
+    m_missedStencil = false;
     beginDrawing(points, false);
     Color bg = root.backgroundColor();
     ZD_GL(glClearColor(bg.r * bg.a, bg.g * bg.a, bg.b * bg.a, 1));
@@ -575,6 +624,8 @@ void Compositor::render(View& root, int pixelWidth, int pixelHeight, Size points
     ZD_GL(glDisableClientState(GL_TEXTURE_COORD_ARRAY));
     ZD_GL(glDisable(GL_TEXTURE_2D));
     ZD_GL(glDisable(GL_BLEND));
+    // A clip the views did not announce wanted the stencil: the caller draws the frame again with it.
+    return own || !m_missedStencil;
 }
 
 Image::Ptr Compositor::snapshot(View& view, Size size, int scale) {

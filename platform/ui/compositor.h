@@ -24,6 +24,13 @@ public:
     /// Draws `root` (whose bounds are the screen) into the bound framebuffer of w×h pixels showing
     /// `points`; clears first to the root's background (black when clear).
     void render(View& root, int pixelWidth, int pixelHeight, Size points = {480, 320});
+    /// Whether drawing `root` needs a stencil buffer, as far as the views show: some visible view clips
+    /// to rounded bounds, or is not an upright rectangle on screen (and might clip). Only such frames
+    /// are drawn into the compositor's own framebuffer (which has one) and copied; others go straight
+    /// into the bound framebuffer, and are drawn again the first way should a clip want the stencil
+    /// after all.
+    static bool needsStencil(const View& root);
+
     /// Whether `view` alone makes up everything `root` shows on a screen of `points`: visible, opaque
     /// and fully so, untransformed, covering the screen exactly, with no visible subview, border or
     /// gradient, and nothing visible drawn after it. The composite of such a view is its own content
@@ -60,9 +67,14 @@ public:
     float pixelsPerPoint() const { return m_pixelsPerPoint; }
     /// Quads drawn by the last render (for benchmarks).
     int quadsDrawn() const { return m_quads; }
+    /// Whether the last render went through the compositor's own framebuffer.
+    bool usedOwnTarget() const { return m_usedOwnTarget; }
 
 private:
     void drawView(View& view, const AffineTransform& parent, float parentAlpha);
+    /// One composite of `root`, through the own framebuffer when `withStencil` (and it can be made);
+    /// false when a clip wanted the stencil but the frame was drawn without one.
+    bool draw(View& root, int pixelWidth, int pixelHeight, Size points, bool withStencil);
     void quad(const Rect& dst, const Rect& uv, bool textured);
     void applyScissor();
     std::vector<float> roundedShape(const Rect& r, float radius) const;
@@ -91,6 +103,8 @@ private:
     float m_pixelsPerPoint = 1;
     bool m_flipped = false; ///< rendering into an offscreen framebuffer (rows bottom first)
     int m_quads = 0;
+    bool m_usedOwnTarget = false;
+    bool m_missedStencil = false; ///< a clip wanted the stencil the bound framebuffer lacks
 };
 
 } // namespace platform::ui

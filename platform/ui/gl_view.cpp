@@ -156,7 +156,8 @@ Image::Ptr GLView::screenshot() {
 
 bool GLView::canDrawToWindow() const {
     Application* app = Application::shared();
-    if (app == nullptr || app->glContext() == nullptr || window() == nullptr || app->window().get() != window())
+    if (app == nullptr || app->glContext() == nullptr || window() == nullptr ||
+        app->window().get() != window())
         return false;
     if (!m_framebuffer || m_width != app->glContext()->width() || m_height != app->glContext()->height())
         return false;

@@ -72,7 +72,8 @@ protected:
     std::array<int, 4> shown(int x, int y) {
         GLint previous = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &previous);
-        auto bind = reinterpret_cast<PFNGLBINDFRAMEBUFFEROESPROC>(SDL_GL_GetProcAddress("glBindFramebufferOES"));
+        auto bind =
+            reinterpret_cast<PFNGLBINDFRAMEBUFFEROESPROC>(SDL_GL_GetProcAddress("glBindFramebufferOES"));
         bind(GL_FRAMEBUFFER_OES, 0);
         std::uint8_t p[4] = {};
         glReadPixels(x, 319 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
@@ -159,21 +160,29 @@ TEST_F(DirectFrameTest, ShowingAloneNeedsAWholeUntransformedViewWithNothingDrawn
     };
     const Case cases[] = {
         {"nothing else", [](View&, View& other) { other.removeFromSuperview(); }, true},
-        {"a view drawn before it", [](View& game, View& other) { game.superview()->sendSubviewToBack(&other); },
-         true},
+        {"a view drawn before it",
+         [](View& game, View& other) { game.superview()->sendSubviewToBack(&other); }, true},
         {"a hidden view after it", [](View&, View& other) { other.setHidden(true); }, true},
         {"a transparent view after it", [](View&, View& other) { other.setAlpha(0); }, true},
         {"a view after it", [](View&, View&) {}, false},
-        {"half transparent", [](View& game, View& other) { other.removeFromSuperview(); game.setAlpha(0.5f); },
+        {"half transparent",
+         [](View& game, View& other) {
+             other.removeFromSuperview();
+             game.setAlpha(0.5f);
+         },
          false},
-        {"turned", [](View& game, View& other) {
+        {"turned",
+         [](View& game, View& other) {
              other.removeFromSuperview();
              game.setTransform(platform::ui::AffineTransform::rotation(0.1f));
-         }, false},
-        {"moved", [](View& game, View& other) {
+         },
+         false},
+        {"moved",
+         [](View& game, View& other) {
              other.removeFromSuperview();
              game.setCenter({250, 160});
-         }, false},
+         },
+         false},
         {"with a subview", [](View& game, View& other) { game.addSubview(other.ptr()); }, false},
     };
     for (const Case& c : cases) {

@@ -364,3 +364,66 @@ TEST_F(RenderTest, AViewHeldAsTheToolkitGLViewDrawsAndAnimatesAsItsOwnClass) {
 }
 
 } // namespace
+
+namespace {
+
+/// Clips its own drawing to rounded bounds, without clipping its subviews: nothing in the view tree
+/// says a stencil is wanted.
+class RoundedPainter : public View {
+public:
+    using View::View;
+    void drawContent(Compositor& compositor, float alpha) override {
+        compositor.pushClip(bounds(), 12);
+        compositor.fillRect(bounds(), Color(1, 0.5f, 0), alpha);
+        compositor.popClip();
+    }
+};
+
+} // namespace
+
+// Only frames with rounded or turned clips go through the compositor's own framebuffer; the others
+// are drawn straight into the window and come out the same, pixel for pixel. A clip that nothing in
+// the views announced still gets its stencil: the frame is drawn again the other way.
+TEST_F(RenderTest, OnlyFramesThatClipWithAStencilAreDrawnOffscreenAndBothWaysLookTheSame) {
+    auto root = std::make_shared<View>(Rect(0, 0, 480, 320));
+    root->setBackgroundColor(Color(0.1f, 0.2f, 0.3f));
+    auto background = std::make_shared<ImageView>(makeBackground());
+    root->addSubview(background);
+    auto button = std::make_shared<ImageView>(makeButtonImage(Color(0.8f, 0.3f, 0.2f)));
+    button->setFrame(Rect(40, 40, 160, 44));
+    root->addSubview(button);
+    auto panel = std::make_shared<View>(Rect(220, 100, 200, 120));
+    panel->setBackgroundColor(Color(1, 1, 1, 0.4f));
+    panel->setClipsToBounds(true);
+    auto label = std::make_shared<Label>(Rect(-20, 10, 260, 30));
+    label->setText("Straight to the window");
+    label->setTextColor(Color::white());
+    label->setBackgroundColor(Color::clear());
+    panel->addSubview(label);
+    root->addSubview(panel);
+
+    Compositor compositor;
+    EXPECT_FALSE(Compositor::needsStencil(*root));
+    compositor.render(*root, width(), height());
+    EXPECT_FALSE(compositor.usedOwnTarget());
+    const std::vector<std::uint8_t> straight = readPixels();
+
+    // A rounded clip far off the screen changes no pixel but needs the stencil.
+    auto offscreen = std::make_shared<View>(Rect(600, 400, 50, 50));
+    offscreen->layer().setCornerRadius(10);
+    offscreen->setClipsToBounds(true);
+    root->addSubview(offscreen);
+    EXPECT_TRUE(Compositor::needsStencil(*root));
+    compositor.render(*root, width(), height());
+    EXPECT_TRUE(compositor.usedOwnTarget());
+    EXPECT_TRUE(readPixels() == straight) << "the same frame either way";
+    offscreen->removeFromSuperview();
+
+    auto painter = std::make_shared<RoundedPainter>(Rect(300, 240, 100, 60));
+    root->addSubview(painter);
+    EXPECT_FALSE(Compositor::needsStencil(*root));
+    compositor.render(*root, width(), height());
+    EXPECT_TRUE(compositor.usedOwnTarget()) << "drawn again with the stencil";
+    EXPECT_TRUE(test::pixelNear(pixelAtTop(350, 270), {255, 128, 0, 255}, 1));
+    EXPECT_FALSE(test::pixelNear(pixelAtTop(300, 240), {255, 128, 0, 255}, 40)) << "the corner is cut";
+}
