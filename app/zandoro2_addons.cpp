@@ -2,6 +2,7 @@
 
 #include "online/facebook/facebook_application_addon.h"
 #include "online/full_version_plus_application_addon.h"
+#include "online/library/vantrel_library_application_addon.h"
 #include "online/twitter/twitter_application_addon.h"
 #include "shell/device_information_application_addon.h"
 #include "shell/gl_view_fix_addon.h"
@@ -11,7 +12,7 @@ std::vector<AddonRegistration> zandoro2AddonTable() {
     return {
         {"FullVersionPlusApplicationAddon",
          [] { return std::make_shared<FullVersionPlusApplicationAddon>(); }},
-        // 2: VantrelLibraryApplicationAddon::sharedAddon(), with the game library.
+        {"VantrelLibraryApplicationAddon", [] { return VantrelLibraryApplicationAddon::sharedAddon(); }},
         {"DeviceInformationApplicationAddon",
          [] { return DeviceInformationApplicationAddon::sharedDeviceInformation(); }},
         {"GLViewFixAddon", [] { return std::make_shared<GLViewFixAddon>(); }},

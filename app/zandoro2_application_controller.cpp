@@ -9,12 +9,15 @@
 #include "gameplay/user_data.h"
 #include "gameplay/user_data_store.h"
 #include "menus/catalogue/advanced_bundle_level_data_source.h"
+#include "menus/game/plus_leaderboards_zandoro2.h"
 #include "menus/catalogue/memoizing_level_data_source.h"
 #include "menus/progression/awards.h"
 #include "online/flurry_analytics.h"
 #include "online/kit/notifications.h"
 #include "online/plus_application_addon.h"
 #include "online/plus_aware_view_controller.h"
+#include "online/plus_leaderboards.h"
+#include "online/storage/plus_backend2.h"
 #include "platform/device.h"
 #include "platform/localization.h"
 #include "platform/log.h"
@@ -159,8 +162,9 @@ void Zandoro2ApplicationController::doHeavyInitialization() {
     sendAnalyticsEvent("OPTION_SET_MUSIC?STATE=%s&STARTUP=YES", onOff(m_options->isMusicOn()));
     sendAnalyticsEvent("OPTION_SET_LASER_SIGHT?STATE=%s&STARTUP=YES", onOff(m_options->isLaserSightOn()));
 
-    zd2::UserData::init(m_parts.openUserDataStore ? m_parts.openUserDataStore()
-                                                  : zd2::createLocalUserDataStore());
+    zd2::UserData::init(m_parts.openUserDataStore
+                            ? m_parts.openUserDataStore()
+                            : new storage::PlusBackend2("userdata", zd2::kUserDataDir, zd2::kUserDataSaltVersion));
     m_userData = std::make_unique<zd2::UserData>();
 
     m_options->setCurrentMusicTrack("music/zd2-main-theme.mp3");
@@ -230,8 +234,12 @@ void Zandoro2ApplicationController::onGameComplete() {
 }
 
 void Zandoro2ApplicationController::onPlusUserLogin() {
-    // The leaderboards catch up with the completed rooms here once the network's leaderboards exist;
-    // nobody logs in to the offline network.
+    // The leaderboards catch up with what was won while nobody was logged in.
+    if (!m_levelData)
+        return;
+    PlusLeaderboards leaderboards;
+    setScoresForCompletedRooms(leaderboards, *m_levelData);
+    updateTotalScoreLeaderboard(leaderboards, *m_levelData);
 }
 
 void Zandoro2ApplicationController::onPlusUserLogout() {
@@ -284,6 +292,10 @@ void Zandoro2ApplicationController::popToMenuIfNotThereAlready() {
 }
 
 void Zandoro2ApplicationController::plusPlatformOpened() {
+    if (m_levelData) {
+        PlusLeaderboards leaderboards;
+        setScoresForCompletedRooms(leaderboards, *m_levelData);
+    }
     if (!m_navController)
         return;
     auto top = m_navController->topViewController();

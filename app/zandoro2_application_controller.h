@@ -34,7 +34,8 @@ public:
     struct Parts {
         /// The add-ons in their fixed order (zandoro2AddonTable() in the program).
         std::vector<AddonRegistration> addons;
-        /// Opens the player's data store; the local store in the writable folder when empty.
+        /// Opens the player's data store; when empty, the store mirrored to the network (its files in
+        /// the writable folder's "plusbackend2").
         std::function<storage::StorageBackend*()> openUserDataStore;
         /// Builds the level catalogue, primed; `makeRoomCatalogue` when empty.
         std::function<std::shared_ptr<LevelDataSource>()> makeLevelData;

@@ -1,6 +1,11 @@
 #include "online/flurry_analytics.h"
 
 #include "core/debug.h"
+#include "online/analytics/crash_record.h"
+#include "online/net/http.h"
+#include "online/net/percent_encoding.h"
+#include "online/settings/private_file.h"
+#include "online/settings/settings.h"
 
 #include <vector>
 
@@ -18,38 +23,67 @@ std::vector<std::string> split(const std::string& text, char separator) {
     }
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+bool isUtf8(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const unsigned c = static_cast<unsigned char>(text[i]);
+        std::size_t extra = 0;
+        if (c < 0x80)
+            extra = 0;
+        else if (c >= 0xC2 && c <= 0xDF)
+            extra = 1;
+        else if ((c & 0xF0) == 0xE0)
+            extra = 2;
+        else if (c >= 0xF0 && c <= 0xF4)
+            extra = 3;
+        else
+            return false;
+        if (i + extra >= text.size() && extra > 0)
+            return false;
+        for (std::size_t k = 1; k <= extra; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += extra + 1;
+    }
+    return true;
 }
 
-/// Percent escapes undone; a malformed escape is kept as it stands.
+/// Percent escapes undone; text with a malformed escape, or that would not be UTF-8, stays as it is.
 std::string unescape(const std::string& text) {
     std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-            hexValue(text[i + 2]) >= 0) {
-            out += char(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
+    if (!net::percentDecode(text, out) || !isUtf8(out))
+        return text;
     return out;
 }
 
 } // namespace
 
 FlurryAnalytics::FlurryAnalytics()
-    : m_subscription(g_onSendAnalyticsEvent.getEvt(),
-                     evt::memberCallback(this, &FlurryAnalytics::sendAnalyticsEvent)) {}
+    : m_agent(std::make_unique<online::AnalyticsAgent>(
+          online::AnalyticsConfig::fromSettings(online::Settings::shared(), kDefaultFlurryId),
+          net::HttpClient::shared())) {
+    init();
+}
+
+FlurryAnalytics::FlurryAnalytics(online::AnalyticsConfig config, net::HttpClient& client)
+    : m_agent(std::make_unique<online::AnalyticsAgent>(std::move(config), client)) {
+    init();
+}
+
+void FlurryAnalytics::init() {
+    if (m_agent->config().enabled && online::makePrivateFolder(m_agent->config().folder))
+        online::installCrashHandler(m_agent->crashRecordPath());
+    m_agent->startSession();
+    m_subscription = evt::Subscription(g_onSendAnalyticsEvent.getEvt(),
+                                       evt::memberCallback(this, &FlurryAnalytics::sendAnalyticsEvent));
+}
 
 FlurryAnalytics::~FlurryAnalytics() = default;
+
+std::string FlurryAnalytics::flurryId() {
+    std::string key = online::Settings::shared().value("analytics", "app_key");
+    return key.empty() ? kDefaultFlurryId : key;
+}
 
 FlurryAnalytics::LoggedEvent FlurryAnalytics::parse(const std::string& text) {
     std::vector<std::string> pieces = split(text, '?');
@@ -72,7 +106,7 @@ void FlurryAnalytics::sendAnalyticsEvent(const char* text) {
     if (!text)
         return;
     LoggedEvent event = parse(text);
-    dbg::print("analytics (not sent): %s, %zu parameters\n", event.name.c_str(), event.parameters.size());
+    m_agent->logEvent(event.name, event.parameters);
     m_recent.emplace_back(text);
     if (m_recent.size() > kRecentLimit)
         m_recent.pop_front();

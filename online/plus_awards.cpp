@@ -1,5 +1,9 @@
 #include "online/plus_awards.h"
 
+#include "online/kit/kit.h"
+#include "online/kit/kit_ui.h"
+#include "online/kit/local_kit.h"
+
 #include "platform/localization.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -43,6 +47,24 @@ std::optional<Value> readPlist(const std::string& path, platform::plist::ReadSta
 PlusAwards::PlusAwards(const std::string& plistPath, PlusAwardsConditions* conditions,
                        std::string unlockFolder)
     : m_conditions(conditions) {
+    readList(plistPath);
+    if (unlockFolder.empty()) {
+        carryOverEarlierUnlocks(platform::writableDir() + "/awards");
+    } else {
+        m_kit = std::make_shared<plus::LocalKit>(unlockFolder);
+        carryOverEarlierUnlocks(unlockFolder);
+    }
+}
+
+PlusAwards::PlusAwards(const std::string& plistPath, PlusAwardsConditions* conditions,
+                       std::shared_ptr<plus::Kit> kit)
+    : m_conditions(conditions), m_kit(std::move(kit)) {
+    readList(plistPath);
+    if (!m_kit)
+        carryOverEarlierUnlocks(platform::writableDir() + "/awards");
+}
+
+void PlusAwards::readList(const std::string& plistPath) {
     platform::plist::ReadStatus status;
     const std::optional<Value> list = readPlist(plistPath, status);
     const platform::plist::Dictionary* languages = list ? list->dictionaryValue() : nullptr;
@@ -62,22 +84,39 @@ PlusAwards::PlusAwards(const std::string& plistPath, PlusAwardsConditions* condi
     }
     if (m_language.empty())
         platform::log(platform::LogLevel::Warning, "Awards: no award list in %s", plistPath.c_str());
+}
 
-    if (unlockFolder.empty())
-        unlockFolder = platform::writableDir() + "/awards";
-    m_unlockFile = unlockFolder + "/unlocked.plist";
-    const std::optional<Value> kept = readPlist(m_unlockFile, status);
-    const platform::plist::Dictionary* record = kept ? kept->dictionaryValue() : nullptr;
-    if (record) {
-        auto it = record->find(kUnlockedKey);
-        if (it != record->end() && it->second.arrayValue())
-            for (const Value& number : *it->second.arrayValue())
-                if (number.isInteger() && number.int64Value() >= 0 && number.int64Value() <= UINT32_MAX)
-                    m_unlocked.insert(static_cast<unsigned>(number.int64Value()));
-    } else if (status == platform::plist::ReadStatus::Failed) {
-        // Keep the damaged record for a look; the next unlock writes a fresh one.
-        platform::plist::moveAside(m_unlockFile);
+void PlusAwards::carryOverEarlierUnlocks(const std::string& folder) {
+    const std::string file = folder + "/unlocked.plist";
+    platform::plist::ReadStatus status;
+    const std::optional<Value> kept = readPlist(file, status);
+    if (!kept) {
+        if (status == platform::plist::ReadStatus::Failed)
+            platform::plist::moveAside(file); // kept for a look; nothing in it can be trusted
+        return;
     }
+    const platform::plist::Dictionary* record = kept->dictionaryValue();
+    const platform::plist::Array* numbers = nullptr;
+    if (record)
+        if (auto it = record->find(kUnlockedKey); it != record->end())
+            numbers = it->second.arrayValue();
+    bool allKept = true;
+    if (numbers) {
+        plus::Kit& unlocks = kit();
+        for (const Value& number : *numbers) {
+            if (!number.isInteger() || number.int64Value() < 0 || number.int64Value() > UINT32_MAX)
+                continue;
+            const auto index = static_cast<unsigned>(number.int64Value());
+            unlocks.unlockAchievement(index);
+            allKept = allKept && unlocks.isAchievementUnlocked(index);
+        }
+    }
+    // The file goes only once the kit holds every unlock in it; otherwise the next start tries again.
+    std::error_code ec;
+    if (allKept)
+        std::filesystem::remove(file, ec);
+    else
+        platform::log(platform::LogLevel::Warning, "Awards: earlier unlocks not all kept; tried again next time");
 }
 
 PlusAwards::~PlusAwards() = default;
@@ -102,7 +141,11 @@ std::optional<unsigned> PlusAwards::plusIndexForAward(unsigned position) const {
 
 bool PlusAwards::awardIsUnlocked(unsigned position) const {
     const std::optional<unsigned> index = plusIndexForAward(position);
-    return index && m_unlocked.count(*index) != 0;
+    return index && kit().isAchievementUnlocked(*index);
+}
+
+plus::Kit& PlusAwards::kit() const {
+    return m_kit ? *m_kit : plus::Kit::shared();
 }
 
 const platform::plist::Value* PlusAwards::localizedKey(const std::string& key, unsigned position) const {
@@ -130,32 +173,18 @@ std::string PlusAwards::localizedFacebookShareForAward(unsigned position) const 
     return textOf(localizedKey("fbShare", position));
 }
 
-bool PlusAwards::recordUnlock(unsigned index) {
-    std::set<unsigned> unlocked = m_unlocked;
-    unlocked.insert(index);
-    platform::plist::Array numbers;
-    for (unsigned number : unlocked)
-        numbers.push_back(Value::int64(number));
-    platform::plist::Dictionary record;
-    record[kUnlockedKey] = Value::array(std::move(numbers));
-    std::vector<unsigned char> bytes;
-    std::string error;
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(m_unlockFile).parent_path(), ec);
-    if (!platform::plist::serialize(Value::dictionary(std::move(record)), platform::plist::Format::Xml, bytes,
-                                    &error) ||
-        !platform::plist::writeFileAtomically(m_unlockFile, bytes, &error)) {
-        platform::log(platform::LogLevel::Warning, "Awards: award %u not recorded: %s", index, error.c_str());
-        return false;
-    }
-    m_unlocked = std::move(unlocked);
-    return true;
-}
-
 void PlusAwards::unlockAward(unsigned position) {
     const std::optional<unsigned> index = plusIndexForAward(position);
-    if (!index || m_unlocked.count(*index) || !recordUnlock(*index))
+    if (!index)
         return;
+    plus::Kit& unlocks = kit();
+    if (unlocks.isAchievementUnlocked(*index))
+        return;
+    unlocks.unlockAchievement(*index);
+    if (!unlocks.isAchievementUnlocked(*index)) {
+        platform::log(platform::LogLevel::Warning, "Awards: award %u could not be kept", *index);
+        return;
+    }
     int payload = static_cast<int>(position);
     plus::onAwardAwarded.publish(payload);
 }
@@ -183,7 +212,7 @@ void PlusAwards::unlockAnyPendingAwards() {
 }
 
 void PlusAwards::showChrome() {
-    platform::log("Awards: the network's award pages are not available offline");
+    plus::KitUI::shared().openOverlay(plus::achievementsPath());
 }
 
 PlusAwardsCheckpoint::PlusAwardsCheckpoint(PlusAwards& awards) : m_awards(awards) {

@@ -3,19 +3,24 @@
 // per language ("name", "description", "fbShare", "index"); an award is addressed by its position in
 // that list everywhere except on the network and in the conditions, which use its "index".
 //
-// Offline edition: unlocks are kept on this computer, in "awards/unlocked.plist" of the writable
-// folder, as the set of unlocked "index" numbers, and remembered across runs. "plus_awardawarded" is
-// published only once an unlock is recorded there. Main thread only.
+// Whether an award is unlocked belongs to the network kit (its achievement with the award's "index"):
+// the logged-in player's set, or, while nobody is logged in, the unlocks kept on this computer, which
+// the kit adds to the set of the next player who logs in. "plus_awardawarded" is published only once
+// the kit has recorded the unlock, so an unlock that could not be kept is neither announced nor counted
+// (and is tried again after the next level). Unlocks that an earlier version of the game kept in
+// "awards/unlocked.plist" of the writable folder are handed to the kit once. Main thread only.
 
 #include "core/event.h"
 #include "platform/plist/value.h"
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace plus {
+class Kit;
 /// "plus_awardawarded": an award was unlocked; payload: its list position (valid during the publication).
 extern evt::Event<int> onAwardAwarded;
 } // namespace plus
@@ -29,10 +34,15 @@ public:
 
 class PlusAwards {
 public:
-    /// Reads the list at `plistPath` in the player's language (English when the file lacks it; an empty
-    /// list when it has neither or cannot be read). `conditions` is not owned. Unlocks are kept in
-    /// `unlockFolder` (empty: "awards" in the writable folder).
+    /// Reads the list at `plistPath` in the desktop's language (English when the file lacks it; an empty
+    /// list when it has neither or cannot be read). `conditions` is not owned. With no `unlockFolder`
+    /// the unlocks are the shared network kit's (`plus::Kit::shared()`, asked at each call); with one,
+    /// they are kept by a kit of this computer's own in that folder, apart from everything else (tests,
+    /// tools). Unlocks of the earlier format ("unlocked.plist" in "awards" of the writable folder, or
+    /// in `unlockFolder`) are handed to the kit.
     PlusAwards(const std::string& plistPath, PlusAwardsConditions* conditions, std::string unlockFolder = "");
+    /// The same over the given kit (null: the shared kit).
+    PlusAwards(const std::string& plistPath, PlusAwardsConditions* conditions, std::shared_ptr<plus::Kit> kit);
     virtual ~PlusAwards();
     PlusAwards(const PlusAwards&) = delete;
     PlusAwards& operator=(const PlusAwards&) = delete;
@@ -41,7 +51,7 @@ public:
     unsigned count() const;
     /// The list position of the first award with this "name".
     std::optional<unsigned> findAwardIndexByName(const std::string& name) const;
-    /// Whether the award at the list position is unlocked (from the unlocks kept on this computer).
+    /// Whether the award at the list position is unlocked: the kit's answer for its "index".
     bool awardIsUnlocked(unsigned position) const;
     /// The award's "index" (network number); none when the award has no usable one.
     std::optional<unsigned> plusIndexForAward(unsigned position) const;
@@ -51,28 +61,31 @@ public:
     std::string localizedDescriptionForAward(unsigned position) const;
     virtual std::string localizedFacebookShareForAward(unsigned position) const;
 
-    /// Unlocks the award, then publishes "plus_awardawarded" with its list position. Nothing is published
-    /// when the unlock could not be recorded, or when the award was already unlocked.
+    /// Unlocks the award through the kit, then publishes "plus_awardawarded" with its list position.
+    /// Nothing is published when the award was already unlocked or the kit could not keep the unlock.
     void unlockAward(unsigned position);
     /// Unlocks the first award with this name when it is locked and its conditions are met; true when
     /// it was unlocked now.
     bool unlockPendingAwardByName(const std::string& name);
     /// Unlocks, in list order, every locked award whose conditions are met.
     void unlockAnyPendingAwards();
-    /// Opens the network's page of the game's awards (offline: not available, nothing opens).
+    /// Opens the network's overlay at the game's awards page.
     static void showChrome();
 
     /// The list's language ("en").
     const std::string& language() const { return m_language; }
 
+    /// The kit the unlocks belong to.
+    plus::Kit& kit() const;
+
 private:
-    bool recordUnlock(unsigned index);
+    void readList(const std::string& plistPath);
+    void carryOverEarlierUnlocks(const std::string& folder);
 
     std::vector<platform::plist::Dictionary> m_awards; ///< the chosen language's award dictionaries
     PlusAwardsConditions* m_conditions;                ///< not owned; may be null
     std::string m_language;
-    std::string m_unlockFile;
-    std::set<unsigned> m_unlocked; ///< unlocked "index" numbers, as recorded
+    std::shared_ptr<plus::Kit> m_kit; ///< null: the shared kit of the moment
 };
 
 /// Remembers which awards were locked at one moment, to list those unlocked since.

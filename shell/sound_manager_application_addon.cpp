@@ -9,9 +9,6 @@
 
 #include <algorithm>
 
-const char* const kMoviePlayerPlaybackDidFinishNotification =
-    platform::ui::MoviePlayer::kPlaybackDidFinishNotification;
-
 SoundManagerApplicationAddon::SoundManagerApplicationAddon() = default;
 
 SoundManagerApplicationAddon::~SoundManagerApplicationAddon() {
@@ -31,7 +28,7 @@ void SoundManagerApplicationAddon::heavyInitialization() {
         g_onApplicationWillResignActive.getEvt(),
         evt::memberCallback(this, &SoundManagerApplicationAddon::onApplicationWillResignActive));
     platform::ui::NotificationCenter::defaultCenter().addObserver(
-        this, kMoviePlayerPlaybackDidFinishNotification,
+        this, platform::ui::MoviePlayer::kPlaybackDidFinishNotification,
         [this](const platform::ui::Notification&) { _moviePlayerPlaybackComplete(); });
     m_observing = true;
 

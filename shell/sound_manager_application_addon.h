@@ -12,9 +12,6 @@ class Timer;
 class Application;
 } // namespace platform::ui
 
-/// The notice a movie player posts on the default notification centre when playback has finished.
-extern const char* const kMoviePlayerPlaybackDidFinishNotification;
-
 /// The sound add-on. Sound is suspended while at least one reason holds and resumed when the last
 /// one ends, so that becoming active during a movie does not start the music over it. Main thread only.
 class SoundManagerApplicationAddon : public ApplicationControllerAddon {

@@ -214,6 +214,44 @@ function support.patrol(dx, dy, period)
     end
 end
 
+-- Moves a body like a piston: it rests where it starts, shoots out along (dx, dy) pixels in a tenth of
+-- period seconds, stays out for open (a share of the period) and comes back as fast; phase (0 to 1) is
+-- where in its cycle it starts.
+function support.pump(dx, dy, period, open, phase)
+    local start
+    local t = (phase or 0) * period
+    return function(body, info, dt)
+        start = start or Body.getPosition(body)
+        t = t + dt
+        local u = (t % period) / period
+        local rest = 1 - open - 0.2
+        local f = 0
+        if u >= rest and u < rest + 0.1 then f = (u - rest) / 0.1
+        elseif u >= rest + 0.1 and u < rest + 0.1 + open then f = 1
+        elseif u >= rest + 0.1 + open then f = 1 - (u - rest - 0.1 - open) / 0.1 end
+        Body.setPosition(body, { x = start.x + dx * f, y = start.y + dy * f })
+    end
+end
+
+-- A loaded spring for a plate on a sprung slider: when a weight presses the plate dip pixels below
+-- where it rests, the plate is driven along (0, speed) for a fifth of a second and throws what lies on
+-- it; it can fire again after cooldown seconds.
+function support.launcher(speed, dip, cooldown)
+    local rest
+    local wait, push = 0, 0
+    return function(body, info, dt)
+        local p = Body.getPosition(body)
+        rest = rest or p
+        wait = math.max(0, wait - dt)
+        if push > 0 then
+            push = push - dt
+            Body.setVelocity(body, { x = 0, y = speed })
+        elseif wait == 0 and p.y < rest.y - dip then
+            push, wait = 0.2, cooldown or 1
+        end
+    end
+end
+
 -- Fires the cannon it is set on every interval seconds, at each of the points in turn (game
 -- pixels): for demonstrations and benchmarks that need ragdolls in the air without a player.
 function support.autoFire(interval, points)

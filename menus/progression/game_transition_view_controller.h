@@ -37,9 +37,10 @@ public:
     /// The screen itself, for the presenter to push and pop.
     virtual std::shared_ptr<platform::ui::ViewController> transitionViewController() = 0;
 
-    /// What follows this screen (owned).
-    const GameTransitionResult& next() const { return m_next; }
-    void setNext(GameTransitionResult next) { m_next = std::move(next); }
+    /// What follows this screen (owned). A screen that hands over to a screen of its own (the end movie
+    /// to its credits) answers that one and passes what is set on to it.
+    virtual const GameTransitionResult& next() const { return m_next; }
+    virtual void setNext(GameTransitionResult next) { m_next = std::move(next); }
 
     /// Who presents the screen (not owned: a screen never keeps its presenter alive).
     std::shared_ptr<GameTransitionViewControllerDelegate> transitionDelegate() const {

@@ -33,7 +33,19 @@ const char* Settings::templateText() {
            "# The social network. Without base_url, players, scores and awards stay on this computer.\n"
            "base_url =\n"
            "client_key =\n"
-           "client_secret =\n";
+           "client_secret =\n"
+           "\n"
+           "[analytics]\n"
+           "# Counts of what happens in the game (levels started, options changed), kept in a small queue\n"
+           "# and sent in batches to endpoint (https). Without an endpoint nothing leaves this computer;\n"
+           "# enabled = no turns analytics off and removes the queue.\n"
+           "enabled = yes\n"
+           "endpoint =\n"
+           "app_key =\n"
+           "\n"
+           "[library]\n"
+           "# The game library's newer catalogue comes from this https host; empty: the shipped one only.\n"
+           "update_host =\n";
 }
 
 std::string Settings::configDir() {

@@ -13,7 +13,13 @@
 #include "menus/game/game_menu_view_controller.h"
 #include "menus/game/game_view_controller.h"
 #include "menus/main_menu/main_menu_view_controller.h"
+#include "menus/new_awards/new_awards_view_controller.h"
 #include "menus/options/options_view_controller.h"
+#include "menus/plus/plus_virgin_view_controller.h"
+#include "menus/progression/award_conditions.h"
+#include "menus/progression/awards.h"
+#include "menus/room_score/room_score_view_controller.h"
+#include "menus/room_score/score_view.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/plist/serialization.h"
@@ -120,6 +126,45 @@ protected:
         return v ? v->superview()->convertPointToView(v->center(), nullptr) : ui::Point{-1, -1};
     }
 
+    /// What shows between levels, in order ("new awards: <names>", "room score: <mine> / <best> / <par>"),
+    /// each left by its next button once its panel has slid in, until the game screen is on top again.
+    /// The network's introduction, shown once to a player who never joined, is left by No Thanks once
+    /// its countdown has run and is counted in `introductions`, not listed.
+    std::vector<std::string> passInterstitials() {
+        std::vector<std::string> seen;
+        for (int screens = 0; screens < 5 && !topAs<GameViewController>(); ++screens) {
+            if (!framesUntil([&] {
+                    return topAs<NewAwardsViewController>() || topAs<RoomScoreViewController>() ||
+                           topAs<PlusVirginViewController>();
+                }, 200))
+                break;
+            ui::ViewController* screen = top();
+            if (topAs<PlusVirginViewController>()) {
+                ++introductions;
+                frames(200); // No Thanks counts down four seconds first
+                tap(centreOf(PlusVirginViewController::kNoThanksTag));
+                framesUntil([&] { return top() != screen; }, 100);
+                continue;
+            }
+            if (auto* awards = topAs<NewAwardsViewController>()) {
+                std::string names;
+                for (unsigned award : awards->awards())
+                    names += (names.empty() ? "" : ", ") + Awards::sharedAwards().localizedNameForAward(award);
+                seen.push_back("new awards: " + names);
+            } else if (auto* score = topAs<RoomScoreViewController>()) {
+                auto text = [](const std::shared_ptr<ScoreView>& box) {
+                    return box && box->score() ? *box->score() : std::string("?");
+                };
+                seen.push_back("room score: " + text(score->myScoreView()) + " / " + text(score->bestScoreView()) +
+                               " / " + text(score->parScoreView()));
+            }
+            frames(40); // the panel slides in
+            tap(centreOf(5)); // next
+            framesUntil([&] { return top() != screen; }, 100);
+        }
+        return seen;
+    }
+
     /// The program's arguments for the presses so far.
     std::vector<std::string> programInput() const {
         std::vector<std::string> args;
@@ -132,6 +177,7 @@ protected:
     }
 
     std::vector<Press> presses; ///< every press of this run, in order
+    int introductions = 0;      ///< network introductions passed
 
 private:
     void deliver() {
@@ -226,6 +272,14 @@ private:
 
 const ui::Point kContinueButton{240, 185}; // "New Game" before any level was played
 
+/// The network number of the award for finishing the tutorial.
+unsigned tutorialDoneAward() {
+    for (unsigned index = 0; index < kAwardCount; ++index)
+        if (std::string(g_awards_info[index].icon) == "TutorialDone.png")
+            return index;
+    return kAwardCount;
+}
+
 /// The tutorial's recorded solutions, in the room's order.
 std::vector<Solution> tutorialSolutions() {
     std::vector<Solution> tutorial;
@@ -266,7 +320,26 @@ TEST_F(GameProgramTest, FromTheMainMenuTheTutorialPlaysLevelAfterLevelAndItsProg
         ASSERT_TRUE(won) << "no recorded solution won " << solution.level;
         EXPECT_EQ(zd2::g_game.m_ragdolls_fired, solution.shots());
         ASSERT_TRUE(framesUntil([&] { return log.starting("levelRemoved").size() > wins; }, 600));
+        frames(2);
+        // Awards earned on the way show between levels.
+        const std::vector<std::string> between = passInterstitials();
+        if (&solution != &tutorial.back()) {
+            for (const std::string& screen : between)
+                EXPECT_EQ(screen.rfind("new awards: ", 0), 0u) << screen;
+            continue;
+        }
+        // The room's end: its award, then the room's score (the offline leaderboard has no best) and par.
+        int total = 0;
+        for (const Solution& s : tutorial)
+            total += s.shots();
+        ASSERT_EQ(between.size(), 2u);
+        const std::optional<unsigned> tutorialDone = Awards::sharedAwards().findAwardIndexByPlusIndex(tutorialDoneAward());
+        ASSERT_TRUE(tutorialDone);
+        EXPECT_NE(between[0].find(Awards::sharedAwards().localizedNameForAward(*tutorialDone)), std::string::npos)
+            << between[0];
+        EXPECT_EQ(between[1], "room score: " + std::to_string(total) + " / - / 8");
     }
+    EXPECT_LE(introductions, 1) << "the network's introduction shows once at most";
     // The room's end unlocks the next room, whose first level follows on the same game screen.
     const LevelDataSource& catalogue = *controller->levelData();
     ASSERT_TRUE(catalogue.roomIsComplete(0));
@@ -328,11 +401,21 @@ TEST_F(GameProgramTest, TheProgramPlaysTheTutorialFromItsMenuAndKeepsItsProgress
                                 std::to_string(playable + shot.frame - 1));
                 last = shot.frame;
             }
-            // Time for the flight, the win and the outro (about 130 frames).
-            ASSERT_EQ(program.run(playable + last + solution.budget + 200, input, "zandoro2_tutorial_run"), 0);
+            // Time for the flight, the win and the outro (about 130 frames); after the room's last level
+            // also for the screens that follow it to slide in.
+            const bool roomsEnd = index + 1 == tutorial.size();
+            ASSERT_EQ(program.run(playable + last + solution.budget + (roomsEnd ? 300 : 200), input,
+                                  roomsEnd ? "zandoro2_tutorial_end" : "zandoro2_tutorial_run"),
+                      0);
             won = program.score(solution.level) == solution.shots();
         }
         ASSERT_TRUE(won) << "no recorded solution won " << solution.level << " in the program";
+        if (index + 1 == tutorial.size()) {
+            // The room's end shows its award first: the new awards screen's teal heading plate.
+            ASSERT_NE(program.screenshot, nullptr);
+            const auto heading = program.at(185, 40);
+            EXPECT_TRUE(heading[1] > heading[0] + 30 && heading[2] > heading[0] + 20) << "the new awards heading";
+        }
         const std::string expectedLast = index + 1 < tutorial.size() ? tutorial[index + 1].level : "";
         if (!expectedLast.empty()) {
             ASSERT_EQ(program.lastLevel(), expectedLast) << "the next run continues there";

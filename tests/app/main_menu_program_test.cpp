@@ -57,8 +57,9 @@ protected:
         auto plate = at(200, 230); // Level Select's wood
         return logo[1] > logo[0] + 40 && plate[0] > plate[2] + 60;
     }
+    /// The network kit's unlocks kept on this computer while nobody is logged in.
     std::string awardsUnlocked() const {
-        std::ifstream in(m_data.path() + "/zandoro2/awards/unlocked.plist");
+        std::ifstream in(m_data.path() + "/zandoro2/plus/pending.plist");
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 

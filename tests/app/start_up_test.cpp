@@ -9,9 +9,12 @@
 #include "gameplay/user_data.h"
 #include "gameplay/user_data_store.h"
 #include "menus/catalogue/level_data_source.h"
+#include "online/kit/kit.h"
 #include "online/kit/notifications.h"
 #include "online/plus_application_addon.h"
 #include "online/plus_aware_view_controller.h"
+#include "online/storage/plus_backend2.h"
+#include "platform/paths.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/notification_center.h"
@@ -19,6 +22,7 @@
 #include "support/temp_dir.h"
 
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 
 namespace app_test {
@@ -255,6 +259,40 @@ TEST_F(StartUpTest, ProgressAndOptionsSurviveARestart) {
     EXPECT_NE(log.find(std::string("sendAnalyticsEvent: OPTION_SET_SOUND?STATE=") + (sound ? "OFF" : "ON")),
               -1);
     controller->options()->setSoundOn(sound);
+}
+
+TEST_F(StartUpTest, ThePlayersDataIsTheStoreMirroredToTheNetwork) {
+    start(withMenu());
+    ASSERT_TRUE(passUntilStarted());
+    auto* store = dynamic_cast<storage::PlusBackend2*>(zd2::UserData::getStore());
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->activePath(), platform::writableDir() + "/plusbackend2/default.data.plist");
+    controller->userData()->setBestScore("Tutorial", "mirrored_store_level", 3);
+    stop();
+
+    start(withMenu());
+    ASSERT_TRUE(passUntilStarted());
+    EXPECT_EQ(controller->userData()->getBestScore("Tutorial", "mirrored_store_level"), 3);
+
+    // A login through the network add-on moves the progress into the player's own file behind the link;
+    // a logout leaves it there and starts an empty anonymous store.
+    const std::string anonymous = platform::writableDir() + "/plusbackend2/default.data.plist";
+    store = dynamic_cast<storage::PlusBackend2*>(zd2::UserData::getStore());
+    ASSERT_NE(store, nullptr);
+    std::optional<plus::KitResult> result;
+    plus::Kit::shared().login({"Mirror", "", true}, [&](const plus::KitResult& r) { result = r; });
+    for (int i = 0; i < 100 && !result; ++i)
+        pass();
+    ASSERT_TRUE(result && result->ok()) << (result ? result->message : "no answer");
+    pass();
+    EXPECT_NE(store->activePath(), anonymous);
+    EXPECT_TRUE(std::filesystem::is_symlink(anonymous));
+    EXPECT_EQ(controller->userData()->getBestScore("Tutorial", "mirrored_store_level"), 3);
+    plus::Kit::shared().logout();
+    pass();
+    EXPECT_EQ(store->activePath(), anonymous);
+    EXPECT_FALSE(std::filesystem::exists(anonymous));
+    EXPECT_EQ(controller->userData()->getBestScore("Tutorial", "mirrored_store_level"), 0);
 }
 
 } // namespace

@@ -7,7 +7,7 @@ Usage: fake_http_server.py --routes FILE --log FILE [--client-key K --client-sec
 Prints "PORT <n>" once it listens on 127.0.0.1. The routes file (JSON, read again for every request, so a
 test may change it between requests) is a list of routes:
   {"method": "GET", "path": "/x", "status": 200, "headers": {"A": "b"}, "body": "text",
-   "body_size": 1000000, "delay": 2.0, "drop": true, "oauth": true}
+   "body_size": 1000000, "body_base64": "iVBO...", "delay": 2.0, "drop": true, "oauth": true}
 "body_size" answers that many "x" bytes; "delay" waits before answering; "drop" closes the connection
 without an answer; "oauth" answers 401 unless the request carries a valid OAuth 1.0a HMAC-SHA1
 signature. With --tls the server speaks https with a self-signed certificate for "localhost" (which
@@ -16,6 +16,7 @@ line: method, path, query, headers, body and "oauth_valid" (null when not checke
 """
 
 import argparse
+import base64
 import http.server
 import json
 import os
@@ -76,7 +77,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.connection.shutdown(2)
                 return
             status = route.get("status", 200)
-            payload = (b"x" * route["body_size"]) if "body_size" in route else route.get("body", "").encode()
+            if "body_base64" in route:
+                payload = base64.b64decode(route["body_base64"])
+            elif "body_size" in route:
+                payload = b"x" * route["body_size"]
+            else:
+                payload = route.get("body", "").encode()
         self.send_response(status)
         for k, v in (route or {}).get("headers", {}).items():
             self.send_header(k, v)

@@ -72,6 +72,24 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Brass Room", "Seesaw", oneShot({{230, 240}, {205, 240}, {280, 265}})},
         {"Brass Room", "Weed Wacker", oneShot({{430, 115}, {405, 115}, {380, 115}})},
         {"Brass Room", "Clockwork", oneShot({{430, 115}, {405, 115}, {380, 115}})},
+        // Nickel Room: bouncy pads, a loaded spring, a piston and things that move on their own
+        {"Nickel Room", "Trampoline", oneShot({{410, 60}, {430, 60}, {410, 50}})},
+        {"Nickel Room", "Rubber Room", oneShot({{160, 200}, {170, 200}, {160, 190}}), 300},
+        {"Nickel Room", "Elevator", oneShot({{430, 180}, {420, 180}, {430, 190}})},
+        {"Nickel Room", "Spring Loaded", oneShot({{260, 120}, {270, 130}, {250, 120}})},
+        {"Nickel Room", "Piston", {{{90, 405, 110}}, {{90, 430, 110}}, {{90, 405, 85}}}},
+        {"Nickel Room", "Bumpers", oneShot({{185, 250}, {200, 250}, {200, 235}, {170, 220}})},
+        // Silver Room: pipes that carry ragdolls through walls, up tubes and into other cannons
+        {"Silver Room", "Drain", oneShot({{220, 275}, {220, 240}, {255, 275}})},
+        {"Silver Room", "U-Bend", oneShot({{105, 285}, {105, 260}, {430, 285}})},
+        {"Silver Room", "Siphon", oneShot({{150, 205}, {185, 205}, {150, 240}})},
+        {"Silver Room", "Gurgle", oneShot({{325, 205}, {360, 205}, {325, 240}})},
+        {"Silver Room", "Backflow",
+         {{{20, 150, 240}, {80, 430, 135}}, {{20, 150, 240}, {80, 465, 135}}, {{20, 115, 240}, {80, 430, 135}}}},
+        {"Silver Room", "Plumbers Nightmare",
+         {{{20, 290, 240}, {80, 290, 205}, {140, 465, 240}},
+          {{20, 290, 240}, {80, 290, 205}, {140, 465, 205}},
+          {{20, 255, 240}, {80, 290, 205}, {140, 465, 240}}}},
     };
     return all;
 }

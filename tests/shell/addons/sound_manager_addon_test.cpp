@@ -1,5 +1,6 @@
 #include "core/timer.h"
 #include "media/sound/sound_mgr.h"
+#include "platform/ui/movie_player.h"
 #include "platform/ui/notification_center.h"
 #include "platform/ui/run_loop.h"
 #include "shell/base_application_controller.h"
@@ -30,7 +31,7 @@ protected:
     void resign() { controller.applicationWillResignActive(*app); }
     void becomeActive() { controller.applicationDidBecomeActive(*app); }
     static void movieFinished() {
-        platform::ui::NotificationCenter::defaultCenter().post(kMoviePlayerPlaybackDidFinishNotification);
+        platform::ui::NotificationCenter::defaultCenter().post(platform::ui::MoviePlayer::kPlaybackDidFinishNotification);
     }
     static bool suspended() { return sound::SoundMgr::isSuspended(); }
 

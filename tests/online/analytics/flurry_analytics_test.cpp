@@ -23,6 +23,13 @@ TEST(FlurryAnalytics, StringsSplitIntoANameAndParameters) {
         {"X?A=1&A=2", "X", {{"A", "2"}}},
         {"START_LEVEL?NAME=TWO%20WAYS", "START_LEVEL", {{"NAME", "TWO WAYS"}}},
         {"BAD?NAME=100%&K=%zz", "BAD", {{"NAME", "100%"}, {"K", "%zz"}}},
+        // A piece with a malformed escape is kept whole, the others are still undone.
+        {"BAD?NAME=50%25%2&K=%41", "BAD", {{"NAME", "50%25%2"}, {"K", "A"}}},
+        // Escapes keep separators out of a value: the name cannot add parameters.
+        {"AWARD?NAME=A%26PLUS_INDEX%3D9&PLUS_INDEX=3", "AWARD", {{"NAME", "A&PLUS_INDEX=9"}, {"PLUS_INDEX", "3"}}},
+        {"%53ESSION?%49D=%C3%A9t%C3%A9", "SESSION", {{"ID", "\xC3\xA9t\xC3\xA9"}}},
+        // Escapes that undo to bytes that are not UTF-8 stay as they were written.
+        {"X?V=%FF%FE", "X", {{"V", "%FF%FE"}}},
     };
     for (const Case& c : cases) {
         FlurryAnalytics::LoggedEvent event = FlurryAnalytics::parse(c.text);

@@ -1,0 +1,31 @@
+#include "menus/ending/credits_game_menu_view_controller.h"
+
+#include "gameplay/game.h"
+#include "platform/localization.h"
+
+namespace ui = platform::ui;
+
+CreditsGameMenuViewController::Ptr CreditsGameMenuViewController::create(LevelDataSource::Ptr credits) {
+    return std::make_shared<CreditsGameMenuViewController>(std::move(credits));
+}
+
+CreditsGameMenuViewController::CreditsGameMenuViewController(LevelDataSource::Ptr credits)
+    : GameMenuViewController(std::nullopt, std::nullopt, std::move(credits)) {}
+
+void CreditsGameMenuViewController::loadView() {
+    GameMenuViewController::loadView();
+    if (auto skip = skipButton())
+        skip->setHidden(true);
+}
+
+ui::Image::Ptr CreditsGameMenuViewController::getRoomLogoImage() {
+    return levelData() ? levelData()->roomLogo(0) : nullptr;
+}
+
+ui::Image::Ptr CreditsGameMenuViewController::getLevelTitleImage() {
+    const bool credits = zd2::g_game.m_level_name.find("Credits") != std::string::npos;
+    if (!credits)
+        return imageFromGameText(zd2::g_game.getTitleImage(nullptr));
+    const std::string title = platform::localized("GM Credits");
+    return imageFromGameText(zd2::g_game.getTitleImage(title.c_str()));
+}

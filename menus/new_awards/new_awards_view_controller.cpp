@@ -1,0 +1,375 @@
+#include "menus/new_awards/new_awards_view_controller.h"
+
+#include "core/event.h"
+#include "menus/new_awards/award_view.h"
+#include "menus/new_awards/scroll_view_container.h"
+#include "menus/progression/awards.h"
+#include "menus/room_score/screen_connectivity.h"
+#include "menus/room_score/social_posts.h"
+#include "online/plus_application_addon.h"
+#include "platform/localization.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
+#include "shell/kit/asset_provider.h"
+#include "shell/kit/slide_in_view.h"
+#include "shell/kit/view_utilities.h"
+
+#include <algorithm>
+
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr const char* kHeadingImage = "img/UI/new_awards.png";
+constexpr const char* kBigButtonImage = "img/UI/menu_bigbutton.png";
+constexpr const char* kShadowBandImage = "img/UI/awards_shadowoverlay.png";
+constexpr const char* kLeftOverlayImage = "img/UI/awards_leftoverlay.png";
+constexpr const char* kRightOverlayImage = "img/UI/awards_rightoverlay.png";
+constexpr const char* kFacebookButtonImage = "img/UI/facebook_button_small.png";
+constexpr const char* kTwitterButtonImage = "img/UI/twitter_button_small.png";
+constexpr const char* kNextButtonImage = "img/UI/next_button.png";
+constexpr const char* kAwardIconFolder = "img/awards/";
+constexpr ui::EdgeInsets kBigButtonTitleInsets{15, 19, 18, 25};
+constexpr float kScreenWidth = 480;
+
+/// The part of the panel's content that shows on the screen: the board runs on past the right edge.
+float visibleContentWidth(const SlideInView& panel) {
+    return kScreenWidth - SlideInView::kBorderWidth - panel.contentView()->frame().x();
+}
+
+std::shared_ptr<ui::Button> makeButton(const ui::Rect& frame, const char* image, float fontSize) {
+    auto button = std::make_shared<ui::Button>(frame);
+    setButtonDefaultsWithBackground(*button, AssetProvider::assetProvider().imageAtPath(image), menuFontOfSize(fontSize));
+    return button;
+}
+
+std::shared_ptr<ui::ImageView> picture(const char* path) {
+    return std::make_shared<ui::ImageView>(AssetProvider::assetProvider().imageAtPath(path));
+}
+
+} // namespace
+
+NewAwardsViewController::Ptr NewAwardsViewController::create(std::vector<unsigned> awards, Awards* awardList) {
+    return std::make_shared<NewAwardsViewController>(std::move(awards), awardList);
+}
+
+NewAwardsViewController::NewAwardsViewController(std::vector<unsigned> awards, Awards* awardList)
+    : m_awards(std::move(awards)), m_awardList(awardList) {}
+
+NewAwardsViewController::~NewAwardsViewController() {
+    AssetProvider::assetProvider().purgeUnusedAssetsDeferred();
+}
+
+std::shared_ptr<NewAwardsViewController> NewAwardsViewController::self() {
+    return std::static_pointer_cast<NewAwardsViewController>(ptr());
+}
+
+Awards& NewAwardsViewController::awardList() const {
+    return m_awardList ? *m_awardList : Awards::sharedAwards();
+}
+
+void NewAwardsViewController::setNextButtonHidden(bool hidden) {
+    m_nextButtonHidden = hidden;
+    if (auto next = view()->viewWithTag(kNextButtonTag))
+        next->setHidden(hidden);
+}
+
+void NewAwardsViewController::setBackButtonHidden(bool hidden) {
+    m_backButtonHidden = hidden;
+    if (!hidden)
+        return;
+    view();
+    if (auto p = panel())
+        p->backButton()->setHidden(true);
+}
+
+std::shared_ptr<ui::ScrollView> NewAwardsViewController::strip() const {
+    return tagged<ui::ScrollView>(kStripTag);
+}
+
+std::shared_ptr<ui::Button> NewAwardsViewController::nextButton() const {
+    return tagged<ui::Button>(kNextButtonTag);
+}
+
+std::shared_ptr<SlideInView> NewAwardsViewController::panel() const {
+    return tagged<SlideInView>(kPanelTag);
+}
+
+void NewAwardsViewController::loadView() {
+    ViewController::loadView();
+    auto root = view();
+    std::weak_ptr<NewAwardsViewController> weak = self();
+    const auto action = [weak](void (NewAwardsViewController::*method)()) {
+        return [weak, method](ui::Control&) {
+            if (auto screen = weak.lock())
+                (screen.get()->*method)();
+        };
+    };
+
+    auto background = std::make_shared<ui::ImageView>(ui::Rect(0, 0, 0, 0));
+    background->setTag(kBackgroundTag);
+    root->addSubview(background);
+    showBackgroundImage();
+
+    auto panel = SlideInView::create([weak](SlideInView& p) {
+        if (auto screen = weak.lock())
+            screen->onBackButtonClicked(p);
+    });
+    panel->setTag(kPanelTag);
+    panel->backButton()->addTarget(
+        this,
+        [weak](ui::Control&) {
+            if (auto screen = weak.lock())
+                screen->backButtonTapped();
+        },
+        ui::ControlEventTouchUpInside);
+    panel->backButton()->setHidden(m_backButtonHidden);
+    root->addSubview(panel);
+
+    auto content = panel->contentView();
+    const float W = visibleContentWidth(*panel);
+
+    auto heading = picture(kHeadingImage);
+    heading->setFrame(ui::Rect(W / 2 - 128, 4, 256, 55));
+    content->addSubview(heading);
+
+    auto seeAll = makeButton(ui::Rect(W / 2 - 85, 260, 181, 58), kBigButtonImage, 20);
+    seeAll->setTitle(platform::localized("RC See All Awards"), ui::ControlState::Normal);
+    seeAll->setTitleEdgeInsets(kBigButtonTitleInsets);
+    seeAll->addTarget(this, action(&NewAwardsViewController::seeAllAwardsClicked), ui::ControlEventTouchUpInside);
+    content->addSubview(seeAll);
+    m_seeAllButton = seeAll;
+
+    auto band = std::make_shared<ui::View>(ui::Rect(0, 91, 438, 171));
+    auto bandImage = AssetProvider::assetProvider().imageAtPath(kShadowBandImage);
+    band->setBackgroundColor(bandImage ? ui::Color::patternImage(bandImage) : ui::Color::clear());
+    band->setOpaque(false);
+    band->setUserInteractionEnabled(false);
+    content->addSubview(band);
+
+    auto container = std::make_shared<ScrollViewContainer>(ui::Rect(0, 68, W, 171));
+    container->setBackgroundColor(ui::Color::clear());
+    container->setOpaque(false);
+    container->setClipsToBounds(true);
+    container->setUserInteractionEnabled(true);
+    content->addSubview(container);
+    m_container = container;
+
+    auto strip = std::make_shared<ui::ScrollView>(ui::Rect(W / 2 - kPageWidth / 2, 0, kPageWidth, kPageHeight));
+    strip->setTag(kStripTag);
+    strip->setBackgroundColor(ui::Color::clear());
+    strip->setOpaque(false);
+    strip->setPagingEnabled(true);
+    strip->setClipsToBounds(false);
+    strip->setShowsHorizontalScrollIndicator(false);
+    strip->setShowsVerticalScrollIndicator(false);
+    strip->setAlwaysBounceHorizontal(true);
+    strip->setDelegate(std::static_pointer_cast<ui::ScrollViewDelegate>(self()));
+    buildStrip(*strip);
+    container->addSubview(strip);
+    container->bringSubviewToFront(strip.get());
+
+    auto left = picture(kLeftOverlayImage);
+    left->setFrame(ui::Rect(ui::Point{0, 53}, left->bounds().size));
+    content->addSubview(left);
+    auto right = picture(kRightOverlayImage);
+    right->setFrame(ui::Rect(ui::Point{W - right->bounds().width(), 53}, right->bounds().size));
+    content->addSubview(right);
+
+    auto title = std::make_shared<ui::Label>(ui::Rect(0, 195, W, 26));
+    setMenuDefaults(*title);
+    title->setFont(menuFontOfSize(20));
+    title->setTextAlignment(ui::TextAlignment::Center);
+    title->setBaselineAdjustment(ui::BaselineAdjustment::AlignCenters);
+    content->addSubview(title);
+    m_title = title;
+
+    auto description = std::make_shared<ui::Label>(ui::Rect(0, 222, W, 26));
+    setMenuDefaults(*description);
+    description->setFont(menuFontOfSize(17));
+    description->setTextAlignment(ui::TextAlignment::Center);
+    description->setTextColor(ui::Color::lightGray());
+    content->addSubview(description);
+    m_description = description;
+
+    if (!m_awards.empty()) {
+        title->setText(awardList().localizedNameForAward(m_awards.front()));
+        description->setText(awardList().localizedDescriptionForAward(m_awards.front()));
+    }
+
+    auto facebook = makeButton(ui::Rect(9, 264, 46, 42), kFacebookButtonImage, 24);
+    facebook->addTarget(this, action(&NewAwardsViewController::facebookButtonClicked), ui::ControlEventTouchUpInside);
+    content->addSubview(facebook);
+    m_facebookButton = facebook;
+
+    auto twitter = makeButton(ui::Rect(72, 264, 46, 42), kTwitterButtonImage, 24);
+    twitter->addTarget(this, action(&NewAwardsViewController::twitterButtonClicked), ui::ControlEventTouchUpInside);
+    content->addSubview(twitter);
+    m_twitterButton = twitter;
+
+    auto next = std::make_shared<ui::Button>(ui::Rect(W - 68, 260, 64, 58));
+    next->setTag(kNextButtonTag);
+    next->setBackgroundImage(AssetProvider::assetProvider().imageAtPath(kNextButtonImage), ui::ControlState::Normal);
+    enableClickSound(*next);
+    next->addTarget(this, action(&NewAwardsViewController::close), ui::ControlEventTouchUpInside);
+    next->setHidden(m_nextButtonHidden);
+    content->addSubview(next);
+}
+
+void NewAwardsViewController::buildStrip(ui::ScrollView& strip) {
+    const float p = kPageWidth;
+    const float n = float(m_awards.size());
+    // Empty pages before and after the list: the chain goes on while the strip bounces past an end.
+    for (float x : {-p, -2 * p, n * p, n * p + p})
+        strip.addSubview(AwardView::create(ui::Rect(x, 0, p, kPageHeight)));
+    AssetProvider& assets = AssetProvider::assetProvider();
+    for (std::size_t i = 0; i < m_awards.size(); ++i) {
+        auto page = AwardView::create(ui::Rect(float(i) * p, 0, p, kPageHeight));
+        const std::string icon = awardList().iconNameForAward(m_awards[i]);
+        if (!icon.empty())
+            page->setAwardImage(assets.imageAtPath(kAwardIconFolder + icon));
+        strip.addSubview(page);
+    }
+    strip.setContentSize({n * p, kPageHeight});
+}
+
+void NewAwardsViewController::showBackgroundImage() {
+    if (!isViewLoaded())
+        return;
+    auto picture = std::dynamic_pointer_cast<ui::ImageView>(view()->viewWithTag(kBackgroundTag));
+    if (!picture)
+        return;
+    const auto& image = backgroundImage();
+    picture->setImage(image);
+    picture->setFrame(ui::Rect(ui::Point{0, 0}, image ? image->size() : ui::Size{0, 0}));
+}
+
+void NewAwardsViewController::viewWillAppear(bool animated) {
+    PlusAwareViewController::viewWillAppear(animated);
+    // The presenter hands the picture over after the view was built.
+    showBackgroundImage();
+    if (auto p = panel())
+        p->animateIn();
+    evt::doPublish("playSound", const_cast<char*>("snd/enter_options_&_level_screen.wav"));
+}
+
+void NewAwardsViewController::viewDidUnload() {
+    AssetProvider::assetProvider().purgeUnusedAssets();
+}
+
+bool NewAwardsViewController::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation orientation) const {
+    return orientation == ui::InterfaceOrientation::LandscapeLeft ||
+           orientation == ui::InterfaceOrientation::LandscapeRight;
+}
+
+unsigned NewAwardsViewController::currentPage() const {
+    auto s = strip();
+    if (!s || m_awards.empty())
+        return 0;
+    const int width = int(s->bounds().width());
+    const int page = width > 0 ? int(s->contentOffset().x) / width : 0;
+    // Bouncing past either end puts the offset outside the list.
+    return unsigned(std::clamp(page, 0, int(m_awards.size()) - 1));
+}
+
+std::optional<unsigned> NewAwardsViewController::currentAward() const {
+    if (m_awards.empty())
+        return std::nullopt;
+    return m_awards[currentPage()];
+}
+
+void NewAwardsViewController::fadeLabels(float alpha) {
+    auto title = m_title.lock();
+    auto description = m_description.lock();
+    if (!title || !description)
+        return;
+    ui::View::beginAnimations("awardLabels");
+    ui::View::setAnimationDuration(kLabelFade);
+    title->setAlpha(alpha);
+    description->setAlpha(alpha);
+    ui::View::commitAnimations();
+}
+
+void NewAwardsViewController::showCurrentAwardTexts() {
+    auto title = m_title.lock();
+    auto description = m_description.lock();
+    const std::optional<unsigned> award = currentAward();
+    if (!title || !description || !award)
+        return;
+    title->setAlpha(0);
+    description->setAlpha(0);
+    title->setText(awardList().localizedNameForAward(*award));
+    description->setText(awardList().localizedDescriptionForAward(*award));
+    fadeLabels(1);
+}
+
+void NewAwardsViewController::scrollViewWillBeginDragging(ui::ScrollView&) {
+    fadeLabels(0);
+}
+
+void NewAwardsViewController::scrollViewDidEndDragging(ui::ScrollView&, bool willDecelerate) {
+    // Released without momentum, already resting on a page: no deceleration will end, so the labels
+    // come back now.
+    if (!willDecelerate)
+        showCurrentAwardTexts();
+}
+
+void NewAwardsViewController::scrollViewDidEndDecelerating(ui::ScrollView&) {
+    showCurrentAwardTexts();
+}
+
+void NewAwardsViewController::seeAllAwardsClicked() {
+    if (screenConnectivity() == 0) {
+        showConnectionAlert("You must connect to a Wi-Fi or cellular network to view all of the awards.");
+        return;
+    }
+    Awards::showChrome();
+}
+
+void NewAwardsViewController::facebookButtonClicked() {
+    sendPostClicked(PostService::Facebook, kClassName, *this);
+    const std::optional<unsigned> award = currentAward();
+    if (!award)
+        return;
+    const std::string image =
+        platform::localized("SM Facebook Awards Image Prefix") + awardList().iconNameForAward(*award);
+    publishFeedStory(facebookStory(awardList().localizedFacebookShareForAward(*award), image));
+}
+
+void NewAwardsViewController::twitterButtonClicked() {
+    sendPostClicked(PostService::Twitter, kClassName, *this);
+    const std::optional<unsigned> award = currentAward();
+    if (!award)
+        return;
+    publishTweet(awardTweet(awardList().localizedNameForAward(*award)));
+}
+
+void NewAwardsViewController::close() {
+    if (!beginAction())
+        return;
+    handleOnBack();
+    if (auto p = panel())
+        p->animateOut();
+}
+
+void NewAwardsViewController::backButtonTapped() {
+    // The panel has already started sliding out; only the first tap of either button counts.
+    if (!beginAction())
+        return;
+    handleOnBack();
+}
+
+void NewAwardsViewController::handleOnBack() {
+    PlusApplicationAddon::setButtonVisibility(false);
+    evt::doPublish("playSound", const_cast<char*>("snd/exit_options_&_level_screen.wav"));
+}
+
+void NewAwardsViewController::onBackButtonClicked(SlideInView&) {
+    if (m_finished)
+        return;
+    m_finished = true;
+    auto keepAlive = ptr();
+    if (auto delegate = transitionDelegate())
+        delegate->transitionViewControllerFinished(*this, next());
+}

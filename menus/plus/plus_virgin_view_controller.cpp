@@ -1,0 +1,440 @@
+#include "menus/plus/plus_virgin_view_controller.h"
+
+#include "core/event.h"
+#include "gameplay/user_data.h"
+#include "menus/main_menu/animated_ragdoll_view.h"
+#include "online/plus_application_addon.h"
+#include "online/plus_awards.h"
+#include "online/plus_leaderboards.h"
+#include "platform/localization.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/run_loop.h"
+#include "shell/kit/asset_provider.h"
+#include "shell/kit/view_utilities.h"
+
+#include <cstdio>
+#include <numbers>
+
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr ui::EdgeInsets kTitleInsets{15, 19, 18, 25};
+constexpr float kDegrees = std::numbers::pi_v<float> / 180;
+constexpr double kHomeDelay = 0.4;
+const char* const kShowPlusPerform = "showPlus";
+
+/// White text on a clear background with a black shadow at `shadow`.
+std::shared_ptr<ui::Label> makeLabel(const ui::Rect& frame, const char* key, float size, ui::Size shadow,
+                                     int lines = 1) {
+    auto label = std::make_shared<ui::Label>(frame);
+    label->setBackgroundColor(ui::Color::clear());
+    label->setOpaque(false);
+    label->setTextColor(ui::Color::white());
+    label->setShadowColor(ui::Color::black());
+    label->setShadowOffset(shadow);
+    label->setFont(menuFontOfSize(size));
+    label->setNumberOfLines(lines);
+    if (lines != 1)
+        label->setLineBreakMode(ui::LineBreakMode::WordWrap);
+    label->setText(platform::localized(key));
+    return label;
+}
+
+/// A menu button on the big plate.
+std::shared_ptr<ui::Button> makeMenuButton(const ui::Rect& frame, const std::string& title, float size) {
+    auto button = std::make_shared<ui::Button>(frame);
+    setButtonDefaultsWithBackground(*button, AssetProvider::assetProvider().imageAtPath(
+                                                 PlusVirginViewController::kButtonImage),
+                                    menuFontOfSize(size));
+    button->setTitle(title, ui::ControlState::Normal);
+    button->setTitleEdgeInsets(kTitleInsets);
+    return button;
+}
+
+/// The pointing arrow centred at `center`, mirrored left to right when asked, then turned.
+std::shared_ptr<ui::ImageView> makeArrow(ui::Point center, float radians, bool mirrored) {
+    auto arrow = std::make_shared<ui::ImageView>(AssetProvider::assetProvider().imageAtPath(
+        PlusVirginViewController::kArrowImage));
+    arrow->setCenter(center);
+    ui::AffineTransform turn = ui::AffineTransform::rotation(radians);
+    arrow->setTransform(mirrored ? ui::AffineTransform::scale(-1, 1).concat(turn) : turn);
+    return arrow;
+}
+
+std::string countingTitle(int secondsLeft) {
+    // "%@ (%d)": the button's own text and the seconds left.
+    return platform::localized("Plus+ No Thanks Button") + " (" + std::to_string(secondsLeft) + ")";
+}
+
+} // namespace
+
+PlusVirginViewController::Ptr PlusVirginViewController::create() {
+    return std::make_shared<PlusVirginViewController>();
+}
+
+PlusVirginViewController::~PlusVirginViewController() {
+    stopCountdown();
+    ui::RunLoop::main().cancelPerforms(this);
+    AssetProvider::assetProvider().purgeUnusedAssetsDeferred();
+}
+
+std::shared_ptr<SlideInView> PlusVirginViewController::panel() const {
+    auto self = const_cast<PlusVirginViewController*>(this);
+    return isViewLoaded() ? std::dynamic_pointer_cast<SlideInView>(self->view()->viewWithTag(kPanelTag)) : nullptr;
+}
+
+std::shared_ptr<ui::Button> PlusVirginViewController::noThanksButton() const {
+    auto self = const_cast<PlusVirginViewController*>(this);
+    return isViewLoaded() ? std::dynamic_pointer_cast<ui::Button>(self->view()->viewWithTag(kNoThanksTag)) : nullptr;
+}
+
+std::shared_ptr<AnimatedRagdollView> PlusVirginViewController::ragdoll() const {
+    auto self = const_cast<PlusVirginViewController*>(this);
+    return isViewLoaded() ? std::dynamic_pointer_cast<AnimatedRagdollView>(self->view()->viewWithTag(kRagdollTag))
+                          : nullptr;
+}
+
+bool PlusVirginViewController::isCountingDown() const {
+    return m_countdown && m_countdown->isValid();
+}
+
+void PlusVirginViewController::loadView() {
+    ViewController::loadView();
+    auto root = view();
+    AssetProvider& assets = AssetProvider::assetProvider();
+    std::weak_ptr<PlusVirginViewController> weak = std::static_pointer_cast<PlusVirginViewController>(ptr());
+
+    auto background = std::make_shared<ui::ImageView>(root->bounds());
+    background->setTag(kBackgroundTag);
+    root->addSubview(background);
+    applyBackgroundImage();
+
+    auto panel = SlideInView::create(
+        [weak](SlideInView& p) {
+            if (auto self = weak.lock())
+                self->onBackButtonClicked(p);
+        },
+        assets.imageAtPath(kPanelImage));
+    panel->setTag(kPanelTag);
+    panel->setDelegate(std::static_pointer_cast<PlusVirginViewController>(ptr()));
+    panel->hideBackButton();
+    panel->backButton()->addTarget(
+        this,
+        [weak](ui::Control&) {
+            if (auto self = weak.lock())
+                self->handleOnBack();
+        },
+        ui::ControlEventTouchUpInside);
+    root->addSubview(panel);
+
+    auto content = panel->contentView();
+    const float w = kContentWidth;
+    const float h = content->bounds().height();
+
+    auto description = makeLabel({27, 67, w - 54, 50}, "Plus+ Description", 20, {3, 3}, 2);
+    description->setTextAlignment(ui::TextAlignment::Center);
+    content->addSubview(description);
+
+    const struct {
+        const char* icon;
+        ui::Point center;
+        float labelY;
+        const char* text;
+    } rows[] = {{"img/UI/plus_virgin_leaderboard_icon.png", {63, 147}, 127, "Plus+ Leaderboard Description"},
+                {"img/UI/plus_virgin_friends_icon.png", {63, 189}, 172, "Plus+ Friends Description"},
+                {"img/UI/plus_virgin_awards_icon.png", {63, 234}, 217, "Plus+ Awards Description"}};
+    for (const auto& row : rows) {
+        auto icon = std::make_shared<ui::ImageView>(assets.imageAtPath(row.icon));
+        icon->setCenter(row.center);
+        content->addSubview(icon);
+        const float iconWidth = icon->bounds().width();
+        auto label = makeLabel({iconWidth + 54, row.labelY, w - iconWidth - 58, 30}, row.text, 18, {3, 3});
+        label->setAdjustsFontSizeToFitWidth(true);
+        content->addSubview(label);
+    }
+
+    m_signUp = makeMenuButton({w - 191, h - 58, 181, 58}, platform::localized("Plus+ Sign Up Button"), 24);
+    m_signUp->addTarget(
+        this,
+        [weak](ui::Control&) {
+            if (auto self = weak.lock())
+                self->joinPlus();
+        },
+        ui::ControlEventTouchUpInside);
+    content->addSubview(m_signUp);
+
+    auto ragdollView = std::make_shared<AnimatedRagdollView>(ui::Rect());
+    ragdollView->setTag(kRagdollTag);
+    const ui::Size size = ragdollView->bounds().size;
+    ragdollView->setFrame(ui::Rect(ui::Point{185 - size.width, -34}, size));
+    m_signUp->addSubview(ragdollView);
+
+    const ui::Rect signUp = m_signUp->frame();
+    auto noThanks = makeMenuButton({signUp.origin.x - 191, signUp.origin.y, 181, 58},
+                                   countingTitle(kCountdownSeconds), 22);
+    noThanks->setTag(kNoThanksTag);
+    noThanks->addTarget(
+        this,
+        [weak](ui::Control&) {
+            if (auto self = weak.lock())
+                self->noThanks();
+        },
+        ui::ControlEventTouchUpInside);
+    noThanks->setEnabled(false);
+    noThanks->setTitleColor(ui::Color::lightGray(), ui::ControlState::Normal);
+    noThanks->setTitleColor(ui::Color::lightGray(), ui::ControlState::Disabled);
+    content->addSubview(noThanks);
+
+    m_secondsLeft = kCountdownSeconds;
+    m_countdownStart = ui::RunLoop::main().now();
+    scheduleCountdown(kCountdownSeconds - 1);
+}
+
+void PlusVirginViewController::applyBackgroundImage() {
+    if (!isViewLoaded())
+        return;
+    auto background = std::dynamic_pointer_cast<ui::ImageView>(view()->viewWithTag(kBackgroundTag));
+    if (!background)
+        return;
+    background->setImage(backgroundImage());
+    if (backgroundImage())
+        background->setFrame(ui::Rect(ui::Point{0, 0}, backgroundImage()->size()));
+}
+
+void PlusVirginViewController::scheduleCountdown(int secondsLeft) {
+    stopCountdown();
+    std::weak_ptr<PlusVirginViewController> weak = std::static_pointer_cast<PlusVirginViewController>(ptr());
+    // Each step is due a whole number of steps after the start, not a step after the last one fired:
+    // timers fire on the first pass after they are due, and that lateness must not add up.
+    ui::RunLoop& loop = ui::RunLoop::main();
+    const double due = m_countdownStart + kCountdownStep * double(kCountdownSeconds - secondsLeft);
+    m_countdown = loop.scheduleTimer(
+        due - loop.now(), false,
+        [weak](ui::Timer& timer) {
+            if (auto self = weak.lock())
+                self->slowlyEnableNoThanksButton(std::any_cast<int>(timer.userInfo()));
+        },
+        secondsLeft);
+}
+
+void PlusVirginViewController::stopCountdown() {
+    if (m_countdown)
+        m_countdown->invalidate();
+    m_countdown.reset();
+}
+
+void PlusVirginViewController::slowlyEnableNoThanksButton(int secondsLeft) {
+    m_countdown.reset();
+    auto button = noThanksButton();
+    if (!button)
+        return;
+    if (secondsLeft < 1) {
+        m_secondsLeft = 0;
+        button->setTitle(platform::localized("Plus+ No Thanks Button"), ui::ControlState::Normal);
+        button->setTitleColor(ui::Color::white(), ui::ControlState::Normal);
+        button->setEnabled(true);
+        return;
+    }
+    m_secondsLeft = secondsLeft;
+    button->setTitle(countingTitle(secondsLeft), ui::ControlState::Normal);
+    button->setTitleColor(ui::Color::lightGray(), ui::ControlState::Normal);
+    scheduleCountdown(secondsLeft - 1);
+}
+
+void PlusVirginViewController::viewWillAppear(bool animated) {
+    PlusAwareViewController::viewWillAppear(animated);
+    applyBackgroundImage();
+    if (auto p = panel())
+        p->animateIn();
+    evt::doPublish("playSound", const_cast<char*>(kEnterSound));
+    // Back on screen with the countdown cut short (the screen was covered): it goes on where it stopped.
+    if (m_secondsLeft > 0 && !isCountingDown() && !m_leaving) {
+        m_countdownStart = ui::RunLoop::main().now() - kCountdownStep * double(kCountdownSeconds - m_secondsLeft);
+        scheduleCountdown(m_secondsLeft - 1);
+    }
+}
+
+void PlusVirginViewController::viewDidAppear(bool) {
+    // Not the base's: the corner button shows only with the thanks page.
+    PlusApplicationAddon::setButtonVisibility(false);
+}
+
+void PlusVirginViewController::viewWillDisappear(bool animated) {
+    PlusAwareViewController::viewWillDisappear(animated);
+    if (auto r = ragdoll())
+        r->cancelWaveTimer();
+    stopCountdown();
+    ui::RunLoop::main().cancelPerforms(this, kShowPlusPerform);
+}
+
+void PlusVirginViewController::viewDidUnload() {
+    AssetProvider::assetProvider().purgeUnusedAssets();
+}
+
+bool PlusVirginViewController::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation orientation) const {
+    return orientation == ui::InterfaceOrientation::LandscapeLeft ||
+           orientation == ui::InterfaceOrientation::LandscapeRight;
+}
+
+void PlusVirginViewController::slideInViewDidFinishAnimatingIn(SlideInView&) {
+    if (auto r = ragdoll())
+        r->startWaveTimer(kFirstWave);
+}
+
+void PlusVirginViewController::joinPlus() {
+    if (m_leaving || m_showsThanks)
+        return;
+    // Only a weak reference waits for the login: a screen that has gone is neither kept nor built on.
+    std::weak_ptr<PlusVirginViewController> weak = std::static_pointer_cast<PlusVirginViewController>(ptr());
+    PlusApplicationAddon::loginWithSuccessTarget(nullptr, [weak](const std::any&) {
+        if (auto self = weak.lock())
+            self->joinPlusSuccessful();
+    });
+}
+
+void PlusVirginViewController::joinPlusSuccessful() {
+    if (m_showsThanks || m_leaving || !isViewLoaded() || !navigationController())
+        return;
+    auto p = panel();
+    if (!p || p->isLeaving())
+        return;
+    m_showsThanks = true;
+    stopCountdown();
+    auto content = p->contentView();
+    const float w = kContentWidth;
+    std::weak_ptr<PlusVirginViewController> weak = std::static_pointer_cast<PlusVirginViewController>(ptr());
+
+    // 1. The introduction fades; its views stay where they are but take no touches.
+    auto old = content->subviews();
+    for (const auto& v : old)
+        v->setUserInteractionEnabled(false);
+    ui::View::animate(0.65, [old] {
+        for (const auto& v : old)
+            v->setAlpha(0);
+    });
+
+    // 2–3. "Your Plus+ home" with an arrow up at the corner button, which shows as they fade in.
+    auto home = makeLabel({172, 48, 135, 30}, "Plus+ Home", 24, {2, 2});
+    home->setAdjustsFontSizeToFitWidth(true);
+    auto homeArrow = makeArrow({330, 48}, -20 * kDegrees, false);
+    std::vector<std::shared_ptr<ui::View>> first{home, homeArrow};
+    for (const auto& v : first) {
+        v->setAlpha(0);
+        content->addSubview(v);
+    }
+    ui::View::animate(0.5, [first] {
+        for (const auto& v : first)
+            v->setAlpha(1);
+    }, {}, kHomeDelay);
+    // The corner button shows as they start to fade in, after the delay.
+    ui::RunLoop::main().performAfter(
+        kHomeDelay,
+        [weak] {
+            if (auto self = weak.lock())
+                self->showPlus();
+        },
+        this, kShowPlusPerform);
+
+    // 4–5. The leaderboards and awards buttons, arrows at them and what they do.
+    m_leaderboardButton = makeMenuButton({18, 104, 181, 58}, platform::localized("RC Leaderboard"), 20);
+    m_leaderboardButton->addTarget(
+        this,
+        [weak](ui::Control&) {
+            if (auto self = weak.lock())
+                self->leaderboardButtonClicked();
+        },
+        ui::ControlEventTouchUpInside);
+    m_awardsButton = makeMenuButton({18, 192, 181, 58}, platform::localized("RC See All Awards"), 20);
+    m_awardsButton->addTarget(
+        this,
+        [weak](ui::Control&) {
+            if (auto self = weak.lock())
+                self->awardsButtonClicked();
+        },
+        ui::ControlEventTouchUpInside);
+    auto explanation = makeLabel({260, 134, 160, 80}, "Plus+ Button Descriptions", 22, {2, 2}, 3);
+    explanation->setTextAlignment(ui::TextAlignment::Center);
+    explanation->setAdjustsFontSizeToFitWidth(true);
+    std::vector<std::shared_ptr<ui::View>> second{m_leaderboardButton, m_awardsButton,
+                                                  makeArrow({225, 147}, 35 * kDegrees, true),
+                                                  makeArrow({225, 202}, -35 * kDegrees, true), explanation};
+    for (const auto& v : second) {
+        v->setAlpha(0);
+        content->addSubview(v);
+    }
+    ui::View::animate(0.75, [second] {
+        for (const auto& v : second)
+            v->setAlpha(1);
+    }, {}, 0.8);
+
+    // 6–7. Thanks, and Next.
+    auto thanks = makeLabel({0, 273, 335, 30}, "Plus+ Thanks", 22, {2, 2});
+    thanks->setTextAlignment(ui::TextAlignment::Right);
+    thanks->setAdjustsFontSizeToFitWidth(true);
+    m_nextButton = std::make_shared<ui::Button>(ui::Rect(w - 68, 260, 64, 58));
+    m_nextButton->setBackgroundImage(AssetProvider::assetProvider().imageAtPath(kNextButtonImage),
+                                     ui::ControlState::Normal);
+    enableClickSound(*m_nextButton);
+    m_nextButton->addTarget(
+        this,
+        [weak](ui::Control&) {
+            if (auto self = weak.lock())
+                self->noThanks();
+        },
+        ui::ControlEventTouchUpInside);
+    std::vector<std::shared_ptr<ui::View>> third{thanks, m_nextButton};
+    for (const auto& v : third) {
+        v->setAlpha(0);
+        content->addSubview(v);
+    }
+    ui::View::animate(0.75, [third] {
+        for (const auto& v : third)
+            v->setAlpha(1);
+    }, {}, 1.25);
+}
+
+void PlusVirginViewController::showPlus() {
+    // Only over this screen while it stays: the animation may start as the screen is going.
+    ui::NavigationController* navigation = navigationController();
+    if (m_leaving || !navigation || navigation->topViewController().get() != this)
+        return;
+    PlusApplicationAddon::setButtonVisibility(true);
+}
+
+void PlusVirginViewController::leaderboardButtonClicked() {
+    PlusLeaderboards leaderboards;
+    leaderboards.showChromeForLeaderboards();
+}
+
+void PlusVirginViewController::awardsButtonClicked() {
+    PlusAwards::showChrome();
+}
+
+void PlusVirginViewController::noThanks() {
+    if (m_leaving || !beginAction())
+        return;
+    m_leaving = true;
+    stopCountdown();
+    // Recorded (and saved) before the screen leaves: no later level shows it again.
+    zd2::UserData().setPlusExplanationSeen(true);
+    close();
+}
+
+void PlusVirginViewController::close() {
+    handleOnBack();
+    if (auto p = panel())
+        p->animateOut();
+}
+
+void PlusVirginViewController::handleOnBack() {
+    evt::doPublish("playSound", const_cast<char*>(kExitSound));
+}
+
+void PlusVirginViewController::onBackButtonClicked(SlideInView&) {
+    if (auto delegate = transitionDelegate())
+        delegate->transitionViewControllerFinished(*this, next());
+}

@@ -1,0 +1,306 @@
+#include "menus/room_score/room_score_view_controller.h"
+
+#include "core/event.h"
+#include "menus/room_score/score_view.h"
+#include "menus/room_score/screen_connectivity.h"
+#include "menus/room_score/social_posts.h"
+#include "online/kit/kit_ui.h"
+#include "online/plus_application_addon.h"
+#include "platform/localization.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image_view.h"
+#include "shell/kit/asset_provider.h"
+#include "shell/kit/slide_in_view.h"
+#include "shell/kit/view_utilities.h"
+
+#include <algorithm>
+
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr const char* kBigButtonImage = "img/UI/menu_bigbutton.png";
+constexpr const char* kFacebookButtonImage = "img/UI/facebook_button_small.png";
+constexpr const char* kTwitterButtonImage = "img/UI/twitter_button_small.png";
+constexpr const char* kNextButtonImage = "img/UI/next_button.png";
+constexpr ui::EdgeInsets kBigButtonTitleInsets{15, 19, 18, 25};
+constexpr float kScreenWidth = 480;
+
+std::string cappedScore(int score) {
+    return std::to_string(std::clamp(score, 0, RoomScoreViewController::kMaxShownScore));
+}
+
+/// The part of the panel's content that shows on the screen: the board runs on past the right edge.
+float visibleContentWidth(const SlideInView& panel) {
+    return kScreenWidth - SlideInView::kBorderWidth - panel.contentView()->frame().x();
+}
+
+std::shared_ptr<ui::Button> makeButton(const ui::Rect& frame, const char* image, float fontSize) {
+    auto button = std::make_shared<ui::Button>(frame);
+    setButtonDefaultsWithBackground(*button, AssetProvider::assetProvider().imageAtPath(image), menuFontOfSize(fontSize));
+    return button;
+}
+
+} // namespace
+
+RoomScoreViewController::Ptr RoomScoreViewController::create(LevelDataSource::Ptr levelData, unsigned room) {
+    auto screen = std::make_shared<RoomScoreViewController>(std::move(levelData), room);
+    screen->m_leaderboards->setDelegate(screen);
+    return screen;
+}
+
+RoomScoreViewController::RoomScoreViewController(LevelDataSource::Ptr levelData, unsigned room)
+    : m_leaderboards(std::make_unique<PlusLeaderboards>()), m_roomNumber(room),
+      m_leaderboardIndex(levelData->leaderboardIndexForRoom(room)), m_levelData(std::move(levelData)) {}
+
+RoomScoreViewController::~RoomScoreViewController() {
+    AssetProvider::assetProvider().purgeUnusedAssetsDeferred();
+}
+
+std::shared_ptr<RoomScoreViewController> RoomScoreViewController::self() {
+    return std::static_pointer_cast<RoomScoreViewController>(ptr());
+}
+
+void RoomScoreViewController::setNextButtonHidden(bool hidden) {
+    m_nextButtonHidden = hidden;
+    if (auto next = view()->viewWithTag(kNextButtonTag))
+        next->setHidden(hidden);
+}
+
+void RoomScoreViewController::setBackButtonHidden(bool hidden) {
+    m_backButtonHidden = hidden;
+    view();
+    if (auto p = panel())
+        p->backButton()->setHidden(hidden);
+}
+
+std::shared_ptr<ScoreView> RoomScoreViewController::bestScoreView() const {
+    return tagged<ScoreView>(kBestScoreTag);
+}
+
+std::shared_ptr<ScoreView> RoomScoreViewController::parScoreView() const {
+    return tagged<ScoreView>(kParScoreTag);
+}
+
+std::shared_ptr<ui::Button> RoomScoreViewController::nextButton() const {
+    return tagged<ui::Button>(kNextButtonTag);
+}
+
+std::shared_ptr<SlideInView> RoomScoreViewController::panel() const {
+    return tagged<SlideInView>(kPanelTag);
+}
+
+void RoomScoreViewController::loadView() {
+    ViewController::loadView();
+    auto root = view();
+    std::weak_ptr<RoomScoreViewController> weak = self();
+
+    auto background = std::make_shared<ui::ImageView>(ui::Rect(0, 0, 0, 0));
+    background->setTag(kBackgroundTag);
+    root->addSubview(background);
+    showBackgroundImage();
+
+    auto panel = SlideInView::create([weak](SlideInView& p) {
+        if (auto screen = weak.lock())
+            screen->onBackButtonClicked(p);
+    });
+    panel->setTag(kPanelTag);
+    panel->backButton()->addTarget(
+        this,
+        [weak](ui::Control&) {
+            if (auto screen = weak.lock())
+                screen->backButtonTapped();
+        },
+        ui::ControlEventTouchUpInside);
+    panel->backButton()->setHidden(m_backButtonHidden);
+    root->addSubview(panel);
+
+    auto content = panel->contentView();
+    const float W = visibleContentWidth(*panel);
+
+    auto logo = std::make_shared<ui::ImageView>(m_levelData->roomLogo(m_roomNumber));
+    logo->setFrame(ui::Rect(W / 2 - 128, 4, 256, 55));
+    content->addSubview(logo);
+
+    auto myScore = ScoreView::create(ui::Rect(18, 69, W - 48, 50));
+    myScore->setCaption(platform::localized("RC My Score"));
+    content->addSubview(myScore);
+    m_myScore = myScore;
+
+    const auto action = [weak](void (RoomScoreViewController::*method)()) {
+        return [weak, method](ui::Control&) {
+            if (auto screen = weak.lock())
+                (screen.get()->*method)();
+        };
+    };
+
+    if (m_leaderboardIndex) {
+        auto best = ScoreView::create(ui::Rect(18, 129, W - 48, 50));
+        best->setTag(kBestScoreTag);
+        best->setCaption(platform::localized("RC Leaderboard Best"));
+        content->addSubview(best);
+
+        auto par = ScoreView::create(ui::Rect(18, 189, W - 48, 50));
+        par->setTag(kParScoreTag);
+        par->setCaption(platform::localized("RC Leaderboard Par"));
+        content->addSubview(par);
+
+        auto leaderboard = makeButton(ui::Rect(W / 2 - 85, 257, 181, 58), kBigButtonImage, 24);
+        leaderboard->setTitle(platform::localized("RC Leaderboard"), ui::ControlState::Normal);
+        leaderboard->setTitleEdgeInsets(kBigButtonTitleInsets);
+        leaderboard->addTarget(this, action(&RoomScoreViewController::leaderboardButtonClicked),
+                               ui::ControlEventTouchUpInside);
+        content->addSubview(leaderboard);
+        m_leaderboardButton = leaderboard;
+
+        auto facebook = makeButton(ui::Rect(9, 264, 46, 42), kFacebookButtonImage, 24);
+        facebook->addTarget(this, action(&RoomScoreViewController::facebookButtonClicked), ui::ControlEventTouchUpInside);
+        content->addSubview(facebook);
+        m_facebookButton = facebook;
+
+        auto twitter = makeButton(ui::Rect(72, 264, 46, 42), kTwitterButtonImage, 24);
+        twitter->addTarget(this, action(&RoomScoreViewController::twitterButtonClicked), ui::ControlEventTouchUpInside);
+        content->addSubview(twitter);
+        m_twitterButton = twitter;
+    }
+
+    auto next = std::make_shared<ui::Button>(ui::Rect(W - 68, 258, 64, 58));
+    next->setTag(kNextButtonTag);
+    next->setBackgroundImage(AssetProvider::assetProvider().imageAtPath(kNextButtonImage), ui::ControlState::Normal);
+    enableClickSound(*next);
+    next->addTarget(this, action(&RoomScoreViewController::close), ui::ControlEventTouchUpInside);
+    next->setHidden(m_nextButtonHidden);
+    content->addSubview(next);
+
+    fillScores();
+}
+
+void RoomScoreViewController::fillScores() {
+    auto myScore = m_myScore.lock();
+    if (m_levelData->roomIsComplete(m_roomNumber)) {
+        myScore->setScore(cappedScore(m_levelData->scoreForRoom(m_roomNumber)));
+    } else {
+        myScore->setScore("-");
+        myScore->setScoreColor(ui::Color::darkGray());
+    }
+    if (!m_leaderboardIndex)
+        return;
+    parScoreView()->setScore(cappedScore(int(m_levelData->parScoreForRoom(m_roomNumber))));
+    m_leaderboards->setDelegate(self());
+    if (screenConnectivity() != 0)
+        m_leaderboards->retrieveTopScoreForLeaderboardIndex(unsigned(*m_leaderboardIndex));
+    else
+        plusLeaderboardFailedToRetrieveTopScoreForLeaderboardIndex(unsigned(*m_leaderboardIndex));
+}
+
+void RoomScoreViewController::showBackgroundImage() {
+    if (!isViewLoaded())
+        return;
+    auto picture = std::dynamic_pointer_cast<ui::ImageView>(view()->viewWithTag(kBackgroundTag));
+    if (!picture)
+        return;
+    const auto& image = backgroundImage();
+    picture->setImage(image);
+    picture->setFrame(ui::Rect(ui::Point{0, 0}, image ? image->size() : ui::Size{0, 0}));
+}
+
+void RoomScoreViewController::viewWillAppear(bool animated) {
+    PlusAwareViewController::viewWillAppear(animated);
+    // The presenter hands the picture over after the view was built.
+    showBackgroundImage();
+    if (auto p = panel())
+        p->animateIn();
+    evt::doPublish("playSound", const_cast<char*>("snd/enter_options_&_level_screen.wav"));
+}
+
+void RoomScoreViewController::viewWillDisappear(bool) {}
+
+void RoomScoreViewController::viewDidUnload() {
+    AssetProvider::assetProvider().purgeUnusedAssets();
+}
+
+bool RoomScoreViewController::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation orientation) const {
+    return orientation == ui::InterfaceOrientation::LandscapeLeft ||
+           orientation == ui::InterfaceOrientation::LandscapeRight;
+}
+
+void RoomScoreViewController::plusLeaderboardRetrievedTopScore(unsigned score, unsigned leaderboardIndex) {
+    if (!m_leaderboardIndex || unsigned(*m_leaderboardIndex) != leaderboardIndex)
+        return;
+    auto best = bestScoreView();
+    if (!best)
+        return;
+    best->setScore(cappedScore(int(std::min<unsigned>(score, kMaxShownScore))));
+    best->setScoreColor(ui::Color::black());
+}
+
+void RoomScoreViewController::plusLeaderboardFailedToRetrieveTopScoreForLeaderboardIndex(unsigned leaderboardIndex) {
+    if (!m_leaderboardIndex || unsigned(*m_leaderboardIndex) != leaderboardIndex)
+        return;
+    auto best = bestScoreView();
+    // A failure never takes back a best score already shown.
+    if (!best || best->score())
+        return;
+    best->setScore("-");
+    best->setScoreColor(ui::Color::darkGray());
+}
+
+void RoomScoreViewController::leaderboardButtonClicked() {
+    if (!m_leaderboardIndex)
+        return;
+    if (screenConnectivity() == 0) {
+        showConnectionAlert("You must connect to a Wi-Fi or cellular network to view the leaderboard.");
+        return;
+    }
+    const unsigned index = unsigned(*m_leaderboardIndex);
+    auto open = [index](const std::any&) { plus::KitUI::shared().openOverlay(plus::leaderboardPath(index)); };
+    if (m_leaderboards->requiresLoginToViewLeaderboards())
+        PlusApplicationAddon::loginWithSuccessTarget(nullptr, open);
+    else
+        open({});
+}
+
+void RoomScoreViewController::facebookButtonClicked() {
+    sendPostClicked(PostService::Facebook, kClassName, *this);
+    const RoomPostFacts room{m_levelData->localizedRoomName(m_roomNumber), m_levelData->scoreForRoom(m_roomNumber),
+                             m_levelData->roomIsComplete(m_roomNumber),
+                             m_levelData->numberOfLevelsBeatenInRoom(m_roomNumber)};
+    publishFeedStory(facebookStory(roomFacebookCaption(room), platform::localized("SM Facebook Stream Image")));
+}
+
+void RoomScoreViewController::twitterButtonClicked() {
+    sendPostClicked(PostService::Twitter, kClassName, *this);
+    const RoomPostFacts room{m_levelData->localizedRoomName(m_roomNumber), m_levelData->scoreForRoom(m_roomNumber),
+                             m_levelData->roomIsComplete(m_roomNumber),
+                             m_levelData->numberOfLevelsBeatenInRoom(m_roomNumber)};
+    publishTweet(roomTweet(room));
+}
+
+void RoomScoreViewController::close() {
+    if (!beginAction())
+        return;
+    handleOnBack();
+    if (auto p = panel())
+        p->animateOut();
+}
+
+void RoomScoreViewController::backButtonTapped() {
+    // The panel has already started sliding out; only the first tap of either button counts.
+    if (!beginAction())
+        return;
+    handleOnBack();
+}
+
+void RoomScoreViewController::handleOnBack() {
+    PlusApplicationAddon::setButtonVisibility(false);
+    evt::doPublish("playSound", const_cast<char*>("snd/exit_options_&_level_screen.wav"));
+}
+
+void RoomScoreViewController::onBackButtonClicked(SlideInView&) {
+    if (m_finished)
+        return;
+    m_finished = true;
+    auto keepAlive = ptr();
+    if (auto delegate = transitionDelegate())
+        delegate->transitionViewControllerFinished(*this, next());
+}

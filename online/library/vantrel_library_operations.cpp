@@ -1,0 +1,152 @@
+#include "online/library/vantrel_library_operations.h"
+
+#include "online/library/vantrel_library.h"
+#include "online/net/http.h"
+#include "platform/jpeg_decoder.h"
+#include "platform/log.h"
+#include "platform/plist/file_contents.h"
+#include "platform/plist/serialization.h"
+#include "platform/png_codec.h"
+#include "platform/ui/run_loop.h"
+
+namespace {
+
+namespace plist = platform::plist;
+
+/// A synchronous GET on the calling worker; the body only on a 2xx.
+bool fetch(const std::string& url, double timeout, std::size_t maxBytes, const std::atomic<bool>& abort,
+           std::string& body) {
+    net::HttpRequest request;
+    request.url = url;
+    request.timeout = timeout;
+    request.connectTimeout = std::min(timeout, request.connectTimeout);
+    request.maxBodyBytes = maxBytes;
+    net::HttpResponse response = net::perform(request, &abort);
+    if (!response.ok()) {
+        platform::log(platform::LogLevel::Info, "library: download failed: %s", response.message.c_str());
+        return false;
+    }
+    body = std::move(response.body);
+    return true;
+}
+
+} // namespace
+
+VantrelLibraryDownloadFileOperation::VantrelLibraryDownloadFileOperation(std::string fileUrl, std::string dstPath,
+                                                                         Action action, double timeout)
+    : m_fileUrl(std::move(fileUrl)), m_dstPath(std::move(dstPath)), m_timeout(timeout), m_action(std::move(action)) {}
+
+bool VantrelLibraryDownloadFileOperation::isCatalogue(const std::string& bytes) {
+    plist::Value root;
+    if (bytes.empty() || !plist::parse(bytes.data(), bytes.size(), root))
+        return false;
+    const plist::Dictionary* dictionary = root.dictionaryValue();
+    if (!dictionary)
+        return false;
+    auto items = dictionary->find("items");
+    return items != dictionary->end() && items->second.isDictionary();
+}
+
+void VantrelLibraryDownloadFileOperation::main() {
+    std::string body;
+    bool success = false;
+    if (!isCancelled() && fetch(m_fileUrl, m_timeout, VantrelLibrary::kMaxCatalogueBytes, m_abort, body)) {
+        // Only a catalogue replaces the cached one: an error page or a cut file never does.
+        if (!isCatalogue(body)) {
+            platform::log(platform::LogLevel::Warning, "library: the downloaded catalogue is not readable; kept the old one");
+        } else if (!isCancelled()) {
+            std::string error;
+            success = plist::writeFileAtomically(m_dstPath, std::vector<unsigned char>(body.begin(), body.end()), &error);
+            if (!success)
+                platform::log(platform::LogLevel::Warning, "library: %s", error.c_str());
+        }
+    }
+    auto self = std::static_pointer_cast<VantrelLibraryDownloadFileOperation>(shared_from_this());
+    // Handed to the main thread without waiting for it: the worker holds no lock and never blocks
+    // on the main thread.
+    platform::ui::RunLoop::main().postToMain([self, success] {
+        Action action;
+        {
+            std::lock_guard<std::mutex> lock(self->m_mutex);
+            action = self->m_action;
+            self->m_action = nullptr;
+        }
+        if (action)
+            action(Report{success, self});
+    });
+}
+
+void VantrelLibraryDownloadFileOperation::didCancel() {
+    m_abort = true;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_action = nullptr;
+}
+
+VantrelLibraryLoadImageOperation::VantrelLibraryLoadImageOperation(std::string bundlePath, std::string cachePath,
+                                                                   std::string urlIfMissing, Action action,
+                                                                   std::any context, double timeout)
+    : m_bundlePath(std::move(bundlePath)), m_cachePath(std::move(cachePath)), m_url(std::move(urlIfMissing)),
+      m_timeout(timeout), m_action(std::move(action)), m_context(std::move(context)) {}
+
+platform::ui::Image::Ptr VantrelLibraryLoadImageOperation::decode(const std::string& bytes) {
+    platform::RasterImage raster;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (bytes.size() > 8 && data[0] == 0x89 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G') {
+        if (!platform::decodePNGToRGBA(bytes.data(), bytes.size(), raster))
+            return nullptr;
+    } else if (bytes.size() > 3 && data[0] == 0xFF && data[1] == 0xD8) {
+        if (!platform::decodeJPEG(bytes.data(), bytes.size(), raster))
+            return nullptr;
+    } else {
+        return nullptr;
+    }
+    return platform::ui::Image::fromRaster(raster);
+}
+
+platform::ui::Image::Ptr VantrelLibraryLoadImageOperation::decodeFile(const std::string& path) {
+    std::vector<unsigned char> bytes;
+    if (path.empty() || plist::readFileContents(path, bytes, nullptr, VantrelLibrary::kMaxCoverBytes) != plist::ReadStatus::Ok)
+        return nullptr;
+    return decode(std::string(bytes.begin(), bytes.end()));
+}
+
+void VantrelLibraryLoadImageOperation::main() {
+    platform::ui::Image::Ptr image;
+    if (!isCancelled() && !m_bundlePath.empty())
+        image = decodeFile(m_bundlePath);
+    if (!image && !isCancelled() && !m_cachePath.empty())
+        image = decodeFile(m_cachePath);
+    std::string body;
+    if (!image && !isCancelled() && !m_url.empty() && !m_cachePath.empty() &&
+        fetch(m_url, m_timeout, VantrelLibrary::kMaxCoverBytes, m_abort, body)) {
+        // Saved only when it is a picture: nothing else ever lands in the cache under a cover's name.
+        image = decode(body);
+        if (image) {
+            std::string error;
+            if (!plist::writeFileAtomically(m_cachePath, std::vector<unsigned char>(body.begin(), body.end()), &error))
+                platform::log(platform::LogLevel::Warning, "library: %s", error.c_str());
+        } else {
+            platform::log(platform::LogLevel::Warning, "library: a downloaded cover is not a picture");
+        }
+    }
+    auto self = std::static_pointer_cast<VantrelLibraryLoadImageOperation>(shared_from_this());
+    platform::ui::RunLoop::main().postToMain([self, image] {
+        Action action;
+        std::any context;
+        {
+            std::lock_guard<std::mutex> lock(self->m_mutex);
+            action = std::move(self->m_action);
+            context = std::move(self->m_context);
+            self->m_action = nullptr;
+        }
+        if (action)
+            action(Report{image != nullptr, std::move(context), image});
+    });
+}
+
+void VantrelLibraryLoadImageOperation::didCancel() {
+    m_abort = true;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_action = nullptr;
+    m_context.reset();
+}

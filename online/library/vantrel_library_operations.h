@@ -1,0 +1,83 @@
+#pragma once
+// The game library's two background operations: the download of a newer catalogue and the loading of
+// one cover. Each runs on the library's queue and reports once, on the main thread, to its action; a
+// cancelled operation (cancelled on the main thread) never reports, even when its download completes
+// later (`cancel` forgets the action at once). Workers never wait for the main thread.
+
+#include "platform/ui/image.h"
+#include "platform/ui/operation_queue.h"
+
+#include <any>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+/// Downloads `fileUrl` and, when the answer is a 2xx that reads as a catalogue (a property-list
+/// dictionary with an "items" dictionary), replaces `dstPath` with it atomically.
+class VantrelLibraryDownloadFileOperation : public platform::ui::Operation {
+public:
+    struct Report {
+        bool success = false; ///< a catalogue was received and stored
+        std::shared_ptr<VantrelLibraryDownloadFileOperation> operation;
+    };
+    using Action = std::function<void(const Report&)>;
+
+    VantrelLibraryDownloadFileOperation(std::string fileUrl, std::string dstPath, Action action,
+                                        double timeout);
+    const std::string& fileUrl() const { return m_fileUrl; }
+    const std::string& dstPath() const { return m_dstPath; }
+
+    /// Whether `bytes` read as a catalogue.
+    static bool isCatalogue(const std::string& bytes);
+
+protected:
+    void main() override;
+    void didCancel() override;
+
+private:
+    std::string m_fileUrl;
+    std::string m_dstPath;
+    double m_timeout;
+    std::mutex m_mutex;
+    Action m_action; ///< guarded by m_mutex; cleared on cancel
+    std::atomic<bool> m_abort{false};
+};
+
+/// Loads one cover: `bundlePath`, else `cachePath`, else downloads `urlIfMissing` and, when the data
+/// decodes as a picture, saves it at `cachePath`.
+class VantrelLibraryLoadImageOperation : public platform::ui::Operation {
+public:
+    struct Report {
+        bool success = false;                ///< a picture was decoded
+        std::any context;                    ///< as given
+        platform::ui::Image::Ptr image;      ///< null on failure
+    };
+    using Action = std::function<void(const Report&)>;
+
+    VantrelLibraryLoadImageOperation(std::string bundlePath, std::string cachePath, std::string urlIfMissing,
+                                     Action action, std::any context, double timeout);
+    const std::string& bundlePath() const { return m_bundlePath; }
+    const std::string& cachePath() const { return m_cachePath; }
+    const std::string& urlIfMissing() const { return m_url; }
+
+    /// A PNG or JPEG picture from bytes; null when they are neither or damaged.
+    static platform::ui::Image::Ptr decode(const std::string& bytes);
+    /// The picture of a file (at most the cover cap); null when missing or not a picture.
+    static platform::ui::Image::Ptr decodeFile(const std::string& path);
+
+protected:
+    void main() override;
+    void didCancel() override;
+
+private:
+    std::string m_bundlePath;
+    std::string m_cachePath;
+    std::string m_url;
+    double m_timeout;
+    std::mutex m_mutex;
+    Action m_action; ///< guarded by m_mutex; cleared on cancel
+    std::any m_context;
+    std::atomic<bool> m_abort{false};
+};

@@ -1,0 +1,108 @@
+// The game library in the program, driven headless as a player would: More Games on the main menu
+// opens it with our covers, a drag scrolls to another game, a tap on it opens its details, Back and
+// the close button return to the menu. Frames are 0.025 s; the menu is up and settled by frame 140.
+
+#include "platform/paths.h"
+#include "platform/ui/image.h"
+#include "support/gl_fixture.h"
+#include "support/temp_dir.h"
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+class LibraryProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_program = platform::executableDir() + "/../app/zandoro2";
+        if (!std::filesystem::exists(m_program))
+            GTEST_SKIP() << "the program is not built: " << m_program;
+    }
+
+    int run(long frames, const std::vector<std::string>& input, const std::string& shot) {
+        std::string command = "XDG_DATA_HOME='" + m_data.path() + "' XDG_CONFIG_HOME='" + m_data.path() +
+                              "/config' '" + m_program + "' --headless --frames " + std::to_string(frames) +
+                              " --screenshot '" + test::testOutputPath(shot + ".png") + "'";
+        for (const std::string& arg : input)
+            command += " '" + arg + "'";
+        command += " >/dev/null 2>&1";
+        std::filesystem::remove(test::testOutputPath(shot + ".png"));
+        const int status = std::system(command.c_str());
+        m_shot = platform::ui::Image::fromFile(test::testOutputPath(shot + ".png"));
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    static std::vector<std::string> tap(int x, int y, long frame) {
+        return {"--touch", std::to_string(x) + "," + std::to_string(y) + "@" + std::to_string(frame)};
+    }
+    static std::vector<std::string> drag(int x1, int y1, int x2, int y2, long frame) {
+        return {"--drag", std::to_string(x1) + "," + std::to_string(y1) + ":" + std::to_string(x2) + "," +
+                              std::to_string(y2) + "@" + std::to_string(frame)};
+    }
+    static void add(std::vector<std::string>& input, const std::vector<std::string>& more) {
+        input.insert(input.end(), more.begin(), more.end());
+    }
+    /// RGB at a point of the last screenshot (points; the window has two pixels per point).
+    std::array<int, 3> at(int x, int y) const {
+        const auto& p = m_shot->pixels();
+        const std::size_t i = (std::size_t(y * 2) * std::size_t(m_shot->width()) + std::size_t(x * 2)) * 4;
+        return {p[i], p[i + 1], p[i + 2]};
+    }
+    static bool near(std::array<int, 3> a, std::array<int, 3> b, int tolerance = 24) {
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(a[i] - b[i]) > tolerance)
+                return false;
+        return true;
+    }
+    bool showsMenu() const {
+        auto logo = at(300, 95);
+        auto plate = at(200, 230);
+        return logo[1] > logo[0] + 40 && plate[0] > plate[2] + 60;
+    }
+    bool showsLibrary() const { return near(at(240, 5), {255, 255, 255}, 6) && near(at(470, 300), {255, 255, 255}, 6); }
+
+    std::string m_program;
+    test::TempDir m_data;
+    platform::ui::Image::Ptr m_shot;
+};
+
+TEST_F(LibraryProgramTest, MoreGamesOpensOurCoversThatScrollShowDetailsAndClose) {
+    // Opened on the catalogue's selection, Orbit Gardener, with its cover (the planet's green) in the
+    // middle and Cannon Circus (its red tent) to the left.
+    std::vector<std::string> input = tap(55, 280, 140);
+    ASSERT_EQ(run(220, input, "zandoro2_library"), 0);
+    ASSERT_TRUE(m_shot);
+    EXPECT_TRUE(showsLibrary());
+    auto planet = at(240, 120);
+    EXPECT_GT(planet[1], planet[0] + 30) << "the middle cover is Orbit Gardener's planet";
+    auto tent = at(100, 110);
+    EXPECT_GT(tent[0], tent[2] + 80) << "Cannon Circus beside it";
+
+    // A drag to the left by two covers, then a tap on the cover that settled in the middle.
+    add(input, drag(400, 130, 190, 130, 220));
+    add(input, tap(240, 128, 300));
+    ASSERT_EQ(run(360, input, "zandoro2_library_details"), 0);
+    ASSERT_TRUE(m_shot);
+    EXPECT_TRUE(showsLibrary());
+    EXPECT_TRUE(near(at(470, 300), {255, 255, 255}, 6));
+    auto corner = at(84, 79);
+    EXPECT_FALSE(near(corner, {255, 255, 255}, 20)) << "the chosen cover rests in the corner";
+    auto closeButton = at(453, 24);
+    EXPECT_TRUE(near(closeButton, {255, 255, 255}, 10)) << "the close button is hidden in detail mode";
+    auto storeButton = at(85, 165);
+    EXPECT_FALSE(near(storeButton, {255, 255, 255}, 4)) << "the store button shows";
+
+    // Back, then the close button: the main menu again.
+    add(input, tap(85, 285, 360));
+    add(input, tap(453, 24, 420));
+    ASSERT_EQ(run(480, input, "zandoro2_library_closed"), 0);
+    ASSERT_TRUE(m_shot);
+    EXPECT_TRUE(showsMenu());
+}
+
+} // namespace

@@ -1,0 +1,85 @@
+// The network introduction where the game screen's chain puts it: second, after the first screen of
+// the chain, with that screen's background; it counts down on the test's clock and No Thanks leads on
+// to what followed the first screen; a player who has seen it never gets it again.
+
+#include "game_fixture.h"
+#include "menus/plus/plus_virgin_view_controller.h"
+#include "online/kit/kit_ui.h"
+#include "online/kit/local_kit.h"
+#include "platform/ui/button.h"
+#include "shell/device_information_application_addon.h"
+
+namespace game_test {
+namespace {
+
+class PlusIntroductionChainTest : public GameScreenTest {
+protected:
+    void SetUp() override {
+        GameScreenTest::SetUp();
+        kit = std::make_shared<plus::LocalKit>(kitDir.file("plus"));
+        kit->launch();
+        plus::Kit::setShared(kit);
+        plus::KitUI::shared().setKit(kit);
+        plus::KitUI::shared().setWindow(window);
+        GameScreens::installed().networkIntroduction = [] { return PlusVirginViewController::create(); };
+    }
+    void TearDown() override {
+        plus::KitUI::resetShared();
+        plus::Kit::setShared(nullptr);
+        GameScreenTest::TearDown();
+    }
+    /// Wins the level in play: the strategy answers `first`, whose next is the level `then`.
+    std::shared_ptr<ChainScreen> winInto(unsigned then) {
+        auto first = chainScreen();
+        first->setNext(LevelIndexPath{0, then});
+        auto strategy = std::make_unique<ScriptedStrategy>();
+        strategy->completed = asTarget(first);
+        game = pushGame(2, std::move(strategy));
+        pass();
+        zd2::g_game.levelRemovedEvent.publish();
+        pass();
+        return first;
+    }
+
+    test::TempDir kitDir;
+    std::shared_ptr<plus::LocalKit> kit;
+    std::shared_ptr<GameViewController> game;
+};
+
+TEST_F(PlusIntroductionChainTest, ComesSecondCountsDownAndLeadsOnOnce) {
+    if (DeviceInformationApplicationAddon::sharedDeviceInformation()->deviceConnectivity() == 0)
+        GTEST_SKIP() << "the game shows the introduction only with a connection, and this machine has none";
+    zd2::UserData().setPlusExplanationSeen(false);
+    auto first = winInto(3);
+    ASSERT_EQ(top(), first->controller.get());
+    auto introduction = std::dynamic_pointer_cast<PlusVirginViewController>(first->next().screen());
+    ASSERT_TRUE(introduction) << "put right after the first screen";
+    EXPECT_EQ(introduction->next().level(), (OptionalLevelIndexPath{LevelIndexPath{0, 3}}));
+
+    game->transitionViewControllerFinished(*first, first->next());
+    ASSERT_EQ(top(), introduction.get());
+    EXPECT_EQ(introduction->backgroundImage(), first->backgroundImage());
+    auto noThanks = introduction->noThanksButton();
+    const double shown = now();
+    while (now() < shown + 3.9) {
+        pass();
+        EXPECT_FALSE(noThanks->isEnabled()) << now() - shown;
+    }
+    passUntil([&] { return noThanks->isEnabled(); }, 10);
+    EXPECT_NEAR(now() - shown, 4.0, 0.03);
+
+    introduction->noThanks();
+    introduction->noThanks();
+    EXPECT_TRUE(zd2::UserData().plusExplanationSeen());
+    ASSERT_TRUE(passUntil([&] { return top() == game.get(); }, 100));
+    EXPECT_EQ(game->currentLevel(), (LevelIndexPath{0, 3}));
+    EXPECT_EQ(zd2::g_game.m_level_name, "Remote Control");
+
+    // Seen: the next chain goes without it.
+    navigation->popToViewController(below.get(), false);
+    first = winInto(4);
+    EXPECT_EQ(first->next().level(), (OptionalLevelIndexPath{LevelIndexPath{0, 4}}));
+}
+
+} // namespace
+} // namespace game_test

@@ -1,0 +1,148 @@
+// The network introduction and the overlay's awards and leaderboards pages drawn offscreen over a game
+// picture with the shipped catalogue and award list, saved for a person to look at.
+
+#include "core/storage/file_backend.h"
+#include "gameplay/user_data.h"
+#include "menus/catalogue/advanced_bundle_level_data_source.h"
+#include "menus/catalogue/memoizing_level_data_source.h"
+#include "menus/plus/plus_overlay_pages.h"
+#include "menus/plus/plus_virgin_view_controller.h"
+#include "menus/progression/awards.h"
+#include "online/kit/kit_ui.h"
+#include "online/kit/local_kit.h"
+#include "online/kit/login_page.h"
+#include "online/kit/overlay_view.h"
+#include "online/plus_leaderboards.h"
+#include "platform/paths.h"
+#include "platform/ui/animator.h"
+#include "platform/ui/compositor.h"
+#include "platform/ui/image.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/window.h"
+#include "support/gl_fixture.h"
+#include "support/temp_dir.h"
+#include "support/ui_fixture.h"
+
+namespace {
+
+using namespace platform::ui;
+
+class RootScreen : public ViewController {};
+
+class PlusScreensRenderTest : public test::GLFixture {
+protected:
+    void SetUp() override {
+        GLFixture::SetUp();
+        RunLoop::main().reset();
+        RunLoop::main().setClock(clock.function());
+        Animator::shared().reset();
+        zd2::UserData::init(new storage::FileBackend(dir.file("userdata.plist"), true));
+        kit = std::make_shared<plus::LocalKit>(dir.file("plus"));
+        kit->launch();
+        plus::Kit::setShared(kit);
+        plus::KitUI::shared().setKit(kit);
+        plus::KitUI::shared().setWindow(window);
+        PlusLeaderboards::setConnectivityForTesting([] { return true; });
+        window->setRootViewController(navigation);
+    }
+    void TearDown() override {
+        window->setRootViewController(nullptr);
+        PlusLeaderboards::setConnectivityForTesting(nullptr);
+        plus::KitUI::resetShared();
+        plus::Kit::setShared(nullptr);
+        zd2::UserData::release();
+        Animator::shared().reset();
+        RunLoop::main().reset();
+        GLFixture::TearDown();
+    }
+    void settle(double seconds = 1.5) {
+        for (double t = 0; t < seconds; t += 1.0 / 60) {
+            clock.advance(1.0 / 60);
+            RunLoop::main().runPass();
+        }
+    }
+    std::string shoot(const std::string& name) {
+        window->layoutIfNeeded();
+        Compositor compositor;
+        compositor.render(*window, width(), height());
+        return savePNG(name);
+    }
+    /// RGBA at a window point (top-left origin).
+    std::array<int, 4> at(int x, int y) const { return pixelAt(x * width() / 480, height() - 1 - y * height() / 320); }
+    void loginAs(const std::string& name) {
+        if (kit->isLoggedIn())
+            kit->logout();
+        kit->login({name, "", true}, [](const plus::KitResult&) {});
+        settle(0.05);
+    }
+
+    ui_test::ManualClock clock;
+    test::TempDir dir;
+    std::shared_ptr<Window> window = std::make_shared<Window>();
+    std::shared_ptr<NavigationController> navigation =
+        std::make_shared<NavigationController>(std::make_shared<RootScreen>());
+    std::shared_ptr<plus::LocalKit> kit;
+};
+
+TEST_F(PlusScreensRenderTest, TheIntroductionAndItsThanksPage) {
+    auto screen = PlusVirginViewController::create();
+    screen->setBackgroundImage(Image::fromFile(platform::resourceDir() + "/img/bg_workshop.png"));
+    navigation->pushViewController(screen, false);
+    settle(1.2);
+    ASSERT_FALSE(shoot("plus_introduction_counting").empty());
+    // The panel is in: its teal board shows right of the border strip, the game picture nowhere.
+    const auto board = at(470, 160);
+    EXPECT_LT(board[0], board[1]) << "teal, not the picture behind";
+
+    settle(3.2);
+    ASSERT_FALSE(shoot("plus_introduction").empty());
+
+    screen->joinPlus();
+    auto overlay = plus::KitUI::shared().overlay();
+    ASSERT_TRUE(overlay);
+    auto login = std::dynamic_pointer_cast<plus::LoginPage>(overlay->page());
+    ASSERT_TRUE(login);
+    login->nameField()->setText("Ann");
+    login->submit(true);
+    settle(2.5);
+    ASSERT_TRUE(screen->showsThanks());
+    ASSERT_FALSE(shoot("plus_introduction_thanks").empty());
+}
+
+TEST_F(PlusScreensRenderTest, TheOverlaysAwardsAndLeaderboardsPages) {
+    auto catalogue = std::make_shared<MemoizingLevelDataSource>(
+        std::vector<LevelDataSource::Ptr>{std::make_shared<AdvancedBundleLevelDataSource>()});
+    Awards awards(platform::resourceDir() + "/awards.plist", dir.file("unlocks"));
+    ASSERT_GT(awards.count(), 3u);
+    for (unsigned position : {0u, 2u, 3u})
+        awards.unlockAward(position);
+    registerPlusOverlayPages(catalogue, &awards);
+
+    // Scores by two players on the first room's board and the total's.
+    std::optional<int> firstBoard;
+    for (unsigned room = 0; room < catalogue->roomCount() && !firstBoard; ++room)
+        if (catalogue->roomHasLeaderboard(room))
+            firstBoard = catalogue->leaderboardIndexForRoom(room);
+    ASSERT_TRUE(firstBoard);
+    PlusLeaderboards leaderboards;
+    loginAs("Ann");
+    leaderboards.setScore(14, unsigned(*firstBoard));
+    settle(0.05);
+    loginAs("Bob");
+    leaderboards.setScore(11, unsigned(*firstBoard));
+    leaderboards.setScore(212, PlusLeaderboards::kTotalScoreLeaderboardIndex);
+    settle(0.05);
+
+    auto background = std::make_shared<ImageView>(Image::fromFile(platform::resourceDir() + "/img/bg_workshop.png"));
+    background->setFrame({0, 0, 480, 320});
+    window->addSubview(background);
+    plus::KitUI::shared().openOverlay(plus::achievementsPath());
+    settle(1);
+    ASSERT_FALSE(shoot("plus_overlay_awards").empty());
+    plus::KitUI::shared().openOverlay(plus::leaderboardsPath());
+    settle(1);
+    ASSERT_FALSE(shoot("plus_overlay_leaderboards").empty());
+    plus::KitUI::shared().closeOverlay(false);
+}
+
+} // namespace

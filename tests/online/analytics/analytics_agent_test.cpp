@@ -1,0 +1,250 @@
+// The analytics queue and its batches against a loopback fake server: records leave the queue only on
+// a 2xx answer; a 500, a time-out or no endpoint keeps them; the file never passes its cap; turned off,
+// nothing is recorded.
+#include "online/analytics/analytics_agent.h"
+#include "online/analytics/crash_record.h"
+#include "online/flurry_analytics.h"
+#include "online/net/http.h"
+#include "online/net/json_value.h"
+#include "platform/ui/operation_queue.h"
+#include "platform/ui/run_loop.h"
+#include "support/fake_server.h"
+#include "support/temp_dir.h"
+
+#include <chrono>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+using online::AnalyticsAgent;
+using online::AnalyticsConfig;
+using online::AnalyticsQueue;
+
+class AnalyticsTest : public ::testing::Test {
+protected:
+    AnalyticsTest() : server("fake_http_server.py", {"--routes", "{dir}/routes.json", "--log", "{dir}/log.jsonl"}) {}
+    void SetUp() override { platform::ui::RunLoop::main().reset(); }
+    void TearDown() override {
+        queue.cancelAllOperations();
+        platform::ui::RunLoop::main().reset();
+    }
+
+    void routes(const std::string& json) { std::ofstream(server.dir().file("routes.json")) << json; }
+
+    AnalyticsConfig config(const std::string& endpointPath = "/collect") {
+        AnalyticsConfig c;
+        c.endpoint = endpointPath.empty() ? "" : server.url(endpointPath);
+        c.appKey = "APPKEY";
+        c.installId = "0123456789abcdef0123456789abcdef";
+        c.folder = dir.file("analytics");
+        c.batchSize = 3;
+        c.timeout = 1;
+        return c;
+    }
+
+    bool pumpUntil(const std::function<bool()>& done, double seconds = 10) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            platform::ui::RunLoop::main().runPass();
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+    std::vector<net::JsonValue> posted() {
+        std::vector<net::JsonValue> out;
+        for (const auto& line : server.lines("log.jsonl"))
+            if (auto entry = net::JsonValue::parse(line))
+                if (auto body = net::JsonValue::parse(entry->stringAt("body").value_or("")))
+                    out.push_back(*body);
+        return out;
+    }
+
+    static std::vector<std::string> names(const net::JsonValue& batch) {
+        std::vector<std::string> out;
+        if (const net::JsonValue* records = batch.find("records"))
+            for (const auto& r : records->elements())
+                out.push_back(r.stringAt("name").value_or("?"));
+        return out;
+    }
+
+    test::TempDir dir;
+    test::FakeServer server;
+    platform::ui::OperationQueue queue{2};
+    net::HttpClient client{queue};
+};
+
+TEST(AnalyticsQueue, DropsTheOldestRecordsToStayUnderItsCapAndNumbersOnAcrossRemovals) {
+    test::TempDir dir;
+    AnalyticsQueue queue(dir.file("q/queue"), 200);
+    const std::string record = R"({"name":"EVENT_WITH_A_LONG_NAME"})"; // 31 bytes, 34 with "n " and "\n"
+    std::uint64_t last = 0;
+    for (int i = 0; i < 20; ++i)
+        last = queue.append(record);
+    EXPECT_EQ(last, 20u);
+    struct stat info {};
+    ASSERT_EQ(::stat(queue.path().c_str(), &info), 0);
+    EXPECT_LE(std::size_t(info.st_size), 200u);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    auto records = queue.records();
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back().sequence, 20u); // the newest are kept
+    EXPECT_GT(records.front().sequence, 1u);
+
+    EXPECT_EQ(queue.append(std::string(300, 'x')), 0u) << "larger than the cap alone";
+    EXPECT_EQ(queue.append("{\"a\":1}\n{\"b\":2}"), 0u) << "a line break would make two records";
+
+    queue.removeThrough(20);
+    EXPECT_TRUE(queue.records().empty());
+    EXPECT_EQ(queue.append(record), 21u) << "numbers never start again, so a late answer removes nothing new";
+    queue.removeThrough(20);
+    EXPECT_EQ(queue.records().size(), 1u);
+
+    // Lines that are no records (a cut last line, garbage) are skipped, not sent.
+    std::ofstream(queue.path(), std::ios::app) << "garbage\n7 not json\n30 {\"cut\":";
+    EXPECT_EQ(queue.records().size(), 1u);
+}
+
+TEST_F(AnalyticsTest, BatchesLeaveTheQueueOnlyOnATwoHundredAnswer) {
+    ASSERT_TRUE(server.running());
+    routes(R"([{"method": "POST", "path": "/collect", "status": 500}])");
+    AnalyticsAgent agent(config(), client);
+    agent.logEvent("ONE", {{"A", "1"}});
+    agent.logEvent("TWO", {});
+    EXPECT_FALSE(agent.isSending()) << "fewer than a batch";
+    agent.logEvent("THREE", {{"NAME", "a&b=c"}});
+    ASSERT_TRUE(agent.isSending());
+    ASSERT_TRUE(pumpUntil([&] { return !agent.isSending(); }));
+    EXPECT_EQ(agent.queue().records().size(), 3u) << "a 500 keeps everything";
+
+    routes(R"([{"method": "POST", "path": "/collect", "status": 204}])");
+    agent.logEvent("FOUR", {});
+    ASSERT_TRUE(agent.isSending());
+    ASSERT_TRUE(pumpUntil([&] { return !agent.isSending(); }));
+    ASSERT_TRUE(pumpUntil([&] { return agent.queue().records().size() == 1; }));
+    EXPECT_EQ(agent.queue().records().front().json.find("FOUR") != std::string::npos, true);
+
+    auto batches = posted();
+    ASSERT_EQ(batches.size(), 2u);
+    EXPECT_EQ(names(batches[1]), (std::vector<std::string>{"ONE", "TWO", "THREE"}));
+    EXPECT_EQ(batches[1].stringAt("app_key"), "APPKEY");
+    EXPECT_EQ(batches[1].stringAt("install_id"), "0123456789abcdef0123456789abcdef");
+    const auto& third = batches[1].find("records")->elements()[2];
+    EXPECT_EQ(third.find("parameters")->stringAt("NAME"), "a&b=c");
+    auto log = server.lines("log.jsonl");
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log[0].find("application/json"), std::string::npos);
+}
+
+TEST_F(AnalyticsTest, ATimeOutKeepsTheBatchAndAnEventDuringTheSendIsNotLost) {
+    ASSERT_TRUE(server.running());
+    routes(R"([{"method": "POST", "path": "/collect", "delay": 3, "status": 200}])");
+    AnalyticsAgent agent(config(), client);
+    for (const char* name : {"A", "B", "C"})
+        agent.logEvent(name, {});
+    ASSERT_TRUE(agent.isSending());
+    agent.logEvent("D", {}); // while the batch is on its way
+    ASSERT_TRUE(pumpUntil([&] { return !agent.isSending(); }));
+    EXPECT_EQ(agent.queue().records().size(), 4u);
+
+    routes(R"([{"method": "POST", "path": "/collect", "status": 200}])");
+    EXPECT_TRUE(agent.sendBatch());
+    ASSERT_TRUE(pumpUntil([&] { return agent.queue().records().size() == 1; }));
+    // The fourth was not in the batch: it stays for the next one.
+    EXPECT_NE(agent.queue().records().front().json.find("\"D\""), std::string::npos);
+}
+
+TEST_F(AnalyticsTest, NothingLeavesWithoutAnEndpointAndNothingIsKeptWhenTurnedOff) {
+    ASSERT_TRUE(server.running());
+    routes(R"([{"method": "POST", "path": "/collect", "status": 200}])");
+    {
+        AnalyticsAgent agent(config(""), client);
+        for (int i = 0; i < 7; ++i)
+            agent.logEvent("E", {});
+        EXPECT_FALSE(agent.sendBatch());
+        EXPECT_EQ(agent.queue().records().size(), 7u);
+    }
+    {
+        AnalyticsConfig off = config();
+        off.enabled = false;
+        AnalyticsAgent agent(off, client);
+        EXPECT_TRUE(agent.queue().records().empty()) << "what an earlier run left is removed";
+        for (int i = 0; i < 7; ++i)
+            agent.logEvent("E", {});
+        agent.startSession();
+        EXPECT_FALSE(agent.sendBatch());
+        EXPECT_TRUE(agent.queue().records().empty());
+    }
+    for (int i = 0; i < 20; ++i)
+        platform::ui::RunLoop::main().runPass();
+    EXPECT_TRUE(server.lines("log.jsonl").empty());
+
+    // Only https (or the loopback tests) is ever asked.
+    AnalyticsConfig plain = config();
+    plain.endpoint = "http://analytics.example.org/collect";
+    AnalyticsAgent agent(plain, client);
+    for (int i = 0; i < 3; ++i)
+        agent.logEvent("E", {});
+    ASSERT_TRUE(pumpUntil([&] { return !agent.isSending(); }));
+    EXPECT_EQ(agent.queue().records().size(), 3u);
+}
+
+TEST_F(AnalyticsTest, TheWrapperHandsParsedStringsToTheAgentAndTheSessionSendsWhatWaits) {
+    ASSERT_TRUE(server.running());
+    routes(R"([{"method": "POST", "path": "/collect", "status": 200}])");
+    {
+        AnalyticsConfig noEndpoint = config("");
+        FlurryAnalytics analytics(noEndpoint, client);
+        sendAnalyticsEvent("START_LEVEL?NAME=%s", "TWO%20WAYS%26MORE");
+        sendAnalyticsEvent("X?A=1&foo");
+    }
+    FlurryAnalytics analytics(config(), client); // the session start sends what the last run left
+    ASSERT_TRUE(pumpUntil([&] { return analytics.agent().queue().records().empty(); }));
+    auto batches = posted();
+    ASSERT_EQ(batches.size(), 1u);
+    const auto& records = batches[0].find("records")->elements();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].stringAt("name"), "START_LEVEL");
+    EXPECT_EQ(records[0].find("parameters")->stringAt("NAME"), "TWO WAYS&MORE");
+    EXPECT_EQ(records[1].find("parameters")->stringAt("DATA1"), "foo");
+}
+
+// The handler of an uncaught exception only writes its record (no server here: a child process of the
+// death test must not hold its pipe open).
+TEST(AnalyticsCrashRecord, AnUncaughtExceptionWritesOnlyItsRecord) {
+    test::TempDir dir;
+    const std::string record = dir.mkdir("analytics") + "/crash";
+    EXPECT_DEATH(
+        {
+            online::installCrashHandler(record);
+            std::thread([] { throw std::runtime_error("physics step failed"); }).join();
+        },
+        "");
+    ASSERT_EQ(online::takeCrashRecord(record).value_or(""), "physics step failed");
+    EXPECT_FALSE(online::takeCrashRecord(record)) << "taken once";
+}
+
+// The next run reports the record as the error "Uncaught" / "Crash!".
+TEST_F(AnalyticsTest, TheNextSessionReportsTheCrashRecord) {
+    ASSERT_TRUE(server.running());
+    routes(R"([{"method": "POST", "path": "/collect", "status": 200}])");
+    const std::string record = dir.mkdir("analytics") + "/crash";
+    std::ofstream(record) << "physics step failed";
+    AnalyticsConfig c = config();
+    c.batchSize = 1;
+    AnalyticsAgent agent(c, client);
+    agent.startSession();
+    ASSERT_TRUE(pumpUntil([&] { return !posted().empty(); }));
+    auto error = posted()[0].find("records")->elements().at(0);
+    EXPECT_EQ(error.stringAt("type"), "error");
+    EXPECT_EQ(error.stringAt("name"), "Uncaught");
+    EXPECT_EQ(error.stringAt("message"), "Crash!");
+    EXPECT_EQ(error.stringAt("detail"), "physics step failed");
+}
+
+} // namespace

@@ -1,0 +1,281 @@
+// The player data store's guards: player file names, links that lead elsewhere, remote copies it must
+// not take in, answers that arrive too late, and files that load after the program is killed at any
+// moment.
+#include "plus_backend2_fixture.h"
+
+#include "platform/log.h"
+
+#include <csignal>
+#include <random>
+#include <set>
+#include <sys/wait.h>
+
+namespace plusdata_test {
+namespace {
+
+TEST(PlusBackend2Files, PlayerFileNamesComeFromTheIdAndNeverCollide) {
+    const struct {
+        const char* id;
+        const char* file; ///< "" when the id is refused
+    } cases[] = {
+        {"ab", "gamer-ab.plist"},
+        {"a_b", "gamer-a_5fb.plist"},
+        {"a-b", "gamer-a_2db.plist"},
+        {"a_5fb", "gamer-a_5f5fb.plist"},
+        {"_", "gamer-_5f.plist"},
+        {"-", "gamer-_2d.plist"},
+        {"__", "gamer-_5f_5f.plist"},
+        {"Ab", "gamer-Ab.plist"},
+        {"0123456789abcdef", "gamer-0123456789abcdef.plist"},
+        {"", ""},
+        {"a/b", ""},
+        {"..", ""},
+        {"a b", ""},
+        {"default.data", ""},
+    };
+    std::set<std::string> names;
+    for (const auto& c : cases) {
+        const std::string name = PlusBackend2Bridge::cacheFileFromPlayerId(c.id);
+        EXPECT_EQ(name, c.file) << c.id;
+        if (!name.empty()) {
+            EXPECT_TRUE(names.insert(name).second) << "two ids share " << name;
+            EXPECT_EQ(name.find('/'), std::string::npos);
+        }
+    }
+}
+
+class PlusBackend2Guards : public StoreFixture {};
+/// Cases that need the local kit's files (placed by hand, or used by a child process).
+class PlusBackend2LocalGuards : public StoreFixture {};
+/// Cases that need the server's slow answers.
+class PlusBackend2ServerGuards : public StoreFixture {};
+
+TEST_P(PlusBackend2Guards, ALinkThatLeadsOutOfTheFolderIsSetAsideAndNeverFollowed) {
+    for (const char* target : {"../outside.plist", "/tmp/elsewhere.plist", "..", "sub/file.plist", "default.data.plist"}) {
+        SCOPED_TRACE(target);
+        const std::string outside = m_dir.write("docs/outside.plist", "precious");
+        std::filesystem::create_directories(folder());
+        std::filesystem::remove(defaultFile());
+        std::filesystem::create_symlink(target, defaultFile());
+        platform::LogCapture log;
+        open();
+        EXPECT_TRUE(m_store->anonymous());
+        EXPECT_EQ(m_store->activePath(), defaultFile());
+        EXPECT_TRUE(log.contains("not to a player's file beside it"));
+        EXPECT_EQ(defaultLink(), "-") << "the link was moved aside";
+        m_store->write(3, "L1", "scores");
+        m_store->flush();
+        EXPECT_EQ(defaultLink(), "");
+        std::ifstream in(outside);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
+        m_store.reset();
+        for (const auto& entry : std::filesystem::directory_iterator(folder()))
+            std::filesystem::remove(entry.path());
+    }
+}
+
+TEST_P(PlusBackend2ServerGuards, AFetchAnsweredAfterTheSessionEndedChangesNothing) {
+    open();
+    m_store->write(4, "L1", "scores");
+    m_store->flush();
+    kitLogin("Ann");
+    std::ofstream(m_server->dir().file("control.json"))
+        << R"({"rules": [{"method": "GET", "path_prefix": "/v1/players", "delay": 0.5}]})";
+    evt::publish("onPlusLogin");
+    EXPECT_TRUE(m_store->requestsUnderway());
+    logout();
+    // The late answer ("nothing stored") arrives while nobody is logged in; nothing may follow.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(900);
+    while (std::chrono::steady_clock::now() < end) {
+        platform::ui::RunLoop::main().runPass();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(m_store->received());
+    EXPECT_TRUE(m_store->anonymous());
+    EXPECT_EQ(m_store->read(0, "L1", "scores"), 0) << "logged out: the empty anonymous store";
+    std::ofstream(m_server->dir().file("control.json")) << "{}";
+    EXPECT_FALSE(remoteBytes("Ann").has_value()) << "nothing was uploaded for Ann";
+}
+
+TEST_P(PlusBackend2Guards, UploadsGoOneAtATimeAndTheLastChangeArrives) {
+    open();
+    login("Ann");
+    ASSERT_TRUE(m_store->received());
+    for (int score = 20; score > 10; --score) {
+        m_store->write(score, "L1", "scores");
+        m_store->flush(); // no waiting: later saves find an upload underway
+    }
+    settle();
+    EXPECT_FALSE(m_store->uploadPending());
+    auto copy = remote("Ann");
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(scoresIn(*copy)["L1"], 11);
+}
+
+TEST_P(PlusBackend2Guards, AWriteWithoutAFlushAndAFlushWithoutAWriteUploadNothing) {
+    open();
+    login("Ann");
+    double firstTime = 0;
+    ASSERT_TRUE(remote("Ann", &firstTime));
+    m_store->write(7, "L1", "scores");
+    settle();
+    EXPECT_FALSE(remote("Ann").value().count("scores")) << "written, not flushed";
+    m_store->flush();
+    settle();
+    double secondTime = 0;
+    EXPECT_EQ(scoresIn(remote("Ann", &secondTime).value())["L1"], 7);
+    m_store->flush();
+    settle();
+    double thirdTime = 0;
+    remote("Ann", &thirdTime);
+    EXPECT_EQ(thirdTime, secondTime) << "an unchanged store is not uploaded again";
+}
+
+TEST_P(PlusBackend2Guards, ADamagedPlayerFileIsSetAsideTheLinkNeverDanglesAndTheCopyRestoresIt) {
+    open();
+    login("Ann");
+    m_store->write(3, "L1", "scores");
+    m_store->flush();
+    settle();
+    logout();
+    std::ofstream(playerFile("Ann"), std::ios::trunc) << "damaged";
+    login("Ann");
+    EXPECT_EQ(defaultLink(), PlusBackend2Bridge::cacheFileFromPlayerId(m_users["Ann"].id));
+    auto root = loadHashedFile(playerFile("Ann"));
+    ASSERT_TRUE(root) << "a new file stands where the link leads";
+    EXPECT_EQ(scoresIn(*root)["L1"], 3) << "filled again from her remote copy";
+    EXPECT_EQ(m_store->read(0, "L1", "scores"), 3);
+    bool setAside = false;
+    for (const auto& entry : std::filesystem::directory_iterator(folder()))
+        setAside = setAside || entry.path().filename().string().find(".corrupt.") != std::string::npos;
+    EXPECT_TRUE(setAside) << "the damaged file is kept aside";
+}
+
+/// Remote copies the store must refuse; each leaves it not received, and the copy is never written over.
+TEST_P(PlusBackend2LocalGuards, RemoteCopiesThatCannotBeMergedAreLeftAlone) {
+    auto binary = [](Value root) {
+        std::vector<unsigned char> out;
+        platform::plist::serialize(root, platform::plist::Format::Binary, out);
+        return out;
+    };
+    Dictionary big;
+    big["scores"] = Value::dictionary({{"L1", Value::int32(1)}});
+    big["blob"] = Value::data(std::vector<unsigned char>(storage::PlusBackend2::kMaxRemoteBytes, 7));
+    Dictionary stringTime;
+    stringTime[kPlusTimestampKey] = Value::string("yesterday");
+    Dictionary nanTime;
+    nanTime[kPlusTimestampKey] = Value::real64(std::nan(""));
+    const std::string text = "not a property list";
+    const struct {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    } cases[] = {
+        {"stored but empty", {}},
+        {"not a property list", {text.begin(), text.end()}},
+        {"an array", binary(Value::array({Value::int32(1)}))},
+        {"a timestamp that is text", binary(Value::dictionary(stringTime))},
+        {"a timestamp that is not a number", binary(Value::dictionary(nanTime))},
+        {"too large", binary(Value::dictionary(big))},
+    };
+    open();
+    m_store->write(5, "L1", "scores");
+    m_store->flush();
+    login("Ann");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Placed straight into the local kit's file: the kit itself refuses to store some of these.
+        Dictionary kitFile;
+        kitFile["data"] = Value::dictionary({{"userdata", Value::data(c.bytes)}});
+        std::vector<unsigned char> xml;
+        ASSERT_TRUE(platform::plist::serialize(Value::dictionary(kitFile), platform::plist::Format::Xml, xml));
+        ASSERT_TRUE(platform::plist::writeFileAtomically(m_dir.file("kit/player-" + m_users["Ann"].id + ".plist"), xml));
+        platform::LogCapture log;
+        evt::publish("onPlusLogin");
+        settle();
+        EXPECT_FALSE(m_store->received());
+        EXPECT_TRUE(log.contains("Error during PlusBackend2::_onPlusReceivedUserData")) << log.messages().size();
+        m_store->write(4, "L1", "scores");
+        m_store->flush();
+        settle();
+        EXPECT_EQ(remoteBytes("Ann"), c.bytes) << "the copy is never written over";
+        EXPECT_EQ(m_store->read(0, "L1", "scores"), 4) << "the local progress stays";
+    }
+}
+
+/// Kills a program using the store at random moments of saving, uploading, logging in and out; every
+/// file left must load, the link must lead to one, and no file is ever found damaged.
+TEST_P(PlusBackend2LocalGuards, KillingTheProgramAnywhereLeavesFilesThatLoad) {
+    std::filesystem::create_directories(folder());
+    std::mt19937 random(1234);
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            storage::PlusBackend2 store("userdata", "plusbackend2", 1, docs());
+            store.setResolutionStrategy("scores", storage::ConflictResolutionStrategyLowest);
+            const char* names[] = {"Ann", "Bob"};
+            for (int i = 0;; ++i) {
+                if (i % 7 == 0) {
+                    bool done = false;
+                    m_kit->login({names[(i / 7) % 2], "", false}, [&](const plus::KitResult&) { done = true; });
+                    while (!done)
+                        platform::ui::RunLoop::main().runPass();
+                    evt::publish("onPlusLogin");
+                } else if (i % 7 == 4) {
+                    m_kit->logout();
+                    evt::publish("onPlusLogout");
+                }
+                store.write(100000 - i - round * 1000, ("L" + std::to_string(i % 13)).c_str(), "scores");
+                store.write(i, "totalResets", "statistics");
+                store.flush();
+                for (int pass = 0; pass < 3; ++pass)
+                    platform::ui::RunLoop::main().runPass();
+            }
+        }
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(1000, 40000)(random)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+
+        for (const auto& entry : std::filesystem::directory_iterator(folder())) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_EQ(name.find(".corrupt."), std::string::npos) << name << ": a file was found damaged";
+            if (name.find(".tmp.") != std::string::npos || name[0] == '.')
+                continue; // a temporary file of a save or link cut short; never read
+            if (entry.is_symlink()) {
+                EXPECT_EQ(name, "default.data.plist");
+                const std::string target = std::filesystem::read_symlink(entry.path()).string();
+                EXPECT_EQ(target.find('/'), std::string::npos);
+                EXPECT_TRUE(loadHashedFile(folder() + "/" + target)) << "the link leads to a file that loads";
+            } else {
+                EXPECT_TRUE(loadHashedFile(entry.path().string())) << name << " loads";
+            }
+        }
+        std::filesystem::create_directories(m_dir.file("kit")); // a child killed early made none yet
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir.file("kit"))) {
+            const std::string name = entry.path().filename().string();
+            if (name.find(".tmp.") != std::string::npos)
+                continue;
+            std::vector<unsigned char> bytes;
+            Value root;
+            ASSERT_EQ(platform::plist::readFileContents(entry.path().string(), bytes), platform::plist::ReadStatus::Ok);
+            EXPECT_TRUE(platform::plist::parse(bytes.data(), bytes.size(), root)) << name << " (the kit's) loads";
+        }
+    }
+    // And the store carries on from what was left.
+    m_kit = std::make_shared<plus::LocalKit>(m_dir.file("kit"));
+    m_kit->launch();
+    plus::Kit::setShared(m_kit);
+    open();
+    login("Ann");
+    EXPECT_TRUE(m_store->received());
+    EXPECT_NE(m_store->read(0, "L0", "scores"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kits, PlusBackend2Guards, ::testing::Values(KitKind::Local, KitKind::Http), kitKindName);
+INSTANTIATE_TEST_SUITE_P(Kits, PlusBackend2LocalGuards, ::testing::Values(KitKind::Local), kitKindName);
+INSTANTIATE_TEST_SUITE_P(Kits, PlusBackend2ServerGuards, ::testing::Values(KitKind::Http), kitKindName);
+
+} // namespace
+} // namespace plusdata_test
