@@ -243,15 +243,20 @@ void TextView::drawRect(Canvas& canvas, const Rect& rect) {
         do {
             std::string rest = paragraph.substr(used);
             std::size_t take = rest.size();
+            // Shorter every round: back to the space before the line's last character, else one character.
             while (take > 0 && m_font.sizeOfLine(rest.substr(0, take)).width > width) {
-                const std::size_t space = rest.rfind(' ', take - 1);
-                if (space != std::string::npos && space > 0) {
-                    take = space + 1;
-                } else {
-                    --take;
-                    while (take > 0 && isContinuation(static_cast<unsigned char>(rest[take])))
-                        --take;
+                std::size_t next = 0;
+                if (take >= 2) {
+                    const std::size_t space = rest.rfind(' ', take - 2);
+                    if (space != std::string::npos && space > 0)
+                        next = space + 1;
                 }
+                if (next == 0) {
+                    next = take - 1;
+                    while (next > 0 && isContinuation(static_cast<unsigned char>(rest[next])))
+                        --next;
+                }
+                take = next;
             }
             if (take == 0 && !rest.empty()) {
                 take = 1;
