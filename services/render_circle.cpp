@@ -1,5 +1,6 @@
 #include "services/render_circle.h"
 
+#include "media/opengl/quad_batch.h"
 #include "media/opengl/client_arrays.h"
 #include "platform/gl_check.h"
 #include "media/opengl/renderer_mgr.h"
@@ -56,6 +57,7 @@ void renderCircle(const Vector2<float>& centre, float radius, float thickness, c
     opengl::bindVertexPointer(points.data(), 2, opengl::TYPE_FLOAT, 0, 0);
     opengl::bindTexCoordPointer(0, points.data(), 2, opengl::TYPE_FLOAT, 0, 0);
     ZD_GL(glDrawArrays(GL_TRIANGLES, 0, GLsizei(points.size())));
+    opengl::countDrawCall();
     opengl::releaseDrawArrays(0);
     opengl::Renderer::popProj();
     opengl::Renderer::popModelview();

@@ -1,5 +1,6 @@
 #include "services/render_infos.h"
 
+#include "media/opengl/quad_batch.h"
 #include "services/camera.h"
 #include "services/globals.h"
 #include "services/render_circle.h"
@@ -7,7 +8,6 @@
 #include "media/opengl/client_arrays.h"
 #include "media/opengl/pixel_scale.h"
 #include "platform/gl_check.h"
-#include "media/opengl/pixel_scale.h"
 #include "media/opengl/renderer_mgr.h"
 #include "media/opengl/texture.h"
 #include "media/opengl/texture_mgr.h"
@@ -40,17 +40,101 @@ std::uint64_t sortKeyOf(const opengl::Texture* texture) {
     return texture != nullptr && texture->m_object != nullptr ? texture->m_object->m_id : 0;
 }
 
-void SimpleRenderInfo::render() const {
+bool isSingleFrame(const opengl::Texture* texture) {
+    return texture == nullptr || texture->m_object == nullptr || texture->m_object->m_frames.size() <= 1;
+}
+
+namespace {
+
+const Vector4<float> kWhite(1.0f, 1.0f, 1.0f, 1.0f);
+
+// The state of the simple renderer showing `texture` (unit 0 at the texture's frame).
+bool simpleState(const opengl::Texture* texture, RenderManager::RenderInfo::BatchState& state) {
+    state.renderer = opengl::r_simple;
+    state.unit0 = texture != nullptr ? texture->m_object : nullptr;
+    state.frame0 = texture != nullptr ? texture->m_frame : 0;
+    state.last_unit = 0;
+    return opengl::r_simple != nullptr;
+}
+
+// The state of a renderer that shows a texture's frame on unit 0 and its next frame on unit 1, blended
+// by unit 1's constant.
+void animatedState(const opengl::Renderer* renderer, const opengl::Texture* texture,
+                   RenderManager::RenderInfo::BatchState& state) {
+    state.renderer = renderer;
+    state.last_unit = 1;
+    if (texture == nullptr) {
+        // Both units white; the constant is left as it was and blends white with white.
+        return;
+    }
+    state.unit0 = texture->m_object;
+    state.frame0 = texture->m_frame;
+    state.unit1 = texture->m_object;
+    state.frame1 = texture->m_next_frame;
+    for (float& c : state.constant) {
+        c = texture->m_blend;
+    }
+}
+
+void beginSimple(const opengl::Texture* texture) {
     opengl::RendererMgr::bindRenderer(opengl::r_simple);
     opengl::r_simple->setTexture(texture);
+}
+
+} // namespace
+
+void SimpleRenderInfo::render() const {
+    beginSimple(texture);
     opengl::r_simple->setColor(color);
     drawQuad(model, tex_origin, tex_size, tex_angle);
 }
 
+bool SimpleRenderInfo::batchState(BatchState& state) const {
+    return opengl::QuadBatch::canPlace(model) && simpleState(texture, state);
+}
+
+void SimpleRenderInfo::beginBatch() const {
+    beginSimple(texture);
+}
+
+void SimpleRenderInfo::addToBatch(opengl::QuadBatch& batch) const {
+    batch.addNormalizedQuad(model, tex_origin, tex_size, tex_angle, color);
+}
+
 void AnimatedRenderInfo::render() const {
+    if (isSingleFrame(texture)) {
+        beginSimple(texture);
+        opengl::r_simple->setColor(kWhite);
+    } else {
+        opengl::RendererMgr::bindRenderer(opengl::r_smooth_animated_texture);
+        opengl::r_smooth_animated_texture->setTexture(texture);
+    }
+    drawQuad(model, tex_origin, tex_size, tex_angle);
+}
+
+bool AnimatedRenderInfo::batchState(BatchState& state) const {
+    if (!opengl::QuadBatch::canPlace(model)) {
+        return false;
+    }
+    if (isSingleFrame(texture)) {
+        return simpleState(texture, state);
+    }
+    animatedState(opengl::r_smooth_animated_texture, texture, state);
+    return opengl::r_smooth_animated_texture != nullptr;
+}
+
+void AnimatedRenderInfo::beginBatch() const {
+    if (isSingleFrame(texture)) {
+        beginSimple(texture);
+        return;
+    }
     opengl::RendererMgr::bindRenderer(opengl::r_smooth_animated_texture);
     opengl::r_smooth_animated_texture->setTexture(texture);
-    drawQuad(model, tex_origin, tex_size, tex_angle);
+}
+
+void AnimatedRenderInfo::addToBatch(opengl::QuadBatch& batch) const {
+    // The two-unit pass ignores the vertex colour; the simple one modulates by it.
+    batch.addNormalizedQuad(model, tex_origin, tex_size, tex_angle, kWhite);
 }
 
 void BumpmappedRenderInfo::render() const {
@@ -59,6 +143,35 @@ void BumpmappedRenderInfo::render() const {
     opengl::r_bump_dot3->setColor(color);
     opengl::r_bump_dot3->setLocalLightVector(light);
     drawQuad(model, tex_origin, tex_size, tex_angle);
+}
+
+bool BumpmappedRenderInfo::batchState(BatchState& state) const {
+    if (!opengl::QuadBatch::canPlace(model) || opengl::r_bump_dot3_vertex_light == nullptr) {
+        return false;
+    }
+    // The light travels with each quad's vertices; the surface colour is the run's.
+    state.renderer = opengl::r_bump_dot3_vertex_light;
+    state.unit0 = normal_map != nullptr ? normal_map->m_object : nullptr;
+    state.frame0 = normal_map != nullptr ? normal_map->m_frame : 0;
+    state.unit1 = texture != nullptr ? texture->m_object : nullptr;
+    state.frame1 = texture != nullptr ? texture->m_frame : 0;
+    const Vector4<float> tinted = opengl::RendererBumpDOT3::tint(color);
+    state.constant[0] = tinted.x;
+    state.constant[1] = tinted.y;
+    state.constant[2] = tinted.z;
+    state.constant[3] = tinted.w;
+    state.last_unit = 1;
+    return true;
+}
+
+void BumpmappedRenderInfo::beginBatch() const {
+    opengl::RendererMgr::bindRenderer(opengl::r_bump_dot3_vertex_light);
+    opengl::r_bump_dot3_vertex_light->setTextures(texture, normal_map);
+    opengl::r_bump_dot3_vertex_light->setSurfaceColor(opengl::RendererBumpDOT3::tint(color));
+}
+
+void BumpmappedRenderInfo::addToBatch(opengl::QuadBatch& batch) const {
+    batch.addNormalizedQuad(model, tex_origin, tex_size, tex_angle, opengl::RendererBumpDOT3::packLightVector(light));
 }
 
 float ParticleRenderInfo::m_last_size = 0.0f;
@@ -94,6 +207,7 @@ void ParticleRenderInfo::render() const {
     opengl::bindVertexPointer(positions.data(), 2, opengl::TYPE_FLOAT, 0, 0);
     opengl::bindVertexColorPointer(colors.data(), 4, opengl::TYPE_FLOAT, 0, 0);
     ZD_GL(glDrawArrays(GL_POINTS, 0, GLsizei(positions.size())));
+    opengl::countDrawCall();
     opengl::bindVertexPointer(nullptr, 0, opengl::TYPE_FLOAT, 0, 0);
     opengl::bindVertexColorPointer(nullptr, 0, opengl::TYPE_FLOAT, 0, 0);
     ZD_GL(glDisable(GL_POINT_SPRITE_OES));
@@ -131,6 +245,23 @@ void ExplosionRenderInfo::render() const {
     r_explosions.setTexture(texture);
     ZD_GL(glColor4f(1.0f, 1.0f, 1.0f, alpha));
     drawQuad(model, kWholeWindow, kWholeSize, 0.0f);
+}
+
+bool ExplosionRenderInfo::batchState(BatchState& state) const {
+    if (!opengl::QuadBatch::canPlace(model)) {
+        return false;
+    }
+    animatedState(&r_explosions, texture, state);
+    return true;
+}
+
+void ExplosionRenderInfo::beginBatch() const {
+    opengl::RendererMgr::bindRenderer(&r_explosions);
+    r_explosions.setTexture(texture);
+}
+
+void ExplosionRenderInfo::addToBatch(opengl::QuadBatch& batch) const {
+    batch.addNormalizedQuad(model, kWholeWindow, kWholeSize, 0.0f, Vector4<float>(1.0f, 1.0f, 1.0f, alpha));
 }
 
 GridRenderInfo::GridRenderInfo() {

@@ -44,11 +44,16 @@ public:
 
 /// The id of the shared texture object behind a texture, the sort key of textured items; 0 for none.
 std::uint64_t sortKeyOf(const opengl::Texture* texture);
+/// Whether a texture shows a single frame (or is null, the white built-in): no second unit needed.
+bool isSingleFrame(const opengl::Texture* texture);
 
 class SimpleRenderInfo : public PooledRenderInfo<SimpleRenderInfo> {
 public:
     void render() const override;
     std::uint64_t getSortTexture() const override { return sortKeyOf(texture); }
+    bool batchState(BatchState& state) const override;
+    void beginBatch() const override;
+    void addToBatch(opengl::QuadBatch& batch) const override;
 
     Matrix4<float> model;
     Vector4<float> color;
@@ -58,10 +63,15 @@ public:
     const opengl::Texture* texture = nullptr;
 };
 
+/// A texture of one frame has nothing to blend toward: it is drawn on the simple renderer, in white,
+/// which shows the same texels with one texture unit instead of two.
 class AnimatedRenderInfo : public PooledRenderInfo<AnimatedRenderInfo> {
 public:
     void render() const override;
     std::uint64_t getSortTexture() const override { return sortKeyOf(texture); }
+    bool batchState(BatchState& state) const override;
+    void beginBatch() const override;
+    void addToBatch(opengl::QuadBatch& batch) const override;
 
     Matrix4<float> model;
     Vector2<float> tex_origin;
@@ -74,6 +84,9 @@ class BumpmappedRenderInfo : public PooledRenderInfo<BumpmappedRenderInfo> {
 public:
     void render() const override;
     std::uint64_t getSortTexture() const override { return sortKeyOf(texture); }
+    bool batchState(BatchState& state) const override;
+    void beginBatch() const override;
+    void addToBatch(opengl::QuadBatch& batch) const override;
 
     Matrix4<float> model;
     Vector4<float> color;
@@ -138,6 +151,9 @@ class ExplosionRenderInfo : public PooledRenderInfo<ExplosionRenderInfo> {
 public:
     void render() const override;
     std::uint64_t getSortTexture() const override { return sortKeyOf(texture); }
+    bool batchState(BatchState& state) const override;
+    void beginBatch() const override;
+    void addToBatch(opengl::QuadBatch& batch) const override;
 
     Matrix4<float> model;
     float alpha = 1.0f;

@@ -5,10 +5,12 @@
 #include "services/particle.h"
 #include "services/render_infos.h"
 #include "platform/gl_check.h"
+#include "media/opengl/quad_batch.h"
 #include "media/opengl/renderer.h"
 
 #include <GLES/gl.h>
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace zd2 {
@@ -20,7 +22,22 @@ namespace {
 
 Matrix4<float> g_pass_projection;
 
+// The vertices of the run being drawn; it keeps its capacity, so frames after the busiest one so far
+// allocate nothing.
+opengl::QuadBatch g_batch;
+
 } // namespace
+
+bool RenderManager::RenderInfo::BatchState::operator==(const BatchState& o) const {
+    // Constants compare by value bits: a NaN constant still joins an identical state.
+    for (int i = 0; i < 4; ++i) {
+        if (std::memcmp(&constant[i], &o.constant[i], sizeof(float)) != 0) {
+            return false;
+        }
+    }
+    return renderer == o.renderer && unit0 == o.unit0 && frame0 == o.frame0 && unit1 == o.unit1 &&
+           frame1 == o.frame1 && last_unit == o.last_unit;
+}
 
 // The camera's globals are constant-initialised, so even the global manager starts with the start-up
 // projection and viewport and a render before the first sync draws sensibly.
@@ -177,6 +194,13 @@ void RenderManager::clear() {
     m_drawn.clear();
 }
 
+void RenderManager::drawn(RenderInfo* item) {
+    m_drawn.push_back(item);
+    if (m_observer) {
+        m_observer(*item);
+    }
+}
+
 void RenderManager::render() {
     std::vector<QueueEntry>& entries = m_drawing->entries;
     std::sort(entries.begin(), entries.end(), RenderInfoComp());
@@ -191,21 +215,44 @@ void RenderManager::render() {
     opengl::Renderer::setModelview(getViewMatrix());
 
     ZD_GL(glDisable(GL_BLEND));
+    const unsigned long long calls_before = opengl::drawCallCount();
     bool blending = false;
-    for (const QueueEntry& entry : entries) {
+    const std::size_t count = entries.size();
+    std::size_t i = 0;
+    while (i < count) {
+        const QueueEntry& entry = entries[i];
         if (!blending && entry.priority > g_background_priority) {
             ZD_GL(glEnable(GL_BLEND));
             blending = true;
         }
-        entry.item->render();
-        m_drawn.push_back(entry.item);
-        if (m_observer) {
-            m_observer(*entry.item);
+        RenderInfo::BatchState state;
+        if (!entry.item->batchState(state)) {
+            entry.item->render();
+            drawn(entry.item);
+            ++i;
+            continue;
         }
+        // A run: the following items of the same state and the same side of the background line.
+        std::size_t end = i + 1;
+        RenderInfo::BatchState next;
+        while (end < count && (entries[end].priority > g_background_priority) == blending &&
+               entries[end].item->batchState(next) && next == state) {
+            ++end;
+        }
+        entry.item->beginBatch();
+        for (std::size_t k = i; k < end; ++k) {
+            entries[k].item->addToBatch(g_batch);
+        }
+        g_batch.draw(state.last_unit);
+        for (std::size_t k = i; k < end; ++k) {
+            drawn(entries[k].item);
+        }
+        i = end;
     }
     if (!blending) {
         ZD_GL(glEnable(GL_BLEND));
     }
+    m_draw_calls = unsigned(opengl::drawCallCount() - calls_before);
     entries.clear();
 }
 

@@ -3,6 +3,8 @@
 // they want drawn as small pooled items; sync hands the filled queue over and render draws it in
 // ascending priority, items of equal priority grouped by texture and otherwise in queue order, so a
 // frame is reproducible. Items at or below g_background_priority are drawn first without blending.
+// Neighbours in that order that are textured quads of one renderer state (same renderer, textures and
+// frames, blending) are drawn with one draw call, their corners placed on the CPU.
 // Every argument is copied at queue time except texture pointers: a texture must stay alive until the
 // render that draws it. Main thread only.
 
@@ -17,7 +19,10 @@
 #include <vector>
 
 namespace opengl {
+class QuadBatch;
+class Renderer;
 class Texture;
+class TextureObject;
 }
 
 namespace zd2 {
@@ -36,6 +41,26 @@ public:
         virtual void dequeue() = 0;
         /// Tie-break key within one priority: the id of the shared texture object drawn; 0 for none.
         virtual std::uint64_t getSortTexture() const { return 0; }
+
+        /// The renderer state a textured quad is drawn with. Neighbours in the drawing order with equal
+        /// states are drawn together, with one draw call.
+        struct BatchState {
+            const opengl::Renderer* renderer = nullptr;
+            const opengl::TextureObject* unit0 = nullptr; ///< null: the white built-in
+            int frame0 = 0;
+            const opengl::TextureObject* unit1 = nullptr;
+            int frame1 = 0;
+            float constant[4] = {0, 0, 0, 0}; ///< the combiner constant the pass depends on
+            unsigned last_unit = 0;          ///< texture units with coordinates, minus one
+
+            bool operator==(const BatchState& o) const;
+        };
+        /// False for items drawn on their own; otherwise fills `state`.
+        virtual bool batchState(BatchState& /*state*/) const { return false; }
+        /// Makes the state current: the renderer, its textures and constants (first item of a run).
+        virtual void beginBatch() const {}
+        /// Adds the item's quad to the run's batch.
+        virtual void addToBatch(opengl::QuadBatch& /*batch*/) const {}
 
         int priority = 0; ///< lower is drawn first
     };
@@ -122,6 +147,8 @@ public:
     const Matrix4<float>& getProjection() const { return m_projection; }
     const Vector4<float>& getViewport() const { return m_viewport; }
     void setDrawObserver(DrawObserver observer) { m_observer = std::move(observer); }
+    /// Draw calls made by the last render.
+    unsigned drawCalls() const { return m_draw_calls; }
 
     /// The projection of the pass being drawn: circles load it themselves.
     static const Matrix4<float>& passProjection();
@@ -132,6 +159,7 @@ private:
     };
 
     void push(RenderInfo* item);
+    void drawn(RenderInfo* item);
 
     Queue m_queue1;
     Queue m_queue2;
@@ -142,6 +170,7 @@ private:
     Vector4<float> m_viewport;
     std::uint64_t m_serial = 0;
     DrawObserver m_observer;
+    unsigned m_draw_calls = 0;
 };
 
 /// The game's render queue.

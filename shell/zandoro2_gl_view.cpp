@@ -4,6 +4,7 @@
 #include "media/opengl/pixel_scale.h"
 #include "services/globals.h"
 #include "services/ode_init.h"
+#include "services/render_manager.h"
 #include "platform/ui/touch.h"
 #include "shell/gl_state.h"
 
@@ -87,10 +88,22 @@ double Zandoro2GLView::maxFramerate() const {
 
 void Zandoro2GLView::drawView() {
     const bool ready = m_game->isReady();
+    // Only whole frames of the driver go to the window; redraws for a screenshot or a composite go into
+    // the view's own framebuffer.
+    m_direct = canDrawToWindow();
     // The step is the fixed one whatever time really passed: late frames slow the game down instead of
     // lengthening the step.
-    if (runGameFrame(*this, *m_game, static_cast<double>(zd2::g_ode_step_size)) && ready)
+    const bool drawn = runGameFrame(*this, *m_game, static_cast<double>(zd2::g_ode_step_size));
+    m_direct = false;
+    if (drawn && ready)
         ++m_frames;
+}
+
+void Zandoro2GLView::refreshTexture() {
+    if (!redrawGameFrame(*this, *m_game, false))
+        return;
+    leaveGameGLState();
+    restoreFramebuffer();
 }
 
 void Zandoro2GLView::forceRender() {
@@ -108,7 +121,7 @@ GLView::ImagePtr Zandoro2GLView::getScreenshot() {
 }
 
 bool Zandoro2GLView::bindFramebuffer() {
-    if (!bindViewFramebuffer())
+    if (m_direct ? !bindWindowFramebuffer() : !bindViewFramebuffer())
         return false;
     // The toolkit draws with the same context between frames.
     enterGameGLState();
@@ -117,6 +130,15 @@ bool Zandoro2GLView::bindFramebuffer() {
 
 void Zandoro2GLView::present() {
     leaveGameGLState();
+    if (m_direct) {
+        // An empty render queue draws nothing, not even a clear: the view's own framebuffer would
+        // have kept the last frame, and so does the window when nothing is presented.
+        if (m_game == &liveGame() && zd2::g_render_mgr.drawnItems().empty())
+            leaveWindowFramebuffer();
+        else
+            presentToWindow();
+        return;
+    }
     restoreFramebuffer();
     noteChange();
 }

@@ -12,7 +12,9 @@
 /// The one view the game is drawn in (480 × 320 points). Each `drawView` runs one game frame with the
 /// fixed step zd2::g_ode_step_size, its world step on the physics thread overlapping the render; the
 /// frame driver's period is zd2::g_max_framerate. Touches on the view are published as the game's
-/// touch events with y flipped (origin bottom left). Main thread only.
+/// touch events with y flipped (origin bottom left). While the view shows alone in the window (a level
+/// being played) its frames go straight into the window's framebuffer, without the composite; its
+/// texture is drawn again only when a composite needs it. Main thread only.
 class Zandoro2GLView : public GLView, private FrameSurface {
 public:
     using Ptr = std::shared_ptr<Zandoro2GLView>;
@@ -30,6 +32,8 @@ public:
     void forceRender() override;
     /// A freshly drawn, upright picture of the current game state (the frame is drawn again first).
     ImagePtr getScreenshot() override;
+    /// Draws the current state into the view's texture again after frames went straight to the window.
+    void refreshTexture() override;
 
     void touchesBegan(const platform::ui::TouchSet& touches, const platform::ui::Event& event) override;
     void touchesMoved(const platform::ui::TouchSet& touches, const platform::ui::Event& event) override;
@@ -62,6 +66,7 @@ private:
     std::unique_ptr<PhysicsThread> m_physicsThread;
     evt::Subscription m_shutdownSubscription;
     long m_frames = 0;
+    bool m_direct = false; ///< the frame being drawn goes straight into the window
 };
 
 /// The game view; null until its creator stores it, and again once that view is destroyed.

@@ -46,10 +46,15 @@ bool finite(const Vector2<float>& v) {
 } // namespace
 
 void applyGravityWellsAndBombs() {
-    std::vector<Receiver> receivers;
-    std::vector<Source> wells;
-    std::vector<Source> bombs;
-    std::vector<const GravityRegion*> regions;
+    // Every frame runs this on the main thread: the lists keep their capacity from frame to frame.
+    static std::vector<Receiver> receivers;
+    static std::vector<Source> wells;
+    static std::vector<Source> bombs;
+    static std::vector<const GravityRegion*> regions;
+    receivers.clear();
+    wells.clear();
+    bombs.clear();
+    regions.clear();
 
     for (Object* object : g_object_mgr.m_objects[Object::BODY]) {
         const Body* body = asBody(object);

@@ -5,6 +5,7 @@
 #include "app/zandoro2_application_controller.h"
 #include "app/zandoro2_screens.h"
 #include "platform/clock.h"
+#include "platform/ui/animator.h"
 #include "platform/ui/application.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/run_loop.h"
@@ -152,6 +153,9 @@ int main(int argc, char** argv) {
         loop.removeStageHandler(stop);
     }
     controller.reset();
+    // Views still animating are held by their animations (so that they can finish); nothing will run
+    // them now, so they are let go with the screens.
+    platform::ui::Animator::shared().reset();
     RunLoop::main().setClock(nullptr);
     platform::setClockHook(nullptr);
     return status;

@@ -252,6 +252,133 @@ function support.launcher(speed, dip, cooldown)
     end
 end
 
+-- Bodies a level names for its update functions: support.mark('key', body) in the level, then
+-- update texts refer to 'key'. Each load of a level marks its bodies again.
+support.marked = support.marked or {}
+function support.mark(key, body)
+    support.marked[key] = body
+    return body
+end
+
+-- Whether a marked body has moved more than distance pixels from start (or left the level).
+local function movedAway(key, start, distance)
+    local body = support.marked[key]
+    if not body then return true end
+    local ok, p = pcall(Body.getPosition, body)
+    if not ok or not p then return true end
+    local dx, dy = p.x - start.x, p.y - start.y
+    return dx * dx + dy * dy > distance * distance
+end
+
+-- A lock: the body stays where it is until every one of the marked bodies keys has moved distance
+-- pixels from where it started (knocked off, blown away), then, delay seconds later (none when
+-- nil), slides along (dx, dy) in seconds.
+function support.unlockedBy(keys, distance, dx, dy, seconds, delay)
+    local starts, origin, t
+    return function(body, info, dt)
+        if not starts then
+            starts = {}
+            for i, key in ipairs(keys) do
+                local b = support.marked[key]
+                starts[i] = b and Body.getPosition(b) or { x = 0, y = 0 }
+            end
+        end
+        origin = origin or Body.getPosition(body)
+        if not t then
+            for i, key in ipairs(keys) do
+                if not movedAway(key, starts[i], distance) then return end
+            end
+            t = -(delay or 0)
+        end
+        t = math.min(seconds, t + dt)
+        local f = math.max(0, t) / seconds
+        f = f * f * (3 - 2 * f)
+        Body.setPosition(body, { x = origin.x + dx * f, y = origin.y + dy * f })
+    end
+end
+
+-- A lock that opens when the object named name has left the level (a bomb that went off, a body a
+-- well swallowed): the body then slides along (dx, dy) in seconds. Looked up by name every frame,
+-- since the object itself is gone.
+function support.openedWhenGone(name, dx, dy, seconds)
+    local origin, t
+    return function(body, info, dt)
+        origin = origin or Body.getPosition(body)
+        if not t then
+            local o = object_mgr:getObjectWithName(name)
+            if o and o:getType() ~= Object.NONE then return end
+            t = 0
+        end
+        t = math.min(seconds, t + dt)
+        local f = t / seconds
+        Body.setPosition(body, { x = origin.x + dx * f, y = origin.y + dy * f })
+    end
+end
+
+-- A ratchet driven by a swinging lever: every time the marked lever swings more than angle radians
+-- from where it rests and comes back, the ratchet turns one of its notches, in a second;
+-- the body travels along (dx, dy) by the fourth power of the share turned, so that it opens only on
+-- the last notch.
+function support.ratchet(lever, angle, notches, dx, dy)
+    local rest, origin, count, armed, shown = nil, nil, 0, true, 0
+    return function(body, info, dt)
+        local l = support.marked[lever]
+        origin = origin or Body.getPosition(body)
+        if l then
+            local a = Body.getRotation(l)
+            rest = rest or a
+            local swing = math.abs(a - rest)
+            if armed and swing > angle then
+                armed = false
+                count = math.min(notches, count + 1)
+            elseif not armed and swing < angle * 0.3 then
+                armed = true
+            end
+        end
+        shown = math.min(count, shown + dt)
+        local f = (shown / notches) ^ 4
+        Body.setPosition(body, { x = origin.x + dx * f, y = origin.y + dy * f })
+    end
+end
+
+-- A valve: once the marked lever has swung more than angle radians from where it rests, the marked
+-- gravity region is turned on delay seconds later: it gets force and shows color (it was made with
+-- force 0 and an invisible colour).
+function support.valve(lever, angle, region, force, color, delay)
+    local rest, wait = nil, nil
+    return function(body, info, dt)
+        local l = support.marked[lever]
+        if not l or wait == false then return end
+        if wait then
+            wait = wait - dt
+            if wait <= 0 then
+                wait = false
+                local r = support.marked[region]
+                r:setProperty('force', force)
+                r:setProperty('color', color)
+            end
+            return
+        end
+        local a = Body.getRotation(l)
+        rest = rest or a
+        if math.abs(a - rest) > angle then wait = delay or 0 end
+    end
+end
+
+-- Turns a body (a gear on show) with the travel of a marked body: one radian per radius pixels.
+function support.turnWith(key, radius)
+    local start, angle
+    return function(body, info, dt)
+        local b = support.marked[key]
+        if not b then return end
+        local p = Body.getPosition(b)
+        start = start or p
+        angle = angle or Body.getRotation(body)
+        local travel = math.sqrt((p.x - start.x) ^ 2 + (p.y - start.y) ^ 2)
+        Body.setRotation(body, angle + travel / radius)
+    end
+end
+
 -- Fires the cannon it is set on every interval seconds, at each of the points in turn (game
 -- pixels): for demonstrations and benchmarks that need ragdolls in the air without a player.
 function support.autoFire(interval, points)

@@ -1,5 +1,6 @@
 #include "media/opengl/renderer.h"
 
+#include "media/opengl/quad_batch.h"
 #include "media/opengl/client_arrays.h"
 #include "platform/gl_check.h"
 
@@ -46,6 +47,7 @@ void Renderer::renderQuad(const Vector2<float>& center, const Vector2<float>& si
     bindVertexPointer(q.positions, 3, TYPE_FLOAT, 0, 0);
     bindTexCoordPointer(0, q.tex, 2, TYPE_FLOAT, 0, 0);
     ZD_GL(glDrawArrays(GL_TRIANGLE_FAN, 0, 4));
+    countDrawCall();
     // The arrays point into this frame's stack: switched off, a later draw cannot read them.
     releaseDrawArrays(0);
 }

@@ -1,6 +1,7 @@
 #include "media/opengl/renderer_lines.h"
 
 #include "media/opengl/pixel_scale.h"
+#include "media/opengl/quad_batch.h"
 
 #include "media/opengl/client_arrays.h"
 #include "platform/gl_check.h"
@@ -17,6 +18,7 @@ void drawLines(const float* points, int components, int count, bool strip) {
     bindVertexPointer(points, components, TYPE_FLOAT, 0, 0);
     bindTexCoordPointer(0, nullptr, 0, TYPE_FLOAT, 0, 0);
     ZD_GL(glDrawArrays(strip ? GL_LINE_STRIP : GL_LINES, 0, count));
+    countDrawCall();
     // The caller's points may not outlive the call.
     releaseDrawArrays(0);
 }
@@ -46,6 +48,7 @@ void RendererLines::renderQuad(const Vector2<float>& center, const Vector2<float
     bindVertexPointer(q.positions, 3, TYPE_FLOAT, 0, 0);
     bindTexCoordPointer(0, q.tex, 2, TYPE_FLOAT, 0, 0);
     ZD_GL(glDrawArrays(GL_LINE_LOOP, 0, 4));
+    countDrawCall();
     releaseDrawArrays(0);
 }
 

@@ -9,6 +9,7 @@ RendererMaskTexture* r_mask_texture = nullptr;
 RendererBlend2Textures* r_blend_2_textures = nullptr;
 RendererSmoothAnimatedTexture* r_smooth_animated_texture = nullptr;
 RendererBumpDOT3* r_bump_dot3 = nullptr;
+RendererBumpDOT3VertexLight* r_bump_dot3_vertex_light = nullptr;
 Renderer* curr_renderer = nullptr;
 
 namespace {
@@ -29,6 +30,7 @@ void RendererMgr::init() {
     make(r_blend_2_textures);
     make(r_smooth_animated_texture);
     make(r_bump_dot3);
+    make(r_bump_dot3_vertex_light);
 }
 
 void RendererMgr::bindRenderer(Renderer* renderer) {

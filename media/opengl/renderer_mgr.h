@@ -15,6 +15,8 @@ extern RendererMaskTexture* r_mask_texture;
 extern RendererBlend2Textures* r_blend_2_textures;
 extern RendererSmoothAnimatedTexture* r_smooth_animated_texture;
 extern RendererBumpDOT3* r_bump_dot3;
+/// Bump mapping of many quads in one call (the render queue's runs of bump-mapped quads).
+extern RendererBumpDOT3VertexLight* r_bump_dot3_vertex_light;
 /// The renderer bound last; null at start.
 extern Renderer* curr_renderer;
 

@@ -1,5 +1,6 @@
 #include "media/opengl/renderer_mix2_textures.h"
 
+#include "media/opengl/quad_batch.h"
 #include "media/opengl/client_arrays.h"
 #include "platform/gl_check.h"
 #include "media/opengl/texture.h"
@@ -45,6 +46,7 @@ void RendererMix2Textures::renderQuad(const Vector2<float>& center, const Vector
     bindTexCoordPointer(0, q.tex, 2, TYPE_FLOAT, 0, 0);
     bindTexCoordPointer(1, q.tex, 2, TYPE_FLOAT, 0, 0);
     ZD_GL(glDrawArrays(GL_TRIANGLE_FAN, 0, 4));
+    countDrawCall();
     // The arrays point into this frame's stack: switched off, a later draw cannot read them.
     releaseDrawArrays(1);
 }
@@ -143,16 +145,58 @@ void RendererBumpDOT3::setTextures(const Texture* color_texture, const Texture* 
     unit1->bind(color_texture, nullptr);
 }
 
+Vector4<float> RendererBumpDOT3::packLightVector(const Vector3<float>& light) {
+    return Vector4<float>(0.5f + 0.5f * light.x, 0.5f + 0.5f * light.y, 0.5f + 0.5f * light.z, 1.0f);
+}
+
+Vector4<float> RendererBumpDOT3::tint(const Vector4<float>& color) {
+    return Vector4<float>(color.x * 229.0f / 255.0f, color.y * 207.0f / 255.0f, color.z * 190.0f / 255.0f,
+                          color.w);
+}
+
 void RendererBumpDOT3::setLocalLightVector(const Vector3<float>& light) {
     if (TextureUnit* unit0 = TextureMgr::getUnit(0)) {
-        unit0->setCombineConstant(
-            Vector4<float>(0.5f + 0.5f * light.x, 0.5f + 0.5f * light.y, 0.5f + 0.5f * light.z, 1.0f));
+        unit0->setCombineConstant(packLightVector(light));
     }
 }
 
 void RendererBumpDOT3::setColor(const Vector4<float>& color) {
-    ZD_GL(
-        glColor4f(color.x * 229.0f / 255.0f, color.y * 207.0f / 255.0f, color.z * 190.0f / 255.0f, color.w));
+    const Vector4<float> c = tint(color);
+    ZD_GL(glColor4f(c.x, c.y, c.z, c.w));
+}
+
+void RendererBumpDOT3VertexLight::passBegin() {
+    TextureUnit *unit0, *unit1;
+    if (!units(unit0, unit1)) {
+        return;
+    }
+    unit1->enable2D();
+    unit0->setCombineMode(COMBINE_COLOR, MODE_DOT3_RGB);
+    unit0->setCombineMode(COMBINE_ALPHA, MODE_MODULATE);
+    unit0->setCombineSource(COMBINE_BOTH, 0, SOURCE_TEXTURE, OPERAND_OWN);
+    unit0->setCombineSource(COMBINE_BOTH, 1, SOURCE_PRIMARY_COLOR, OPERAND_OWN);
+    unit1->setCombineMode(COMBINE_COLOR, MODE_INTERPOLATE);
+    unit1->setCombineSource(COMBINE_COLOR, 0, SOURCE_CONSTANT, OPERAND_OWN);
+    unit1->setCombineSource(COMBINE_COLOR, 1, SOURCE_TEXTURE, OPERAND_OWN);
+    unit1->setCombineSource(COMBINE_COLOR, 2, SOURCE_PREVIOUS, OPERAND_OWN);
+    unit1->setCombineMode(COMBINE_ALPHA, MODE_MODULATE);
+    unit1->setCombineSource(COMBINE_ALPHA, 0, SOURCE_CONSTANT, OPERAND_OWN);
+    unit1->setCombineSource(COMBINE_ALPHA, 1, SOURCE_TEXTURE, OPERAND_OWN);
+}
+
+void RendererBumpDOT3VertexLight::setTextures(const Texture* color_texture, const Texture* normal_map) {
+    TextureUnit *unit0, *unit1;
+    if (!units(unit0, unit1)) {
+        return;
+    }
+    unit0->bind(normal_map, nullptr);
+    unit1->bind(color_texture, nullptr);
+}
+
+void RendererBumpDOT3VertexLight::setSurfaceColor(const Vector4<float>& tinted) {
+    if (TextureUnit* unit1 = TextureMgr::getUnit(1)) {
+        unit1->setCombineConstant(tinted);
+    }
 }
 
 } // namespace opengl

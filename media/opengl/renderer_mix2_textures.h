@@ -58,6 +58,24 @@ public:
     void setLocalLightVector(const Vector3<float>& light);
     /// The vertex colour, tinted to the lit surface colour.
     void setColor(const Vector4<float>& color);
+    /// The light direction packed into 0..1, as unit 0's constant holds it.
+    static Vector4<float> packLightVector(const Vector3<float>& light);
+    /// The colour setColor hands GL.
+    static Vector4<float> tint(const Vector4<float>& color);
+};
+
+/// The DOT3 bump mapping of RendererBumpDOT3 for many quads in one draw call: each quad's light
+/// vector (packed into 0..1 by RendererBumpDOT3::packLightVector) is its vertex colour instead of a
+/// constant, and the tinted surface colour (RendererBumpDOT3::tint) is unit 1's constant instead of
+/// the vertex colour. d = dot3(normal map, vertex colour); colour = surface × d + colour texture ×
+/// (1 − d); alpha = surface alpha × colour-texture alpha.
+class RendererBumpDOT3VertexLight : public RendererMix2Textures {
+public:
+    void passBegin() override;
+    /// The normal map goes on unit 0, the colour texture on unit 1.
+    void setTextures(const Texture* color_texture, const Texture* normal_map);
+    /// The tinted surface colour of the quads drawn next.
+    void setSurfaceColor(const Vector4<float>& tinted);
 };
 
 } // namespace opengl

@@ -15,7 +15,7 @@ public:
     using Ptr = std::shared_ptr<AwardView>;
 
     static constexpr const char* kChainImage = "img/UI/chain_horizontal2.png";
-    static constexpr float kIconSize = 100;                 ///< points, square
+    static constexpr float kIconSize = 100;                   ///< points, square
     static constexpr platform::ui::Point kShadowOffset{4, 6}; ///< from the icon's centre
     static constexpr float kShadowAlpha = 0.45f;
     static constexpr float kShadowCornerRadius = 15;

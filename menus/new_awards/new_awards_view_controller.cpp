@@ -40,7 +40,8 @@ float visibleContentWidth(const SlideInView& panel) {
 
 std::shared_ptr<ui::Button> makeButton(const ui::Rect& frame, const char* image, float fontSize) {
     auto button = std::make_shared<ui::Button>(frame);
-    setButtonDefaultsWithBackground(*button, AssetProvider::assetProvider().imageAtPath(image), menuFontOfSize(fontSize));
+    setButtonDefaultsWithBackground(*button, AssetProvider::assetProvider().imageAtPath(image),
+                                    menuFontOfSize(fontSize));
     return button;
 }
 
@@ -50,7 +51,8 @@ std::shared_ptr<ui::ImageView> picture(const char* path) {
 
 } // namespace
 
-NewAwardsViewController::Ptr NewAwardsViewController::create(std::vector<unsigned> awards, Awards* awardList) {
+NewAwardsViewController::Ptr NewAwardsViewController::create(std::vector<unsigned> awards,
+                                                             Awards* awardList) {
     return std::make_shared<NewAwardsViewController>(std::move(awards), awardList);
 }
 
@@ -137,7 +139,8 @@ void NewAwardsViewController::loadView() {
     auto seeAll = makeButton(ui::Rect(W / 2 - 85, 260, 181, 58), kBigButtonImage, 20);
     seeAll->setTitle(platform::localized("RC See All Awards"), ui::ControlState::Normal);
     seeAll->setTitleEdgeInsets(kBigButtonTitleInsets);
-    seeAll->addTarget(this, action(&NewAwardsViewController::seeAllAwardsClicked), ui::ControlEventTouchUpInside);
+    seeAll->addTarget(this, action(&NewAwardsViewController::seeAllAwardsClicked),
+                      ui::ControlEventTouchUpInside);
     content->addSubview(seeAll);
     m_seeAllButton = seeAll;
 
@@ -156,7 +159,8 @@ void NewAwardsViewController::loadView() {
     content->addSubview(container);
     m_container = container;
 
-    auto strip = std::make_shared<ui::ScrollView>(ui::Rect(W / 2 - kPageWidth / 2, 0, kPageWidth, kPageHeight));
+    auto strip =
+        std::make_shared<ui::ScrollView>(ui::Rect(W / 2 - kPageWidth / 2, 0, kPageWidth, kPageHeight));
     strip->setTag(kStripTag);
     strip->setBackgroundColor(ui::Color::clear());
     strip->setOpaque(false);
@@ -199,18 +203,21 @@ void NewAwardsViewController::loadView() {
     }
 
     auto facebook = makeButton(ui::Rect(9, 264, 46, 42), kFacebookButtonImage, 24);
-    facebook->addTarget(this, action(&NewAwardsViewController::facebookButtonClicked), ui::ControlEventTouchUpInside);
+    facebook->addTarget(this, action(&NewAwardsViewController::facebookButtonClicked),
+                        ui::ControlEventTouchUpInside);
     content->addSubview(facebook);
     m_facebookButton = facebook;
 
     auto twitter = makeButton(ui::Rect(72, 264, 46, 42), kTwitterButtonImage, 24);
-    twitter->addTarget(this, action(&NewAwardsViewController::twitterButtonClicked), ui::ControlEventTouchUpInside);
+    twitter->addTarget(this, action(&NewAwardsViewController::twitterButtonClicked),
+                       ui::ControlEventTouchUpInside);
     content->addSubview(twitter);
     m_twitterButton = twitter;
 
     auto next = std::make_shared<ui::Button>(ui::Rect(W - 68, 260, 64, 58));
     next->setTag(kNextButtonTag);
-    next->setBackgroundImage(AssetProvider::assetProvider().imageAtPath(kNextButtonImage), ui::ControlState::Normal);
+    next->setBackgroundImage(AssetProvider::assetProvider().imageAtPath(kNextButtonImage),
+                             ui::ControlState::Normal);
     enableClickSound(*next);
     next->addTarget(this, action(&NewAwardsViewController::close), ui::ControlEventTouchUpInside);
     next->setHidden(m_nextButtonHidden);
@@ -258,7 +265,8 @@ void NewAwardsViewController::viewDidUnload() {
     AssetProvider::assetProvider().purgeUnusedAssets();
 }
 
-bool NewAwardsViewController::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation orientation) const {
+bool NewAwardsViewController::shouldAutorotateToInterfaceOrientation(
+    ui::InterfaceOrientation orientation) const {
     return orientation == ui::InterfaceOrientation::LandscapeLeft ||
            orientation == ui::InterfaceOrientation::LandscapeRight;
 }

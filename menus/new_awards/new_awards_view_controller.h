@@ -61,7 +61,8 @@ public:
     /// Orientation for the network, the background picture, the panel slides in, the enter sound.
     void viewWillAppear(bool animated) override;
     void viewDidUnload() override;
-    bool shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation orientation) const override;
+    bool
+    shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation orientation) const override;
 
     /// The page the strip shows, clamped to the list: (offset ÷ page width), whole pages.
     unsigned currentPage() const;

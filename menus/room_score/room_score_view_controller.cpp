@@ -4,7 +4,6 @@
 #include "menus/room_score/score_view.h"
 #include "menus/room_score/screen_connectivity.h"
 #include "menus/room_score/social_posts.h"
-#include "online/kit/kit_ui.h"
 #include "online/plus_application_addon.h"
 #include "platform/localization.h"
 #include "platform/ui/button.h"
@@ -37,7 +36,8 @@ float visibleContentWidth(const SlideInView& panel) {
 
 std::shared_ptr<ui::Button> makeButton(const ui::Rect& frame, const char* image, float fontSize) {
     auto button = std::make_shared<ui::Button>(frame);
-    setButtonDefaultsWithBackground(*button, AssetProvider::assetProvider().imageAtPath(image), menuFontOfSize(fontSize));
+    setButtonDefaultsWithBackground(*button, AssetProvider::assetProvider().imageAtPath(image),
+                                    menuFontOfSize(fontSize));
     return button;
 }
 
@@ -154,19 +154,22 @@ void RoomScoreViewController::loadView() {
         m_leaderboardButton = leaderboard;
 
         auto facebook = makeButton(ui::Rect(9, 264, 46, 42), kFacebookButtonImage, 24);
-        facebook->addTarget(this, action(&RoomScoreViewController::facebookButtonClicked), ui::ControlEventTouchUpInside);
+        facebook->addTarget(this, action(&RoomScoreViewController::facebookButtonClicked),
+                            ui::ControlEventTouchUpInside);
         content->addSubview(facebook);
         m_facebookButton = facebook;
 
         auto twitter = makeButton(ui::Rect(72, 264, 46, 42), kTwitterButtonImage, 24);
-        twitter->addTarget(this, action(&RoomScoreViewController::twitterButtonClicked), ui::ControlEventTouchUpInside);
+        twitter->addTarget(this, action(&RoomScoreViewController::twitterButtonClicked),
+                           ui::ControlEventTouchUpInside);
         content->addSubview(twitter);
         m_twitterButton = twitter;
     }
 
     auto next = std::make_shared<ui::Button>(ui::Rect(W - 68, 258, 64, 58));
     next->setTag(kNextButtonTag);
-    next->setBackgroundImage(AssetProvider::assetProvider().imageAtPath(kNextButtonImage), ui::ControlState::Normal);
+    next->setBackgroundImage(AssetProvider::assetProvider().imageAtPath(kNextButtonImage),
+                             ui::ControlState::Normal);
     enableClickSound(*next);
     next->addTarget(this, action(&RoomScoreViewController::close), ui::ControlEventTouchUpInside);
     next->setHidden(m_nextButtonHidden);
@@ -219,7 +222,8 @@ void RoomScoreViewController::viewDidUnload() {
     AssetProvider::assetProvider().purgeUnusedAssets();
 }
 
-bool RoomScoreViewController::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation orientation) const {
+bool RoomScoreViewController::shouldAutorotateToInterfaceOrientation(
+    ui::InterfaceOrientation orientation) const {
     return orientation == ui::InterfaceOrientation::LandscapeLeft ||
            orientation == ui::InterfaceOrientation::LandscapeRight;
 }
@@ -234,7 +238,8 @@ void RoomScoreViewController::plusLeaderboardRetrievedTopScore(unsigned score, u
     best->setScoreColor(ui::Color::black());
 }
 
-void RoomScoreViewController::plusLeaderboardFailedToRetrieveTopScoreForLeaderboardIndex(unsigned leaderboardIndex) {
+void RoomScoreViewController::plusLeaderboardFailedToRetrieveTopScoreForLeaderboardIndex(
+    unsigned leaderboardIndex) {
     if (!m_leaderboardIndex || unsigned(*m_leaderboardIndex) != leaderboardIndex)
         return;
     auto best = bestScoreView();
@@ -252,27 +257,23 @@ void RoomScoreViewController::leaderboardButtonClicked() {
         showConnectionAlert("You must connect to a Wi-Fi or cellular network to view the leaderboard.");
         return;
     }
-    const unsigned index = unsigned(*m_leaderboardIndex);
-    auto open = [index](const std::any&) { plus::KitUI::shared().openOverlay(plus::leaderboardPath(index)); };
-    if (m_leaderboards->requiresLoginToViewLeaderboards())
-        PlusApplicationAddon::loginWithSuccessTarget(nullptr, open);
-    else
-        open({});
+    m_leaderboards->showChromeForLeaderboardWithIndex(unsigned(*m_leaderboardIndex));
 }
 
 void RoomScoreViewController::facebookButtonClicked() {
     sendPostClicked(PostService::Facebook, kClassName, *this);
-    const RoomPostFacts room{m_levelData->localizedRoomName(m_roomNumber), m_levelData->scoreForRoom(m_roomNumber),
-                             m_levelData->roomIsComplete(m_roomNumber),
-                             m_levelData->numberOfLevelsBeatenInRoom(m_roomNumber)};
-    publishFeedStory(facebookStory(roomFacebookCaption(room), platform::localized("SM Facebook Stream Image")));
+    const RoomPostFacts room{
+        m_levelData->localizedRoomName(m_roomNumber), m_levelData->scoreForRoom(m_roomNumber),
+        m_levelData->roomIsComplete(m_roomNumber), m_levelData->numberOfLevelsBeatenInRoom(m_roomNumber)};
+    publishFeedStory(
+        facebookStory(roomFacebookCaption(room), platform::localized("SM Facebook Stream Image")));
 }
 
 void RoomScoreViewController::twitterButtonClicked() {
     sendPostClicked(PostService::Twitter, kClassName, *this);
-    const RoomPostFacts room{m_levelData->localizedRoomName(m_roomNumber), m_levelData->scoreForRoom(m_roomNumber),
-                             m_levelData->roomIsComplete(m_roomNumber),
-                             m_levelData->numberOfLevelsBeatenInRoom(m_roomNumber)};
+    const RoomPostFacts room{
+        m_levelData->localizedRoomName(m_roomNumber), m_levelData->scoreForRoom(m_roomNumber),
+        m_levelData->roomIsComplete(m_roomNumber), m_levelData->numberOfLevelsBeatenInRoom(m_roomNumber)};
     publishTweet(roomTweet(room));
 }
 

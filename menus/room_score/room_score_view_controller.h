@@ -63,7 +63,8 @@ public:
     /// Leaves the corner button as it is: only leaving by a button hides it.
     void viewWillDisappear(bool animated) override;
     void viewDidUnload() override;
-    bool shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation orientation) const override;
+    bool
+    shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation orientation) const override;
 
     // Leaderboard answers; answers for another leaderboard change nothing.
     void plusLeaderboardRetrievedTopScore(unsigned score, unsigned leaderboardIndex) override;

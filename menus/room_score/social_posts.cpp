@@ -11,7 +11,8 @@ namespace ui = platform::ui;
 
 namespace {
 
-std::string format(const platform::StringsBundle& strings, const char* key, const std::vector<platform::FormatArg>& args) {
+std::string format(const platform::StringsBundle& strings, const char* key,
+                   const std::vector<platform::FormatArg>& args) {
     return strings.localizedFormat(key, args);
 }
 
@@ -51,6 +52,8 @@ FacebookStory facebookStory(const std::string& caption, const std::string& image
     const std::string storeAddress = strings.localizedString("Zandoro 2 App Store URL");
     const std::string actionTitle = strings.localizedString("SM Facebook Stream Store Action Link Title");
 
+    // The calls are laid out as the JSON they write.
+    // clang-format off
     net::JsonWriter attachment;
     attachment.beginObject()
         .key("name").string(title)
@@ -70,6 +73,7 @@ FacebookStory facebookStory(const std::string& caption, const std::string& image
         .beginObject().key("text").string(actionTitle).key("href").string(storeAddress).endObject()
         .beginObject().key("text").string(maker).key("href").string(makerAddress).endObject()
     .endArray();
+    // clang-format on
 
     return {{kFacebookStreamAttachmentKey, attachment.text()}, {kFacebookStreamActionLinksKey, links.text()}};
 }
@@ -92,7 +96,8 @@ void publishFeedStory(const FacebookStory& story) {
         publish(story);
         return;
     }
-    showAlert(platform::localized("SM Posting Not Available"), platform::localized("SM Facebook Not Available Message"));
+    showAlert(platform::localized("SM Posting Not Available"),
+              platform::localized("SM Facebook Not Available Message"));
 }
 
 void publishTweet(const std::string& text) {
@@ -100,7 +105,8 @@ void publishTweet(const std::string& text) {
         publish(text, platform::localized("Zandoro 2 App Store URL Shortened"));
         return;
     }
-    showAlert(platform::localized("SM Posting Not Available"), platform::localized("SM Twitter Not Available Message"));
+    showAlert(platform::localized("SM Posting Not Available"),
+              platform::localized("SM Twitter Not Available Message"));
 }
 
 void showConnectionAlert(const char* messageKey) {

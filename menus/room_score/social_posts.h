@@ -32,7 +32,8 @@ struct RoomPostFacts {
 std::string roomFacebookCaption(const RoomPostFacts& room,
                                 const platform::StringsBundle& strings = platform::mainStringsBundle());
 /// The tweet, by the same rules (a score below 1 counts as none).
-std::string roomTweet(const RoomPostFacts& room, const platform::StringsBundle& strings = platform::mainStringsBundle());
+std::string roomTweet(const RoomPostFacts& room,
+                      const platform::StringsBundle& strings = platform::mainStringsBundle());
 /// The tweet of an award, with its localised name.
 std::string awardTweet(const std::string& awardName,
                        const platform::StringsBundle& strings = platform::mainStringsBundle());
@@ -44,7 +45,8 @@ FacebookStory facebookStory(const std::string& caption, const std::string& image
 enum class PostService { Facebook, Twitter };
 /// Publishes "FACEBOOK_CLICKED?FROM=<screenClass>&IN_GAME=YES|NO" (or "TWITTER_CLICKED…"): YES when a
 /// game screen is on the screen's navigation stack.
-void sendPostClicked(PostService service, const char* screenClass, const platform::ui::ViewController& screen);
+void sendPostClicked(PostService service, const char* screenClass,
+                     const platform::ui::ViewController& screen);
 
 /// The posting services the program installed; empty until it does (tests install their own).
 struct SocialPosting {

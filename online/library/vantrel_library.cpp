@@ -121,9 +121,16 @@ VantrelLibrary::requestImageNamed(const std::string& name, const std::string& ty
     const std::string file = type.empty() ? name : name + "." + type;
     std::string bundleFile, cacheFile, address;
     if (isPlainFileName(file)) {
-        struct stat info {};
+        auto isFile = [](const std::string& path) {
+            struct stat info {};
+            return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+        };
+        // A window of two pixels per point shows the cover's sharp version when the bundle has one.
+        const std::string sharp = m_bundle + "/img/" + name + "@2x" + (type.empty() ? "" : "." + type);
         bundleFile = m_bundle + "/img/" + file;
-        if (::stat(bundleFile.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        if (platform::ui::Image::preferredScale() >= 2 && isFile(sharp))
+            bundleFile = sharp;
+        else if (!isFile(bundleFile))
             bundleFile.clear();
         cacheFile = m_cachePath + "/" + file;
         if (isOnHost(url, m_contentHost))

@@ -211,6 +211,15 @@ void Animator::removeTicker(int id) {
     std::erase_if(m_tickers, [id](auto& t) { return t.first == id; });
 }
 
+bool Animator::isUnreachableAndEndless(const PropertyAnimation& anim) {
+    // An animation keeps its view alive, as the platform does, so that it can finish. An endless one
+    // on a view nobody else holds (a glow on a row of a screen that is gone) never would: it is
+    // dropped, which frees the view.
+    View& view = *anim.view;
+    return std::isinf(anim.repeatCount) && !view.superview() && !view.window() &&
+           anim.view.use_count() <= long(view.animationsForInternalUse().size());
+}
+
 bool Animator::isAnimating() const {
     return !m_running.empty() || !m_layers.empty() || !m_tickers.empty();
 }
@@ -237,9 +246,14 @@ void Animator::tick() {
         if (std::any_of(m_tickers.begin(), m_tickers.end(), [&](auto& t) { return t.first == id; }))
             fn(m_time);
     auto running = m_running;
-    for (auto& anim : running)
-        if (!anim->ended && m_time >= anim->end())
+    for (auto& anim : running) {
+        if (anim->ended)
+            continue;
+        if (m_time >= anim->end())
             finish(anim, true);
+        else if (isUnreachableAndEndless(*anim))
+            cancel(anim);
+    }
     std::erase_if(m_running, [](auto& a) { return a->ended; });
     for (auto* layer : std::set<Layer*>(m_layers))
         if (m_layers.count(layer))

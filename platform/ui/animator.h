@@ -89,6 +89,7 @@ public:
 private:
     Animator();
     void finish(const std::shared_ptr<PropertyAnimation>& animation, bool finished);
+    static bool isUnreachableAndEndless(const PropertyAnimation& anim);
     void blockChildDone(const std::shared_ptr<AnimationBlock>& block, bool finished);
     void queueStop(const std::shared_ptr<AnimationBlock>& block);
 

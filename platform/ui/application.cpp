@@ -6,6 +6,7 @@
 #include "platform/ui/run_loop.h"
 #include "platform/ui/view_controller.h"
 
+#include <GLES/gl.h>
 #include <SDL.h>
 
 namespace platform::ui {
@@ -189,9 +190,29 @@ void Application::handle(const void* event) {
 void Application::display() {
     if (!m_window || !m_context)
         return;
+    if (auto direct = m_directView.lock();
+        direct && Compositor::showsAlone(*m_window, *direct, m_window->bounds().size)) {
+        m_window->markDisplayed();
+        return;
+    }
+    m_directView.reset();
     m_context->makeCurrent();
     m_compositor.render(*m_window, m_context->width(), m_context->height(), m_window->bounds().size);
     m_window->markDisplayed();
+    m_context->present();
+}
+
+void Application::presentDirect(View& view) {
+    if (!m_context)
+        return;
+    m_directView = view.weak_from_this();
+    if (m_window)
+        m_window->markDisplayed();
+    // A headless window's swap does nothing: nothing would hold the frames back, and a software
+    // renderer's queued frames, with their copies of the vertex arrays, would pile up. A window's own
+    // swap keeps the frames in flight few.
+    if (m_options.headless)
+        glFinish();
     m_context->present();
 }
 
@@ -209,6 +230,7 @@ bool Application::saveScreenshot(const std::string& path) {
     if (m_window)
         m_compositor.render(*m_window, m_context->width(), m_context->height(), m_window->bounds().size);
     bool ok = m_context->savePNG(path);
+    m_directView.reset();
     if (m_window)
         m_window->markDisplayed();
     m_context->present();

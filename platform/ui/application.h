@@ -63,8 +63,12 @@ public:
 
     /// Pumps pending SDL events into the window (the run loop's input stage does this).
     void processEvents();
-    /// Composites the window now and presents it.
+    /// Composites the window now and presents it. When the view that last drew straight into the window
+    /// still shows alone there, the frame on screen is already right: nothing is drawn.
     void display();
+    /// Presents a frame that `view` drew straight into the window's framebuffer (it shows alone in the
+    /// window): the window counts as displayed until something changes again.
+    void presentDirect(View& view);
     /// Sends the memory warning to the delegate and every view controller.
     void simulateMemoryWarning();
     /// Saves what the window shows now as a PNG.
@@ -78,6 +82,7 @@ private:
     std::unique_ptr<GLContext> m_context;
     std::shared_ptr<Window> m_window;
     Compositor m_compositor;
+    std::weak_ptr<View> m_directView; ///< drew the frame on screen straight into the window
     bool m_active = true;
     bool m_mouseDown = false;
     bool m_terminated = false;

@@ -2,6 +2,7 @@
 
 #include "platform/log.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/gl_view.h"
 #include "platform/ui/layer.h"
 #include "platform/ui/view.h"
 #include "platform/gl_check.h"
@@ -85,7 +86,55 @@ GLuint attachStencil(int w, int h) {
     return 0;
 }
 
+// Whether the compositor draws anything of the view (or its subviews).
+bool drawsSomething(const View& view) {
+    return !view.isHidden() && view.presentation().alpha > 0.001f;
+}
+
 } // namespace
+
+bool Compositor::showsAlone(const View& root, const View& view, Size points) {
+    if (!view.isOpaque() || !drawsSomething(view) || view.layer().borderWidth() > 0 ||
+        !view.layer().sublayers().empty()) {
+        return false;
+    }
+    for (const auto& sub : view.subviews()) {
+        if (drawsSomething(*sub))
+            return false;
+    }
+    // Up to the root: every view on the way whole and untransformed, and the siblings drawn after it
+    // (z-ordered siblings may be drawn in any order) showing nothing.
+    for (const View* node = &view; node != &root;) {
+        const View* parent = node->superview();
+        if (parent == nullptr)
+            return false;
+        const View::Presentation p = node->presentation();
+        if (node->isHidden() || p.alpha < 1.0f || !p.transform.isIdentity())
+            return false;
+        bool after = false;
+        for (const auto& sibling : parent->subviews()) {
+            if (sibling->layer().zPosition() != 0)
+                return false;
+            if (sibling.get() == node)
+                after = true;
+            else if (after && drawsSomething(*sibling))
+                return false;
+        }
+        node = parent;
+    }
+    const View::Presentation rootPresentation = root.presentation();
+    if (root.isHidden() || rootPresentation.alpha < 1.0f)
+        return false;
+    const Rect placed = view.transformToRoot(true).apply(view.presentation().bounds);
+    const Rect screen(rootPresentation.bounds.origin, points);
+    auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+    return same(placed.x(), screen.x()) && same(placed.y(), screen.y()) &&
+           same(placed.width(), screen.width()) && same(placed.height(), screen.height());
+}
+
+void Compositor::refreshStaleTextures() {
+    GLView::refreshStaleTextures();
+}
 
 Compositor::Compositor() = default;
 Compositor::~Compositor() {
@@ -486,6 +535,8 @@ void Compositor::beginDrawing(Size points, bool flipped) {
 }
 
 void Compositor::render(View& root, int pixelWidth, int pixelHeight, Size points) {
+    // Before any state of the composite is set: a view drawing its texture again sets its own.
+    refreshStaleTextures();
     m_pixelWidth = pixelWidth;
     m_pixelHeight = pixelHeight;
     m_pixelsPerPoint = points.width > 0 ? float(pixelWidth) / points.width : 1;
@@ -532,6 +583,7 @@ Image::Ptr Compositor::snapshot(View& view, Size size, int scale) {
         platform::log(LogLevel::Warning, "UI snapshot: no framebuffer objects");
         return nullptr;
     }
+    refreshStaleTextures();
     int w = std::max(1, int(size.width * scale)), h = std::max(1, int(size.height * scale));
     GLint previous = 0;
     ZD_GL(glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &previous));

@@ -24,6 +24,12 @@ public:
     /// Draws `root` (whose bounds are the screen) into the bound framebuffer of w×h pixels showing
     /// `points`; clears first to the root's background (black when clear).
     void render(View& root, int pixelWidth, int pixelHeight, Size points = {480, 320});
+    /// Whether `view` alone makes up everything `root` shows on a screen of `points`: visible, opaque
+    /// and fully so, untransformed, covering the screen exactly, with no visible subview, border or
+    /// gradient, and nothing visible drawn after it. The composite of such a view is its own content
+    /// copied pixel for pixel, so the view may draw straight into the window instead.
+    static bool showsAlone(const View& root, const View& view, Size points = {480, 320});
+
     /// Draws `view` and its subviews alone into an offscreen framebuffer of `size` points at `scale`
     /// pixels per point, with the view's top-left corner at the origin, and reads it back (upright).
     /// Null when framebuffers are not available.
@@ -64,6 +70,8 @@ private:
     bool ensureTarget(int w, int h);
     void releaseTarget();
     void beginDrawing(Size points, bool flipped);
+    /// Has every view whose texture is older than what it last drew to the window draw it again.
+    static void refreshStaleTextures();
 
     struct Clip {
         Rect box; ///< scissor box in points

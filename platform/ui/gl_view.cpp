@@ -1,13 +1,18 @@
 #include "platform/ui/gl_view.h"
 
+#include "platform/gl_context.h"
 #include "platform/log.h"
+#include "platform/ui/application.h"
 #include "platform/ui/compositor.h"
 #include "platform/ui/run_loop.h"
+#include "platform/ui/window.h"
 
 #include <GLES/gl.h>
 #include <GLES/glext.h>
 #include <SDL.h>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace platform::ui {
 
@@ -29,6 +34,17 @@ const Fbo& fbo() {
     static Fbo f;
     return f;
 }
+
+/// The views whose texture is older than their last frame in the window.
+std::vector<GLView*>& staleViews() {
+    static std::vector<GLView*> views;
+    return views;
+}
+
+void forgetStale(GLView* view) {
+    auto& views = staleViews();
+    views.erase(std::remove(views.begin(), views.end(), view), views.end());
+}
 } // namespace
 
 GLView::GLView(const Rect& frame, int scale) : View(frame), m_scale(std::max(1, scale)) {
@@ -36,6 +52,7 @@ GLView::GLView(const Rect& frame, int scale) : View(frame), m_scale(std::max(1, 
 }
 
 GLView::~GLView() {
+    forgetStale(this);
     stopAnimation();
     destroy();
 }
@@ -135,6 +152,52 @@ Image::Ptr GLView::screenshot() {
     for (int y = 0; y < m_height; ++y)
         std::copy_n(&pixels[std::size_t(m_height - 1 - y) * row], row, &upright[std::size_t(y) * row]);
     return Image::fromPremultiplied(m_width, m_height, std::move(upright), float(m_scale));
+}
+
+bool GLView::canDrawToWindow() const {
+    Application* app = Application::shared();
+    if (app == nullptr || app->glContext() == nullptr || window() == nullptr || app->window().get() != window())
+        return false;
+    if (!m_framebuffer || m_width != app->glContext()->width() || m_height != app->glContext()->height())
+        return false;
+    return Compositor::showsAlone(*window(), *this, window()->bounds().size);
+}
+
+bool GLView::bindWindowFramebuffer() {
+    Application* app = Application::shared();
+    if (app == nullptr || app->glContext() == nullptr)
+        return false;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &m_windowPrevious);
+    fbo().bind(GL_FRAMEBUFFER_OES, 0);
+    glViewport(0, 0, app->glContext()->width(), app->glContext()->height());
+    return true;
+}
+
+void GLView::leaveWindowFramebuffer() {
+    fbo().bind(GL_FRAMEBUFFER_OES, GLuint(m_windowPrevious));
+}
+
+void GLView::presentToWindow() {
+    leaveWindowFramebuffer();
+    if (Application* app = Application::shared())
+        app->presentDirect(*this);
+    if (!m_textureStale) {
+        m_textureStale = true;
+        staleViews().push_back(this);
+    }
+}
+
+void GLView::refreshStaleTextures() {
+    // A refresh may not add views; copied anyway, so that one that does cannot upset the walk.
+    auto& views = staleViews();
+    if (views.empty())
+        return;
+    std::vector<GLView*> stale;
+    stale.swap(views);
+    for (GLView* view : stale) {
+        view->m_textureStale = false;
+        view->refreshTexture();
+    }
 }
 
 void GLView::drawContent(Compositor& compositor, float alpha) {

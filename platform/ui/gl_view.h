@@ -39,6 +39,27 @@ public:
 
     void drawContent(Compositor& compositor, float alpha) override;
 
+    /// Whether a frame may go straight into the running application's window instead of this view's
+    /// framebuffer: the view is in that window, shows alone there (Compositor::showsAlone) and its
+    /// framebuffer has the window's size, so the composite would copy it unchanged.
+    bool canDrawToWindow() const;
+    /// Binds the window's own framebuffer with the viewport on all of it, remembering what was bound;
+    /// false without a running application.
+    bool bindWindowFramebuffer();
+    /// Shows what was drawn into the window since `bindWindowFramebuffer` (Application::presentDirect),
+    /// rebinds what was bound before, and notes that this view's texture no longer holds the frame.
+    void presentToWindow();
+    /// Rebinds what was bound before `bindWindowFramebuffer` without showing anything: the window keeps
+    /// showing its last frame (for a frame that drew nothing).
+    void leaveWindowFramebuffer();
+    /// Whether the texture is older than the last frame this view drew into the window.
+    bool textureIsStale() const { return m_textureStale; }
+    /// Draws the current frame into the view's framebuffer again, for a composite or a snapshot that
+    /// needs the texture; nothing here (views that draw into the window override it).
+    virtual void refreshTexture() {}
+    /// Calls `refreshTexture` of every view whose texture is stale (the compositor does, first).
+    static void refreshStaleTextures();
+
 private:
     bool create();
     void destroy();
@@ -51,6 +72,8 @@ private:
     unsigned m_texture = 0;
     void* m_context = nullptr;
     int m_previous = 0;
+    int m_windowPrevious = 0;
+    bool m_textureStale = false;
 };
 
 } // namespace platform::ui

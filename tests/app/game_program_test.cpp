@@ -27,6 +27,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/window.h"
+#include "shell/kit/view_utilities.h"
 #include "shell/zandoro2_gl_view.h"
 #include "support/gl_fixture.h"
 #include "support/temp_dir.h"
@@ -159,6 +160,10 @@ protected:
                                " / " + text(score->parScoreView()));
             }
             frames(40); // the panel slides in
+            // A picture of the screen as it stands, for a person to look at (the last of each kind stays).
+            if (auto picture = getScreenshot(*screen))
+                picture->savePNG(test::testOutputPath(topAs<NewAwardsViewController>() ? "after_level_new_awards.png"
+                                                                                        : "after_level_room_score.png"));
             tap(centreOf(5)); // next
             framesUntil([&] { return top() != screen; }, 100);
         }

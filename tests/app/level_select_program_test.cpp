@@ -6,6 +6,7 @@
 
 #include "gameplay/user_data.h"
 #include "gameplay/user_data_store.h"
+#include "menus/catalogue/advanced_bundle_level_data_source.h"
 #include "platform/paths.h"
 #include "platform/ui/image.h"
 #include "support/gl_fixture.h"
@@ -95,10 +96,12 @@ TEST_F(LevelSelectProgramTest, FromTheTopThroughEveryRoomToTheLockedOnes) {
     EXPECT_TRUE(brass(at(465, 30))) << "the scrollbar's weight at the top of its track";
 
     // Drags up the list, each settling before the next, down to its end: the last room is locked.
+    // Enough drags for the list the shipped rooms make; drags past the end only bounce.
     std::vector<std::string> input = openLevelSelect();
-    for (long i = 0; i < 7; ++i)
+    const long drags = 5 * long(AdvancedBundleLevelDataSource().roomCount());
+    for (long i = 0; i < drags; ++i)
         add(input, drag(220, 290, 30, 200 + 30 * i));
-    ASSERT_EQ(run(200 + 30 * 7 + 60, input, "zandoro2_level_select_locked"), 0);
+    ASSERT_EQ(run(200 + 30 * drags + 60, input, "zandoro2_level_select_locked"), 0);
     EXPECT_TRUE(showsLevelSelect());
     EXPECT_TRUE(brass(at(215, 160))) << "the last room's padlock";
     EXPECT_TRUE(brass(at(465, 295))) << "the scrollbar's weight at the bottom of its track";

@@ -32,10 +32,12 @@ protected:
     /// Runs the program headless for `frames` with taps at (x, y)@frame in this test's data folder;
     /// the screenshot goes to test-output/<shot>.png. Exit status.
     int run(long frames, const std::vector<std::array<long, 3>>& taps, const std::string& shot) {
-        std::string command = "XDG_DATA_HOME='" + m_data.path() + "' '" + m_program + "' --headless --frames " +
-                              std::to_string(frames) + " --screenshot '" + test::testOutputPath(shot + ".png") + "'";
+        std::string command = "XDG_DATA_HOME='" + m_data.path() + "' '" + m_program +
+                              "' --headless --frames " + std::to_string(frames) + " --screenshot '" +
+                              test::testOutputPath(shot + ".png") + "'";
         for (const auto& [x, y, frame] : taps)
-            command += " --touch " + std::to_string(x) + "," + std::to_string(y) + "@" + std::to_string(frame);
+            command +=
+                " --touch " + std::to_string(x) + "," + std::to_string(y) + "@" + std::to_string(frame);
         command += " >/dev/null 2>&1";
         std::filesystem::remove(test::testOutputPath(shot + ".png"));
         const int status = std::system(command.c_str());
@@ -52,8 +54,8 @@ protected:
     void tutorialFinished() {
         zd2::UserData::init(zd2::createLocalUserDataStore(m_data.path() + "/zandoro2"));
         zd2::UserData data;
-        const char* tutorial[] = {"First Shot", "Walls Are Meant to Fall", "Swing Time", "Remote Control",
-                                  "Handle With Care", "Warp Zone"};
+        const char* tutorial[] = {"First Shot",     "Walls Are Meant to Fall", "Swing Time",
+                                  "Remote Control", "Handle With Care",        "Warp Zone"};
         int score = 2;
         for (const char* level : tutorial)
             data.setBestScore("Tutorial", level, score++);

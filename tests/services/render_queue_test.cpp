@@ -287,4 +287,63 @@ TEST_F(RenderQueueTest, GridShowsFromTheFrameAfterItIsSwitchedOn) {
     EXPECT_TRUE(frame().empty());
 }
 
+// Neighbours in the drawing order with one texture and renderer are drawn with one call; a change of
+// priority in between, of texture, or the background line starts a new call. Each quad keeps its own
+// colour and place.
+TEST_F(RenderQueueTest, NeighboursOfOneTextureAndRendererShareADrawCall) {
+    opengl::Texture* red = solidTexture(2, 2, 255, 0, 0);
+    opengl::Texture* green = solidTexture(2, 2, 0, 255, 0);
+    const Vector4<float> half(0.5f, 0.5f, 0.5f, 1.0f);
+    g_render_mgr.queueSimple(-10000, square(240, 160, 480), nullptr, Vector4<float>(0, 0, 1, 1), kOrigin, kUnit,
+                             0);
+    g_render_mgr.queueSimple(5, square(20, 20, 10), red, kWhite, kOrigin, kUnit, 0);
+    g_render_mgr.queueSimple(5, square(40, 20, 10), red, half, kOrigin, kUnit, 0);
+    // A texture of one frame on the animated path joins the simple run.
+    g_render_mgr.queueAnimated(5, square(60, 20, 10), red, kOrigin, kUnit, 0);
+    g_render_mgr.queueSimple(5, square(80, 20, 10), red, kWhite, kOrigin, kUnit, 0.5f);
+    g_render_mgr.queueSimple(6, square(100, 20, 10), green, kWhite, kOrigin, kUnit, 0);
+    g_render_mgr.queueSimple(7, square(120, 20, 10), red, kWhite, kOrigin, kUnit, 0);
+    g_render_mgr.queueSimple(7, square(140, 20, 10), red, kWhite, kOrigin, kUnit, 0);
+
+    const std::vector<Drawn> d = frame();
+    ASSERT_EQ(d.size(), 8u);
+    EXPECT_EQ(g_render_mgr.drawCalls(), 4u) << "background, the run at 5, green at 6, the run at 7";
+    const char* kinds[] = {"simple", "simple", "simple", "animated", "simple", "simple", "simple", "simple"};
+    for (std::size_t i = 0; i < d.size(); ++i) {
+        EXPECT_EQ(d[i].kind, kinds[i]) << i;
+    }
+    EXPECT_TRUE(test::pixelNear(pixelAt(20, 20), {255, 0, 0, 255}, 1));
+    EXPECT_TRUE(test::pixelNear(pixelAt(40, 20), {128, 0, 0, 255}, 1)) << "its own colour";
+    EXPECT_TRUE(test::pixelNear(pixelAt(60, 20), {255, 0, 0, 255}, 1));
+    EXPECT_TRUE(test::pixelNear(pixelAt(80, 20), {255, 0, 0, 255}, 1));
+    EXPECT_TRUE(test::pixelNear(pixelAt(100, 20), {0, 255, 0, 255}, 1));
+    EXPECT_TRUE(test::pixelNear(pixelAt(140, 20), {255, 0, 0, 255}, 1));
+    EXPECT_TRUE(test::pixelNear(pixelAt(20, 40), {0, 0, 255, 255}, 1)) << "nothing drawn between the quads";
+    EXPECT_TRUE(test::pixelNear(pixelAt(30, 20), {0, 0, 255, 255}, 1));
+
+    // The same texture on both sides of the background line: two calls, the first unblended.
+    g_render_mgr.queueSimple(-10000, square(240, 160, 480), red, kWhite, kOrigin, kUnit, 0);
+    g_render_mgr.queueSimple(-9999, square(20, 20, 10), red, Vector4<float>(1, 1, 1, 0.5f), kOrigin, kUnit, 0);
+    const std::vector<Drawn> e = frame();
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_FALSE(e[0].blended);
+    EXPECT_TRUE(e[1].blended);
+    EXPECT_EQ(g_render_mgr.drawCalls(), 2u);
+}
+
+// A model matrix GL would divide by w cannot be placed on the CPU: that quad is drawn on its own, as
+// before, between its neighbours.
+TEST_F(RenderQueueTest, AQuadWithAProjectiveModelIsDrawnOnItsOwn) {
+    opengl::Texture* red = solidTexture(2, 2, 255, 0, 0);
+    Matrix4<float> projective = square(60, 20, 10);
+    projective(3, 3) = 2.0f; // GL divides by 2: a square of 5 at (30, 10)
+    g_render_mgr.queueSimple(5, square(20, 20, 10), red, kWhite, kOrigin, kUnit, 0);
+    g_render_mgr.queueSimple(5, projective, red, kWhite, kOrigin, kUnit, 0);
+    g_render_mgr.queueSimple(5, square(100, 20, 10), red, kWhite, kOrigin, kUnit, 0);
+    EXPECT_EQ(frame().size(), 3u);
+    EXPECT_EQ(g_render_mgr.drawCalls(), 3u);
+    EXPECT_TRUE(test::pixelNear(pixelAt(30, 10), {255, 0, 0, 255}, 1));
+    EXPECT_TRUE(test::pixelNear(pixelAt(100, 20), {255, 0, 0, 255}, 1));
+}
+
 } // namespace

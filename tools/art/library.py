@@ -25,9 +25,20 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 OUT = os.path.join(ROOT, "data", "VantrelLibrary.bundle", "img")
 COVER = 180
 WRITTEN = []
+SCALE = 1  # pixels per point of the pictures being drawn (1, then 2 for the "@2x" versions)
+
+
+def make(width, height):
+    """A canvas of width × height points at the current scale."""
+    c = Canvas(int(round(width * SCALE)), int(round(height * SCALE)))
+    c.ctx.scale(SCALE, SCALE)
+    return c
 
 
 def save(c, name, purpose):
+    if SCALE == 2:
+        name += "@2x"
+        purpose += " (two pixels per point)"
     px = canvas._straight_rgba(c)
     canvas._bleed(px, c.width, c.height)
     os.makedirs(OUT, exist_ok=True)
@@ -77,7 +88,7 @@ def cover_frame(c, title, band):
 
 
 def orbit_gardener():
-    c = Canvas(COVER, COVER)
+    c = make(COVER, COVER)
     ctx = c.ctx
     ctx.rectangle(0, 0, COVER, COVER)
     ctx.set_source(vertical_gradient(0, COVER, [(0, pal.PURPLE_DARK), (1, pal.BLUEPRINT)]))
@@ -136,7 +147,7 @@ def orbit_gardener():
 
 
 def mole_mail():
-    c = Canvas(COVER, COVER)
+    c = make(COVER, COVER)
     ctx = c.ctx
     ctx.rectangle(0, 0, COVER, 50)
     ctx.set_source(vertical_gradient(0, 50, [(0, pal.SKY), (1, pal.lighter(pal.SKY, 0.3))]))
@@ -201,7 +212,7 @@ def mole_mail():
 
 
 def balloon_brigade():
-    c = Canvas(COVER, COVER)
+    c = make(COVER, COVER)
     ctx = c.ctx
     ctx.rectangle(0, 0, COVER, COVER)
     ctx.set_source(vertical_gradient(0, COVER, [(0, pal.SKY_DEEP), (1, pal.lighter(pal.SKY, 0.4))]))
@@ -243,7 +254,7 @@ def balloon_brigade():
 
 
 def cannon_circus():
-    c = Canvas(COVER, COVER)
+    c = make(COVER, COVER)
     ctx = c.ctx
     ctx.rectangle(0, 0, COVER, COVER)
     ctx.set_source(vertical_gradient(0, COVER, [(0, pal.RED_DARK), (1, pal.RED)]))
@@ -313,7 +324,7 @@ def cannon_circus():
 
 
 def tidepool_tactics():
-    c = Canvas(COVER, COVER)
+    c = make(COVER, COVER)
     ctx = c.ctx
     ctx.rectangle(0, 0, COVER, COVER)
     ctx.set_source(vertical_gradient(0, COVER, [(0, pal.ICE), (0.45, pal.ICE_DEEP), (1, pal.TEAL)]))
@@ -393,7 +404,7 @@ def gear(ctx, cx, cy, r, teeth, colour, dark):
 
 
 def clockwork_keep():
-    c = Canvas(COVER, COVER)
+    c = make(COVER, COVER)
     ctx = c.ctx
     ctx.rectangle(0, 0, COVER, COVER)
     ctx.set_source(vertical_gradient(0, COVER, [(0, pal.GOLD), (1, pal.SUIT_LIGHT)]))
@@ -436,7 +447,7 @@ def clockwork_keep():
 
 def placeholder():
     """The cover shown while a game's own is loading."""
-    c = Canvas(COVER, COVER)
+    c = make(COVER, COVER)
     ctx = c.ctx
     ctx.rectangle(0, 0, COVER, COVER)
     ctx.set_source(vertical_gradient(0, COVER, [(0, pal.lighter(pal.METAL_LIGHT, 0.5)), (1, pal.METAL_LIGHT)]))
@@ -454,7 +465,7 @@ def placeholder():
 
 def watermark():
     """A faint cannon-and-star mark behind the covers."""
-    c = Canvas(300, 140)
+    c = make(300, 140)
     ctx = c.ctx
     ctx.push_group()
     ctx.save()
@@ -481,7 +492,7 @@ def watermark():
 
 
 def logo():
-    c = Canvas(176, 40)
+    c = make(176, 40)
     ctx = c.ctx
     rounded_rect(ctx, 2, 3, 172, 34, 9)
     fill_and_outline(ctx, vertical_gradient(3, 37, [(0, pal.TEAL), (1, pal.TEAL_DARK)]), 2)
@@ -499,7 +510,7 @@ def logo():
 
 
 def close_button(light):
-    c = Canvas(39, 37)
+    c = make(39, 37)
     ctx = c.ctx
     circle(ctx, 19.5, 18.5, 14)
     if light:
@@ -520,7 +531,7 @@ def close_button(light):
 
 def button_plate():
     """The plate of the detail buttons; its middle stretches (caps of 12 points)."""
-    c = Canvas(40, 40)
+    c = make(40, 40)
     ctx = c.ctx
     rounded_rect(ctx, 1.5, 1.5, 37, 37, 9)
     fill_and_outline(ctx, vertical_gradient(1, 39, [(0, pal.WHITE), (1, pal.lighter(pal.METAL_LIGHT, 0.4))]), 1.5,
@@ -529,6 +540,16 @@ def button_plate():
 
 
 def main(argv):
+    global SCALE
+    for SCALE in (1, 2):
+        draw_all()
+    if "--manifest" in argv:
+        with open(argv[argv.index("--manifest") + 1], "w") as f:
+            for name, size, purpose in WRITTEN:
+                f.write("| %s | %s | %s |\n" % (name, size, purpose))
+
+
+def draw_all():
     covers = [("orbit_gardener", orbit_gardener), ("mole_mail", mole_mail), ("balloon_brigade", balloon_brigade),
               ("cannon_circus", cannon_circus), ("tidepool_tactics", tidepool_tactics),
               ("clockwork_keep", clockwork_keep)]
@@ -540,10 +561,6 @@ def main(argv):
     save(close_button(False), "close_button", "game library: the close button")
     save(close_button(True), "close_button_white", "game library: the close button over a loading video")
     save(button_plate(), "button", "game library: the plate of the detail buttons (stretchable)")
-    if "--manifest" in argv:
-        with open(argv[argv.index("--manifest") + 1], "w") as f:
-            for name, size, purpose in WRITTEN:
-                f.write("| %s | %s | %s |\n" % (name, size, purpose))
 
 
 if __name__ == "__main__":

@@ -110,6 +110,87 @@ def space():
     return c
 
 
+def foundry():
+    """Sooty brick of a steel works lit by the orange glow of furnaces, with girders across it."""
+    c = Canvas(SIZE, SIZE)
+    ctx = c.ctx
+    set_rgb(ctx, pal.mix(pal.EARTH_DARK, pal.INK, 0.55))
+    ctx.paint()
+    for row in range(0, SIZE // 16):
+        y = row * 16
+        offset = 16 if row % 2 else 0
+        for x in range(-32 + offset, SIZE, 32):
+            ctx.rectangle(x + 1, y + 1, 30, 14)
+    set_rgb(ctx, pal.mix(pal.EARTH_DARK, pal.RED_DARK, 0.3), 0.35)
+    ctx.fill()
+    rng = random.Random(97)
+    glows = [(rng.uniform(0, SIZE), rng.uniform(0, SIZE), rng.uniform(70, 140)) for _ in range(4)]
+    girders = [rng.randrange(48, SIZE, 32) for _ in range(2)]
+    sparks = [(rng.uniform(0, SIZE), rng.uniform(0, SIZE), rng.uniform(0.8, 1.8)) for _ in range(60)]
+
+    def draw(ctx):
+        for x, y, r in glows:
+            circle(ctx, x, y, r)
+            ctx.set_source(radial_gradient(x, y, r, [(0, pal.FIRE_ORANGE, 0.35), (1, pal.FIRE_ORANGE, 0)]))
+            ctx.fill()
+        for y in girders:
+            ctx.rectangle(0, y, SIZE, 14)
+            set_rgb(ctx, pal.METAL_DEEP, 0.7)
+            ctx.fill()
+            for x in range(0, SIZE, 28):
+                ctx.move_to(x, y)
+                ctx.line_to(x + 14, y + 14)
+                ctx.line_to(x + 28, y)
+            set_rgb(ctx, pal.INK, 0.6)
+            ctx.set_line_width(2)
+            ctx.stroke()
+        for x, y, r in sparks:
+            circle(ctx, x, y, r)
+            set_rgb(ctx, pal.FIRE_YELLOW, 0.7)
+            ctx.fill()
+    tiled(c, draw)
+    return c
+
+
+def quicksilver():
+    """A cool cellar of dark slate in which pools of quicksilver shine, with drops hanging from above."""
+    c = Canvas(SIZE, SIZE)
+    ctx = c.ctx
+    set_rgb(ctx, pal.mix(pal.PURPLE_DARK, pal.METAL_DEEP, 0.6))
+    ctx.paint()
+    rng = random.Random(113)
+    stones = [(rng.uniform(0, SIZE), rng.uniform(0, SIZE), rng.uniform(30, 70), rng.uniform(16, 30),
+               rng.uniform(0.05, 0.14)) for _ in range(90)]
+    blobs = [(rng.uniform(0, SIZE), rng.uniform(0, SIZE), rng.uniform(14, 34)) for _ in range(9)]
+    drops = [(rng.uniform(0, SIZE), rng.uniform(0, SIZE), rng.uniform(2.5, 5)) for _ in range(26)]
+
+    def draw(ctx):
+        for x, y, w, h, a in stones:
+            ctx.rectangle(x, y, w, h)
+            set_rgb(ctx, pal.INK, a)
+            ctx.fill()
+        for x, y, r in blobs:
+            ctx.save()
+            ctx.translate(x, y)
+            ctx.scale(1.8, 0.7)
+            circle(ctx, 0, 0, r)
+            ctx.restore()
+            ctx.set_source(radial_gradient(x - r * 0.4, y - r * 0.2, r * 1.8,
+                                           [(0, pal.WHITE, 0.55), (0.4, pal.METAL_LIGHT, 0.45), (1, pal.METAL_DARK, 0.35)]))
+            ctx.fill()
+        for x, y, r in drops:
+            circle(ctx, x, y, r)
+            set_rgb(ctx, pal.METAL_LIGHT, 0.5)
+            ctx.fill()
+            circle(ctx, x - r * 0.35, y - r * 0.35, r * 0.35)
+            set_rgb(ctx, pal.WHITE, 0.6)
+            ctx.fill()
+    tiled(c, draw)
+    return c
+
+
 def generate(out):
     save(pipes(), out, "bg_pipes", "level background: dim blue-green pump-room tiles with silver pipes and red valves (seamless)")
     save(space(), out, "bg_space", "level background: deep space with stars and grey ringed planets (seamless)")
+    save(foundry(), out, "bg_foundry", "level background: sooty brick, furnace glow, girders and sparks of a steel works (seamless)")
+    save(quicksilver(), out, "bg_quicksilver", "level background: dark slate cellar with shining pools and drops of quicksilver (seamless)")

@@ -296,7 +296,7 @@ def generate(out):
     images = [
         ("UI/levelselect_roomscore_bg", 122, 44, score_plate,
          "score plate of the room score screen (the score drawn by the game in its cream window)"),
-        ("UI/next_button", 64, 58, next_button, "next button of the room score and new awards screens"),
+        ("UI/next_button", 64, 58, next_button, "next button of the room score, new awards and network introduction screens"),
         ("UI/facebook_button_small", 46, 42, facebook_button, "post-to-Facebook button of the score and award screens"),
         ("UI/twitter_button_small", 46, 42, twitter_button, "post-to-Twitter button of the score and award screens"),
         ("UI/new_awards", 256, 55, new_awards_heading, "heading plate of the new awards screen"),

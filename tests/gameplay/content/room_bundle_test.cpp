@@ -177,6 +177,27 @@ TEST(RoomBundleTest, TheUnlockChainOpensEveryRoom) {
         EXPECT_TRUE(complete[i]) << all[i].id() << " can never be opened";
 }
 
+// Rooms open in the order of their priority. After the tutorial a player always has two rooms to
+// choose from: a room opens once all but one of the rooms before it are complete, so a player stuck in
+// one room can go on to the next, but never further.
+TEST(RoomBundleTest, EachRoomOpensWhenAllButOneOfTheRoomsBeforeItAreComplete) {
+    const std::vector<Room> all = rooms(); // by priority
+    ASSERT_FALSE(all.empty());
+    for (std::size_t completed = 0; completed < all.size(); ++completed) {
+        const std::size_t lastOpen = completed == 0 ? 0 : completed + 1;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const Value& unlock = *entry(all[i].info, "unlockCondition");
+            const std::string rule = *entry(unlock, "classPrefix")->stringValue();
+            bool open = rule == "RoomAlwaysUnlocked";
+            if (rule == "TutorialCompleteUnlock")
+                open = completed >= 1; // the tutorial comes first
+            if (rule == "OtherRoomsUnlocked")
+                open = int(completed) >= entry(*entry(unlock, "arguments"), "completedRooms")->intValue();
+            EXPECT_EQ(open, i <= lastOpen) << all[i].id() << " with the first " << completed << " rooms complete";
+        }
+    }
+}
+
 // The par score of a room is what its recorded solutions take.
 TEST(RoomBundleTest, ParScoresAreTheShotsOfTheRecordedSolutions) {
     for (const Room& room : rooms()) {

@@ -1,4 +1,5 @@
 #include "media/opengl/client_arrays.h"
+#include "media/opengl/quad_batch.h"
 #include "media/opengl/renderer_mgr.h"
 #include "media/opengl/texture.h"
 #include "media/opengl/texture_mgr.h"
@@ -309,6 +310,52 @@ TEST_F(RendererTest, BumpMappingLightsByTheNormalMap) {
     glGetTexEnviv(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, &alpha);
     EXPECT_EQ(rgb, GL_DOT3_RGB);
     EXPECT_EQ(alpha, GL_MODULATE);
+    RendererMgr::bindRenderer(r_simple);
+}
+
+// The bump mapping of many quads in one call lights exactly as the one-quad pass: the light from the
+// vertex colour, the tinted colour from unit 1's constant. Normals and colours vary across the quad.
+TEST_F(RendererTest, BumpMappingWithTheLightInTheVerticesMatchesTheConstantLightPixelForPixel) {
+    image::Image normals = makeImage(16, 16, 4, [](int x, int y) -> std::vector<std::uint8_t> {
+        return {std::uint8_t(x * 16), std::uint8_t(255 - y * 16), std::uint8_t(128 + x * 4), 255};
+    });
+    Texture* normal_map = texture(normals);
+    Texture* colour = texture(makeImage(16, 16, 4, [](int x, int y) -> std::vector<std::uint8_t> {
+        return {std::uint8_t(y * 16), 160, std::uint8_t(x * 16), std::uint8_t(64 + x * 12)};
+    }));
+    struct Case {
+        Vector3<float> light;
+        Vector4<float> color;
+    };
+    const Case cases[] = {
+        {{0, 0, 1}, {1, 1, 1, 1}},
+        {{-0.37f, 0.91f, 0.18f}, {1, 1, 1, 1}},
+        {{0.6f, -0.64f, 0.48f}, {0.5f, 0.8f, 1, 0.7f}},
+    };
+    usePixelProjection();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (const Case& c : cases) {
+        clear(0.2f, 0.1f, 0.3f);
+        RendererMgr::bindRenderer(r_bump_dot3);
+        r_bump_dot3->setTextures(colour, normal_map);
+        r_bump_dot3->setLocalLightVector(c.light);
+        r_bump_dot3->setColor(c.color);
+        r_bump_dot3->renderQuad({240, 160}, {320, 200}, {0, 0}, {1, 1}, 0.0f, 0.0f);
+        const std::vector<std::uint8_t> one = readPixels();
+
+        clear(0.2f, 0.1f, 0.3f);
+        RendererMgr::bindRenderer(r_bump_dot3_vertex_light);
+        r_bump_dot3_vertex_light->setTextures(colour, normal_map);
+        r_bump_dot3_vertex_light->setSurfaceColor(RendererBumpDOT3::tint(c.color));
+        QuadBatch batch;
+        batch.addNormalizedQuad(Matrix4<float>::translation(240, 160) * Matrix4<float>::scale(320, 200), {0, 0},
+                                {1, 1}, 0.0f, RendererBumpDOT3::packLightVector(c.light));
+        batch.draw(1);
+        EXPECT_EQ(takeGLError(), unsigned(GL_NO_ERROR));
+        EXPECT_TRUE(readPixels() == one) << c.light.x << "," << c.light.y << "," << c.light.z;
+    }
+    glDisable(GL_BLEND);
     RendererMgr::bindRenderer(r_simple);
 }
 

@@ -82,15 +82,18 @@ TEST_F(NewAwardsTest, EachAwardHangsOnItsPageAndTheChainRunsOnPastBothEnds) {
     EXPECT_FALSE(strip->clipsToBounds()) << "the pages beside the current one show in the container";
     EXPECT_EQ(screen->stripContainer()->frame(), ui::Rect(0, 68, W, 171));
     EXPECT_TRUE(screen->stripContainer()->clipsToBounds());
-    EXPECT_EQ(pages(*screen), (std::vector<std::pair<float, bool>>{
-                                  {-400, false}, {-200, false}, {0, true}, {200, true}, {400, true}, {600, false}, {800, false}}));
+    EXPECT_EQ(
+        pages(*screen),
+        (std::vector<std::pair<float, bool>>{
+            {-400, false}, {-200, false}, {0, true}, {200, true}, {400, true}, {600, false}, {800, false}}));
     // The icons are the awards' own, in the list's order.
     for (const auto& v : strip->subviews()) {
         auto page = std::dynamic_pointer_cast<AwardView>(v);
         if (!page || !page->awardImage())
             continue;
         const unsigned award = three[std::size_t(page->frame().x() / 200)];
-        EXPECT_EQ(page->awardImage(), AssetProvider::assetProvider().imageAtPath("img/awards/" + awards().iconNameForAward(award)));
+        EXPECT_EQ(page->awardImage(), AssetProvider::assetProvider().imageAtPath(
+                                          "img/awards/" + awards().iconNameForAward(award)));
     }
     EXPECT_EQ(screen->titleLabel()->text(), name(4));
     EXPECT_EQ(screen->descriptionLabel()->text(), description(4));
@@ -122,8 +125,12 @@ TEST_F(NewAwardsTest, AnAwardPageLaysItsShadowWithTheFirstIconOnly) {
     auto silhouette = shadow->image();
     ASSERT_TRUE(silhouette);
     ASSERT_EQ(silhouette->width(), icon->width());
-    const auto alphaAt = [&](int x, int y) { return int(silhouette->pixels()[std::size_t(y * silhouette->width() + x) * 4 + 3]); };
-    const auto rgbAt = [&](int x, int y) { return int(silhouette->pixels()[std::size_t(y * silhouette->width() + x) * 4]); };
+    const auto alphaAt = [&](int x, int y) {
+        return int(silhouette->pixels()[std::size_t(y * silhouette->width() + x) * 4 + 3]);
+    };
+    const auto rgbAt = [&](int x, int y) {
+        return int(silhouette->pixels()[std::size_t(y * silhouette->width() + x) * 4]);
+    };
     EXPECT_NEAR(alphaAt(icon->width() / 2, icon->height() / 2), 115, 2);
     EXPECT_EQ(rgbAt(icon->width() / 2, icon->height() / 2), 0);
     EXPECT_EQ(alphaAt(0, 0), 0);
@@ -140,9 +147,11 @@ TEST_F(NewAwardsTest, ATouchAnywhereInTheContainerGoesToTheStrip) {
     const struct {
         ui::Point at; ///< in the container
         bool strip;
-    } points[] = {{{216, 56}, true}, {{10, 10}, true}, {{420, 160}, true}, {{216, 175}, false}, {{-5, 50}, false}};
+    } points[] = {
+        {{216, 56}, true}, {{10, 10}, true}, {{420, 160}, true}, {{216, 175}, false}, {{-5, 50}, false}};
     for (const auto& p : points)
-        EXPECT_EQ(container->hitTest(p.at, nullptr) == screen->strip().get(), p.strip) << p.at.x << "," << p.at.y;
+        EXPECT_EQ(container->hitTest(p.at, nullptr) == screen->strip().get(), p.strip)
+            << p.at.x << "," << p.at.y;
 
     // A drag beside the strip moves it.
     const ui::Point beside = container->convertPointToView({30, 150}, nullptr);
@@ -171,6 +180,19 @@ TEST_F(NewAwardsTest, TheLabelsFadeOnTheClockAndComeBackWithTheRestingPagesAward
     EXPECT_NEAR(shownAlpha(*screen).first, 0.5f, 0.15f);
     step(0.26);
     EXPECT_EQ(shownAlpha(*screen), (std::pair<float, float>{1, 1}));
+
+    // A strip that comes to rest while the labels are still fading out: they drop to 0 and fade in.
+    screen->scrollViewWillBeginDragging(*strip);
+    step(0.2);
+    strip->setContentOffset({200, 0});
+    screen->scrollViewDidEndDecelerating(*strip);
+    step();
+    EXPECT_LT(shownAlpha(*screen).first, 0.1f);
+    EXPECT_EQ(screen->titleLabel()->text(), name(9));
+    step(0.25);
+    EXPECT_NEAR(shownAlpha(*screen).first, 0.5f, 0.15f);
+    step(0.3);
+    EXPECT_EQ(shownAlpha(*screen), (std::pair<float, float>{1, 1}));
 }
 
 TEST_F(NewAwardsTest, AfterPagingToTheThirdAwardItsTextsShowAndThePostsUseIt) {
@@ -188,8 +210,9 @@ TEST_F(NewAwardsTest, AfterPagingToTheThirdAwardItsTextsShowAndThePostsUseIt) {
 
     tap(centreOf(*screen->facebookButton()));
     tap(centreOf(*screen->twitterButton()));
-    EXPECT_EQ(analytics.texts(), (std::vector<std::string>{"FACEBOOK_CLICKED?FROM=NewAwardsViewController&IN_GAME=NO",
-                                                          "TWITTER_CLICKED?FROM=NewAwardsViewController&IN_GAME=NO"}));
+    EXPECT_EQ(analytics.texts(),
+              (std::vector<std::string>{"FACEBOOK_CLICKED?FROM=NewAwardsViewController&IN_GAME=NO",
+                                        "TWITTER_CLICKED?FROM=NewAwardsViewController&IN_GAME=NO"}));
     ASSERT_EQ(stories.size(), 1u);
     const net::JsonValue attachment = json(stories[0].at(kFacebookStreamAttachmentKey));
     EXPECT_EQ(member(attachment, "caption"), awards().localizedFacebookShareForAward(20));
@@ -279,7 +302,8 @@ TEST_F(NewAwardsTest, WithoutAConnectionSeeAllExplains) {
     auto shown = alerts();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0]->title(), "Connection Error");
-    EXPECT_EQ(shown[0]->message(), "You must connect to a Wi-Fi or cellular network to view all of the awards.");
+    EXPECT_EQ(shown[0]->message(),
+              "You must connect to a Wi-Fi or cellular network to view all of the awards.");
 }
 
 } // namespace

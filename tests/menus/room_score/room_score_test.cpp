@@ -6,12 +6,14 @@
 #include "menus/room_score/room_score_view_controller.h"
 #include "menus/room_score/score_view.h"
 #include "online/kit/kit_ui.h"
+#include "online/kit/local_kit.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "score_screens_fixture.h"
 #include "shell/kit/glowing_text_view.h"
 #include "shell/kit/slide_in_view.h"
+#include "shell/kit/view_utilities.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -56,10 +58,10 @@ protected:
         return box && box->score() ? *box->score() : "<none>";
     }
 
-    std::shared_ptr<Rooms> rooms = std::make_shared<Rooms>(std::vector<Room>{
-        {"Tutorial", levels("Tut", 3), 0, 8, "Tutorial"},
-        {"Tin", levels("Tin", 4), 2, 1500, "Tin Room"},
-        {"Bonus", levels("Bonus", 2), std::nullopt, 0, "Bonus Room"}});
+    std::shared_ptr<Rooms> rooms = std::make_shared<Rooms>(
+        std::vector<Room>{{"Tutorial", levels("Tut", 3), 0, 8, "Tutorial"},
+                          {"Tin", levels("Tin", 4), 2, 1500, "Tin Room"},
+                          {"Bonus", levels("Bonus", 2), std::nullopt, 0, "Bonus Room"}});
 };
 
 TEST_F(RoomScoreTest, ALeaderboardRoomShowsItsScoreTheBestWhenItComesAndThePar) {
@@ -118,6 +120,44 @@ TEST_F(RoomScoreTest, TheBestScoreBoxWaitsWithItsSpinnerUntilTheAnswer) {
     step();
     EXPECT_EQ(text(best), "-");
     EXPECT_FALSE(best->scoreLabel()->isHidden());
+}
+
+/// The network's leaderboards kept on this computer for the test's life.
+class LocalLeaderboards {
+public:
+    LocalLeaderboards() : kit(std::make_shared<plus::LocalKit>(m_dir.file("plus"))) {
+        kit->setDelegate(m_delegate);
+        plus::Kit::setShared(kit);
+    }
+    ~LocalLeaderboards() { plus::Kit::setShared(nullptr); }
+    class Delegate : public plus::KitDelegate {
+    public:
+        std::string clientKey() override { return "ck"; }
+        online::Secret clientSecret() override { return online::Secret("cs"); }
+        bool currentUserMayLogOut() override { return true; }
+    };
+    test::TempDir m_dir;
+    std::shared_ptr<Delegate> m_delegate = std::make_shared<Delegate>();
+    std::shared_ptr<plus::LocalKit> kit;
+};
+
+TEST_F(RoomScoreTest, TheBestScoreIsTheFewestRagdollsOnTheRoomsLeaderboard) {
+    LocalLeaderboards network;
+    bool loggedIn = false;
+    network.kit->login({"Ann", "", true}, [&](const plus::KitResult& r) { loggedIn = r.ok(); });
+    for (int i = 0; i < 20 && !loggedIn; ++i)
+        step(0.05);
+    ASSERT_TRUE(loggedIn);
+    network.kit->submitScore(*network.kit->currentUser(), 2, 9);
+    network.kit->submitScore(*network.kit->currentUser(), 2, 6);
+    network.kit->submitScore(*network.kit->currentUser(), 0, 3);
+    step();
+
+    auto screen = open(1); // the Tin Room: board 2
+    for (int i = 0; i < 20 && !screen->bestScoreView()->score(); ++i)
+        step(0.05);
+    EXPECT_EQ(text(screen->bestScoreView()), "6");
+    EXPECT_EQ(screen->bestScoreView()->scoreColor(), ui::Color::black());
 }
 
 TEST_F(RoomScoreTest, ScoresAreCappedAt999InEveryBox) {
@@ -216,7 +256,8 @@ TEST_F(RoomScoreTest, NextLeavesOnceHoweverOftenItIsTapped) {
     tap(next);
     screen->close(); // as a stray second action would
     EXPECT_EQ(sounds.count("snd/exit_options_&_level_screen.wav"), 1);
-    EXPECT_FALSE(plus::KitUI::shared().isCornerButtonShown()) << "hidden at the tap, not when the panel is out";
+    EXPECT_FALSE(plus::KitUI::shared().isCornerButtonShown())
+        << "hidden at the tap, not when the panel is out";
     EXPECT_TRUE(presenter->finished.empty()) << "the panel is still sliding out";
     step(0.8);
     step(0.8);
@@ -251,13 +292,20 @@ TEST_F(RoomScoreTest, PostsSayWhatTheRoomHasAndCountTheClickFirst) {
         const char* caption;
         const char* tweet;
     } cases[] = {
-        {"nothing beaten", {}, "I'm firing ragdolls through the Tin Room in Zandoro 2.",
+        {"nothing beaten",
+         {},
+         "I'm firing ragdolls through the Tin Room in Zandoro 2.",
          "Firing ragdolls through the Tin Room in #Zandoro2."},
-        {"one level", {{"Tin 1", 2}}, "I'm firing ragdolls through the Tin Room in Zandoro 2.",
+        {"one level",
+         {{"Tin 1", 2}},
+         "I'm firing ragdolls through the Tin Room in Zandoro 2.",
          "Firing ragdolls through the Tin Room in #Zandoro2."},
-        {"two levels", {{"Tin 1", 2}, {"Tin 2", 5}}, "I've beaten 2 levels of the Tin Room in Zandoro 2 so far.",
+        {"two levels",
+         {{"Tin 1", 2}, {"Tin 2", 5}},
+         "I've beaten 2 levels of the Tin Room in Zandoro 2 so far.",
          "2 levels of the Tin Room beaten in #Zandoro2 so far."},
-        {"all four", {{"Tin 1", 2}, {"Tin 2", 5}, {"Tin 3", 1}, {"Tin 4", 3}},
+        {"all four",
+         {{"Tin 1", 2}, {"Tin 2", 5}, {"Tin 3", 1}, {"Tin 4", 3}},
          "I finished the Tin Room in Zandoro 2 with only 11 ragdolls. Can you beat that?",
          "Finished the Tin Room in #Zandoro2 with 11 ragdolls. Beat that!"},
     };
@@ -271,13 +319,30 @@ TEST_F(RoomScoreTest, PostsSayWhatTheRoomHasAndCountTheClickFirst) {
         tweets.clear();
         tap(centreOf(*screen->facebookButton()));
         tap(centreOf(*screen->twitterButton()));
-        EXPECT_EQ(analytics.texts(), (std::vector<std::string>{"FACEBOOK_CLICKED?FROM=RoomScoreViewController&IN_GAME=NO",
-                                                              "TWITTER_CLICKED?FROM=RoomScoreViewController&IN_GAME=NO"}));
+        EXPECT_EQ(analytics.texts(),
+                  (std::vector<std::string>{"FACEBOOK_CLICKED?FROM=RoomScoreViewController&IN_GAME=NO",
+                                            "TWITTER_CLICKED?FROM=RoomScoreViewController&IN_GAME=NO"}));
         ASSERT_EQ(stories.size(), 1u);
         EXPECT_EQ(member(json(stories[0].at(kFacebookStreamAttachmentKey)), "caption"), c.caption);
         ASSERT_EQ(tweets.size(), 1u);
         EXPECT_EQ(tweets[0], std::string(c.tweet) + " https://vntrl.example/z2");
     }
+}
+
+/// A stand-in for the game screen: `isInGame` looks for this kind on the stack.
+class GameStandIn : public menus_test::NamedScreen, public InGameScreen {
+public:
+    GameStandIn() : NamedScreen("real game") {}
+};
+
+TEST_F(RoomScoreTest, PostsFromOverTheGameSayTheyAreInGame) {
+    navigation->pushViewController(std::make_shared<GameStandIn>(), false);
+    auto screen = open(1);
+    screen->facebookButtonClicked();
+    screen->twitterButtonClicked();
+    EXPECT_EQ(analytics.texts(),
+              (std::vector<std::string>{"FACEBOOK_CLICKED?FROM=RoomScoreViewController&IN_GAME=YES",
+                                        "TWITTER_CLICKED?FROM=RoomScoreViewController&IN_GAME=YES"}));
 }
 
 TEST_F(RoomScoreTest, TheStoryHoldsTheGameTheStoreAndTheMakersLinks) {
@@ -321,9 +386,19 @@ TEST_F(RoomScoreTest, WithoutAConnectionTheLeaderboardButtonExplains) {
     auto shown = alerts();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0]->title(), "Connection Error");
-    EXPECT_EQ(shown[0]->message(), "You must connect to a Wi-Fi or cellular network to view the leaderboard.");
+    EXPECT_EQ(shown[0]->message(),
+              "You must connect to a Wi-Fi or cellular network to view the leaderboard.");
     EXPECT_EQ(shown[0]->buttonTitleAtIndex(0), "OK");
     EXPECT_FALSE(plus::KitUI::shared().isOverlayOpen());
+}
+
+TEST_F(RoomScoreTest, WithAConnectionTheLeaderboardButtonOpensTheNetworkAfterALogin) {
+    auto screen = open(1);
+    tap(centreOf(*screen->leaderboardButton()));
+    step(0.5);
+    EXPECT_TRUE(alerts().empty());
+    ASSERT_TRUE(plus::KitUI::shared().isOverlayOpen());
+    EXPECT_EQ(plus::KitUI::shared().currentPath(), "plus:/login") << "nobody is logged in yet";
 }
 
 class RoomScoreWithoutPostingTest : public RoomScoreTest {
@@ -346,8 +421,9 @@ TEST_F(RoomScoreWithoutPostingTest, PostButtonsSayPostingIsNotAvailable) {
     shown = alerts();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0]->message(), "Posting to Twitter is not set up on this computer.");
-    EXPECT_EQ(analytics.texts(), (std::vector<std::string>{"FACEBOOK_CLICKED?FROM=RoomScoreViewController&IN_GAME=NO",
-                                                          "TWITTER_CLICKED?FROM=RoomScoreViewController&IN_GAME=NO"}))
+    EXPECT_EQ(analytics.texts(),
+              (std::vector<std::string>{"FACEBOOK_CLICKED?FROM=RoomScoreViewController&IN_GAME=NO",
+                                        "TWITTER_CLICKED?FROM=RoomScoreViewController&IN_GAME=NO"}))
         << "the clicks are counted all the same";
 }
 

@@ -35,13 +35,20 @@ struct Room {
 class Rooms : public LevelDataSource {
 public:
     explicit Rooms(std::vector<Room> rooms) : m_rooms(std::move(rooms)) {
-        m_logo = ui::Image::fromFile(platform::resourceDir() + "/rooms/Tutorial.bundle/Contents/Resources/logo.png");
+        m_logo = ui::Image::fromFile(platform::resourceDir() +
+                                     "/rooms/Tutorial.bundle/Contents/Resources/logo.png");
     }
     unsigned roomCount() const override { return unsigned(m_rooms.size()); }
-    unsigned levelCountForRoom(unsigned room) const override { return unsigned(m_rooms.at(room).levels.size()); }
+    unsigned levelCountForRoom(unsigned room) const override {
+        return unsigned(m_rooms.at(room).levels.size());
+    }
     bool roomHasLeaderboard(unsigned room) const override { return m_rooms.at(room).leaderboard.has_value(); }
-    std::optional<int> leaderboardIndexForRoom(unsigned room) const override { return m_rooms.at(room).leaderboard; }
-    std::string levelName(unsigned level, unsigned room) const override { return m_rooms.at(room).levels.at(level); }
+    std::optional<int> leaderboardIndexForRoom(unsigned room) const override {
+        return m_rooms.at(room).leaderboard;
+    }
+    std::string levelName(unsigned level, unsigned room) const override {
+        return m_rooms.at(room).levels.at(level);
+    }
     std::string roomId(unsigned room) const override { return m_rooms.at(room).id; }
     std::string localizedRoomName(unsigned room) const override { return m_rooms.at(room).name; }
     unsigned parScoreForRoom(unsigned room) const override { return m_rooms.at(room).par; }

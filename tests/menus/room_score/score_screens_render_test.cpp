@@ -1,6 +1,6 @@
 // The room score and new awards screens drawn offscreen over a picture of the menu, as a player sees
 // them, saved for a person to look at: test-output/room_score_screen.png (a complete room, the best
-// score in), room_score_waiting.png (no leaderboard answer yet), new_awards_screen.png and
+// score in), room_score_sliding_in.png (its panel on the way in), new_awards_screen.png and
 // new_awards_dragging.png (the strip pulled towards the next award, its labels faded).
 
 #include "core/file_mgr.h"
@@ -58,7 +58,9 @@ protected:
         compositor.render(*window, width(), height());
         return savePNG(name);
     }
-    std::array<int, 4> at(int x, int y) const { return pixelAt(x * width() / 480, height() - 1 - y * height() / 320); }
+    std::array<int, 4> at(int x, int y) const {
+        return pixelAt(x * width() / 480, height() - 1 - y * height() / 320);
+    }
     template <class T> void show(const std::shared_ptr<T>& screen) {
         screen->setBackgroundImage(AssetProvider::assetProvider().imageAtPath("img/UI/menu_bg.png"));
         navigation->pushViewController(screen, false);
@@ -80,8 +82,9 @@ TEST_F(ScoreScreensRenderTest, TheRoomScoreOfACompleteRoom) {
     auto screen = RoomScoreViewController::create(rooms, 0);
     screen->setBackButtonHidden(true);
     show(screen);
-    EXPECT_FALSE(draw("room_score_waiting").empty()); // before the first pass: the spinner, the panel parked
-    runFor(0.9);
+    runFor(0.2);
+    EXPECT_FALSE(draw("room_score_sliding_in").empty());
+    runFor(0.7);
     screen->plusLeaderboardRetrievedTopScore(5, 0);
     runFor(0.1);
     EXPECT_FALSE(draw("room_score_screen").empty());

@@ -184,6 +184,22 @@ TEST_F(LibraryTest, CoversComeFromTheBundleTheCacheOrTheHostAndOnlyPicturesAreSa
     EXPECT_EQ(requests(), 2u);
 }
 
+TEST_F(LibraryTest, AWindowOfTwoPixelsPerPointGetsTheBundlesSharpCover) {
+    dir.write("bundle/img/two@2x.png", png(16, 16));
+    CoverResult plain, sharp, onlyPlain;
+    library->requestImageNamed("two", "png", "", recorder(plain), 0);
+    ASSERT_TRUE(pumpUntil([&] { return plain.calls > 0; }));
+    platform::ui::Image::setPreferredScale(2);
+    library->requestImageNamed("two", "png", "", recorder(sharp), 0);
+    dir.write("bundle/img/plain.png", png(8, 8));
+    library->requestImageNamed("plain", "png", "", recorder(onlyPlain), 0);
+    ASSERT_TRUE(pumpUntil([&] { return sharp.calls > 0 && onlyPlain.calls > 0; }));
+    platform::ui::Image::setPreferredScale(1);
+    EXPECT_EQ(plain.image->width(), 8);
+    EXPECT_EQ(sharp.image->width(), 16);
+    EXPECT_EQ(onlyPlain.image->width(), 8) << "no sharp version: the plain one";
+}
+
 TEST_F(LibraryTest, HostileImageNamesLoadNothingAndWriteNothing) {
     ASSERT_TRUE(server.running());
     routes("[" + route("/covers/x.png", png()) + "]");
@@ -226,6 +242,50 @@ TEST_F(LibraryTest, ACancelledRequestNeverReportsEvenWhenItsDownloadCompletes) {
         platform::ui::RunLoop::main().runPass();
     EXPECT_EQ(result.calls, 0);
     EXPECT_EQ(downloads, 0);
+}
+
+// A worker never waits for the main thread: the main thread may wait for the queue (as at shutdown)
+// while reports are due, and the reports arrive afterwards.
+TEST_F(LibraryTest, TheMainThreadMayWaitForTheQueueWhileReportsAreDue) {
+    ASSERT_TRUE(server.running());
+    routes("[" + route("/covers/three.png", png()) + "]");
+    CoverResult bundle, fetched;
+    library->requestImageNamed("two", "png", "", recorder(bundle), 0);
+    library->requestImageNamed("three", "png", server.url("/covers/three.png"), recorder(fetched), 1);
+    library->operationQueue().waitUntilAllOperationsAreFinished(); // no run-loop pass meanwhile
+    EXPECT_EQ(bundle.calls + fetched.calls, 0);
+    for (int i = 0; i < 3; ++i)
+        platform::ui::RunLoop::main().runPass();
+    EXPECT_TRUE(bundle.success);
+    EXPECT_TRUE(fetched.success);
+}
+
+// A downloaded catalogue naming its covers with paths is a catalogue all the same; its covers are
+// neither fetched nor written, and cleaning by those names touches nothing outside the cache.
+TEST_F(LibraryTest, ADownloadedCatalogueWithHostileCoverNamesFetchesAndWritesNothing) {
+    ASSERT_TRUE(server.running());
+    const std::string hostile = catalogue({game("Up", "../../outside.png"), game("Root", "/tmp/root.png"),
+                                           game("Hidden", ".hidden.png"), game("Long", std::string(300, 'x') + ".png")},
+                                          server.url("/covers"));
+    routes("[" + route(VantrelLibraryApplicationAddon::kUpdatePath, hostile) + "," + route("/covers/x.png", png()) + "]");
+    const std::string outside = dir.write("outside.png", "keep me");
+    auto addon = std::make_shared<VantrelLibraryApplicationAddon>(server.url(""), library.get(), device("x86_64", false));
+    addon->heavyInitialization();
+    ASSERT_TRUE(pumpUntil([&] { return addon->newContentCount().has_value(); }));
+    EXPECT_EQ(*addon->newContentCount(), 2);
+    const std::size_t before = requests();
+    auto items = library->getLocalizedLibraryItems();
+    for (const auto& record : *items->at("items").arrayValue()) {
+        auto [base, type] = VantrelLibrary::splitExtension(*record.dictionaryValue()->at("imageName").stringValue());
+        CoverResult result;
+        library->requestImageNamed(base, type, server.url("/covers/") + base + "." + type, recorder(result), 0);
+        ASSERT_TRUE(pumpUntil([&] { return result.calls > 0; }));
+        EXPECT_FALSE(result.success);
+    }
+    EXPECT_EQ(requests(), before);
+    library->cleanCache();
+    EXPECT_EQ(cached("../../outside.png"), "keep me");
+    EXPECT_FALSE(cached("library.plist").empty());
 }
 
 TEST_F(LibraryTest, CleaningKeepsTheCatalogueAndCurrentCoversAndRemovesOnlyOtherFiles) {

@@ -224,6 +224,37 @@ TEST_F(AnimationTest, EmptyBlockReportsOnNextPassAndLeavingWindowDrops) {
     EXPECT_EQ(recorder->log, (std::vector<std::string>{"start gone", "stop gone no -"}));
 }
 
+TEST_F(AnimationTest, AnEndlessAnimationOnAViewNobodyHoldsIsDroppedAndTheViewFreed) {
+    // A screen builds its views before it is shown: a glow started there must not pulse forever,
+    // holding its views, once the screen is gone. A view someone still holds keeps pulsing.
+    auto screen = std::make_shared<View>(Rect(0, 0, 100, 100));
+    auto glow = std::make_shared<View>(Rect(0, 0, 10, 10));
+    auto child = std::make_shared<View>(Rect(0, 0, 5, 5));
+    auto kept = std::make_shared<View>(Rect(0, 0, 5, 5));
+    glow->addSubview(child);
+    screen->addSubview(glow);
+    View::beginAnimations("pulse");
+    View::setAnimationDelegate(recorder);
+    View::setAnimationDuration(0.5);
+    View::setAnimationRepeatCount(INFINITY);
+    glow->setAlpha(0);
+    child->setAlpha(0);
+    kept->setAlpha(0);
+    View::commitAnimations();
+    step(0.1);
+
+    std::weak_ptr<View> goneGlow = glow, goneChild = child;
+    glow.reset();
+    child.reset();
+    screen.reset();
+    for (int i = 0; i < 3; ++i)
+        step(0.1);
+    EXPECT_TRUE(goneGlow.expired());
+    EXPECT_TRUE(goneChild.expired());
+    EXPECT_TRUE(kept->hasAnimations()) << "a view still held goes on pulsing";
+    EXPECT_EQ(recorder->log, (std::vector<std::string>{"start pulse"}));
+}
+
 TEST_F(AnimationTest, FollowUpStartedInDidStopRuns) {
     int ends = 0;
     View::animate(

@@ -1,0 +1,212 @@
+// The whole game frame as the program runs it: the game view's frame driver on the run loop (update,
+// world step on the physics thread, render of the queue, present) and the window's display stage,
+// headless on Mesa, the clock stepped by one frame period per pass. Two scenes: the shipped stress
+// level (data/bench/stress.lvl: cannons firing by themselves into a yard of crates, balls, chains and a
+// windmill) and bench/scene253.lvl (253 bodies, the scene bench/love_scene253 builds for LÖVE; run
+// bench/compare-love for the two side by side). Reported per frame: the time (glFinish included, so a
+// software renderer's work counts), GL draw calls, C++ allocations (operator new, every thread), the
+// process's peak resident memory so far (peak_MB: with Mesa's software renderer about 90 MB of that is
+// its shared library code, mostly LLVM) and the peak of the process's own anonymous memory (anon_MB:
+// heap, stacks, GL buffers), sampled every 25 frames.
+
+#include "core/event.h"
+#include "gameplay/game.h"
+#include "media/opengl/quad_batch.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
+#include "platform/ui/application.h"
+#include "platform/ui/run_loop.h"
+#include "platform/ui/window.h"
+#include "services/globals.h"
+#include "shell/zandoro2_gl_view.h"
+
+#include <GLES/gl.h>
+#include <algorithm>
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <sys/resource.h>
+
+namespace {
+std::atomic<unsigned long long> g_allocations{0};
+} // namespace
+
+// Counted, then served by malloc as usual (GCC cannot see that the two pair up).
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+using platform::ui::Application;
+using platform::ui::RunLoop;
+
+double peakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+/// The process's anonymous resident memory now (RssAnon), in MB; 0 when it cannot be read.
+double anonymousMegabytes() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (f == nullptr)
+        return 0;
+    char line[256];
+    double kb = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, "RssAnon:", 8) == 0) {
+            kb = std::atof(line + 8);
+            break;
+        }
+    }
+    std::fclose(f);
+    return kb / 1024.0;
+}
+
+/// The program's window with the game view as its only view, on a stepped clock.
+struct Program {
+    std::unique_ptr<Application> app;
+    std::shared_ptr<platform::ui::Window> window;
+    Zandoro2GLView::Ptr view;
+    std::shared_ptr<double> now = std::make_shared<double>(0.0);
+
+    bool open() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("ALSOFT_DRIVERS", "null", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        app = std::make_unique<Application>(nullptr, Application::Options{1, true, "frame benchmark"});
+        if (!app->start())
+            return false;
+        view = Zandoro2GLView::create({0, 0, 480, 320}, GLView::TIMER_RUN_LOOP);
+        if (!view)
+            return false;
+        g_glView = view.get();
+        window = std::make_shared<platform::ui::Window>();
+        window->addSubview(view);
+        app->setWindow(window);
+        RunLoop::main().setClock([now = now] { return *now; });
+        platform::setClockHook([now = now] { return *now; });
+        zd2::g_game.initializeEvent.publish();
+        return true;
+    }
+
+    void play(const std::string& path) {
+        view->stopAnimation();
+        zd2::g_game.stopSimulationEvent.publish();
+        zd2::g_game.clearLevelEvent.publish();
+        zd2::g_game.loadLevelFromPathEvent.publish(path.c_str());
+        zd2::g_game.startLevelEvent.publish();
+        view->startAnimation();
+    }
+
+    /// Shuts the game down as the program does at exit (the physics thread stops), then the window.
+    void close() {
+        view->stopAnimation();
+        zd2::g_game.stopSimulationEvent.publish();
+        zd2::g_game.clearLevelEvent.publish();
+        zd2::g_game.shutdownEvent.publish();
+        view->stopPhysicsThread();
+        view->removeFromSuperview();
+        g_glView = nullptr;
+        view.reset();
+        window.reset();
+        RunLoop::main().setClock(nullptr);
+        platform::setClockHook(nullptr);
+        app.reset();
+    }
+
+    /// One pass of the run loop, one frame period later: the frame driver's timer draws one frame.
+    void frame() {
+        *now += zd2::g_max_framerate;
+        RunLoop::main().runPass();
+        glFinish();
+    }
+};
+
+// Opened on first use and closed at exit before the run loop and the game's statics go.
+Program* g_program = nullptr;
+
+Program* program() {
+    static const bool ready = [] {
+        g_program = new Program();
+        const bool opened = g_program->open();
+        std::atexit([] {
+            if (g_program->view)
+                g_program->close();
+        });
+        return opened;
+    }();
+    return ready ? g_program : nullptr;
+}
+
+void runLevel(benchmark::State& state, const std::string& path) {
+    Program* p = program();
+    if (p == nullptr) {
+        state.SkipWithError("no headless window with GL ES 1.1 framebuffers");
+        return;
+    }
+    p->play(path);
+    // Past the intro (2.5 s of game time) and into the busy part of the level.
+    for (int i = 0; i < 200; ++i)
+        p->frame();
+    const long frames_before = p->view->frameCount();
+    const unsigned long long calls_before = opengl::drawCallCount();
+    const unsigned long long allocations_before = g_allocations.load();
+    double anon = anonymousMegabytes();
+    long n = 0;
+    for (auto _ : state) {
+        p->frame();
+        if (++n % 25 == 0) {
+            state.PauseTiming();
+            anon = std::max(anon, anonymousMegabytes());
+            state.ResumeTiming();
+        }
+    }
+    const unsigned long long allocations = g_allocations.load() - allocations_before;
+    const double frames = double(p->view->frameCount() - frames_before);
+    if (frames > 0) {
+        state.counters["draw_calls"] = double(opengl::drawCallCount() - calls_before) / frames;
+        state.counters["cpp_allocs"] = double(allocations) / frames;
+    }
+    state.counters["frames_drawn"] = frames;
+    state.counters["state"] = zd2::g_game.getState();
+    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["anon_MB"] = anon;
+}
+
+void BM_StressLevelFrame(benchmark::State& state) {
+    runLevel(state, platform::resourceDir() + "/bench/stress.lvl");
+}
+BENCHMARK(BM_StressLevelFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_Scene253Frame(benchmark::State& state) {
+    runLevel(state, std::string(ZD_BENCH_DIR) + "/scene253.lvl");
+}
+BENCHMARK(BM_Scene253Frame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+} // namespace
