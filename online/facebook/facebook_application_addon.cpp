@@ -4,7 +4,8 @@
 #include "shell/analytics_event.h"
 
 std::shared_ptr<FacebookApplicationAddon> FacebookApplicationAddon::sharedAddon() {
-    static auto* addon = new std::shared_ptr<FacebookApplicationAddon>(std::make_shared<FacebookApplicationAddon>());
+    static auto* addon =
+        new std::shared_ptr<FacebookApplicationAddon>(std::make_shared<FacebookApplicationAddon>());
     return *addon;
 }
 
@@ -26,10 +27,12 @@ std::string FacebookApplicationAddon::serviceAddress() const {
 
 void FacebookApplicationAddon::heavyInitialization() {
     if (!m_signupCancel.isActive()) {
-        m_signupCancel = evt::Subscription(g_facebookCancelledAtSignup.getEvt(),
-                                           evt::memberCallback(this, &FacebookApplicationAddon::_logSignupCancel));
-        m_postCancel = evt::Subscription(g_facebookCancelledAtPost.getEvt(),
-                                         evt::memberCallback(this, &FacebookApplicationAddon::_logPostCancel));
+        m_signupCancel =
+            evt::Subscription(g_facebookCancelledAtSignup.getEvt(),
+                              evt::memberCallback(this, &FacebookApplicationAddon::_logSignupCancel));
+        m_postCancel =
+            evt::Subscription(g_facebookCancelledAtPost.getEvt(),
+                              evt::memberCallback(this, &FacebookApplicationAddon::_logPostCancel));
         m_sentPost = evt::Subscription(g_facebookSentPost.getEvt(),
                                        evt::memberCallback(this, &FacebookApplicationAddon::_logSentPost));
     }

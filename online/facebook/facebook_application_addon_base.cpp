@@ -9,9 +9,9 @@
 #include <vector>
 
 evt::Event<void> g_facebookCancelledAtSignup{"facebookAddonCancelledSignup",
-                                              "Triggered when a user cancels out of a authorization dialog"};
+                                             "Triggered when a user cancels out of a authorization dialog"};
 evt::Event<void> g_facebookCancelledAtPost{"facebookAddonCancelledPost",
-                                            "Triggered when a user cancels out of the post dialog"};
+                                           "Triggered when a user cancels out of the post dialog"};
 evt::Event<void> g_facebookSentPost{"facebookAddonSentTweet", "Triggered when a post is actually sent"};
 
 namespace {
@@ -80,8 +80,10 @@ void VTOp::dialogDidFailWithError(FBDialog&, const std::string& error) {
 
 // ---- FBStreamPublishDialogWithFix
 
-std::shared_ptr<FBStreamPublishDialogWithFix> FBStreamPublishDialogWithFix::make(std::shared_ptr<FBSession> session) {
-    std::shared_ptr<FBStreamPublishDialogWithFix> dialog(new FBStreamPublishDialogWithFix(std::move(session)));
+std::shared_ptr<FBStreamPublishDialogWithFix>
+FBStreamPublishDialogWithFix::make(std::shared_ptr<FBSession> session) {
+    std::shared_ptr<FBStreamPublishDialogWithFix> dialog(
+        new FBStreamPublishDialogWithFix(std::move(session)));
     dialog->build();
     return dialog;
 }
@@ -104,12 +106,14 @@ FacebookApplicationAddonBase::~FacebookApplicationAddonBase() {
 }
 
 std::string FacebookApplicationAddonBase::apiKey() const {
-    platform::log(platform::LogLevel::Error, "FacebookApplicationAddonBase:apiKey must be implemented by a subclass");
+    platform::log(platform::LogLevel::Error,
+                  "FacebookApplicationAddonBase:apiKey must be implemented by a subclass");
     return {};
 }
 
 online::Secret FacebookApplicationAddonBase::secret() const {
-    platform::log(platform::LogLevel::Error, "FacebookApplicationAddonBase:secret must be implemented by a subclass");
+    platform::log(platform::LogLevel::Error,
+                  "FacebookApplicationAddonBase:secret must be implemented by a subclass");
     return {};
 }
 
@@ -190,5 +194,5 @@ void FacebookApplicationAddonBase::sessionDidLogout(FBSession&) {
 SimpleFacebookApplicationAddon::SimpleFacebookApplicationAddon(std::string apiKey, online::Secret secret,
                                                                bool supportsPersistentSessions,
                                                                std::string serviceAddress)
-    : m_key(std::move(apiKey)), m_secret(std::move(secret)), m_supportsPersistentSessions(supportsPersistentSessions),
-      m_address(std::move(serviceAddress)) {}
+    : m_key(std::move(apiKey)), m_secret(std::move(secret)),
+      m_supportsPersistentSessions(supportsPersistentSessions), m_address(std::move(serviceAddress)) {}

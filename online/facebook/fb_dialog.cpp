@@ -28,7 +28,8 @@ std::shared_ptr<ui::Image> bundleImage(const std::string& name) {
     return ui::Image::fromFile(platform::resourceDir() + "/Facebook.bundle/images/" + name);
 }
 
-std::shared_ptr<ui::Button> dialogButton(const std::string& image, const std::string& title, const ui::Color& color) {
+std::shared_ptr<ui::Button> dialogButton(const std::string& image, const std::string& title,
+                                         const ui::Color& color) {
     auto button = std::make_shared<ui::Button>();
     if (auto background = bundleImage(image))
         button->setBackgroundImage(background->stretchable(10, 17), ui::ControlState::Normal);
@@ -225,10 +226,13 @@ void FBLoginDialog::build() {
     m_codeField = std::make_shared<ui::TextField>();
     m_codeField->setMaxLength(512);
     m_codeField->setPlaceholder(platform::localized("SM Facebook Code Placeholder"));
-    m_codeField->addTarget(this, action(self, &FBLoginDialog::logInButtonClicked), ui::ControlEventEditingDidEndOnExit);
+    m_codeField->addTarget(this, action(self, &FBLoginDialog::logInButtonClicked),
+                           ui::ControlEventEditingDidEndOnExit);
     m_content->addSubview(m_codeField);
-    m_logInButton = dialogButton("blue_button.png", platform::localized("SM Facebook Log In Button"), ui::Color::white());
-    m_logInButton->addTarget(this, action(self, &FBLoginDialog::logInButtonClicked), ui::ControlEventTouchUpInside);
+    m_logInButton =
+        dialogButton("blue_button.png", platform::localized("SM Facebook Log In Button"), ui::Color::white());
+    m_logInButton->addTarget(this, action(self, &FBLoginDialog::logInButtonClicked),
+                             ui::ControlEventTouchUpInside);
     m_content->addSubview(m_logInButton);
 
     const std::string page = m_session ? m_session->loginPageAddress() : std::string();
@@ -240,9 +244,10 @@ void FBLoginDialog::build() {
     } else {
         if (!page.empty())
             posting::openInDesktopBrowser(page);
-        m_webView->loadHTMLString("<html><head><title>" + platform::localized("SM Facebook Browser Page Title") +
-                                  "</title></head><body><p>" + platform::localized("SM Facebook Browser Page Message") +
-                                  "</p></body></html>");
+        m_webView->loadHTMLString(
+            "<html><head><title>" + platform::localized("SM Facebook Browser Page Title") +
+            "</title></head><body><p>" + platform::localized("SM Facebook Browser Page Message") +
+            "</p></body></html>");
     }
 }
 
@@ -328,12 +333,14 @@ void FBStreamPublishDialog::build() {
     m_link->setTextColor(ui::Color(0.45f, 0.45f, 0.5f, 1));
     m_link->setBackgroundColor(ui::Color::clear());
     m_card->addSubview(m_link);
-    m_publishButton = dialogButton("blue_button.png", platform::localized("SM Facebook Publish Button"), ui::Color::white());
+    m_publishButton = dialogButton("blue_button.png", platform::localized("SM Facebook Publish Button"),
+                                   ui::Color::white());
     m_publishButton->addTarget(this, action(self, &FBStreamPublishDialog::publishButtonClicked),
                                ui::ControlEventTouchUpInside);
     m_content->addSubview(m_publishButton);
     m_skipButton = dialogButton("grey_button.png", platform::localized("SM Facebook Skip Button"), kText);
-    m_skipButton->addTarget(this, action(self, &FBStreamPublishDialog::skipButtonClicked), ui::ControlEventTouchUpInside);
+    m_skipButton->addTarget(this, action(self, &FBStreamPublishDialog::skipButtonClicked),
+                            ui::ControlEventTouchUpInside);
     m_content->addSubview(m_skipButton);
 }
 
@@ -367,7 +374,8 @@ void FBStreamPublishDialog::layoutContent() {
     }
     const float w = card.width() - x - 12;
     m_name->setFrame({x, 12, w, 22});
-    const float h = m_caption->font().isValid() ? m_caption->font().sizeOfText(m_caption->text(), {w, 0}).height : 40;
+    const float h =
+        m_caption->font().isValid() ? m_caption->font().sizeOfText(m_caption->text(), {w, 0}).height : 40;
     m_caption->setFrame({x, 38, w, std::min(h, card.height() - 38 - 26)});
     m_link->setFrame({x, card.height() - 24, w, 16});
     m_publishButton->setFrame({c.width() - 14 - 110, c.height() - 54, 110, 40});
@@ -390,7 +398,8 @@ void FBStreamPublishDialog::publishButtonClicked() {
         self->m_pending = false;
         self->m_spinner->stopAnimating();
         if (!response.ok()) {
-            platform::log(platform::LogLevel::Warning, "facebook: feed post failed: %s", response.message.c_str());
+            platform::log(platform::LogLevel::Warning, "facebook: feed post failed: %s",
+                          response.message.c_str());
             // The service no longer accepts the login: forget it, so that the next post logs in again.
             if (response.status == 401)
                 if (auto s = session.lock())

@@ -25,19 +25,20 @@ bool isPlausibleFacebookCode(const std::string& code) {
     });
 }
 
-std::shared_ptr<FBSession> FBSession::make(std::string apiKey, online::Secret secret, std::string serviceAddress,
+std::shared_ptr<FBSession> FBSession::make(std::string apiKey, online::Secret secret,
+                                           std::string serviceAddress,
                                            std::weak_ptr<FBSessionDelegate> delegate, net::HttpClient& http,
                                            online::TokenStore store) {
-    std::shared_ptr<FBSession> session(
-        new FBSession(std::move(apiKey), std::move(secret), std::move(serviceAddress), http, std::move(store)));
+    std::shared_ptr<FBSession> session(new FBSession(std::move(apiKey), std::move(secret),
+                                                     std::move(serviceAddress), http, std::move(store)));
     session->addDelegate(std::move(delegate));
     return session;
 }
 
-FBSession::FBSession(std::string apiKey, online::Secret secret, std::string serviceAddress, net::HttpClient& http,
-                     online::TokenStore store)
-    : m_apiKey(std::move(apiKey)), m_secret(std::move(secret)), m_base(std::move(serviceAddress)), m_http(http),
-      m_store(std::move(store)) {
+FBSession::FBSession(std::string apiKey, online::Secret secret, std::string serviceAddress,
+                     net::HttpClient& http, online::TokenStore store)
+    : m_apiKey(std::move(apiKey)), m_secret(std::move(secret)), m_base(std::move(serviceAddress)),
+      m_http(http), m_store(std::move(store)) {
     while (!m_base.empty() && m_base.back() == '/')
         m_base.pop_back();
 }
@@ -72,7 +73,8 @@ bool FBSession::resume() {
 }
 
 std::string FBSession::loginPageAddress() const {
-    return m_base + "/dialog/oauth?client_id=" + net::percentEncode(m_apiKey) + "&response_type=code&redirect_uri=oob";
+    return m_base + "/dialog/oauth?client_id=" + net::percentEncode(m_apiKey) +
+           "&response_type=code&redirect_uri=oob";
 }
 
 void FBSession::loginWithCode(const std::string& code, LoginCompletion done) {
@@ -86,8 +88,10 @@ void FBSession::loginWithCode(const std::string& code, LoginCompletion done) {
     request.method = "POST";
     request.url = m_base + "/oauth/access_token";
     request.setHeader("Content-Type", "application/x-www-form-urlencoded");
-    request.body = net::formEncode(
-        {{"client_id", m_apiKey}, {"client_secret", m_secret.reveal()}, {"code", code}, {"redirect_uri", "oob"}});
+    request.body = net::formEncode({{"client_id", m_apiKey},
+                                    {"client_secret", m_secret.reveal()},
+                                    {"code", code},
+                                    {"redirect_uri", "oob"}});
     std::weak_ptr<FBSession> weak = weak_from_this();
     m_http.send(request, [weak, done = std::move(done)](const net::HttpResponse& response) {
         auto self = weak.lock();

@@ -31,7 +31,8 @@ public:
     /// The token store's name for the access token.
     static constexpr const char* kTokenService = "facebook";
 
-    static std::shared_ptr<FBSession> make(std::string apiKey, online::Secret secret, std::string serviceAddress,
+    static std::shared_ptr<FBSession> make(std::string apiKey, online::Secret secret,
+                                           std::string serviceAddress,
                                            std::weak_ptr<FBSessionDelegate> delegate,
                                            net::HttpClient& http = net::HttpClient::shared(),
                                            online::TokenStore store = online::TokenStore());

@@ -29,7 +29,8 @@ std::function<bool(const std::string&)>& browserOpener() {
 }
 
 void showAlert(const std::string& title, const std::string& message) {
-    auto alert = std::make_shared<platform::ui::AlertView>(title, message, std::weak_ptr<platform::ui::AlertViewDelegate>(),
+    auto alert = std::make_shared<platform::ui::AlertView>(title, message,
+                                                           std::weak_ptr<platform::ui::AlertViewDelegate>(),
                                                            platform::localized("SM Ok Button"));
     alert->show();
 }

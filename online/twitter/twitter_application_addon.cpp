@@ -4,7 +4,8 @@
 #include "shell/analytics_event.h"
 
 std::shared_ptr<TwitterApplicationAddon> TwitterApplicationAddon::sharedAddon() {
-    static auto* addon = new std::shared_ptr<TwitterApplicationAddon>(std::make_shared<TwitterApplicationAddon>());
+    static auto* addon =
+        new std::shared_ptr<TwitterApplicationAddon>(std::make_shared<TwitterApplicationAddon>());
     return *addon;
 }
 

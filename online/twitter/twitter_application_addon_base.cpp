@@ -6,9 +6,9 @@
 #include "platform/log.h"
 
 evt::Event<void> g_twitterCancelledAtSignup{"twitterAddonCancelledSignup",
-                                             "Triggered when a user cancels out of a authorization dialog"};
+                                            "Triggered when a user cancels out of a authorization dialog"};
 evt::Event<void> g_twitterCancelledAtPost{"twitterAddonCancelledPost",
-                                           "Triggered when a user cancels out of the post dialog"};
+                                          "Triggered when a user cancels out of the post dialog"};
 evt::Event<void> g_twitterSentTweet{"twitterAddonSentTweet", "Triggered when a tweet is actually sent"};
 
 TwitterApplicationAddonBase::TwitterApplicationAddonBase() = default;
@@ -19,7 +19,8 @@ TwitterApplicationAddonBase::~TwitterApplicationAddonBase() {
 }
 
 std::string TwitterApplicationAddonBase::consumerKey() const {
-    platform::log(platform::LogLevel::Error, "TwitterApplicationAddonBase:consumerKey must be implemented by a subclass");
+    platform::log(platform::LogLevel::Error,
+                  "TwitterApplicationAddonBase:consumerKey must be implemented by a subclass");
     return {};
 }
 
@@ -31,7 +32,8 @@ online::Secret TwitterApplicationAddonBase::consumerSecret() const {
 
 bool TwitterApplicationAddonBase::isConfigured() const {
     const std::string address = serviceAddress();
-    return !address.empty() && net::isAllowedAddress(address) && !consumerKey().empty() && !consumerSecret().empty();
+    return !address.empty() && net::isAllowedAddress(address) && !consumerKey().empty() &&
+           !consumerSecret().empty();
 }
 
 std::shared_ptr<TwitterEngine> TwitterApplicationAddonBase::makeEngine() {
@@ -150,6 +152,7 @@ void TwitterApplicationAddonBase::twitterDialogFailed(TwitterDialog&) {
 }
 
 SimpleTwitterApplicationAddon::SimpleTwitterApplicationAddon(std::string key, online::Secret secret,
-                                                             bool supportsPersistentSessions, std::string serviceAddress)
-    : m_key(std::move(key)), m_secret(std::move(secret)), m_support_persistent_sessions(supportsPersistentSessions),
-      m_address(std::move(serviceAddress)) {}
+                                                             bool supportsPersistentSessions,
+                                                             std::string serviceAddress)
+    : m_key(std::move(key)), m_secret(std::move(secret)),
+      m_support_persistent_sessions(supportsPersistentSessions), m_address(std::move(serviceAddress)) {}

@@ -21,7 +21,9 @@ namespace {
 const ui::Color kDarkGrey{0.25f, 0.25f, 0.25f, 1};
 
 std::string trimmed(const std::string& text) {
-    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    const auto isSpace = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    };
     std::size_t b = 0;
     std::size_t e = text.size();
     while (b < e && isSpace(text[b]))
@@ -32,10 +34,12 @@ std::string trimmed(const std::string& text) {
 }
 
 bool allDigits(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::shared_ptr<ui::Button> composerButton(const std::string& image, const std::string& title, const ui::Font& font) {
+std::shared_ptr<ui::Button> composerButton(const std::string& image, const std::string& title,
+                                           const ui::Font& font) {
     auto button = std::make_shared<ui::Button>();
     if (auto background = ui::Image::fromFile(platform::resourceDir() + "/Twitter.bundle/images/" + image))
         button->setBackgroundImage(background->stretchable(10, 17), ui::ControlState::Normal);
@@ -48,8 +52,9 @@ std::shared_ptr<ui::Button> composerButton(const std::string& image, const std::
 
 /// The page shown while the player signs in with the browser.
 std::string browserPage() {
-    return "<html><head><title>" + platform::localized("SM Twitter Browser Page Title") + "</title></head><body><p>" +
-           platform::localized("SM Twitter Browser Page Message") + "</p></body></html>";
+    return "<html><head><title>" + platform::localized("SM Twitter Browser Page Title") +
+           "</title></head><body><p>" + platform::localized("SM Twitter Browser Page Message") +
+           "</p></body></html>";
 }
 
 } // namespace
@@ -107,10 +112,13 @@ void TwitterAuthDialog::build() {
     };
     m_postButton = composerButton("green_button.png", platform::localized("SM Twitter Post Button"),
                                   ui::Font::boldSystemFont(18));
-    m_postButton->addTarget(this, action(&TwitterAuthDialog::postButtonClicked), ui::ControlEventTouchUpInside);
+    m_postButton->addTarget(this, action(&TwitterAuthDialog::postButtonClicked),
+                            ui::ControlEventTouchUpInside);
     m_tweetView->addSubview(m_postButton);
-    m_cancelButton = composerButton("red_button.png", platform::localized("SM Cancel Button"), ui::Font::systemFont(18));
-    m_cancelButton->addTarget(this, action(&TwitterAuthDialog::cancelButtonClicked), ui::ControlEventTouchUpInside);
+    m_cancelButton =
+        composerButton("red_button.png", platform::localized("SM Cancel Button"), ui::Font::systemFont(18));
+    m_cancelButton->addTarget(this, action(&TwitterAuthDialog::cancelButtonClicked),
+                              ui::ControlEventTouchUpInside);
     m_tweetView->addSubview(m_cancelButton);
 
     m_charCount = std::make_shared<ui::Label>();
@@ -146,7 +154,8 @@ void TwitterAuthDialog::build() {
     m_pinField->setPlaceholder(platform::localized("SM Twitter PIN Placeholder"));
     m_pinField->setMaxLength(16);
     m_pinField->setFont(ui::Font::boldSystemFont(18));
-    m_pinField->addTarget(this, action(&TwitterAuthDialog::pinButtonClicked), ui::ControlEventEditingDidEndOnExit);
+    m_pinField->addTarget(this, action(&TwitterAuthDialog::pinButtonClicked),
+                          ui::ControlEventEditingDidEndOnExit);
     m_pinPanel->addSubview(m_pinField);
     m_pinButton = composerButton("green_button.png", platform::localized("SM Twitter PIN Button"),
                                  ui::Font::boldSystemFont(18));
@@ -200,8 +209,8 @@ void TwitterAuthDialog::layoutComposer() {
     m_bubble->sizeToFit();
     const ui::Size bubble = m_bubble->bounds().size;
     m_bubble->setFrame({wrapper.width() - 86, wrapper.height(), bubble.width, bubble.height});
-    const ui::Point corner = m_tfWrapper->convertPointToView({m_bubble->frame().maxX(), m_bubble->frame().maxY()},
-                                                             m_tweetView.get());
+    const ui::Point corner = m_tfWrapper->convertPointToView(
+        {m_bubble->frame().maxX(), m_bubble->frame().maxY()}, m_tweetView.get());
     m_postButton->setFrame({corner.x - 38, corner.y + 5, 76, 36});
     m_cancelButton->setFrame({corner.x - 38 - 20 - 76, corner.y + 5, 76, 36});
     m_username->setFrame({wrapper.x() + 10, wrapper.y() - 30, 100, 25});
@@ -357,7 +366,8 @@ void TwitterAuthDialog::webViewDidFailLoad(ui::WebView&, const ui::WebError& err
     dismiss(true);
 }
 
-bool TwitterAuthDialog::webViewShouldStartLoad(ui::WebView&, const ui::WebRequest& request, ui::WebNavigationType) {
+bool TwitterAuthDialog::webViewShouldStartLoad(ui::WebView&, const ui::WebRequest& request,
+                                               ui::WebNavigationType) {
     if (request.body.empty() || request.body.find("cancel=") == std::string::npos)
         return true;
     if (auto d = delegate())

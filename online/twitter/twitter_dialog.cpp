@@ -28,7 +28,8 @@ std::shared_ptr<TwitterDialog> TwitterDialog::make(std::shared_ptr<TwitterEngine
     return dialog;
 }
 
-TwitterDialog::TwitterDialog(std::shared_ptr<TwitterEngine> engine, std::weak_ptr<TwitterDialogDelegate> delegate)
+TwitterDialog::TwitterDialog(std::shared_ptr<TwitterEngine> engine,
+                             std::weak_ptr<TwitterDialogDelegate> delegate)
     : View(ui::Rect{}), m_engine(std::move(engine)), m_delegate(std::move(delegate)) {}
 
 TwitterDialog::~TwitterDialog() {
@@ -49,7 +50,8 @@ void TwitterDialog::build() {
 
     m_closeButton = std::make_shared<ui::Button>();
     m_closeButton->setImage(bundleImage("close.png"), ui::ControlState::Normal);
-    m_closeButton->setTitleColor(ui::Color(167 / 255.f, 184 / 255.f, 216 / 255.f, 1), ui::ControlState::Normal);
+    m_closeButton->setTitleColor(ui::Color(167 / 255.f, 184 / 255.f, 216 / 255.f, 1),
+                                 ui::ControlState::Normal);
     m_closeButton->setTitleColor(ui::Color::white(), ui::ControlState::Highlighted);
     m_closeButton->titleLabel()->setFont(ui::Font::boldSystemFont(12));
     m_closeButton->setShowsTouchWhenHighlighted(true);
@@ -105,7 +107,8 @@ void TwitterDialog::show(ui::Window* window) {
     const ui::Rect titleFrame{26 + iconWidth, 10, W - 22 - (T + iconWidth + 16), T + 8};
     m_titleLabel->setFrame(titleFrame);
     const ui::Size icon = m_iconView->bounds().size;
-    m_iconView->setFrame({18, 10 + std::floor(titleFrame.height() / 2 - icon.height / 2), icon.width, icon.height});
+    m_iconView->setFrame(
+        {18, 10 + std::floor(titleFrame.height() / 2 - icon.height / 2), icon.width, icon.height});
     m_closeButton->setFrame({W - (titleFrame.height() + 10), 10, titleFrame.height(), titleFrame.height()});
     m_webView->setFrame({11, 10 + titleFrame.height(), W - 22, H - (titleFrame.height() + 21)});
     m_spinner->sizeToFit();

@@ -58,11 +58,13 @@ public:
 
     void drawRect(platform::ui::Canvas& canvas, const platform::ui::Rect& rect) override;
     /// Fills `rect` as a rounded rectangle of `radius` (0: square).
-    void drawRect(platform::ui::Canvas& canvas, const platform::ui::Rect& rect, const platform::ui::Color& fill,
-                  float radius);
+    void drawRect(platform::ui::Canvas& canvas, const platform::ui::Rect& rect,
+                  const platform::ui::Color& fill, float radius);
     /// Strokes the four edges of `rect` as 1-point lines.
-    void strokeLines(platform::ui::Canvas& canvas, const platform::ui::Rect& rect, const platform::ui::Color& stroke);
-    static void addRoundedRectToPath(platform::ui::Canvas& canvas, const platform::ui::Rect& rect, float radius);
+    void strokeLines(platform::ui::Canvas& canvas, const platform::ui::Rect& rect,
+                     const platform::ui::Color& stroke);
+    static void addRoundedRectToPath(platform::ui::Canvas& canvas, const platform::ui::Rect& rect,
+                                     float radius);
 
     /// Frames the dialog in its window: 10 points in from every edge, centred.
     void sizeToFitOrientation(bool transform);

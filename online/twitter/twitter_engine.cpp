@@ -31,7 +31,8 @@ void setFormBody(net::HttpRequest& request, const net::Parameters& form) {
 
 std::shared_ptr<TwitterEngine> TwitterEngine::make(std::string serviceAddress, net::HttpClient& http,
                                                    online::TokenStore store) {
-    return std::shared_ptr<TwitterEngine>(new TwitterEngine(std::move(serviceAddress), http, std::move(store)));
+    return std::shared_ptr<TwitterEngine>(
+        new TwitterEngine(std::move(serviceAddress), http, std::move(store)));
 }
 
 TwitterEngine::TwitterEngine(std::string serviceAddress, net::HttpClient& http, online::TokenStore store)
@@ -52,7 +53,8 @@ void TwitterEngine::setConsumerSecret(online::Secret secret) {
     m_consumerSecret = std::move(secret);
 }
 
-void TwitterEngine::setSignerSources(std::function<std::int64_t()> timestamp, std::function<std::string()> nonce) {
+void TwitterEngine::setSignerSources(std::function<std::int64_t()> timestamp,
+                                     std::function<std::string()> nonce) {
     m_timestamp = std::move(timestamp);
     m_nonce = std::move(nonce);
 }
@@ -108,7 +110,8 @@ void TwitterEngine::requestRequestToken() {
     request.url = url(kRequestTokenPath);
     setFormBody(request, {});
     if (!signer({}, {}).sign(request, {{"oauth_callback", "oob"}})) {
-        platform::log(platform::LogLevel::Warning, "twitter: no consumer key or secret; no request token asked for");
+        platform::log(platform::LogLevel::Warning,
+                      "twitter: no consumer key or secret; no request token asked for");
         notify(Change::RequestTokenFailed, "not configured");
         return;
     }
@@ -222,7 +225,8 @@ bool TwitterEngine::sendUpdate(const std::string& text, UpdateCompletion done) {
                     result.statusId = std::to_string(*number);
             }
         } else {
-            platform::log(platform::LogLevel::Warning, "twitter: status update failed: %s", response.message.c_str());
+            platform::log(platform::LogLevel::Warning, "twitter: status update failed: %s",
+                          response.message.c_str());
             // The service no longer accepts this token: forget it, so that the next tweet authorises anew.
             auto self = weak.lock();
             if (self && response.status == 401 && self->m_accessToken == token)

@@ -14,7 +14,7 @@ namespace platform::ui {
 class HtmlDocument {
 public:
     struct Element {
-        std::string tag; ///< lower case
+        std::string tag;                                             ///< lower case
         std::vector<std::pair<std::string, std::string>> attributes; ///< names lower case, values decoded
         int parent = -1;
         std::vector<int> children;

@@ -238,7 +238,8 @@ void TextView::drawRect(Canvas& canvas, const Rect& rect) {
     std::size_t start = 0;
     while (start <= m_text.size()) {
         const std::size_t nl = m_text.find('\n', start);
-        const std::string paragraph = m_text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        const std::string paragraph =
+            m_text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
         std::size_t used = 0; // bytes of the paragraph placed on lines so far
         do {
             std::string rest = paragraph.substr(used);
@@ -277,7 +278,8 @@ void TextView::drawRect(Canvas& canvas, const Rect& rect) {
         while (line + 1 < lines.size() && lines[line + 1].first <= position)
             ++line;
         const std::size_t inLine = std::min(position - lines[line].first, codePointCount(lines[line].text));
-        const std::string prefix = lines[line].text.substr(0, byteOffsetOfCodePoint(lines[line].text, inLine));
+        const std::string prefix =
+            lines[line].text.substr(0, byteOffsetOfCodePoint(lines[line].text, inLine));
         return Point{kInset + m_font.sizeOfLine(prefix).width, kInset + float(line) * lineHeight};
     };
     if (isFirstResponder() && m_selection.length > 0) {
@@ -291,8 +293,8 @@ void TextView::drawRect(Canvas& canvas, const Rect& rect) {
         }
     }
     for (std::size_t i = 0; i < lines.size(); ++i)
-        canvas.drawText(lines[i].text, {kInset, kInset + float(i) * lineHeight, width + 4, lineHeight}, m_font,
-                        m_textColor, TextAlignment::Left, LineBreakMode::Clip);
+        canvas.drawText(lines[i].text, {kInset, kInset + float(i) * lineHeight, width + 4, lineHeight},
+                        m_font, m_textColor, TextAlignment::Left, LineBreakMode::Clip);
     if (isFirstResponder() && m_selection.length == 0) {
         const Point caret = pointOf(m_selection.location);
         canvas.setFillColor(Color(0.15f, 0.35f, 0.85f, 1));

@@ -32,7 +32,8 @@ class TextViewDelegate {
 public:
     virtual ~TextViewDelegate() = default;
     /// Asked before every change: `range` (code points of the current text) becomes `replacement`.
-    virtual bool textViewShouldChangeTextInRange(TextView&, TextRange /*range*/, const std::string& /*replacement*/) {
+    virtual bool textViewShouldChangeTextInRange(TextView&, TextRange /*range*/,
+                                                 const std::string& /*replacement*/) {
         return true;
     }
     virtual void textViewDidChange(TextView&) {}

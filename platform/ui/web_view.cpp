@@ -239,7 +239,8 @@ void WebView::layoutSubviews() {
     } else {
         m_title->setFrame({inset, y, width, 0});
     }
-    const Size text = m_text->font().isValid() ? m_text->font().sizeOfText(m_text->text(), {width, 0}) : Size{width, 0};
+    const Size text =
+        m_text->font().isValid() ? m_text->font().sizeOfText(m_text->text(), {width, 0}) : Size{width, 0};
     m_text->setFrame({inset, y, width, text.height});
     y += text.height + 10;
     float x = inset;

@@ -30,17 +30,20 @@ protected:
             GTEST_SKIP() << "the program is not built: " << m_program;
         zd2::UserData::init(zd2::createLocalUserDataStore(m_data.path() + "/zandoro2"));
         zd2::UserData data;
-        const char* tutorial[] = {"First Shot", "Walls Are Meant to Fall", "Swing Time", "Remote Control",
-                                  "Handle With Care", "Warp Zone"};
+        const char* tutorial[] = {"First Shot",     "Walls Are Meant to Fall", "Swing Time",
+                                  "Remote Control", "Handle With Care",        "Warp Zone"};
         int score = 2;
         for (const char* level : tutorial)
             data.setBestScore("Tutorial", level, score++);
         zd2::UserData::release();
-        m_data.write("config/zandoro2/online.conf",
-                     "[twitter]\nbase_url = " + m_twitter.url("") + "\nconsumer_key = ck\nconsumer_secret = cs\n"
-                     "[facebook]\nbase_url = " + m_facebook.url("") + "\napp_key = ck\napp_secret = cs\n");
-        std::filesystem::permissions(m_data.file("config/zandoro2/online.conf"), std::filesystem::perms::owner_read |
-                                                                                   std::filesystem::perms::owner_write);
+        m_data.write("config/zandoro2/online.conf", "[twitter]\nbase_url = " + m_twitter.url("") +
+                                                        "\nconsumer_key = ck\nconsumer_secret = cs\n"
+                                                        "[facebook]\nbase_url = " +
+                                                        m_facebook.url("") +
+                                                        "\napp_key = ck\napp_secret = cs\n");
+        std::filesystem::permissions(m_data.file("config/zandoro2/online.conf"),
+                                     std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::owner_write);
     }
 
     /// Level Select on the menu, the tutorial's Scores, then a tap at (x, y) at frame 260; the
@@ -62,8 +65,8 @@ protected:
         return {p[i], p[i + 1], p[i + 2]};
     }
     static std::vector<std::string> args(const std::string& service) {
-        return {"--service", service, "--client-key", "ck", "--client-secret", "cs", "--log", "{dir}/log",
-                "--control", "{dir}/control"};
+        return {"--service", service, "--client-key", "ck",        "--client-secret",
+                "cs",        "--log", "{dir}/log",    "--control", "{dir}/control"};
     }
 
     std::string m_program;

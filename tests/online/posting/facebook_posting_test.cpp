@@ -22,13 +22,14 @@ namespace {
 class TestFacebookAddon : public SimpleFacebookApplicationAddon {
 public:
     TestFacebookAddon(std::string address, std::string tokenDir)
-        : SimpleFacebookApplicationAddon("ck-test", online::Secret("cs-test-secret"), false, std::move(address)),
+        : SimpleFacebookApplicationAddon("ck-test", online::Secret("cs-test-secret"), false,
+                                         std::move(address)),
           m_tokenDir(std::move(tokenDir)) {}
 
 protected:
     std::shared_ptr<FBSession> makeSession() override {
-        auto session = FBSession::make(apiKey(), secret(), serviceAddress(), weak_from_this(), net::HttpClient::shared(),
-                                       online::TokenStore(m_tokenDir));
+        auto session = FBSession::make(apiKey(), secret(), serviceAddress(), weak_from_this(),
+                                       net::HttpClient::shared(), online::TokenStore(m_tokenDir));
         session->setRequestTimeout(1.0);
         return session;
     }
@@ -60,12 +61,15 @@ protected:
         EXPECT_TRUE(pumpUntil([&] { return !login->webView()->innerHTMLOfElement("code").empty(); }));
         login->codeField()->setText(login->webView()->innerHTMLOfElement("code"));
         login->logInButtonClicked();
-        EXPECT_TRUE(pumpUntil([&] { return std::dynamic_pointer_cast<FBStreamPublishDialog>(addon.currentDialog()) != nullptr; }));
+        EXPECT_TRUE(pumpUntil([&] {
+            return std::dynamic_pointer_cast<FBStreamPublishDialog>(addon.currentDialog()) != nullptr;
+        }));
         return std::dynamic_pointer_cast<FBStreamPublishDialog>(addon.currentDialog());
     }
 
     test::FakeServer server{"fake_posting_server.py", serverArgs("facebook")};
-    EventRecorder events{{"facebookAddonCancelledSignup", "facebookAddonCancelledPost", "facebookAddonSentTweet"}};
+    EventRecorder events{
+        {"facebookAddonCancelledSignup", "facebookAddonCancelledPost", "facebookAddonSentTweet"}};
 };
 
 TEST_F(FacebookPostingTest, TheLoginThenTheStreamDialogPostTheStoryOnceWithItsEvent) {
@@ -111,7 +115,8 @@ TEST_F(FacebookPostingTest, TheLoginThenTheStreamDialogPostTheStoryOnceWithItsEv
     ASSERT_TRUE(again);
     EXPECT_NE(again, stream);
     again->skipButtonClicked();
-    EXPECT_EQ(events.events, (std::vector<std::string>{"facebookAddonSentTweet", "facebookAddonCancelledPost"}));
+    EXPECT_EQ(events.events,
+              (std::vector<std::string>{"facebookAddonSentTweet", "facebookAddonCancelledPost"}));
     pumpFor(0.1);
     EXPECT_EQ(VTOp::liveCount(), 0u) << "every operation let go after its dialog ended";
 }
@@ -141,7 +146,8 @@ TEST_F(FacebookPostingTest, EachFailureAlertsAndPublishesNothing) {
         stream->publishButtonClicked();
         ASSERT_TRUE(pumpUntil([&] { return !alertTitles().empty(); }, 5));
         EXPECT_EQ(alertTitles(), std::vector<std::string>{"Not Posted"});
-        EXPECT_EQ(lastAlert()->message(), "Facebook did not take the post, so nothing was published. Please try again later.");
+        EXPECT_EQ(lastAlert()->message(),
+                  "Facebook did not take the post, so nothing was published. Please try again later.");
         EXPECT_TRUE(events.events.empty());
         if (std::string(c.name) == "401") {
             EXPECT_FALSE(addon->currentUser()) << "a refused login is forgotten: the next post logs in again";
@@ -224,7 +230,8 @@ TEST_F(FacebookPostingTest, ARealServiceOpensItsLoginPageInTheBrowser) {
     addon->heavyInitialization();
     addon->publishFeedStory(kStory);
     ASSERT_EQ(browserOpened.size(), 1u);
-    EXPECT_EQ(browserOpened[0], "https://graph.facebook.example/dialog/oauth?client_id=k&response_type=code&redirect_uri=oob");
+    EXPECT_EQ(browserOpened[0],
+              "https://graph.facebook.example/dialog/oauth?client_id=k&response_type=code&redirect_uri=oob");
     auto login = std::dynamic_pointer_cast<FBLoginDialog>(addon->currentDialog());
     ASSERT_TRUE(login);
     EXPECT_TRUE(login->webView()->showsLocalPage());
@@ -236,15 +243,16 @@ TEST_F(FacebookPostingTest, TheEditionCountsWhatHappensAndIsNotAvailableWithoutS
     evt::Subscription subscription(g_onSendAnalyticsEvent.getEvt(),
                                    evt::Callback::fromFunction(
                                        [](void* user, void* payload) {
-                                           static_cast<std::vector<std::string>*>(user)->push_back(static_cast<const char*>(payload));
+                                           static_cast<std::vector<std::string>*>(user)->push_back(
+                                               static_cast<const char*>(payload));
                                        },
                                        &analytics));
     edition->heavyInitialization();
     g_facebookCancelledAtSignup.publish();
     g_facebookCancelledAtPost.publish();
     g_facebookSentPost.publish();
-    EXPECT_EQ(analytics, (std::vector<std::string>{"FACEBOOK_CANCELLED?WHERE=SIGNUP", "FACEBOOK_CANCELLED?WHERE=POST",
-                                                   "FACEBOOK_SENT_POST"}));
+    EXPECT_EQ(analytics, (std::vector<std::string>{"FACEBOOK_CANCELLED?WHERE=SIGNUP",
+                                                   "FACEBOOK_CANCELLED?WHERE=POST", "FACEBOOK_SENT_POST"}));
     EXPECT_FALSE(edition->supportPersistentSessions());
     edition->publishFeedStory(kStory);
     EXPECT_FALSE(edition->currentDialog()) << "no service in the settings: not available";

@@ -36,7 +36,8 @@ protected:
         posting::setConnectivitySource([] { return 1; });
         WebView::setLoader({});
         posting::installWebPageLoader();
-        auto background = std::make_shared<ImageView>(Image::fromFile(platform::resourceDir() + "/img/bg_workshop.png"));
+        auto background =
+            std::make_shared<ImageView>(Image::fromFile(platform::resourceDir() + "/img/bg_workshop.png"));
         background->setFrame({0, 0, 480, 320});
         window->addSubview(background);
         window->makeKeyAndVisible();
@@ -71,10 +72,12 @@ protected:
         compositor.render(*window, width(), height());
         return savePNG(name);
     }
-    std::array<int, 4> at(int x, int y) const { return pixelAt(x * width() / 480, height() - 1 - y * height() / 320); }
+    std::array<int, 4> at(int x, int y) const {
+        return pixelAt(x * width() / 480, height() - 1 - y * height() / 320);
+    }
     static std::vector<std::string> args(const std::string& service) {
-        return {"--service", service, "--client-key", "ck", "--client-secret", "cs", "--log", "{dir}/log",
-                "--control", "{dir}/control"};
+        return {"--service", service, "--client-key", "ck",        "--client-secret",
+                "cs",        "--log", "{dir}/log",    "--control", "{dir}/control"};
     }
 
     ui_test::ManualClock clock;
@@ -85,7 +88,8 @@ protected:
 class RenderTwitterAddon : public SimpleTwitterApplicationAddon {
 public:
     RenderTwitterAddon(std::string address, std::string tokens)
-        : SimpleTwitterApplicationAddon("ck", online::Secret("cs"), false, std::move(address)), m_tokens(std::move(tokens)) {}
+        : SimpleTwitterApplicationAddon("ck", online::Secret("cs"), false, std::move(address)),
+          m_tokens(std::move(tokens)) {}
 
 protected:
     std::shared_ptr<TwitterEngine> makeEngine() override {
@@ -99,12 +103,13 @@ private:
 class RenderFacebookAddon : public SimpleFacebookApplicationAddon {
 public:
     RenderFacebookAddon(std::string address, std::string tokens)
-        : SimpleFacebookApplicationAddon("ck", online::Secret("cs"), false, std::move(address)), m_tokens(std::move(tokens)) {}
+        : SimpleFacebookApplicationAddon("ck", online::Secret("cs"), false, std::move(address)),
+          m_tokens(std::move(tokens)) {}
 
 protected:
     std::shared_ptr<FBSession> makeSession() override {
-        return FBSession::make(apiKey(), secret(), serviceAddress(), weak_from_this(), net::HttpClient::shared(),
-                               online::TokenStore(m_tokens));
+        return FBSession::make(apiKey(), secret(), serviceAddress(), weak_from_this(),
+                               net::HttpClient::shared(), online::TokenStore(m_tokens));
     }
 
 private:
@@ -115,7 +120,8 @@ TEST_F(PostingDialogsRenderTest, TheTwitterDialogAuthorisingAndComposing) {
     test::FakeServer server("fake_posting_server.py", args("twitter"));
     ASSERT_TRUE(server.running());
     auto addon = std::make_shared<RenderTwitterAddon>(server.url(""), dir.file("tokens"));
-    addon->publishTweet("Finished the Tutorial in #Zandoro2 with 27 ragdolls. Beat that!", "https://zd.example/z2");
+    addon->publishTweet("Finished the Tutorial in #Zandoro2 with 27 ragdolls. Beat that!",
+                        "https://zd.example/z2");
     auto dialog = addon->currentDialog();
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(waitFor([&] { return dialog->webView()->formButtons().size() == 2; }));
@@ -162,7 +168,8 @@ TEST_F(PostingDialogsRenderTest, TheFacebookLoginAndStreamDialogs) {
     EXPECT_NEAR(titleBar[2], 153, 12);
 
     login->logInButtonClicked();
-    ASSERT_TRUE(waitFor([&] { return std::dynamic_pointer_cast<FBStreamPublishDialog>(addon->currentDialog()) != nullptr; }));
+    ASSERT_TRUE(waitFor(
+        [&] { return std::dynamic_pointer_cast<FBStreamPublishDialog>(addon->currentDialog()) != nullptr; }));
     settle();
     EXPECT_FALSE(shoot("facebook_dialog_stream").empty());
 }

@@ -30,7 +30,8 @@ public:
     explicit EventRecorder(std::vector<std::string> names) {
         for (const auto& name : names) {
             m_entries.push_back(new Entry{this, name});
-            m_subscriptions.emplace_back(name, evt::Callback::fromFunction(&EventRecorder::record, m_entries.back()));
+            m_subscriptions.emplace_back(
+                name, evt::Callback::fromFunction(&EventRecorder::record, m_entries.back()));
         }
     }
     ~EventRecorder() {
@@ -96,14 +97,16 @@ protected:
     std::vector<std::string> alertTitles() const {
         std::vector<std::string> titles;
         for (const auto& v : window->subviews())
-            if (auto alert = std::dynamic_pointer_cast<platform::ui::AlertView>(v); alert && alert->isVisible())
+            if (auto alert = std::dynamic_pointer_cast<platform::ui::AlertView>(v);
+                alert && alert->isVisible())
                 titles.push_back(alert->title());
         return titles;
     }
     std::shared_ptr<platform::ui::AlertView> lastAlert() const {
         std::shared_ptr<platform::ui::AlertView> last;
         for (const auto& v : window->subviews())
-            if (auto alert = std::dynamic_pointer_cast<platform::ui::AlertView>(v); alert && alert->isVisible())
+            if (auto alert = std::dynamic_pointer_cast<platform::ui::AlertView>(v);
+                alert && alert->isVisible())
                 last = alert;
         return last;
     }
@@ -119,8 +122,8 @@ protected:
         std::ofstream(server.dir().file("control")) << "{\"rules\": [" << ruleJson << "]}";
     }
     static std::vector<std::string> serverArgs(const std::string& service) {
-        return {"--service", service, "--client-key", "ck-test", "--client-secret", "cs-test-secret",
-                "--log", "{dir}/log", "--control", "{dir}/control"};
+        return {"--service",      service, "--client-key", "ck-test",   "--client-secret",
+                "cs-test-secret", "--log", "{dir}/log",    "--control", "{dir}/control"};
     }
     /// The server's logged requests whose line contains `text`.
     static int countLogged(const test::FakeServer& server, const std::string& text) {

@@ -18,7 +18,9 @@ namespace {
 
 class RecordingDelegate : public TwitterDialogDelegate {
 public:
-    void twitterDialogReadyToPost(TwitterDialog&, const std::string& text) override { posted.push_back(text); }
+    void twitterDialogReadyToPost(TwitterDialog&, const std::string& text) override {
+        posted.push_back(text);
+    }
     void twitterDialogCanceled(TwitterDialog&) override { ++cancels; }
     std::vector<std::string> posted;
     int cancels = 0;
@@ -46,13 +48,13 @@ TEST_F(TwitterComposerTest, EditRules) {
     struct Case {
         const char* name;
         std::string prefilled;
-        std::string before;    ///< the text when the change comes ("" : the prefilled text)
+        std::string before; ///< the text when the change comes ("" : the prefilled text)
         std::string address;
         ui::TextRange range;
         std::string replacement;
         bool accepted;
     };
-    const std::string tweet = "Beat it";                 // 7 code points
+    const std::string tweet = "Beat it";                  // 7 code points
     const std::string address20 = "https://zd.example/a"; // 20 code points
     const std::vector<Case> cases = {
         {"typing after the prefilled text", tweet, "", "", {7, 0}, "!", true},
@@ -66,7 +68,13 @@ TEST_F(TwitterComposerTest, EditRules) {
         {"deleting what was typed after it", tweet, tweet + "!!", "", {8, 1}, "", true},
         {"the return key", tweet, "", "", {7, 0}, "\n", false},
         {"typing below the limit with an address", "", repeat("a", 118), address20, {118, 0}, "b", true},
-        {"typing at the limit with an address (119 + 21 = 140)", "", repeat("a", 119), address20, {119, 0}, "b", false},
+        {"typing at the limit with an address (119 + 21 = 140)",
+         "",
+         repeat("a", 119),
+         address20,
+         {119, 0},
+         "b",
+         false},
         {"deleting at the limit", "", repeat("a", 119), address20, {118, 1}, "", true},
         {"typing at 139 without an address", "", repeat("a", 139), "", {139, 0}, "b", true},
         {"typing at 140 without an address", "", repeat("a", 140), "", {140, 0}, "b", false},
@@ -112,7 +120,8 @@ TEST_F(TwitterComposerTest, TypingStopsAtTheLimitAndAPasteOverItIsRefusedAtPostW
     dialog->textView()->setSelectedRange({0, 0});
     dialog->textView()->deleteForward();
     EXPECT_EQ(dialog->textView()->length(), 118u);
-    EXPECT_TRUE(dialog->textView()->insertText(std::string(30, 'p'))) << "one paste below the limit goes past it";
+    EXPECT_TRUE(dialog->textView()->insertText(std::string(30, 'p')))
+        << "one paste below the limit goes past it";
     EXPECT_EQ(dialog->charCount()->text(), "-29");
     dialog->postButtonClicked();
     EXPECT_TRUE(delegate->posted.empty()) << "never sent over the limit, never cut";
@@ -139,8 +148,8 @@ TEST_F(TwitterComposerTest, TheReturnKeyPutsTheKeyboardAwayAndTheCounterFollowsI
     dialog->textView()->becomeFirstResponder();
     EXPECT_TRUE(dialog->isShowingKeyboard());
     const float T = dialog->titleLabel()->bounds().height();
-    EXPECT_EQ(dialog->tweetView()->frame(),
-              (ui::Rect{panel.x() - 20, panel.y() - T - 20, panel.width() + 40, panel.height() + 2 * (T + 20)}));
+    EXPECT_EQ(dialog->tweetView()->frame(), (ui::Rect{panel.x() - 20, panel.y() - T - 20, panel.width() + 40,
+                                                      panel.height() + 2 * (T + 20)}));
     runUntil(clock.now() + TwitterAuthDialog::kCounterFade + 0.05);
     EXPECT_FLOAT_EQ(dialog->charCount()->presentation().alpha, 1);
 

@@ -24,12 +24,14 @@ namespace {
 class TestTwitterAddon : public SimpleTwitterApplicationAddon {
 public:
     TestTwitterAddon(std::string address, std::string tokenDir, bool persistent = false)
-        : SimpleTwitterApplicationAddon("ck-test", online::Secret("cs-test-secret"), persistent, std::move(address)),
+        : SimpleTwitterApplicationAddon("ck-test", online::Secret("cs-test-secret"), persistent,
+                                        std::move(address)),
           m_tokenDir(std::move(tokenDir)) {}
 
 protected:
     std::shared_ptr<TwitterEngine> makeEngine() override {
-        auto engine = TwitterEngine::make(serviceAddress(), net::HttpClient::shared(), online::TokenStore(m_tokenDir));
+        auto engine =
+            TwitterEngine::make(serviceAddress(), net::HttpClient::shared(), online::TokenStore(m_tokenDir));
         engine->setRequestTimeout(1.0);
         return engine;
     }
@@ -44,7 +46,8 @@ protected:
         return std::make_shared<TestTwitterAddon>(s.url(""), dir.file("tokens"), persistent);
     }
     /// Opens the dialog for a tweet, allows the app on the service's page and waits for the composer.
-    std::shared_ptr<TwitterAuthDialog> authorize(TestTwitterAddon& addon, const std::string& text = "Beat the Copper Room",
+    std::shared_ptr<TwitterAuthDialog> authorize(TestTwitterAddon& addon,
+                                                 const std::string& text = "Beat the Copper Room",
                                                  const std::string& address = "https://zd.example/2") {
         addon.publishTweet(text, address);
         auto dialog = addon.currentDialog();
@@ -58,12 +61,14 @@ protected:
         EXPECT_FALSE(dialog->tweetDialogOpen());
         EXPECT_EQ(dialog->title(), "Sign in to Twitter");
         dialog->webView()->formButtons()[0]->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
-        EXPECT_TRUE(pumpUntil([&] { return dialog->tweetDialogOpen(); })) << "the PIN read, the access token in";
+        EXPECT_TRUE(pumpUntil([&] { return dialog->tweetDialogOpen(); }))
+            << "the PIN read, the access token in";
         return dialog;
     }
 
     test::FakeServer server{"fake_posting_server.py", serverArgs("twitter")};
-    EventRecorder events{{"twitterAddonCancelledSignup", "twitterAddonCancelledPost", "twitterAddonSentTweet"}};
+    EventRecorder events{
+        {"twitterAddonCancelledSignup", "twitterAddonCancelledPost", "twitterAddonSentTweet"}};
 };
 
 TEST_F(TwitterPostingTest, ThePinFlowIsSignedThroughAndTheTweetIsSentOnceWithItsEvent) {
@@ -144,7 +149,8 @@ TEST_F(TwitterPostingTest, EachFailureOfTheUpdateAlertsAndPublishesNothing) {
         dialog->postButtonClicked();
         ASSERT_TRUE(pumpUntil([&] { return !alertTitles().empty(); }, 5));
         EXPECT_EQ(alertTitles(), std::vector<std::string>{"Not Posted"});
-        EXPECT_EQ(lastAlert()->message(), "Twitter did not take the post, so nothing was published. Please try again later.");
+        EXPECT_EQ(lastAlert()->message(),
+                  "Twitter did not take the post, so nothing was published. Please try again later.");
         EXPECT_TRUE(events.events.empty());
         if (std::string(c.name) == "401") {
             EXPECT_FALSE(addon->engine()->isAuthorized()) << "a refused token is forgotten";
@@ -165,8 +171,10 @@ TEST_F(TwitterPostingTest, AFailedAuthorisationAlertsAndNeverReusesTheSpentReque
     ASSERT_TRUE(pumpUntil([&] { return !alertTitles().empty(); }));
     EXPECT_EQ(alertTitles(), std::vector<std::string>{"Connection Error"});
     // A fresh request token follows and its page shows again; the spent one is not sent again.
-    ASSERT_TRUE(pumpUntil([&] { return countLogged(server, "/oauth/request_token") == 2 &&
-                                       dialog->webView()->formButtons().size() == 2; }));
+    ASSERT_TRUE(pumpUntil([&] {
+        return countLogged(server, "/oauth/request_token") == 2 &&
+               dialog->webView()->formButtons().size() == 2;
+    }));
     pumpFor(0.3);
     EXPECT_EQ(countLogged(server, "/oauth/access_token"), 1);
     EXPECT_EQ(countLogged(server, "\"reused\": true"), 0);
@@ -213,7 +221,8 @@ TEST_F(TwitterPostingTest, CancellingOnThePageIsASignupCancelAndInTheComposerAPo
     ASSERT_TRUE(second);
     second->cancelButtonClicked();
     second->cancelButtonClicked();
-    EXPECT_EQ(events.events, (std::vector<std::string>{"twitterAddonCancelledSignup", "twitterAddonCancelledPost"}));
+    EXPECT_EQ(events.events,
+              (std::vector<std::string>{"twitterAddonCancelledSignup", "twitterAddonCancelledPost"}));
     pumpFor(0.2);
     EXPECT_EQ(countLogged(server, "statuses"), 0);
 }
@@ -234,7 +243,8 @@ TEST_F(TwitterPostingTest, ARealServiceOpensItsPageInTheBrowserAndTakesOnlyADigi
                                       online::TokenStore(dir.file("tokens")));
     // Hand the engine a request token as the service would, through a loopback stand-in address.
     test::FakeServer& s = server;
-    auto loopback = TwitterEngine::make(s.url(""), net::HttpClient::shared(), online::TokenStore(dir.file("tokens")));
+    auto loopback =
+        TwitterEngine::make(s.url(""), net::HttpClient::shared(), online::TokenStore(dir.file("tokens")));
     loopback->setConsumerKey("ck-test");
     loopback->setConsumerSecret(online::Secret("cs-test-secret"));
     loopback->requestRequestToken();
@@ -247,8 +257,8 @@ TEST_F(TwitterPostingTest, ARealServiceOpensItsPageInTheBrowserAndTakesOnlyADigi
     EXPECT_FALSE(TwitterEngine::isLoopbackAddress(engine->serviceAddress()));
     for (const char* address : {"http://127.0.0.1:8080/x", "http://localhost/", "http://[::1]:9/"})
         EXPECT_TRUE(TwitterEngine::isLoopbackAddress(address)) << address;
-    for (const char* address : {"http://127.0.0.1.evil.example/", "https://example.org/", "http://user@10.0.0.1/",
-                                "http://127.0.0.1@evil.example/"})
+    for (const char* address : {"http://127.0.0.1.evil.example/", "https://example.org/",
+                                "http://user@10.0.0.1/", "http://127.0.0.1@evil.example/"})
         EXPECT_FALSE(TwitterEngine::isLoopbackAddress(address)) << address;
 }
 
@@ -265,15 +275,16 @@ TEST_F(TwitterPostingTest, TheEditionTakesItsServiceFromTheSettingsAndCountsWhat
     evt::Subscription subscription(g_onSendAnalyticsEvent.getEvt(),
                                    evt::Callback::fromFunction(
                                        [](void* user, void* payload) {
-                                           static_cast<std::vector<std::string>*>(user)->push_back(static_cast<const char*>(payload));
+                                           static_cast<std::vector<std::string>*>(user)->push_back(
+                                               static_cast<const char*>(payload));
                                        },
                                        &analytics));
     unconfigured->heavyInitialization();
     g_twitterCancelledAtSignup.publish();
     g_twitterCancelledAtPost.publish();
     g_twitterSentTweet.publish();
-    EXPECT_EQ(analytics, (std::vector<std::string>{"TWITTER_CANCELLED?WHERE=SIGNUP", "TWITTER_CANCELLED?WHERE=POST",
-                                                   "TWITTER_SENT_TWEET"}));
+    EXPECT_EQ(analytics, (std::vector<std::string>{"TWITTER_CANCELLED?WHERE=SIGNUP",
+                                                   "TWITTER_CANCELLED?WHERE=POST", "TWITTER_SENT_TWEET"}));
     EXPECT_FALSE(unconfigured->supportPersistentSessions());
 }
 

@@ -81,8 +81,10 @@ TEST_F(TextViewTest, ARefusedChangeLeavesTextCaretAndSelectionAlone) {
 TEST_F(TextViewTest, TheKeyboardNoticesFollowTheResponderAndATextFieldTakesItOver) {
     std::vector<std::string> notices;
     auto& center = NotificationCenter::defaultCenter();
-    center.addObserver(this, kKeyboardWillShowNotification, [&](const Notification&) { notices.push_back("show"); });
-    center.addObserver(this, kKeyboardWillHideNotification, [&](const Notification&) { notices.push_back("hide"); });
+    center.addObserver(this, kKeyboardWillShowNotification,
+                       [&](const Notification&) { notices.push_back("show"); });
+    center.addObserver(this, kKeyboardWillHideNotification,
+                       [&](const Notification&) { notices.push_back("hide"); });
     view->becomeFirstResponder();
     view->becomeFirstResponder();
     auto field = std::make_shared<TextField>(Rect{0, 200, 100, 30});

@@ -31,7 +31,8 @@ TEST(HtmlDocumentTest, ElementLookUps) {
         {"unclosed element runs to the end", R"(<div id="u">open)", "u", "open"},
         {"stray closing tag ignored", R"(<div id="s">a</span>b</div>)", "s", "a</span>b"},
         {"comment not parsed", R"(<!-- <div id="c">no</div> --><div id="c">yes</div>)", "c", "yes"},
-        {"script kept as text", R"(<script id="j">if (a < b) { x = "</div>"; }</script>)", "j", R"(if (a < b) { x = "</div>"; })"},
+        {"script kept as text", R"(<script id="j">if (a < b) { x = "</div>"; }</script>)", "j",
+         R"(if (a < b) { x = "</div>"; })"},
         {"void element has no inner", R"(<input id="i" value="v"><b>after</b>)", "i", ""},
         {"missing", R"(<div id="x">1</div>)", "oauth-pin", nullptr},
         {"case of tags", R"(<DIV ID="k">K</Div>)", "k", "K"},
@@ -50,10 +51,11 @@ TEST(HtmlDocumentTest, ElementLookUps) {
 }
 
 TEST(HtmlDocumentTest, TextTagsAndEntities) {
-    const auto doc = HtmlDocument::parse(
-        "<html><head><title>Hi &amp; bye</title><style>p{}</style></head><body>"
-        "<p>One&nbsp;&lt;two&gt; &#51;&#x34;</p><script>var x = 1;</script><div id=\"d\"><a href=\"/x\">5</a></div>"
-        "</body></html>");
+    const auto doc =
+        HtmlDocument::parse("<html><head><title>Hi &amp; bye</title><style>p{}</style></head><body>"
+                            "<p>One&nbsp;&lt;two&gt; &#51;&#x34;</p><script>var x = 1;</script><div "
+                            "id=\"d\"><a href=\"/x\">5</a></div>"
+                            "</body></html>");
     EXPECT_EQ(doc.title(), "Hi & bye");
     EXPECT_EQ(doc.bodyText(), "One <two> 34 5");
     const auto* d = doc.elementById("d");
@@ -134,7 +136,8 @@ TEST_F(WebViewTest, APageLoadsThroughTheLoaderAndShowsItsTitleTextAndButtons) {
     EXPECT_EQ(recorder->types.back(), WebNavigationType::FormSubmitted);
     EXPECT_EQ(recorder->asked.back().url, "http://127.0.0.1:1/ok");
     EXPECT_EQ(recorder->asked.back().method, "POST");
-    EXPECT_EQ(recorder->asked.back().body, "t=a%20b&cancel=Cancel") << "the fields and the pressed button only";
+    EXPECT_EQ(recorder->asked.back().body, "t=a%20b&cancel=Cancel")
+        << "the fields and the pressed button only";
     EXPECT_EQ(requests.size(), 2u);
 }
 
