@@ -18,11 +18,21 @@ constexpr float kBadgeCenterY = 85;
 } // namespace
 
 void MainMenuViewController::versionInit() {
-    // The game library announces new games through its add-on; until it reports, the count it holds
-    // is read when the view is built (versionLoadView).
+    // The game library announces new games through its add-on's event, by name: this edition's menu
+    // shows them whenever a download ends; the count held before is read when the view is built
+    // (versionLoadView).
+    m_libraryUpdate = evt::Subscription("onVantrelLibraryHasUpdate",
+                                        evt::memberCallback(this, &MainMenuViewController::onLibraryUpdate));
 }
 
-void MainMenuViewController::versionDealloc() {}
+void MainMenuViewController::versionDealloc() {
+    m_libraryUpdate.reset();
+}
+
+void MainMenuViewController::onLibraryUpdate(void* count) {
+    if (count)
+        onVantrelLibraryHasNewContent(*static_cast<const int*>(count));
+}
 
 void MainMenuViewController::versionLoadView() {
     const auto& count = MainMenuScreens::installed().newGamesCount;

@@ -130,6 +130,8 @@ public:
     void rightButtonAction();
     /// Shows `count` new games on the badge over the left edition button (made when missing).
     void onVantrelLibraryHasNewContent(int count);
+    /// The game library's "onVantrelLibraryHasUpdate" (payload: the number of new games, an int).
+    void onLibraryUpdate(void* count);
 
     // The ragdoll (main_menu_ragdoll.cpp).
     std::shared_ptr<TalkingAnimatedRagdollView> getRagdollView();
@@ -145,4 +147,5 @@ private:
     LevelDataSource::Ptr m_levelData;
     std::shared_ptr<platform::ui::View> m_fade_layer; ///< full screen, clear, faded with the gears
     evt::Subscription m_userDataReloaded;
+    evt::Subscription m_libraryUpdate; ///< the edition's: new games while the menu is up
 };

@@ -1,12 +1,10 @@
 #include "menus/new_awards/new_awards_view_controller.h"
 
-#include "core/event.h"
 #include "menus/new_awards/award_view.h"
 #include "menus/new_awards/scroll_view_container.h"
 #include "menus/progression/awards.h"
 #include "menus/room_score/screen_connectivity.h"
 #include "menus/room_score/social_posts.h"
-#include "online/plus_application_addon.h"
 #include "platform/localization.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
@@ -59,22 +57,12 @@ NewAwardsViewController::Ptr NewAwardsViewController::create(std::vector<unsigne
 NewAwardsViewController::NewAwardsViewController(std::vector<unsigned> awards, Awards* awardList)
     : m_awards(std::move(awards)), m_awardList(awardList) {}
 
-NewAwardsViewController::~NewAwardsViewController() {
-    AssetProvider::assetProvider().purgeUnusedAssetsDeferred();
-}
-
 std::shared_ptr<NewAwardsViewController> NewAwardsViewController::self() {
     return std::static_pointer_cast<NewAwardsViewController>(ptr());
 }
 
 Awards& NewAwardsViewController::awardList() const {
     return m_awardList ? *m_awardList : Awards::sharedAwards();
-}
-
-void NewAwardsViewController::setNextButtonHidden(bool hidden) {
-    m_nextButtonHidden = hidden;
-    if (auto next = view()->viewWithTag(kNextButtonTag))
-        next->setHidden(hidden);
 }
 
 void NewAwardsViewController::setBackButtonHidden(bool hidden) {
@@ -88,14 +76,6 @@ void NewAwardsViewController::setBackButtonHidden(bool hidden) {
 
 std::shared_ptr<ui::ScrollView> NewAwardsViewController::strip() const {
     return tagged<ui::ScrollView>(kStripTag);
-}
-
-std::shared_ptr<ui::Button> NewAwardsViewController::nextButton() const {
-    return tagged<ui::Button>(kNextButtonTag);
-}
-
-std::shared_ptr<SlideInView> NewAwardsViewController::panel() const {
-    return tagged<SlideInView>(kPanelTag);
 }
 
 void NewAwardsViewController::loadView() {
@@ -241,36 +221,6 @@ void NewAwardsViewController::buildStrip(ui::ScrollView& strip) {
     strip.setContentSize({n * p, kPageHeight});
 }
 
-void NewAwardsViewController::showBackgroundImage() {
-    if (!isViewLoaded())
-        return;
-    auto picture = std::dynamic_pointer_cast<ui::ImageView>(view()->viewWithTag(kBackgroundTag));
-    if (!picture)
-        return;
-    const auto& image = backgroundImage();
-    picture->setImage(image);
-    picture->setFrame(ui::Rect(ui::Point{0, 0}, image ? image->size() : ui::Size{0, 0}));
-}
-
-void NewAwardsViewController::viewWillAppear(bool animated) {
-    PlusAwareViewController::viewWillAppear(animated);
-    // The presenter hands the picture over after the view was built.
-    showBackgroundImage();
-    if (auto p = panel())
-        p->animateIn();
-    evt::doPublish("playSound", const_cast<char*>("snd/enter_options_&_level_screen.wav"));
-}
-
-void NewAwardsViewController::viewDidUnload() {
-    AssetProvider::assetProvider().purgeUnusedAssets();
-}
-
-bool NewAwardsViewController::shouldAutorotateToInterfaceOrientation(
-    ui::InterfaceOrientation orientation) const {
-    return orientation == ui::InterfaceOrientation::LandscapeLeft ||
-           orientation == ui::InterfaceOrientation::LandscapeRight;
-}
-
 unsigned NewAwardsViewController::currentPage() const {
     auto s = strip();
     if (!s || m_awards.empty())
@@ -351,33 +301,4 @@ void NewAwardsViewController::twitterButtonClicked() {
     if (!award)
         return;
     publishTweet(awardTweet(awardList().localizedNameForAward(*award)));
-}
-
-void NewAwardsViewController::close() {
-    if (!beginAction())
-        return;
-    handleOnBack();
-    if (auto p = panel())
-        p->animateOut();
-}
-
-void NewAwardsViewController::backButtonTapped() {
-    // The panel has already started sliding out; only the first tap of either button counts.
-    if (!beginAction())
-        return;
-    handleOnBack();
-}
-
-void NewAwardsViewController::handleOnBack() {
-    PlusApplicationAddon::setButtonVisibility(false);
-    evt::doPublish("playSound", const_cast<char*>("snd/exit_options_&_level_screen.wav"));
-}
-
-void NewAwardsViewController::onBackButtonClicked(SlideInView&) {
-    if (m_finished)
-        return;
-    m_finished = true;
-    auto keepAlive = ptr();
-    if (auto delegate = transitionDelegate())
-        delegate->transitionViewControllerFinished(*this, next());
 }

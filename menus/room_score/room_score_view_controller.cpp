@@ -1,10 +1,8 @@
 #include "menus/room_score/room_score_view_controller.h"
 
-#include "core/event.h"
 #include "menus/room_score/score_view.h"
 #include "menus/room_score/screen_connectivity.h"
 #include "menus/room_score/social_posts.h"
-#include "online/plus_application_addon.h"
 #include "platform/localization.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
@@ -53,18 +51,8 @@ RoomScoreViewController::RoomScoreViewController(LevelDataSource::Ptr levelData,
     : m_leaderboards(std::make_unique<PlusLeaderboards>()), m_roomNumber(room),
       m_leaderboardIndex(levelData->leaderboardIndexForRoom(room)), m_levelData(std::move(levelData)) {}
 
-RoomScoreViewController::~RoomScoreViewController() {
-    AssetProvider::assetProvider().purgeUnusedAssetsDeferred();
-}
-
 std::shared_ptr<RoomScoreViewController> RoomScoreViewController::self() {
     return std::static_pointer_cast<RoomScoreViewController>(ptr());
-}
-
-void RoomScoreViewController::setNextButtonHidden(bool hidden) {
-    m_nextButtonHidden = hidden;
-    if (auto next = view()->viewWithTag(kNextButtonTag))
-        next->setHidden(hidden);
 }
 
 void RoomScoreViewController::setBackButtonHidden(bool hidden) {
@@ -80,14 +68,6 @@ std::shared_ptr<ScoreView> RoomScoreViewController::bestScoreView() const {
 
 std::shared_ptr<ScoreView> RoomScoreViewController::parScoreView() const {
     return tagged<ScoreView>(kParScoreTag);
-}
-
-std::shared_ptr<ui::Button> RoomScoreViewController::nextButton() const {
-    return tagged<ui::Button>(kNextButtonTag);
-}
-
-std::shared_ptr<SlideInView> RoomScoreViewController::panel() const {
-    return tagged<SlideInView>(kPanelTag);
 }
 
 void RoomScoreViewController::loadView() {
@@ -196,37 +176,7 @@ void RoomScoreViewController::fillScores() {
         plusLeaderboardFailedToRetrieveTopScoreForLeaderboardIndex(unsigned(*m_leaderboardIndex));
 }
 
-void RoomScoreViewController::showBackgroundImage() {
-    if (!isViewLoaded())
-        return;
-    auto picture = std::dynamic_pointer_cast<ui::ImageView>(view()->viewWithTag(kBackgroundTag));
-    if (!picture)
-        return;
-    const auto& image = backgroundImage();
-    picture->setImage(image);
-    picture->setFrame(ui::Rect(ui::Point{0, 0}, image ? image->size() : ui::Size{0, 0}));
-}
-
-void RoomScoreViewController::viewWillAppear(bool animated) {
-    PlusAwareViewController::viewWillAppear(animated);
-    // The presenter hands the picture over after the view was built.
-    showBackgroundImage();
-    if (auto p = panel())
-        p->animateIn();
-    evt::doPublish("playSound", const_cast<char*>("snd/enter_options_&_level_screen.wav"));
-}
-
 void RoomScoreViewController::viewWillDisappear(bool) {}
-
-void RoomScoreViewController::viewDidUnload() {
-    AssetProvider::assetProvider().purgeUnusedAssets();
-}
-
-bool RoomScoreViewController::shouldAutorotateToInterfaceOrientation(
-    ui::InterfaceOrientation orientation) const {
-    return orientation == ui::InterfaceOrientation::LandscapeLeft ||
-           orientation == ui::InterfaceOrientation::LandscapeRight;
-}
 
 void RoomScoreViewController::plusLeaderboardRetrievedTopScore(unsigned score, unsigned leaderboardIndex) {
     if (!m_leaderboardIndex || unsigned(*m_leaderboardIndex) != leaderboardIndex)
@@ -275,33 +225,4 @@ void RoomScoreViewController::twitterButtonClicked() {
         m_levelData->localizedRoomName(m_roomNumber), m_levelData->scoreForRoom(m_roomNumber),
         m_levelData->roomIsComplete(m_roomNumber), m_levelData->numberOfLevelsBeatenInRoom(m_roomNumber)};
     publishTweet(roomTweet(room));
-}
-
-void RoomScoreViewController::close() {
-    if (!beginAction())
-        return;
-    handleOnBack();
-    if (auto p = panel())
-        p->animateOut();
-}
-
-void RoomScoreViewController::backButtonTapped() {
-    // The panel has already started sliding out; only the first tap of either button counts.
-    if (!beginAction())
-        return;
-    handleOnBack();
-}
-
-void RoomScoreViewController::handleOnBack() {
-    PlusApplicationAddon::setButtonVisibility(false);
-    evt::doPublish("playSound", const_cast<char*>("snd/exit_options_&_level_screen.wav"));
-}
-
-void RoomScoreViewController::onBackButtonClicked(SlideInView&) {
-    if (m_finished)
-        return;
-    m_finished = true;
-    auto keepAlive = ptr();
-    if (auto delegate = transitionDelegate())
-        delegate->transitionViewControllerFinished(*this, next());
 }

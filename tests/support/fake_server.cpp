@@ -55,7 +55,8 @@ FakeServer::FakeServer(const std::string& script, std::vector<std::string> args)
     std::string line;
     while (m_pid > 0 && line.find('\n') == std::string::npos) {
         pollfd p{fds[0], POLLIN, 0};
-        if (::poll(&p, 1, 10000) <= 0)
+        // Python can take many seconds to start on a machine busy with a parallel test run.
+        if (::poll(&p, 1, 60000) <= 0)
             break;
         char buffer[64];
         const ssize_t n = ::read(fds[0], buffer, sizeof buffer);

@@ -314,10 +314,25 @@ TEST_F(MainMenuTest, TheNewGamesBadgeShowsTheLibraryCountUntilMoreGamesIsTapped)
     EXPECT_FALSE(tagged(Menu::kBadgeTag)) << "back only when the view is built again";
 }
 
-TEST_F(MainMenuTest, NoBadgeWithoutACount) {
+TEST_F(MainMenuTest, NoBadgeWithoutACountUntilTheLibraryAnnouncesNewGames) {
     MainMenuScreens::installed().newGamesCount = [] { return std::optional<int>(); };
     showMenu();
     EXPECT_FALSE(tagged(Menu::kBadgeTag));
+
+    // A download that ends while the menu is up.
+    const int added = 2;
+    evt::doPublish("onVantrelLibraryHasUpdate", const_cast<int*>(&added));
+    auto badge = std::dynamic_pointer_cast<BadgeView>(tagged(Menu::kBadgeTag));
+    ASSERT_TRUE(badge);
+    EXPECT_EQ(badge->text(), "2");
+
+    // A menu that has gone hears nothing more.
+    std::weak_ptr<Menu> gone = menu;
+    navigation->popViewController(false);
+    menu.reset();
+    step(2);
+    ASSERT_TRUE(gone.expired());
+    evt::doPublish("onVantrelLibraryHasUpdate", const_cast<int*>(&added));
 }
 
 TEST_F(MainMenuTest, ASlideInWithTheViewsInPlaceMovesNothing) {

@@ -1,0 +1,72 @@
+#pragma once
+// What the room score and new awards screens share: a panel that slides in over the picture of the
+// level just left, a next button that goes on and the panel's back button that goes back. Shown in the
+// chain after a level (back hidden) or from a menu (next hidden).
+
+#include "menus/progression/game_transition_view_controller.h"
+#include "online/plus_aware_view_controller.h"
+
+#include <memory>
+
+namespace platform::ui {
+class Button;
+} // namespace platform::ui
+class SlideInView;
+
+/// Leaving: the next button (`close`) sounds and hides the corner button at once, then the panel
+/// slides out; the panel's back button slides the panel out and sounds. When the panel is out, the
+/// transition delegate hears `transitionViewControllerFinished` once, however often either button was
+/// tapped. Subclasses build the view with the tags below. Main thread only.
+class ScorePanelScreen : public PlusAwareViewController, public GameTransitionViewControllerTarget {
+public:
+    enum PanelTag {
+        kBackgroundTag = 1,
+        kPanelTag = 2,
+        kNextButtonTag = 5,
+    };
+
+    /// Purges unused pictures on a later pass.
+    ~ScorePanelScreen() override;
+
+    std::shared_ptr<platform::ui::ViewController> transitionViewController() override { return ptr(); }
+
+    bool nextButtonHidden() const { return m_nextButtonHidden; }
+    /// Stores it and hides or shows the next button (builds the view).
+    void setNextButtonHidden(bool hidden);
+    bool backButtonHidden() const { return m_backButtonHidden; }
+
+    /// Orientation for the network, the background picture, the panel slides in, the enter sound.
+    void viewWillAppear(bool animated) override;
+    void viewDidUnload() override;
+    bool
+    shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation orientation) const override;
+
+    /// The next button: leaves once.
+    void close();
+    /// The panel has slid out: the transition delegate takes over (once).
+    void onBackButtonClicked(SlideInView& panel);
+    /// The moment of leaving: the corner button goes, the exit sound plays.
+    void handleOnBack();
+
+    std::shared_ptr<platform::ui::Button> nextButton() const;
+    std::shared_ptr<SlideInView> panel() const;
+
+protected:
+    ScorePanelScreen() = default;
+
+    /// The panel's back button was tapped (the panel slides out by itself).
+    void backButtonTapped();
+    /// The picture the presenter handed over, at its size, in the background view.
+    void showBackgroundImage();
+    /// The view with the tag as a T; null before the view is built.
+    template <class T> std::shared_ptr<T> tagged(int tag) const {
+        auto* screen = const_cast<ScorePanelScreen*>(this);
+        return isViewLoaded() ? std::dynamic_pointer_cast<T>(screen->view()->viewWithTag(tag)) : nullptr;
+    }
+
+    bool m_backButtonHidden = false;
+    bool m_nextButtonHidden = false;
+
+private:
+    bool m_finished = false; ///< the transition delegate has been told
+};
