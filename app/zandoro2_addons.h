@@ -5,7 +5,6 @@
 
 #include <vector>
 
-/// The table, in the order every hook is called: the social network, (the game library), device
-/// information, GL-view fix, sound manager, (Facebook, Twitter). The services in brackets join at their
-/// places when they are built.
+/// The table, in the order every hook is called: the social network, the game library, device
+/// information, GL-view fix, sound manager, Facebook, Twitter.
 std::vector<AddonRegistration> zandoro2AddonTable();

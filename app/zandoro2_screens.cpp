@@ -16,6 +16,9 @@
 #include "online/library/vantrel_library_view_controller.h"
 #include "menus/progression/transition_screen_factory.h"
 #include "menus/room_score/room_score_view_controller.h"
+#include "menus/room_score/social_posts.h"
+#include "online/facebook/facebook_application_addon.h"
+#include "online/twitter/twitter_application_addon.h"
 
 namespace ui = platform::ui;
 
@@ -89,4 +92,12 @@ void installZandoro2Screens(Zandoro2ApplicationController::Parts& parts) {
 
     // The end of the game: after the level that completes it, and replayed from the level select.
     TransitionScreenFactory::installed().gameOver = [] { return GameOverViewController::create(); };
+
+    // Posting from the room score and new awards screens: the Facebook and Twitter add-ons (each says
+    // itself when its service is not set up in the settings).
+    SocialPosting& posting = SocialPosting::installed();
+    posting.publishFeedStory = [](const FacebookStory& story) { FacebookApplicationAddon::sharedAddon()->publishFeedStory(story); };
+    posting.publishTweet = [](const std::string& text, const std::string& suffixURL) {
+        TwitterApplicationAddon::sharedAddon()->publishTweet(text, suffixURL);
+    };
 }

@@ -5,6 +5,7 @@
 // alert and nothing is sent. Texts come from the string tables through the checked formatter, so a
 // translation with the wrong placeholders falls back to English instead of breaking the post.
 
+#include "online/facebook/facebook_story.h"
 #include "platform/localization.h"
 
 #include <functional>
@@ -15,10 +16,8 @@ namespace platform::ui {
 class ViewController;
 }
 
-/// A Facebook story: two JSON texts under the keys below.
-using FacebookStory = std::map<std::string, std::string>;
-inline constexpr const char* kFacebookStreamAttachmentKey = "attachment";
-inline constexpr const char* kFacebookStreamActionLinksKey = "action_links";
+// A Facebook story (`FacebookStory`): two JSON texts under `kFacebookStreamAttachmentKey` and
+// `kFacebookStreamActionLinksKey`, as the Facebook add-on takes it.
 
 /// What a room's post says.
 struct RoomPostFacts {

@@ -45,7 +45,21 @@ const char* Settings::templateText() {
            "\n"
            "[library]\n"
            "# The game library's newer catalogue comes from this https host; empty: the shipped one only.\n"
-           "update_host =\n";
+           "update_host =\n"
+           "\n"
+           "[facebook]\n"
+           "# Posting scores and awards to Facebook. Without base_url (https), app_key and app_secret the\n"
+           "# Facebook buttons say that posting is not available.\n"
+           "base_url =\n"
+           "app_key =\n"
+           "app_secret =\n"
+           "\n"
+           "[twitter]\n"
+           "# Tweeting scores and awards. Without base_url (https), consumer_key and consumer_secret the\n"
+           "# Twitter buttons say that posting is not available.\n"
+           "base_url =\n"
+           "consumer_key =\n"
+           "consumer_secret =\n";
 }
 
 std::string Settings::configDir() {

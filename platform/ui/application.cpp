@@ -173,6 +173,11 @@ void Application::handle(const void* event) {
             case SDLK_KP_ENTER: m_window->keyDown(Window::Key::Return); break;
             case SDLK_ESCAPE: m_window->keyDown(Window::Key::Escape); break;
             case SDLK_TAB: m_window->keyDown(Window::Key::Tab); break;
+            case SDLK_DELETE: m_window->keyDown(Window::Key::Delete); break;
+            case SDLK_LEFT: m_window->keyDown(Window::Key::Left, (e.key.keysym.mod & KMOD_SHIFT) != 0); break;
+            case SDLK_RIGHT: m_window->keyDown(Window::Key::Right, (e.key.keysym.mod & KMOD_SHIFT) != 0); break;
+            case SDLK_HOME: m_window->keyDown(Window::Key::Home, (e.key.keysym.mod & KMOD_SHIFT) != 0); break;
+            case SDLK_END: m_window->keyDown(Window::Key::End, (e.key.keysym.mod & KMOD_SHIFT) != 0); break;
             default: break;
             }
         }

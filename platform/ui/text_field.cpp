@@ -1,6 +1,7 @@
 #include "platform/ui/text_field.h"
 
 #include "platform/ui/canvas.h"
+#include "platform/ui/text_view.h"
 
 namespace platform::ui {
 
@@ -112,6 +113,8 @@ void TextField::becomeFirstResponder() {
         return;
     if (current)
         current->resignFirstResponder();
+    if (auto view = TextView::firstResponder())
+        view->resignFirstResponder();
     g_firstResponder = std::static_pointer_cast<TextField>(shared_from_this());
     refresh();
     sendActionsForControlEvents(ControlEventEditingDidBegin);

@@ -1,6 +1,7 @@
 #include "platform/ui/window.h"
 
 #include "platform/ui/text_field.h"
+#include "platform/ui/text_view.h"
 
 #include "platform/ui/animator.h"
 #include "platform/ui/run_loop.h"
@@ -245,12 +246,30 @@ void Window::markDisplayed() {
 }
 
 void Window::textInput(const std::string& utf8) {
+    if (auto view = TextView::firstResponder(); view && view->window() == this) {
+        view->insertText(utf8);
+        return;
+    }
     auto field = TextField::firstResponder();
     if (field && field->window() == this)
         field->insertText(utf8);
 }
 
-void Window::keyDown(Key key) {
+void Window::keyDown(Key key, bool shift) {
+    if (auto view = TextView::firstResponder(); view && view->window() == this) {
+        switch (key) {
+        case Key::Backspace: view->deleteBackward(); break;
+        case Key::Delete: view->deleteForward(); break;
+        case Key::Return: view->insertText("\n"); break;
+        case Key::Left: view->moveLeft(shift); break;
+        case Key::Right: view->moveRight(shift); break;
+        case Key::Home: view->moveToStart(shift); break;
+        case Key::End: view->moveToEnd(shift); break;
+        case Key::Escape:
+        case Key::Tab: view->resignFirstResponder(); break;
+        }
+        return;
+    }
     auto field = TextField::firstResponder();
     if (!field || field->window() != this)
         return;
@@ -264,6 +283,8 @@ void Window::keyDown(Key key) {
     case Key::Escape:
     case Key::Tab:
         field->resignFirstResponder();
+        break;
+    default:
         break;
     }
 }

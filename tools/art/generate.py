@@ -24,6 +24,7 @@ import menu_backdrop  # noqa: E402
 import menu_screens  # noqa: E402
 import plus_intro  # noqa: E402
 import plus_kit  # noqa: E402
+import posting_dialogs  # noqa: E402
 import props  # noqa: E402
 import room_backgrounds_a  # noqa: E402
 import ragdoll  # noqa: E402
@@ -31,7 +32,7 @@ import room_backgrounds_b  # noqa: E402
 import score_screens  # noqa: E402
 import screen_kit  # noqa: E402
 
-FAMILIES = [ragdoll, effects, hud, debug_marks, props, machines, backgrounds, screen_kit, menu_backdrop, award_icons, plus_kit,
+FAMILIES = [ragdoll, effects, hud, debug_marks, props, machines, backgrounds, screen_kit, menu_backdrop, award_icons, plus_kit, posting_dialogs,
             level_select, menu_screens, plus_intro, room_backgrounds_a, room_backgrounds_b, score_screens]
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))

@@ -1,0 +1,39 @@
+#pragma once
+// What the Facebook and Twitter add-ons and their dialogs share: whether the computer is online, the
+// alerts they show, and opening a sign-in page in the desktop's browser.
+
+#include <functional>
+#include <string>
+
+namespace posting {
+
+/// The device information's connectivity, asked afresh: 0 no connection. Tests replace the source.
+int connectivity();
+/// Replaces where the answer comes from; null puts the device information back.
+void setConnectivitySource(std::function<int()> source);
+
+/// "SM Connection Error Title", "SM Connection Error Message" filled with the text of `serviceKey`
+/// ("SM Facebook", "SM Twitter"), "SM Ok Button".
+void showConnectionErrorAlert(const char* serviceKey);
+/// "SM Post Failed Title", "SM Post Failed Message" filled with the service's text, "SM Ok Button".
+void showPostFailedAlert(const char* serviceKey);
+/// "SM Posting Not Available" and the service's own message ("SM Facebook Not Available Message"...).
+void showNotAvailableAlert(const char* messageKey);
+
+/// Opens an address in the desktop's browser: xdg-open started with an argument vector (no shell),
+/// only for https addresses or plain http on this computer. False when refused or not started.
+bool openInDesktopBrowser(const std::string& url);
+/// Tests record the addresses instead of starting a browser; null puts xdg-open back.
+void setDesktopBrowserOpener(std::function<bool(const std::string&)> opener);
+
+/// Whether an address names this computer (127.0.0.0/8, ::1, localhost).
+bool isLoopbackAddress(const std::string& url);
+
+/// The address with its query and fragment cut off, for log lines (a query may hold a token).
+std::string redactedAddress(const std::string& url);
+
+/// Installs the online services' HTTP layer as the web views' page loader (once; later calls do
+/// nothing unless a test put another loader in place).
+void installWebPageLoader();
+
+} // namespace posting

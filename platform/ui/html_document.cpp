@@ -1,0 +1,347 @@
+#include "platform/ui/html_document.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+
+namespace platform::ui {
+
+namespace {
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool isVoid(const std::string& tag) {
+    static const char* const kVoid[] = {"area",  "base", "br",   "col",   "embed",  "hr",    "img",
+                                        "input", "link", "meta", "param", "source", "track", "wbr"};
+    return std::any_of(std::begin(kVoid), std::end(kVoid), [&](const char* v) { return tag == v; });
+}
+
+bool isRawText(const std::string& tag) {
+    return tag == "script" || tag == "style" || tag == "textarea" || tag == "title";
+}
+
+std::size_t findNoCase(const std::string& text, std::string_view what, std::size_t from) {
+    const std::string needle = lower(what);
+    for (std::size_t i = from; i + needle.size() <= text.size(); ++i) {
+        std::size_t k = 0;
+        while (k < needle.size() && std::tolower(static_cast<unsigned char>(text[i + k])) == needle[k])
+            ++k;
+        if (k == needle.size())
+            return i;
+    }
+    return std::string::npos;
+}
+
+void appendUtf8(std::string& out, std::uint32_t cp) {
+    if (cp == 0 || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff))
+        cp = 0xfffd;
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xc0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3f));
+    } else if (cp < 0x10000) {
+        out += char(0xe0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3f));
+        out += char(0x80 | (cp & 0x3f));
+    } else {
+        out += char(0xf0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3f));
+        out += char(0x80 | ((cp >> 6) & 0x3f));
+        out += char(0x80 | (cp & 0x3f));
+    }
+}
+
+} // namespace
+
+std::string HtmlDocument::Element::attribute(std::string_view name) const {
+    for (const auto& [key, value] : attributes)
+        if (key == name)
+            return value;
+    return {};
+}
+
+bool HtmlDocument::Element::hasAttribute(std::string_view name) const {
+    return std::any_of(attributes.begin(), attributes.end(), [&](const auto& a) { return a.first == name; });
+}
+
+std::string decodeHtmlEntities(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '&') {
+            out += text[i];
+            continue;
+        }
+        const std::size_t semi = text.find(';', i);
+        if (semi == std::string_view::npos || semi - i > 10) {
+            out += '&';
+            continue;
+        }
+        const std::string_view name = text.substr(i + 1, semi - i - 1);
+        bool known = true;
+        if (name == "amp")
+            out += '&';
+        else if (name == "lt")
+            out += '<';
+        else if (name == "gt")
+            out += '>';
+        else if (name == "quot")
+            out += '"';
+        else if (name == "apos")
+            out += '\'';
+        else if (name == "nbsp")
+            out += ' ';
+        else if (name.size() > 1 && name[0] == '#') {
+            std::uint32_t cp = 0;
+            const bool hex = name[1] == 'x' || name[1] == 'X';
+            const std::string_view digits = name.substr(hex ? 2 : 1);
+            known = !digits.empty();
+            for (char c : digits) {
+                const int v = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                              : hex && std::isxdigit(static_cast<unsigned char>(c))
+                                  ? std::tolower(static_cast<unsigned char>(c)) - 'a' + 10
+                                  : -1;
+                if (v < 0 || cp > 0x10ffff) {
+                    known = false;
+                    break;
+                }
+                cp = cp * (hex ? 16 : 10) + std::uint32_t(v);
+            }
+            if (known)
+                appendUtf8(out, cp);
+        } else {
+            known = false;
+        }
+        if (!known) {
+            out += '&';
+            continue;
+        }
+        i = semi;
+    }
+    return out;
+}
+
+std::string collapseWhiteSpace(std::string_view text) {
+    std::string out;
+    bool space = false;
+    for (char c : text) {
+        if (isSpace(c)) {
+            space = !out.empty();
+            continue;
+        }
+        if (space)
+            out += ' ';
+        space = false;
+        out += c;
+    }
+    return out;
+}
+
+HtmlDocument HtmlDocument::parse(std::string html) {
+    HtmlDocument doc;
+    if (html.size() > kMaxSourceBytes)
+        html.resize(kMaxSourceBytes);
+    doc.m_source = std::move(html);
+    const std::string& s = doc.m_source;
+    std::vector<int> open;
+    auto closeTo = [&](std::size_t depth, std::size_t at) {
+        while (open.size() > depth) {
+            doc.m_elements[std::size_t(open.back())].innerEnd = at;
+            open.pop_back();
+        }
+    };
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const std::size_t lt = s.find('<', i);
+        if (lt == std::string::npos)
+            break;
+        if (s.compare(lt, 4, "<!--") == 0) {
+            const std::size_t end = s.find("-->", lt + 4);
+            i = end == std::string::npos ? s.size() : end + 3;
+            continue;
+        }
+        if (lt + 1 < s.size() && (s[lt + 1] == '!' || s[lt + 1] == '?')) {
+            const std::size_t end = s.find('>', lt);
+            i = end == std::string::npos ? s.size() : end + 1;
+            continue;
+        }
+        const bool closing = lt + 1 < s.size() && s[lt + 1] == '/';
+        std::size_t p = lt + (closing ? 2 : 1);
+        const std::size_t nameBegin = p;
+        while (p < s.size() && (std::isalnum(static_cast<unsigned char>(s[p])) || s[p] == '-' || s[p] == ':'))
+            ++p;
+        if (p == nameBegin) { // a lone "<" is text
+            i = lt + 1;
+            continue;
+        }
+        const std::string tag = lower(std::string_view(s).substr(nameBegin, p - nameBegin));
+        if (closing) {
+            const std::size_t end = s.find('>', p);
+            for (std::size_t d = open.size(); d-- > 0;) {
+                if (doc.m_elements[std::size_t(open[d])].tag == tag) {
+                    closeTo(d, lt);
+                    break;
+                }
+            }
+            i = end == std::string::npos ? s.size() : end + 1;
+            continue;
+        }
+        Element element;
+        element.tag = tag;
+        element.parent = open.empty() ? -1 : open.back();
+        bool selfClosing = false;
+        // Attributes up to the ">" that is not inside quotes.
+        while (p < s.size() && s[p] != '>') {
+            if (isSpace(s[p])) {
+                ++p;
+                continue;
+            }
+            if (s[p] == '/') {
+                selfClosing = true;
+                ++p;
+                continue;
+            }
+            selfClosing = false;
+            const std::size_t nb = p;
+            while (p < s.size() && !isSpace(s[p]) && s[p] != '=' && s[p] != '>' && s[p] != '/')
+                ++p;
+            std::string name = lower(std::string_view(s).substr(nb, p - nb));
+            while (p < s.size() && isSpace(s[p]))
+                ++p;
+            std::string value;
+            if (p < s.size() && s[p] == '=') {
+                ++p;
+                while (p < s.size() && isSpace(s[p]))
+                    ++p;
+                if (p < s.size() && (s[p] == '"' || s[p] == '\'')) {
+                    const char q = s[p];
+                    const std::size_t end = s.find(q, p + 1);
+                    const std::size_t stop = end == std::string::npos ? s.size() : end;
+                    value = s.substr(p + 1, stop - p - 1);
+                    p = end == std::string::npos ? s.size() : end + 1;
+                } else {
+                    const std::size_t vb = p;
+                    while (p < s.size() && !isSpace(s[p]) && s[p] != '>')
+                        ++p;
+                    value = s.substr(vb, p - vb);
+                }
+            }
+            if (!name.empty())
+                element.attributes.emplace_back(std::move(name), decodeHtmlEntities(value));
+        }
+        const std::size_t afterTag = p < s.size() ? p + 1 : s.size();
+        element.innerBegin = element.innerEnd = afterTag;
+        const int index = int(doc.m_elements.size());
+        if (element.parent >= 0)
+            doc.m_elements[std::size_t(element.parent)].children.push_back(index);
+        doc.m_elements.push_back(std::move(element));
+        i = afterTag;
+        if (selfClosing || isVoid(tag))
+            continue;
+        if (isRawText(tag)) {
+            const std::size_t end = findNoCase(s, "</" + tag, afterTag);
+            const std::size_t stop = end == std::string::npos ? s.size() : end;
+            doc.m_elements.back().innerEnd = stop;
+            const std::size_t gt = end == std::string::npos ? s.size() : s.find('>', end);
+            i = gt == std::string::npos ? s.size() : gt + 1;
+            continue;
+        }
+        open.push_back(index);
+    }
+    closeTo(0, s.size());
+    return doc;
+}
+
+const HtmlDocument::Element* HtmlDocument::elementById(std::string_view id) const {
+    for (const Element& e : m_elements)
+        for (const auto& [key, value] : e.attributes)
+            if (key == "id" && value == id)
+                return &e;
+    return nullptr;
+}
+
+std::vector<const HtmlDocument::Element*> HtmlDocument::elementsByTagName(std::string_view tag,
+                                                                          const Element* scope) const {
+    std::vector<const Element*> out;
+    const std::string wanted = lower(tag);
+    auto below = [&](const Element& e) {
+        if (scope == nullptr)
+            return true;
+        for (int p = e.parent; p >= 0; p = m_elements[std::size_t(p)].parent)
+            if (&m_elements[std::size_t(p)] == scope)
+                return true;
+        return false;
+    };
+    for (const Element& e : m_elements)
+        if (e.tag == wanted && &e != scope && below(e))
+            out.push_back(&e);
+    return out;
+}
+
+std::string HtmlDocument::innerHTML(const Element& element) const {
+    if (element.innerEnd <= element.innerBegin)
+        return {};
+    return m_source.substr(element.innerBegin, element.innerEnd - element.innerBegin);
+}
+
+std::string HtmlDocument::textContent(const Element& element) const {
+    // Skipped: the contents of scripts and styles below the element (they are raw text, markup aside).
+    std::vector<std::pair<std::size_t, std::size_t>> skipped;
+    for (const Element* e : elementsByTagName("script", &element))
+        skipped.emplace_back(e->innerBegin, e->innerEnd);
+    for (const Element* e : elementsByTagName("style", &element))
+        skipped.emplace_back(e->innerBegin, e->innerEnd);
+    std::string raw;
+    bool inTag = false;
+    for (std::size_t i = element.innerBegin; i < element.innerEnd && i < m_source.size(); ++i) {
+        bool skip = false;
+        for (const auto& [b, e] : skipped)
+            if (i >= b && i < e) {
+                i = e - 1;
+                skip = true;
+                break;
+            }
+        if (skip)
+            continue;
+        const char c = m_source[i];
+        if (c == '<') {
+            inTag = true;
+            raw += ' ';
+        } else if (c == '>' && inTag) {
+            inTag = false;
+        } else if (!inTag) {
+            raw += c;
+        }
+    }
+    return collapseWhiteSpace(decodeHtmlEntities(raw));
+}
+
+std::string HtmlDocument::title() const {
+    for (const Element& e : m_elements)
+        if (e.tag == "title")
+            return collapseWhiteSpace(decodeHtmlEntities(innerHTML(e)));
+    return {};
+}
+
+std::string HtmlDocument::bodyText() const {
+    for (const Element& e : m_elements)
+        if (e.tag == "body")
+            return textContent(e);
+    std::string all;
+    for (const Element& e : m_elements)
+        if (e.parent < 0 && e.tag != "head" && e.tag != "title" && e.tag != "script" && e.tag != "style")
+            all += textContent(e) + ' ';
+    return collapseWhiteSpace(all);
+}
+
+} // namespace platform::ui

@@ -1,0 +1,258 @@
+#include "platform/ui/web_view.h"
+
+#include "platform/ui/button.h"
+#include "platform/ui/font.h"
+#include "platform/ui/label.h"
+
+#include <cctype>
+
+namespace platform::ui {
+
+namespace {
+
+WebView::Loader& sharedLoader() {
+    static WebView::Loader loader;
+    return loader;
+}
+
+std::string encodeComponent(const std::string& text) {
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+/// `action` resolved against the page's address: absolute addresses stay, "/path" keeps the scheme and
+/// host, anything else replaces the last path segment. An empty action is the page itself.
+std::string resolve(const std::string& base, const std::string& action) {
+    if (action.empty())
+        return base;
+    if (action.find("://") != std::string::npos)
+        return action;
+    const std::size_t scheme = base.find("://");
+    if (scheme == std::string::npos)
+        return action;
+    const std::size_t pathStart = base.find('/', scheme + 3);
+    const std::string origin = pathStart == std::string::npos ? base : base.substr(0, pathStart);
+    if (action[0] == '/')
+        return origin + action;
+    std::string path = pathStart == std::string::npos ? "/" : base.substr(pathStart);
+    path = path.substr(0, path.find_first_of("?#"));
+    return origin + path.substr(0, path.rfind('/') + 1) + action;
+}
+
+} // namespace
+
+std::string formEncodeFields(const std::vector<std::pair<std::string, std::string>>& fields) {
+    std::string out;
+    for (const auto& [name, value] : fields) {
+        if (!out.empty())
+            out += '&';
+        out += encodeComponent(name) + '=' + encodeComponent(value);
+    }
+    return out;
+}
+
+void WebView::setLoader(Loader loader) {
+    sharedLoader() = std::move(loader);
+}
+
+const WebView::Loader& WebView::loader() {
+    return sharedLoader();
+}
+
+WebView::WebView(const Rect& frame) : View(frame) {
+    setBackgroundColor(Color::white());
+    setClipsToBounds(true);
+    m_title = std::make_shared<Label>();
+    m_title->setFont(Font::boldSystemFont(15));
+    m_title->setTextColor(Color(0.15f, 0.15f, 0.15f, 1));
+    m_title->setBackgroundColor(Color::clear());
+    addSubview(m_title);
+    m_text = std::make_shared<Label>();
+    m_text->setFont(Font::systemFont(14));
+    m_text->setTextColor(Color(0.2f, 0.2f, 0.2f, 1));
+    m_text->setBackgroundColor(Color::clear());
+    m_text->setNumberOfLines(0);
+    m_text->setLineBreakMode(LineBreakMode::WordWrap);
+    addSubview(m_text);
+}
+
+WebView::~WebView() = default;
+
+void WebView::loadRequest(const WebRequest& request) {
+    auto d = delegate();
+    if (d && !d->webViewShouldStartLoad(*this, request, WebNavigationType::Other))
+        return;
+    stopLoading();
+    m_request = request;
+    m_loading = true;
+    m_local = false;
+    if (d)
+        d->webViewDidStartLoad(*this);
+    const unsigned generation = *m_generation;
+    std::weak_ptr<View> weakSelf = ptr();
+    std::weak_ptr<unsigned> weakGeneration = m_generation;
+    auto done = [weakSelf, weakGeneration, generation](WebPage page) {
+        auto self = std::static_pointer_cast<WebView>(weakSelf.lock());
+        auto gen = weakGeneration.lock();
+        if (!self || !gen || *gen != generation)
+            return; // gone, stopped or replaced
+        self->m_loading = false;
+        auto del = self->delegate();
+        if (!page.ok) {
+            if (del)
+                del->webViewDidFailLoad(*self, WebError{page.errorDomain, page.errorCode, page.errorMessage});
+            return;
+        }
+        self->show(page.html);
+        if (auto after = self->delegate())
+            after->webViewDidFinishLoad(*self);
+    };
+    if (!sharedLoader()) {
+        done(WebPage{false, {}, "WebViewErrorDomain", 1, "no loader"});
+        return;
+    }
+    sharedLoader()(request, done);
+}
+
+void WebView::loadHTMLString(const std::string& html) {
+    stopLoading();
+    m_request = WebRequest();
+    m_request.url = "about:blank";
+    m_local = true;
+    show(html);
+}
+
+void WebView::stopLoading() {
+    ++*m_generation;
+    m_loading = false;
+}
+
+std::string WebView::innerHTMLOfElement(const std::string& id) const {
+    const auto* e = m_document.elementById(id);
+    return e ? m_document.innerHTML(*e) : std::string();
+}
+
+std::string WebView::innerHTMLOfFirstTagInElement(const std::string& id, const std::string& tag) const {
+    const auto* e = m_document.elementById(id);
+    if (e == nullptr)
+        return {};
+    const auto found = m_document.elementsByTagName(tag, e);
+    return found.empty() ? std::string() : m_document.innerHTML(*found.front());
+}
+
+void WebView::submitForm(const HtmlDocument::Element& form, const HtmlDocument::Element* submitter) {
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (const HtmlDocument::Element* input : m_document.elementsByTagName("input", &form)) {
+        const std::string type = input->attribute("type");
+        const std::string name = input->attribute("name");
+        if (name.empty() || type == "submit" || type == "button" || type == "image")
+            continue;
+        if ((type == "checkbox" || type == "radio") && !input->hasAttribute("checked"))
+            continue;
+        fields.emplace_back(name, input->attribute("value"));
+    }
+    if (submitter != nullptr && !submitter->attribute("name").empty())
+        fields.emplace_back(submitter->attribute("name"), submitter->attribute("value"));
+    WebRequest request;
+    request.url = resolve(m_request.url, form.attribute("action"));
+    std::string method = form.attribute("method");
+    for (char& c : method)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (method == "POST") {
+        request.method = "POST";
+        request.body = formEncodeFields(fields);
+        request.contentType = "application/x-www-form-urlencoded";
+    } else {
+        request.url = request.url.substr(0, request.url.find('?'));
+        if (!fields.empty())
+            request.url += '?' + formEncodeFields(fields);
+    }
+    auto d = delegate();
+    if (d && !d->webViewShouldStartLoad(*this, request, WebNavigationType::FormSubmitted))
+        return;
+    // Asked once: the load itself does not ask again.
+    std::weak_ptr<WebViewDelegate> saved = m_delegate;
+    m_delegate.reset();
+    loadRequest(request);
+    m_delegate = saved;
+    if (auto again = delegate(); again && m_loading)
+        again->webViewDidStartLoad(*this);
+}
+
+void WebView::show(const std::string& html) {
+    m_document = HtmlDocument::parse(html);
+    m_title->setText(m_document.title());
+    m_text->setText(m_document.bodyText());
+    for (auto& b : m_buttons)
+        b->removeFromSuperview();
+    m_buttons.clear();
+    for (const auto* form : m_document.elementsByTagName("form")) {
+        std::vector<const HtmlDocument::Element*> submitters;
+        for (const auto* input : m_document.elementsByTagName("input", form))
+            if (input->attribute("type") == "submit")
+                submitters.push_back(input);
+        for (const auto* button : m_document.elementsByTagName("button", form))
+            submitters.push_back(button);
+        const int formIndex = m_document.indexOf(*form);
+        for (const auto* submitter : submitters) {
+            const int submitterIndex = m_document.indexOf(*submitter);
+            std::string title = submitter->tag == "button" ? m_document.textContent(*submitter)
+                                                           : submitter->attribute("value");
+            auto button = std::make_shared<Button>();
+            button->setTitle(title.empty() ? "Submit" : title, ControlState::Normal);
+            button->setTitleColor(Color(0.15f, 0.15f, 0.15f, 1), ControlState::Normal);
+            button->setBackgroundColor(Color(0.88f, 0.9f, 0.93f, 1));
+            button->titleLabel()->setFont(Font::boldSystemFont(14));
+            button->addTarget(
+                this,
+                [this, formIndex, submitterIndex](Control&) {
+                    // The page may have changed since the button was made: only its own page submits.
+                    if (std::size_t(submitterIndex) < m_document.elements().size())
+                        submitForm(m_document.element(formIndex), &m_document.element(submitterIndex));
+                },
+                ControlEventTouchUpInside);
+            addSubview(button);
+            m_buttons.push_back(button);
+        }
+    }
+    setNeedsLayout();
+}
+
+void WebView::layoutSubviews() {
+    const Rect b = bounds();
+    const float inset = 12;
+    const float width = std::max(0.f, b.width() - 2 * inset);
+    float y = inset;
+    if (!m_title->text().empty()) {
+        m_title->setFrame({inset, y, width, 20});
+        y += 26;
+    } else {
+        m_title->setFrame({inset, y, width, 0});
+    }
+    const Size text =
+        m_text->font().isValid() ? m_text->font().sizeOfText(m_text->text(), {width, 0}) : Size{width, 0};
+    m_text->setFrame({inset, y, width, text.height});
+    y += text.height + 10;
+    float x = inset;
+    for (auto& button : m_buttons) {
+        const float w = 110;
+        if (x + w > b.width() - inset && x > inset) {
+            x = inset;
+            y += 40;
+        }
+        button->setFrame({x, y, w, 32});
+        x += w + 10;
+    }
+}
+
+} // namespace platform::ui

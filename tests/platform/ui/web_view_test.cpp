@@ -1,0 +1,189 @@
+// The web view stand-in: reading pages (elements by id, inner HTML, text, broken markup), loading
+// through the installed loader with its delegate's say, late answers dropped, and forms submitted as
+// their buttons would.
+
+#include "platform/ui/button.h"
+#include "platform/ui/html_document.h"
+#include "platform/ui/label.h"
+#include "platform/ui/web_view.h"
+#include "support/ui_fixture.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace platform::ui;
+
+namespace {
+
+TEST(HtmlDocumentTest, ElementLookUps) {
+    struct Case {
+        const char* name;
+        const char* html;
+        const char* id;
+        const char* inner; ///< nullptr: no such element
+    };
+    const Case cases[] = {
+        {"plain", R"(<div id="oauth_pin">1234567</div>)", "oauth_pin", "1234567"},
+        {"nested same tags", R"(<div id="a"><div>x</div>y</div><div>z</div>)", "a", "<div>x</div>y"},
+        {"single quotes and spaces", R"(<span class=pin id = 'p' >  42 </span>)", "p", "  42 "},
+        {"unquoted id", R"(<p id=n>9</p>)", "n", "9"},
+        {"unclosed element runs to the end", R"(<div id="u">open)", "u", "open"},
+        {"stray closing tag ignored", R"(<div id="s">a</span>b</div>)", "s", "a</span>b"},
+        {"comment not parsed", R"(<!-- <div id="c">no</div> --><div id="c">yes</div>)", "c", "yes"},
+        {"script kept as text", R"(<script id="j">if (a < b) { x = "</div>"; }</script>)", "j",
+         R"(if (a < b) { x = "</div>"; })"},
+        {"void element has no inner", R"(<input id="i" value="v"><b>after</b>)", "i", ""},
+        {"missing", R"(<div id="x">1</div>)", "oauth-pin", nullptr},
+        {"case of tags", R"(<DIV ID="k">K</Div>)", "k", "K"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto doc = HtmlDocument::parse(c.html);
+        const auto* e = doc.elementById(c.id);
+        if (c.inner == nullptr) {
+            EXPECT_EQ(e, nullptr);
+            continue;
+        }
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(doc.innerHTML(*e), c.inner);
+    }
+}
+
+TEST(HtmlDocumentTest, TextTagsAndEntities) {
+    const auto doc =
+        HtmlDocument::parse("<html><head><title>Hi &amp; bye</title><style>p{}</style></head><body>"
+                            "<p>One&nbsp;&lt;two&gt; &#51;&#x34;</p><script>var x = 1;</script><div "
+                            "id=\"d\"><a href=\"/x\">5</a></div>"
+                            "</body></html>");
+    EXPECT_EQ(doc.title(), "Hi & bye");
+    EXPECT_EQ(doc.bodyText(), "One <two> 34 5");
+    const auto* d = doc.elementById("d");
+    ASSERT_NE(d, nullptr);
+    const auto links = doc.elementsByTagName("a", d);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0]->attribute("href"), "/x");
+    EXPECT_EQ(doc.innerHTML(*links[0]), "5");
+    EXPECT_EQ(decodeHtmlEntities("&bogus; &#xZZ; & &#1114112;"), "&bogus; &#xZZ; & \xef\xbf\xbd");
+}
+
+WebRequest at(const char* url) {
+    WebRequest request;
+    request.url = url;
+    return request;
+}
+
+class Recorder : public WebViewDelegate {
+public:
+    bool webViewShouldStartLoad(WebView&, const WebRequest& request, WebNavigationType type) override {
+        asked.push_back(request);
+        types.push_back(type);
+        return allow;
+    }
+    void webViewDidStartLoad(WebView&) override { calls.push_back("start"); }
+    void webViewDidFinishLoad(WebView&) override { calls.push_back("finish"); }
+    void webViewDidFailLoad(WebView&, const WebError& error) override {
+        calls.push_back("fail:" + error.domain + ":" + std::to_string(error.code));
+    }
+    bool allow = true;
+    std::vector<WebRequest> asked;
+    std::vector<WebNavigationType> types;
+    std::vector<std::string> calls;
+};
+
+class WebViewTest : public ui_test::UiFixture {
+protected:
+    void SetUp() override {
+        UiFixture::SetUp();
+        WebView::setLoader([this](const WebRequest& request, std::function<void(WebPage)> done) {
+            requests.push_back(request);
+            pending.push_back(std::move(done));
+        });
+        view->setDelegate(recorder);
+    }
+    void TearDown() override {
+        WebView::setLoader({});
+        UiFixture::TearDown();
+    }
+    void answer(std::size_t index, const std::string& html) {
+        WebPage page;
+        page.ok = true;
+        page.html = html;
+        pending.at(index)(page);
+    }
+
+    std::vector<WebRequest> requests;
+    std::vector<std::function<void(WebPage)>> pending;
+    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    std::shared_ptr<WebView> view = std::make_shared<WebView>(Rect{0, 0, 400, 250});
+};
+
+TEST_F(WebViewTest, APageLoadsThroughTheLoaderAndShowsItsTitleTextAndButtons) {
+    view->loadRequest(at("http://127.0.0.1:1/page"));
+    EXPECT_TRUE(view->isLoading());
+    ASSERT_EQ(requests.size(), 1u);
+    answer(0, "<title>Sign in</title><p>Allow the game?</p><form action=\"/ok\" method=\"post\">"
+              "<input type=hidden name=t value=\"a b\"><input type=submit name=allow value=Allow>"
+              "<input type=submit name=cancel value=Cancel></form>");
+    EXPECT_FALSE(view->isLoading());
+    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"start", "finish"}));
+    EXPECT_EQ(view->textLabel()->text(), "Allow the game?");
+    ASSERT_EQ(view->formButtons().size(), 2u);
+    EXPECT_EQ(view->formButtons()[1]->currentTitle(), "Cancel");
+
+    view->formButtons()[1]->sendActionsForControlEvents(ControlEventTouchUpInside);
+    ASSERT_EQ(recorder->asked.size(), 2u);
+    EXPECT_EQ(recorder->types.back(), WebNavigationType::FormSubmitted);
+    EXPECT_EQ(recorder->asked.back().url, "http://127.0.0.1:1/ok");
+    EXPECT_EQ(recorder->asked.back().method, "POST");
+    EXPECT_EQ(recorder->asked.back().body, "t=a%20b&cancel=Cancel")
+        << "the fields and the pressed button only";
+    EXPECT_EQ(requests.size(), 2u);
+}
+
+TEST_F(WebViewTest, ARefusedRequestIsNotFetchedAndALaterLoadDropsTheEarlierAnswer) {
+    recorder->allow = false;
+    view->loadRequest(at("http://127.0.0.1:1/a"));
+    EXPECT_TRUE(requests.empty());
+    EXPECT_TRUE(recorder->calls.empty());
+
+    recorder->allow = true;
+    view->loadRequest(at("http://127.0.0.1:1/a"));
+    view->loadRequest(at("http://127.0.0.1:1/b"));
+    answer(0, "<p id=x>old</p>");
+    EXPECT_EQ(view->innerHTMLOfElement("x"), "") << "a replaced load's answer is dropped";
+    answer(1, "<p id=x>new</p>");
+    EXPECT_EQ(view->innerHTMLOfElement("x"), "new");
+
+    view->loadRequest(at("http://127.0.0.1:1/c"));
+    view->stopLoading();
+    answer(2, "<p id=x>late</p>");
+    EXPECT_EQ(view->innerHTMLOfElement("x"), "new");
+
+    view->loadRequest(at("http://127.0.0.1:1/d"));
+    WebPage failed;
+    failed.errorDomain = "NSURLErrorDomain";
+    failed.errorCode = 500;
+    pending.back()(failed);
+    EXPECT_EQ(recorder->calls.back(), "fail:NSURLErrorDomain:500");
+
+    view->loadRequest(at("http://127.0.0.1:1/e"));
+    auto done = pending.back();
+    view.reset();
+    answer(pending.size() - 1, "<p>gone</p>"); // the view is gone: nothing happens
+}
+
+TEST_F(WebViewTest, AGetFormPutsItsFieldsInTheAddressAndALocalPageIsNotFetched) {
+    view->loadHTMLString("<form action=\"search\"><input name=q value=\"r&d\"><button>Go</button></form>");
+    EXPECT_TRUE(view->showsLocalPage());
+    EXPECT_TRUE(requests.empty());
+    view->loadRequest(at("https://example.org/dir/page?x=1"));
+    answer(0, "<form action=\"search\"><input name=q value=\"r&amp;d\"><button>Go</button></form>");
+    ASSERT_EQ(view->formButtons().size(), 1u);
+    view->formButtons()[0]->sendActionsForControlEvents(ControlEventTouchUpInside);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].url, "https://example.org/dir/search?q=r%26d");
+    EXPECT_EQ(requests[1].method, "GET");
+}
+
+} // namespace
