@@ -17,8 +17,10 @@ double monotonicSeconds() {
 } // namespace
 
 RunLoop& RunLoop::main() {
-    static RunLoop loop;
-    return loop;
+    // Never destroyed: objects that outlive main() (the player data store, held for the whole run) cancel
+    // their pending calls from their destructors at exit, after a function-local loop would be gone.
+    static RunLoop* const loop = new RunLoop;
+    return *loop;
 }
 
 RunLoop::RunLoop() : m_mainThread(std::this_thread::get_id()) {}
