@@ -75,25 +75,7 @@ void RoomScoreViewController::loadView() {
     auto root = view();
     std::weak_ptr<RoomScoreViewController> weak = self();
 
-    auto background = std::make_shared<ui::ImageView>(ui::Rect(0, 0, 0, 0));
-    background->setTag(kBackgroundTag);
-    root->addSubview(background);
-    showBackgroundImage();
-
-    auto panel = SlideInView::create([weak](SlideInView& p) {
-        if (auto screen = weak.lock())
-            screen->onBackButtonClicked(p);
-    });
-    panel->setTag(kPanelTag);
-    panel->backButton()->addTarget(
-        this,
-        [weak](ui::Control&) {
-            if (auto screen = weak.lock())
-                screen->backButtonTapped();
-        },
-        ui::ControlEventTouchUpInside);
-    panel->backButton()->setHidden(m_backButtonHidden);
-    root->addSubview(panel);
+    auto panel = addBackgroundAndPanel();
 
     auto content = panel->contentView();
     const float W = visibleContentWidth(*panel);

@@ -27,6 +27,32 @@ std::shared_ptr<SlideInView> ScorePanelScreen::panel() const {
     return tagged<SlideInView>(kPanelTag);
 }
 
+std::shared_ptr<SlideInView> ScorePanelScreen::addBackgroundAndPanel() {
+    auto root = view();
+    std::weak_ptr<ScorePanelScreen> weak = std::static_pointer_cast<ScorePanelScreen>(ptr());
+
+    auto background = std::make_shared<ui::ImageView>(ui::Rect(0, 0, 0, 0));
+    background->setTag(kBackgroundTag);
+    root->addSubview(background);
+    showBackgroundImage();
+
+    auto panel = SlideInView::create([weak](SlideInView& p) {
+        if (auto screen = weak.lock())
+            screen->onBackButtonClicked(p);
+    });
+    panel->setTag(kPanelTag);
+    panel->backButton()->addTarget(
+        this,
+        [weak](ui::Control&) {
+            if (auto screen = weak.lock())
+                screen->backButtonTapped();
+        },
+        ui::ControlEventTouchUpInside);
+    panel->backButton()->setHidden(m_backButtonHidden);
+    root->addSubview(panel);
+    return panel;
+}
+
 void ScorePanelScreen::showBackgroundImage() {
     if (!isViewLoaded())
         return;

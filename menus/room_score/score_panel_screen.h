@@ -54,6 +54,9 @@ public:
 protected:
     ScorePanelScreen() = default;
 
+    /// Adds the background picture and the panel (with its back button wired) to the view; answers the
+    /// panel, for the subclass to fill.
+    std::shared_ptr<SlideInView> addBackgroundAndPanel();
     /// The panel's back button was tapped (the panel slides out by itself).
     void backButtonTapped();
     /// The picture the presenter handed over, at its size, in the background view.
