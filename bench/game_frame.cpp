@@ -3,8 +3,13 @@
 // headless on Mesa, the clock stepped by one frame period per pass. Two scenes: the shipped stress
 // level (data/bench/stress.lvl: cannons firing by themselves into a yard of crates, balls, chains and a
 // windmill) and bench/scene253.lvl (253 bodies, the scene bench/love_scene253 builds for LÖVE; run
-// bench/compare-love for the two side by side). Reported per frame: the time (glFinish included, so a
-// software renderer's work counts), GL draw calls, the items and textures of the last frame, C++
+// bench/compare-love for the two side by side). Each scene runs twice:
+// - ...Frame: frames back to back as the program draws them, one frame drawing while the next is
+//   prepared (the window keeps one frame in flight), so every frame's drawing is counted but the last
+//   one's;
+// - ...FinishedFrame: each frame finished (glFinish) before the next starts, the time from a frame's
+//   first line of game code to its last pixel.
+// Reported per frame: the time, GL draw calls, the items and textures of the last frame, C++
 // allocations (operator new, every thread), the process's peak resident memory so far (peak_MB: with
 // Mesa's software renderer about 90 MB of it is shared library code, mostly LLVM) and the peak of the
 // process's own anonymous memory (anon_MB: heap, stacks, GL buffers), sampled every 25 frames.
@@ -152,10 +157,11 @@ struct Program {
     }
 
     /// One pass of the run loop, one frame period later: the frame driver's timer draws one frame.
-    void frame() {
+    void frame(bool finish) {
         *now += zd2::g_max_framerate;
         RunLoop::main().runPass();
-        glFinish();
+        if (finish)
+            glFinish();
     }
 };
 
@@ -175,7 +181,7 @@ Program* program() {
     return ready ? g_program : nullptr;
 }
 
-void runLevel(benchmark::State& state, const std::string& path) {
+void runLevel(benchmark::State& state, const std::string& path, bool finish_each_frame) {
     Program* p = program();
     if (p == nullptr) {
         state.SkipWithError("no headless window with GL ES 1.1 framebuffers");
@@ -184,20 +190,21 @@ void runLevel(benchmark::State& state, const std::string& path) {
     p->play(path);
     // Past the intro (2.5 s of game time) and into the busy part of the level.
     for (int i = 0; i < 200; ++i)
-        p->frame();
+        p->frame(true);
     const long frames_before = p->view->frameCount();
     const unsigned long long calls_before = opengl::drawCallCount();
     const unsigned long long allocations_before = g_allocations.load();
     double anon = anonymousMegabytes();
     long n = 0;
     for (auto _ : state) {
-        p->frame();
+        p->frame(finish_each_frame);
         if (++n % 25 == 0) {
             state.PauseTiming();
             anon = std::max(anon, anonymousMegabytes());
             state.ResumeTiming();
         }
     }
+    glFinish();
     const unsigned long long allocations = g_allocations.load() - allocations_before;
     const double frames = double(p->view->frameCount() - frames_before);
     if (frames > 0) {
@@ -212,14 +219,32 @@ void runLevel(benchmark::State& state, const std::string& path) {
     state.counters["anon_MB"] = anon;
 }
 
+std::string stressLevel() {
+    return platform::resourceDir() + "/bench/stress.lvl";
+}
+
+std::string scene253() {
+    return std::string(ZD_BENCH_DIR) + "/scene253.lvl";
+}
+
 void BM_StressLevelFrame(benchmark::State& state) {
-    runLevel(state, platform::resourceDir() + "/bench/stress.lvl");
+    runLevel(state, stressLevel(), false);
 }
 BENCHMARK(BM_StressLevelFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
+void BM_StressLevelFinishedFrame(benchmark::State& state) {
+    runLevel(state, stressLevel(), true);
+}
+BENCHMARK(BM_StressLevelFinishedFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
 void BM_Scene253Frame(benchmark::State& state) {
-    runLevel(state, std::string(ZD_BENCH_DIR) + "/scene253.lvl");
+    runLevel(state, scene253(), false);
 }
 BENCHMARK(BM_Scene253Frame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_Scene253FinishedFrame(benchmark::State& state) {
+    runLevel(state, scene253(), true);
+}
+BENCHMARK(BM_Scene253FinishedFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 } // namespace

@@ -86,6 +86,7 @@ std::unique_ptr<GLContext> GLContext::create(const Options& options) {
 }
 
 GLContext::~GLContext() {
+    m_frame_fence.reset();
     if (m_context != nullptr) {
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
     }
@@ -109,6 +110,10 @@ void GLContext::makeCurrent() {
 
 void GLContext::present() {
     SDL_GL_SwapWindow(m_window);
+}
+
+void GLContext::endHeadlessFrame() {
+    m_frame_fence.endFrame();
 }
 
 int GLContext::width() const {

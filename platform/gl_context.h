@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/frame_fence.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,6 +34,8 @@ public:
     void makeCurrent();
     /// Shows the frame (swaps buffers); headless, the frame stays readable until the next draw.
     void present();
+    /// Ends a frame drawn without a window to hold frames back (headless): see FrameFence.
+    void endHeadlessFrame();
     int width() const;  ///< drawable width in pixels
     int height() const; ///< drawable height in pixels
     /// The current framebuffer as RGBA bytes, top row first.
@@ -52,6 +56,7 @@ private:
     SDL_Window* m_window = nullptr;
     void* m_context = nullptr; ///< SDL_GLContext
     bool m_owns_video = false; ///< this object initialised SDL's video subsystem
+    FrameFence m_frame_fence;  ///< reset before the context and its display go
 };
 
 } // namespace platform

@@ -6,7 +6,6 @@
 #include "platform/ui/run_loop.h"
 #include "platform/ui/view_controller.h"
 
-#include <GLES/gl.h>
 #include <SDL.h>
 
 namespace platform::ui {
@@ -199,7 +198,16 @@ void Application::display() {
     m_context->makeCurrent();
     m_compositor.render(*m_window, m_context->width(), m_context->height(), m_window->bounds().size);
     m_window->markDisplayed();
+    endFrame();
     m_context->present();
+}
+
+void Application::endFrame() {
+    // A headless window's swap does nothing: nothing would hold the frames back, and a software
+    // renderer's queued frames, with their copies of the vertex arrays, would pile up. A window's own
+    // swap keeps the frames in flight few.
+    if (m_options.headless)
+        m_context->endHeadlessFrame();
 }
 
 void Application::presentDirect(View& view) {
@@ -208,11 +216,7 @@ void Application::presentDirect(View& view) {
     m_directView = view.weak_from_this();
     if (m_window)
         m_window->markDisplayed();
-    // A headless window's swap does nothing: nothing would hold the frames back, and a software
-    // renderer's queued frames, with their copies of the vertex arrays, would pile up. A window's own
-    // swap keeps the frames in flight few.
-    if (m_options.headless)
-        glFinish();
+    endFrame();
     m_context->present();
 }
 

@@ -76,6 +76,8 @@ public:
 
 private:
     void handle(const void* sdlEvent);
+    /// Before a swap: headless, waits for the frame before this one (one frame drawing at a time).
+    void endFrame();
 
     std::shared_ptr<ApplicationDelegate> m_delegate;
     Options m_options;
