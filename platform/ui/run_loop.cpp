@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace platform::ui {
 
@@ -110,20 +111,15 @@ void RunLoop::runPosted() {
 void RunLoop::runDue() {
     const double t = now();
     // Timers and performs fire in due order; anything scheduled during this pass waits for the next.
-    struct Item {
-        double due;
-        std::uint64_t order;
-        std::shared_ptr<Timer> timer;
-        bool perform;
-    };
-    std::vector<Item> due;
+    std::vector<DueItem> due = std::exchange(m_dueScratch, {});
+    due.clear();
     for (auto& timer : m_timers)
         if (timer->m_valid && timer->m_order < m_passStartOrder && timer->m_fire <= t)
             due.push_back({timer->m_fire, timer->m_order, timer, false});
     for (auto& p : m_performs)
         if (p.order < m_passStartOrder && p.due <= t)
             due.push_back({p.due, p.order, nullptr, true});
-    std::sort(due.begin(), due.end(), [](const Item& a, const Item& b) {
+    std::sort(due.begin(), due.end(), [](const DueItem& a, const DueItem& b) {
         return a.due != b.due ? a.due < b.due : a.order < b.order;
     });
     for (auto& item : due) {
@@ -160,10 +156,13 @@ void RunLoop::runDue() {
             callback(timer);
     }
     std::erase_if(m_timers, [](const std::shared_ptr<Timer>& tm) { return !tm->m_valid; });
+    due.clear(); // lets go of the timers before the list waits for the next pass
+    m_dueScratch = std::move(due);
 }
 
 void RunLoop::runStage(Stage stage) {
-    std::vector<int> ids;
+    std::vector<int> ids = std::exchange(m_stageScratch, {});
+    ids.clear();
     for (auto& h : m_handlers)
         if (h.stage == stage)
             ids.push_back(h.id);
@@ -175,6 +174,7 @@ void RunLoop::runStage(Stage stage) {
         auto fn = it->fn;
         fn();
     }
+    m_stageScratch = std::move(ids);
 }
 
 void RunLoop::runPass() {

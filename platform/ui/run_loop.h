@@ -116,6 +116,13 @@ private:
         Stage stage;
         std::function<void()> fn;
     };
+    /// A timer or perform that is due in this pass.
+    struct DueItem {
+        double due;
+        std::uint64_t order;
+        std::shared_ptr<Timer> timer;
+        bool perform;
+    };
 
     void runPosted();
     void runDue();
@@ -133,6 +140,10 @@ private:
     std::function<void(double)> m_wait;
     std::function<void()> m_wake;
     std::function<bool()> m_frameDemand;
+    // The lists a pass builds, kept between passes so that a steady frame allocates nothing. A pass
+    // run from inside another (a modal loop) takes empty ones.
+    std::vector<DueItem> m_dueScratch;
+    std::vector<int> m_stageScratch;
 
     mutable std::mutex m_postMutex;
     std::condition_variable m_postDone;
