@@ -3,56 +3,44 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/text_view.h"
 
+#include <algorithm>
+
 namespace platform::ui {
 
 namespace {
 
 std::weak_ptr<TextField> g_firstResponder;
 
-bool isContinuation(unsigned char c) {
-    return (c & 0xc0) == 0x80;
-}
+const Color kSelectionColor(0.62f, 0.78f, 0.98f, 1);
+const Color kCaretColor(0.15f, 0.35f, 0.85f, 1);
 
-/// Byte length of the UTF-8 sequence that starts with `c` (1 for anything malformed).
-std::size_t sequenceLength(unsigned char c) {
-    if (c >= 0xf0 && c <= 0xf4)
-        return 4;
-    if (c >= 0xe0)
-        return 3;
-    if (c >= 0xc2)
-        return 2;
-    return 1;
-}
-
-/// The characters of `text` (UTF-8), without control characters and malformed sequences.
-std::vector<std::string> charactersOf(const std::string& text) {
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const std::size_t n = sequenceLength(c);
-        bool ok = (c >= 0x20 && c != 0x7f && c < 0x80) || (n > 1 && i + n <= text.size());
-        for (std::size_t k = 1; ok && k < n; ++k)
-            ok = isContinuation(static_cast<unsigned char>(text[i + k]));
-        if (ok && n == 2 && c == 0xc2 && static_cast<unsigned char>(text[i + 1]) < 0xa0)
-            ok = false; // C1 control characters
-        if (ok)
-            out.push_back(text.substr(i, n));
-        i += ok ? n : 1;
-    }
-    return out;
+/// The longest start of `text` (clean UTF-8) of at most `bytes` bytes that ends on a character
+/// boundary.
+std::string prefixWithin(const std::string& text, std::size_t bytes) {
+    if (bytes >= text.size())
+        return text;
+    std::size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80)
+        --end;
+    return text.substr(0, end);
 }
 
 } // namespace
 
 TextField::TextField(const Rect& frame) : Control(frame) {
     setBackgroundColor(Color::clear());
+    m_selection = std::make_shared<View>();
+    m_selection->setBackgroundColor(kSelectionColor);
+    m_selection->setUserInteractionEnabled(false);
+    m_selection->setHidden(true);
+    addSubview(m_selection);
     m_label = std::make_shared<Label>();
     m_label->setBackgroundColor(Color::clear());
     m_label->setFont(Font::systemFont(17));
     m_label->setUserInteractionEnabled(false);
     addSubview(m_label);
     m_caret = std::make_shared<View>();
-    m_caret->setBackgroundColor(Color(0.15f, 0.35f, 0.85f, 1));
+    m_caret->setBackgroundColor(kCaretColor);
     m_caret->setUserInteractionEnabled(false);
     m_caret->setHidden(true);
     addSubview(m_caret);
@@ -62,12 +50,13 @@ TextField::TextField(const Rect& frame) : Control(frame) {
 TextField::~TextField() = default;
 
 void TextField::setText(std::string text) {
-    m_text.clear();
-    for (const std::string& ch : charactersOf(text)) {
-        if (m_maxLength > 0 && m_text.size() + ch.size() > m_maxLength)
-            break;
-        m_text += ch;
-    }
+    std::string clean = withoutControlCharacters(text, false);
+    m_content.assign(m_maxLength > 0 ? prefixWithin(clean, m_maxLength) : std::move(clean));
+    refresh();
+}
+
+void TextField::setSelectedRange(TextRange range) {
+    m_content.select(range);
     refresh();
 }
 
@@ -93,16 +82,16 @@ void TextField::setSecureTextEntry(bool secure) {
 
 void TextField::setMaxLength(std::size_t bytes) {
     m_maxLength = bytes;
-    setText(m_text);
+    setText(text());
 }
 
 std::string TextField::displayedText() const {
-    if (m_text.empty())
+    if (text().empty())
         return m_placeholder;
     if (!m_secure)
-        return m_text;
+        return text();
     std::string bullets;
-    for (std::size_t i = 0; i < charactersOf(m_text).size(); ++i)
+    for (std::size_t i = 0; i < m_content.length(); ++i)
         bullets += "\xe2\x80\xa2";
     return bullets;
 }
@@ -137,28 +126,62 @@ std::shared_ptr<TextField> TextField::firstResponder() {
 }
 
 void TextField::insertText(const std::string& utf8) {
-    bool changed = false;
-    for (const std::string& ch : charactersOf(utf8)) {
-        if (m_maxLength > 0 && m_text.size() + ch.size() > m_maxLength)
-            break;
-        m_text += ch;
-        changed = true;
+    std::string typed = withoutControlCharacters(utf8, false);
+    const TextRange range = m_content.selection();
+    if (m_maxLength > 0) {
+        const std::string& current = text();
+        const std::size_t replaced =
+            byteOffsetOfCodePoint(current, range.end()) - byteOffsetOfCodePoint(current, range.location);
+        const std::size_t kept = current.size() - replaced;
+        typed = prefixWithin(typed, m_maxLength > kept ? m_maxLength - kept : 0);
     }
-    if (!changed)
+    // Typing that cannot go in leaves the selection alone rather than deleting it.
+    if (typed.empty())
         return;
+    m_content.replace(range, typed);
+    refresh();
+    sendActionsForControlEvents(ControlEventEditingChanged);
+}
+
+void TextField::erase(TextRange range) {
+    if (range.length == 0)
+        return;
+    m_content.replace(range, {});
     refresh();
     sendActionsForControlEvents(ControlEventEditingChanged);
 }
 
 void TextField::deleteBackward() {
-    if (m_text.empty())
-        return;
-    std::size_t end = m_text.size() - 1;
-    while (end > 0 && isContinuation(static_cast<unsigned char>(m_text[end])))
-        --end;
-    m_text.erase(end);
+    erase(m_content.backwardDeletion());
+}
+
+void TextField::deleteForward() {
+    erase(m_content.forwardDeletion());
+}
+
+void TextField::moveLeft(bool extend) {
+    m_content.moveLeft(extend);
     refresh();
-    sendActionsForControlEvents(ControlEventEditingChanged);
+}
+
+void TextField::moveRight(bool extend) {
+    m_content.moveRight(extend);
+    refresh();
+}
+
+void TextField::moveToStart(bool extend) {
+    m_content.moveToStart(extend);
+    refresh();
+}
+
+void TextField::moveToEnd(bool extend) {
+    m_content.moveToEnd(extend);
+    refresh();
+}
+
+void TextField::selectAll() {
+    m_content.selectAll();
+    refresh();
 }
 
 void TextField::returnKeyPressed() {
@@ -180,19 +203,34 @@ void TextField::didMoveToWindow() {
 
 void TextField::refresh() {
     m_label->setText(displayedText());
-    m_label->setTextColor(m_text.empty() ? Color(0.55f, 0.55f, 0.55f, 1) : m_textColor);
-    m_caret->setHidden(!isFirstResponder());
+    m_label->setTextColor(text().empty() ? Color(0.55f, 0.55f, 0.55f, 1) : m_textColor);
+    const bool editing = isFirstResponder();
+    const bool selecting = m_content.selection().length > 0;
+    m_caret->setHidden(!editing || selecting);
+    m_selection->setHidden(!editing || !selecting);
     setNeedsLayout();
     setNeedsDisplay();
+}
+
+float TextField::offsetOf(std::size_t position) const {
+    if (position == 0 || text().empty() || !font().isValid())
+        return kInset;
+    const std::string shown = m_label->text();
+    return kInset + font().sizeOfLine(shown.substr(0, byteOffsetOfCodePoint(shown, position))).width;
 }
 
 void TextField::layoutSubviews() {
     const Rect b = bounds();
     m_label->setFrame({kInset, 0, std::max(0.f, b.width() - 2 * kInset), b.height()});
     const float lineHeight = font().isValid() ? font().lineHeight() : 17;
-    const float width = m_text.empty() || !font().isValid() ? 0 : font().sizeOfLine(m_label->text()).width;
-    const float x = std::min(kInset + width + 1, b.width() - kInset);
-    m_caret->setFrame({x, (b.height() - lineHeight) / 2, 2, lineHeight});
+    const float top = (b.height() - lineHeight) / 2;
+    const float right = b.width() - kInset;
+    const TextRange selection = m_content.selection();
+    const float x = std::min(offsetOf(selection.location) + 1, right);
+    m_caret->setFrame({x, top, 2, lineHeight});
+    const float from = std::min(offsetOf(selection.location), right);
+    const float to = std::min(offsetOf(selection.end()), right);
+    m_selection->setFrame({from, top, to - from, lineHeight});
 }
 
 void TextField::drawRect(Canvas& canvas, const Rect&) {
@@ -203,7 +241,7 @@ void TextField::drawRect(Canvas& canvas, const Rect&) {
     canvas.fillPath();
     canvas.beginPath();
     canvas.addRoundedRect({0.5f, 0.5f, b.width() - 1, b.height() - 1}, 6);
-    canvas.setStrokeColor(isFirstResponder() ? Color(0.15f, 0.35f, 0.85f, 1) : Color(0.45f, 0.45f, 0.45f, 1));
+    canvas.setStrokeColor(isFirstResponder() ? kCaretColor : Color(0.45f, 0.45f, 0.45f, 1));
     canvas.setLineWidth(isFirstResponder() ? 2 : 1);
     canvas.strokePath();
 }

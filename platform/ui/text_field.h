@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/control.h"
+#include "platform/ui/editable_text.h"
 #include "platform/ui/font.h"
 #include "platform/ui/label.h"
 
@@ -10,18 +11,23 @@
 namespace platform::ui {
 
 /// A one-line editable text. A tap gives it the keyboard (it becomes the first responder: the one
-/// field that the window's typed text and editing keys go to); the caret stays at the end. Sends
-/// EditingDidBegin and EditingDidEnd when it gains and loses the keyboard, EditingChanged after every
-/// change typed, and EditingDidEndOnExit when the return key ends editing. Control characters are
-/// never inserted; a secure field shows a bullet per character.
+/// field that the window's typed text and editing keys go to). Typing replaces the selection at the
+/// caret; the caret keys move the caret and, with shift, select (by code points, as the text view
+/// does). Sends EditingDidBegin and EditingDidEnd when it gains and loses the keyboard,
+/// EditingChanged after every change typed or deleted, and EditingDidEndOnExit when the return key
+/// ends editing. Control characters are never inserted; a secure field shows a bullet per character.
 class TextField : public Control {
 public:
     explicit TextField(const Rect& frame = {});
     ~TextField() override;
 
-    const std::string& text() const { return m_text; }
-    /// Replaces the text (cut to the maximum length at a character boundary); sends no event.
+    const std::string& text() const { return m_content.text(); }
+    /// Replaces the text (cut to the maximum length at a character boundary); the caret goes to the
+    /// end. Sends no event.
     void setText(std::string text);
+    TextRange selectedRange() const { return m_content.selection(); }
+    /// Clamped to the text.
+    void setSelectedRange(TextRange range);
     const std::string& placeholder() const { return m_placeholder; }
     void setPlaceholder(std::string placeholder);
     void setFont(const Font& font);
@@ -42,10 +48,19 @@ public:
     /// The field that has the keyboard, or null.
     static std::shared_ptr<TextField> firstResponder();
 
-    /// Typed text: appended without its control characters, as far as the maximum length allows.
+    /// Typed text: replaces the selection, without its control characters, as far as the maximum
+    /// length allows (a character that does not fit is left out whole).
     void insertText(const std::string& utf8);
-    /// Removes the last character.
+    /// Removes the selection, or the character before the caret.
     void deleteBackward();
+    /// Removes the selection, or the character after the caret.
+    void deleteForward();
+    /// Caret movement; with `extend` the selection grows or shrinks from its anchor.
+    void moveLeft(bool extend = false);
+    void moveRight(bool extend = false);
+    void moveToStart(bool extend = false);
+    void moveToEnd(bool extend = false);
+    void selectAll();
     /// The return key: EditingDidEndOnExit, then the field gives up the keyboard.
     void returnKeyPressed();
 
@@ -58,12 +73,17 @@ public:
 
 private:
     void refresh();
+    /// Removes `range` when it holds anything: EditingChanged.
+    void erase(TextRange range);
+    /// Points from the field's left edge to the displayed text's code point `position`.
+    float offsetOf(std::size_t position) const;
 
-    std::string m_text;
+    EditableText m_content;
     std::string m_placeholder;
     bool m_secure = false;
     std::size_t m_maxLength = 0;
     Color m_textColor = Color::black();
+    std::shared_ptr<View> m_selection; ///< the highlight behind the selected text
     std::shared_ptr<Label> m_label;
     std::shared_ptr<View> m_caret;
 };

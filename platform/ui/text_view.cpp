@@ -16,45 +16,7 @@ bool isContinuation(unsigned char c) {
     return (c & 0xc0) == 0x80;
 }
 
-/// `text` without control characters (the line break stays) and without malformed sequences.
-std::string cleaned(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const std::size_t n = c >= 0xf0 && c <= 0xf4 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 ? 2 : 1;
-        bool ok = (c >= 0x20 && c != 0x7f && c < 0x80) || c == '\n' || (n > 1 && i + n <= text.size());
-        for (std::size_t k = 1; ok && k < n; ++k)
-            ok = isContinuation(static_cast<unsigned char>(text[i + k]));
-        if (ok && n == 2 && c == 0xc2 && static_cast<unsigned char>(text[i + 1]) < 0xa0)
-            ok = false;
-        if (ok)
-            out += text.substr(i, n);
-        i += ok ? n : 1;
-    }
-    return out;
-}
-
 } // namespace
-
-std::size_t codePointCount(const std::string& utf8) {
-    std::size_t n = 0;
-    for (unsigned char c : utf8)
-        if (!isContinuation(c))
-            ++n;
-    return n;
-}
-
-std::size_t byteOffsetOfCodePoint(const std::string& utf8, std::size_t index) {
-    std::size_t seen = 0;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        if (isContinuation(static_cast<unsigned char>(utf8[i])))
-            continue;
-        if (seen == index)
-            return i;
-        ++seen;
-    }
-    return utf8.size();
-}
 
 TextView::TextView(const Rect& frame) : View(frame), m_font(Font::systemFont(17)) {
     setBackgroundColor(Color::white());
@@ -63,23 +25,16 @@ TextView::TextView(const Rect& frame) : View(frame), m_font(Font::systemFont(17)
 TextView::~TextView() = default;
 
 void TextView::setText(std::string text) {
-    m_text = cleaned(text);
-    const std::size_t n = length();
-    m_selection = {n, 0};
-    m_anchor = n;
+    m_content.assign(withoutControlCharacters(text, true));
     setNeedsDisplay();
 }
 
 std::size_t TextView::length() const {
-    return codePointCount(m_text);
+    return m_content.length();
 }
 
 void TextView::setSelectedRange(TextRange range) {
-    const std::size_t n = length();
-    range.location = std::min(range.location, n);
-    range.length = std::min(range.length, n - range.location);
-    m_selection = range;
-    m_anchor = range.location;
+    m_content.select(range);
     setNeedsDisplay();
 }
 
@@ -94,22 +49,14 @@ void TextView::setTextColor(const Color& color) {
 }
 
 bool TextView::replace(TextRange range, const std::string& replacement) {
-    if (!m_editable)
+    if (!m_editable || !m_content.contains(range))
         return false;
-    const std::size_t n = length();
-    if (range.location > n || range.length > n - range.location)
-        return false;
-    const std::string text = cleaned(replacement);
+    const std::string text = withoutControlCharacters(replacement, true);
     if (text.empty() && !replacement.empty())
         return false; // nothing but control characters
     if (auto d = delegate(); d && !d->textViewShouldChangeTextInRange(*this, range, text))
         return false;
-    const std::size_t begin = byteOffsetOfCodePoint(m_text, range.location);
-    const std::size_t end = byteOffsetOfCodePoint(m_text, range.end());
-    m_text.replace(begin, end - begin, text);
-    const std::size_t caret = range.location + codePointCount(text);
-    m_selection = {caret, 0};
-    m_anchor = caret;
+    m_content.replace(range, text);
     setNeedsDisplay();
     if (auto d = delegate())
         d->textViewDidChange(*this);
@@ -117,62 +64,41 @@ bool TextView::replace(TextRange range, const std::string& replacement) {
 }
 
 bool TextView::insertText(const std::string& utf8) {
-    return replace(m_selection, utf8);
+    return replace(m_content.selection(), utf8);
 }
 
 bool TextView::deleteBackward() {
-    if (m_selection.length > 0)
-        return replace(m_selection, {});
-    if (m_selection.location == 0)
-        return false;
-    return replace({m_selection.location - 1, 1}, {});
+    const TextRange range = m_content.backwardDeletion();
+    return range.length > 0 && replace(range, {});
 }
 
 bool TextView::deleteForward() {
-    if (m_selection.length > 0)
-        return replace(m_selection, {});
-    if (m_selection.location >= length())
-        return false;
-    return replace({m_selection.location, 1}, {});
-}
-
-void TextView::moveCaret(std::size_t to, bool extend) {
-    to = std::min(to, length());
-    if (extend) {
-        m_selection = to < m_anchor ? TextRange{to, m_anchor - to} : TextRange{m_anchor, to - m_anchor};
-    } else {
-        m_selection = {to, 0};
-        m_anchor = to;
-    }
-    setNeedsDisplay();
+    const TextRange range = m_content.forwardDeletion();
+    return range.length > 0 && replace(range, {});
 }
 
 void TextView::moveLeft(bool extend) {
-    // The moving end of a selection is the one away from the anchor.
-    const std::size_t head = m_selection.location == m_anchor ? m_selection.end() : m_selection.location;
-    if (!extend && m_selection.length > 0)
-        return moveCaret(m_selection.location, false);
-    moveCaret(head > 0 ? head - 1 : 0, extend);
+    m_content.moveLeft(extend);
+    setNeedsDisplay();
 }
 
 void TextView::moveRight(bool extend) {
-    const std::size_t head = m_selection.location == m_anchor ? m_selection.end() : m_selection.location;
-    if (!extend && m_selection.length > 0)
-        return moveCaret(m_selection.end(), false);
-    moveCaret(head + 1, extend);
+    m_content.moveRight(extend);
+    setNeedsDisplay();
 }
 
 void TextView::moveToStart(bool extend) {
-    moveCaret(0, extend);
+    m_content.moveToStart(extend);
+    setNeedsDisplay();
 }
 
 void TextView::moveToEnd(bool extend) {
-    moveCaret(length(), extend);
+    m_content.moveToEnd(extend);
+    setNeedsDisplay();
 }
 
 void TextView::selectAll() {
-    m_anchor = 0;
-    m_selection = {0, length()};
+    m_content.selectAll();
     setNeedsDisplay();
 }
 
@@ -224,6 +150,8 @@ void TextView::drawRect(Canvas& canvas, const Rect& rect) {
     View::drawRect(canvas, rect);
     if (!m_font.isValid())
         return;
+    const std::string& text = m_content.text();
+    const TextRange selection = m_content.selection();
     const Rect b = bounds();
     const float width = std::max(0.f, b.width() - 2 * kInset);
     const float lineHeight = m_font.lineHeight();
@@ -236,10 +164,10 @@ void TextView::drawRect(Canvas& canvas, const Rect& rect) {
     std::vector<Line> lines;
     std::size_t index = 0;
     std::size_t start = 0;
-    while (start <= m_text.size()) {
-        const std::size_t nl = m_text.find('\n', start);
+    while (start <= text.size()) {
+        const std::size_t nl = text.find('\n', start);
         const std::string paragraph =
-            m_text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+            text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
         std::size_t used = 0; // bytes of the paragraph placed on lines so far
         do {
             std::string rest = paragraph.substr(used);
@@ -282,10 +210,10 @@ void TextView::drawRect(Canvas& canvas, const Rect& rect) {
             lines[line].text.substr(0, byteOffsetOfCodePoint(lines[line].text, inLine));
         return Point{kInset + m_font.sizeOfLine(prefix).width, kInset + float(line) * lineHeight};
     };
-    if (isFirstResponder() && m_selection.length > 0) {
+    if (isFirstResponder() && selection.length > 0) {
         canvas.setFillColor(Color(0.62f, 0.78f, 0.98f, 1));
-        const Point a = pointOf(m_selection.location);
-        const Point z = pointOf(m_selection.end());
+        const Point a = pointOf(selection.location);
+        const Point z = pointOf(selection.end());
         for (float y = a.y; y <= z.y + 0.5f; y += lineHeight) {
             const float x0 = y == a.y ? a.x : kInset;
             const float x1 = y + 0.5f >= z.y ? z.x : kInset + width;
@@ -295,8 +223,8 @@ void TextView::drawRect(Canvas& canvas, const Rect& rect) {
     for (std::size_t i = 0; i < lines.size(); ++i)
         canvas.drawText(lines[i].text, {kInset, kInset + float(i) * lineHeight, width + 4, lineHeight},
                         m_font, m_textColor, TextAlignment::Left, LineBreakMode::Clip);
-    if (isFirstResponder() && m_selection.length == 0) {
-        const Point caret = pointOf(m_selection.location);
+    if (isFirstResponder() && selection.length == 0) {
+        const Point caret = pointOf(selection.location);
         canvas.setFillColor(Color(0.15f, 0.35f, 0.85f, 1));
         canvas.fillRect({caret.x, caret.y, 2, lineHeight});
     }

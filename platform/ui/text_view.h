@@ -6,6 +6,7 @@
 // the keyboard notices go out (the dialogs over it make room).
 
 #include "platform/ui/color.h"
+#include "platform/ui/editable_text.h"
 #include "platform/ui/font.h"
 #include "platform/ui/view.h"
 
@@ -20,13 +21,6 @@ class TextView;
 /// Posted when a text view takes the keyboard and when it gives it up.
 inline constexpr const char* kKeyboardWillShowNotification = "UIKeyboardWillShowNotification";
 inline constexpr const char* kKeyboardWillHideNotification = "UIKeyboardWillHideNotification";
-
-struct TextRange {
-    std::size_t location = 0;
-    std::size_t length = 0;
-    std::size_t end() const { return location + length; }
-    bool operator==(const TextRange&) const = default;
-};
 
 class TextViewDelegate {
 public:
@@ -48,13 +42,13 @@ public:
 
     void setDelegate(std::weak_ptr<TextViewDelegate> delegate) { m_delegate = std::move(delegate); }
 
-    const std::string& text() const { return m_text; }
+    const std::string& text() const { return m_content.text(); }
     /// Replaces the text without asking the delegate; the caret goes to the end.
     void setText(std::string text);
     /// Code points of the text.
     std::size_t length() const;
 
-    TextRange selectedRange() const { return m_selection; }
+    TextRange selectedRange() const { return m_content.selection(); }
     /// Clamped to the text.
     void setSelectedRange(TextRange range);
 
@@ -95,20 +89,12 @@ public:
 
 private:
     std::shared_ptr<TextViewDelegate> delegate() const { return m_delegate.lock(); }
-    void moveCaret(std::size_t to, bool extend);
 
     std::weak_ptr<TextViewDelegate> m_delegate;
-    std::string m_text;
-    TextRange m_selection;
-    std::size_t m_anchor = 0;
+    EditableText m_content;
     bool m_editable = true;
     Font m_font;
     Color m_textColor = Color(0.2f, 0.2f, 0.2f, 1);
 };
-
-/// Code points of UTF-8 text (a malformed byte counts as one).
-std::size_t codePointCount(const std::string& utf8);
-/// Byte offset of code point `index` (the text's size when past its end).
-std::size_t byteOffsetOfCodePoint(const std::string& utf8, std::size_t index);
 
 } // namespace platform::ui

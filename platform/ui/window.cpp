@@ -274,18 +274,15 @@ void Window::keyDown(Key key, bool shift) {
     if (!field || field->window() != this)
         return;
     switch (key) {
-    case Key::Backspace:
-        field->deleteBackward();
-        break;
-    case Key::Return:
-        field->returnKeyPressed();
-        break;
+    case Key::Backspace: field->deleteBackward(); break;
+    case Key::Delete: field->deleteForward(); break;
+    case Key::Return: field->returnKeyPressed(); break;
+    case Key::Left: field->moveLeft(shift); break;
+    case Key::Right: field->moveRight(shift); break;
+    case Key::Home: field->moveToStart(shift); break;
+    case Key::End: field->moveToEnd(shift); break;
     case Key::Escape:
-    case Key::Tab:
-        field->resignFirstResponder();
-        break;
-    default:
-        break;
+    case Key::Tab: field->resignFirstResponder(); break;
     }
 }
 

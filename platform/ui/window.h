@@ -33,7 +33,7 @@ public:
     /// field that has the keyboard (`TextField::becomeFirstResponder`) when it is in this window.
     void textInput(const std::string& utf8);
     enum class Key { Backspace, Return, Escape, Tab, Delete, Left, Right, Home, End };
-    /// `shift` extends a text view's selection with the caret keys.
+    /// `shift` extends the selection of the text view or text field being edited with the caret keys.
     void keyDown(Key key, bool shift = false);
     /// The touch in progress, or null.
     std::shared_ptr<Touch> currentTouch() const { return m_touch; }

@@ -8,6 +8,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/layer.h"
 #include "platform/ui/scroll_view.h"
+#include "platform/ui/text_field.h"
 #include "platform/ui/window.h"
 #include "support/gl_fixture.h"
 #include "support/ui_fixture.h"
@@ -285,6 +286,37 @@ public:
         canvas.fillRect(Rect(0, rect.height() - 4, rect.width(), 4));
     }
 };
+
+TEST_F(RenderTest, ATextFieldShowsItsSelectionBehindTheTextAndItsCaretOnlyWithoutOne) {
+    auto window = std::make_shared<Window>();
+    auto field = std::make_shared<TextField>(Rect(0, 0, 220, 36));
+    window->addSubview(field);
+    field->setText("Selected here");
+    field->becomeFirstResponder();
+    field->setSelectedRange({0, 8});
+    field->layoutIfNeeded();
+    Compositor compositor;
+    auto image = compositor.snapshot(*field, {220, 36});
+    ASSERT_TRUE(image);
+    image->savePNG(test::testOutputPath("ui_text_field_selection.png"));
+    auto at = [&](int x, int y) { return &image->pixels()[std::size_t(y * 220 + x) * 4]; };
+    auto isHighlight = [&](int x, int y) { return at(x, y)[2] > 200 && at(x, y)[0] > 120 && at(x, y)[0] < 200; };
+    int highlighted = 0;
+    for (int x = 10; x < 60; ++x)
+        highlighted += isHighlight(x, 18) ? 1 : 0;
+    EXPECT_GT(highlighted, 10) << "the selected word sits on the highlight";
+    EXPECT_FALSE(isHighlight(200, 18)) << "no highlight past the text";
+
+    field->moveToEnd();
+    field->layoutIfNeeded();
+    image = compositor.snapshot(*field, {220, 36});
+    ASSERT_TRUE(image);
+    image->savePNG(test::testOutputPath("ui_text_field_caret.png"));
+    highlighted = 0;
+    for (int x = 10; x < 60; ++x)
+        highlighted += isHighlight(x, 18) ? 1 : 0;
+    EXPECT_EQ(highlighted, 0) << "no selection, no highlight";
+}
 
 TEST_F(RenderTest, DrawRectThatCallsItsBaseAndDrawsLater) {
     auto label = std::make_shared<Underlined>(Rect(0, 0, 100, 30));

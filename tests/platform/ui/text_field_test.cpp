@@ -68,6 +68,55 @@ TEST_F(TextFieldTest, ControlCharactersNeverGoInAndTheLengthIsCappedAtCharacterB
     EXPECT_EQ(f->text(), "ok") << "malformed bytes are dropped";
 }
 
+TEST_F(TextFieldTest, TheCaretKeysMoveAndSelectByCharactersAndTypingReplacesTheSelection) {
+    auto f = field({10, 10, 200, 36});
+    int changes = 0;
+    f->addTarget(this, [&](Control&) { ++changes; }, ControlEventEditingChanged);
+    f->setText("h\xc3\xa9llo"); // 5 characters, 6 bytes
+    tap({50, 28});
+    EXPECT_EQ(f->selectedRange(), (TextRange{5, 0})) << "the caret starts at the end";
+    for (int i = 0; i < 3; ++i)
+        window->keyDown(Window::Key::Left);
+    window->keyDown(Window::Key::Left, true);
+    EXPECT_EQ(f->selectedRange(), (TextRange{1, 1})) << "shift selects the whole \xc3\xa9";
+    window->textInput("e");
+    EXPECT_EQ(f->text(), "hello");
+    EXPECT_EQ(f->selectedRange(), (TextRange{2, 0}));
+    window->keyDown(Window::Key::Home, true);
+    window->keyDown(Window::Key::Delete);
+    EXPECT_EQ(f->text(), "llo");
+    window->keyDown(Window::Key::End);
+    window->keyDown(Window::Key::Delete); // nothing after the caret: no change
+    window->keyDown(Window::Key::Left, true);
+    window->keyDown(Window::Key::Left, true);
+    EXPECT_EQ(f->selectedRange(), (TextRange{1, 2}));
+    window->keyDown(Window::Key::Right);
+    EXPECT_EQ(f->selectedRange(), (TextRange{3, 0})) << "an arrow without shift collapses to that side";
+    window->keyDown(Window::Key::Home);
+    window->keyDown(Window::Key::Backspace); // nothing before the caret: no change
+    window->textInput(">");
+    EXPECT_EQ(f->text(), ">llo");
+    EXPECT_EQ(changes, 3);
+}
+
+TEST_F(TextFieldTest, TypingOverASelectionMayUseTheRoomItFrees) {
+    auto f = field({0, 0, 200, 36});
+    f->setMaxLength(6);
+    f->setText("abcdef");
+    f->becomeFirstResponder();
+    window->textInput("x");
+    EXPECT_EQ(f->text(), "abcdef") << "a full field takes nothing more";
+    f->setSelectedRange({1, 3});
+    window->textInput("\x01");
+    EXPECT_EQ(f->text(), "abcdef") << "nothing typable: the selection stays";
+    EXPECT_EQ(f->selectedRange(), (TextRange{1, 3}));
+    window->textInput("\xc3\xa9\xc3\xa9xyz");
+    EXPECT_EQ(f->text(), "a\xc3\xa9""ef") << "three bytes freed: one \xc3\xa9 fits, the second is left out whole";
+    EXPECT_EQ(f->selectedRange(), (TextRange{2, 0}));
+    f->setSelectedRange({0, 99});
+    EXPECT_EQ(f->selectedRange(), (TextRange{0, 4})) << "clamped to the text";
+}
+
 TEST_F(TextFieldTest, SecureFieldsShowBulletsAndEmptyFieldsThePlaceholder) {
     auto f = field({0, 0, 200, 36});
     f->setPlaceholder("Password");
