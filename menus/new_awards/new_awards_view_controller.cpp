@@ -20,28 +20,10 @@ namespace ui = platform::ui;
 namespace {
 
 constexpr const char* kHeadingImage = "img/UI/new_awards.png";
-constexpr const char* kBigButtonImage = "img/UI/menu_bigbutton.png";
 constexpr const char* kShadowBandImage = "img/UI/awards_shadowoverlay.png";
 constexpr const char* kLeftOverlayImage = "img/UI/awards_leftoverlay.png";
 constexpr const char* kRightOverlayImage = "img/UI/awards_rightoverlay.png";
-constexpr const char* kFacebookButtonImage = "img/UI/facebook_button_small.png";
-constexpr const char* kTwitterButtonImage = "img/UI/twitter_button_small.png";
-constexpr const char* kNextButtonImage = "img/UI/next_button.png";
 constexpr const char* kAwardIconFolder = "img/awards/";
-constexpr ui::EdgeInsets kBigButtonTitleInsets{15, 19, 18, 25};
-constexpr float kScreenWidth = 480;
-
-/// The part of the panel's content that shows on the screen: the board runs on past the right edge.
-float visibleContentWidth(const SlideInView& panel) {
-    return kScreenWidth - SlideInView::kBorderWidth - panel.contentView()->frame().x();
-}
-
-std::shared_ptr<ui::Button> makeButton(const ui::Rect& frame, const char* image, float fontSize) {
-    auto button = std::make_shared<ui::Button>(frame);
-    setButtonDefaultsWithBackground(*button, AssetProvider::assetProvider().imageAtPath(image),
-                                    menuFontOfSize(fontSize));
-    return button;
-}
 
 std::shared_ptr<ui::ImageView> picture(const char* path) {
     return std::make_shared<ui::ImageView>(AssetProvider::assetProvider().imageAtPath(path));
@@ -80,14 +62,6 @@ std::shared_ptr<ui::ScrollView> NewAwardsViewController::strip() const {
 
 void NewAwardsViewController::loadView() {
     ViewController::loadView();
-    auto root = view();
-    std::weak_ptr<NewAwardsViewController> weak = self();
-    const auto action = [weak](void (NewAwardsViewController::*method)()) {
-        return [weak, method](ui::Control&) {
-            if (auto screen = weak.lock())
-                (screen.get()->*method)();
-        };
-    };
 
     auto panel = addBackgroundAndPanel();
 
@@ -98,9 +72,7 @@ void NewAwardsViewController::loadView() {
     heading->setFrame(ui::Rect(W / 2 - 128, 4, 256, 55));
     content->addSubview(heading);
 
-    auto seeAll = makeButton(ui::Rect(W / 2 - 85, 260, 181, 58), kBigButtonImage, 20);
-    seeAll->setTitle(platform::localized("RC See All Awards"), ui::ControlState::Normal);
-    seeAll->setTitleEdgeInsets(kBigButtonTitleInsets);
+    auto seeAll = makeBigButton(W, 260, 20, platform::localized("RC See All Awards"));
     seeAll->addTarget(this, action(&NewAwardsViewController::seeAllAwardsClicked),
                       ui::ControlEventTouchUpInside);
     content->addSubview(seeAll);
@@ -164,26 +136,8 @@ void NewAwardsViewController::loadView() {
         description->setText(awardList().localizedDescriptionForAward(m_awards.front()));
     }
 
-    auto facebook = makeButton(ui::Rect(9, 264, 46, 42), kFacebookButtonImage, 24);
-    facebook->addTarget(this, action(&NewAwardsViewController::facebookButtonClicked),
-                        ui::ControlEventTouchUpInside);
-    content->addSubview(facebook);
-    m_facebookButton = facebook;
-
-    auto twitter = makeButton(ui::Rect(72, 264, 46, 42), kTwitterButtonImage, 24);
-    twitter->addTarget(this, action(&NewAwardsViewController::twitterButtonClicked),
-                       ui::ControlEventTouchUpInside);
-    content->addSubview(twitter);
-    m_twitterButton = twitter;
-
-    auto next = std::make_shared<ui::Button>(ui::Rect(W - 68, 260, 64, 58));
-    next->setTag(kNextButtonTag);
-    next->setBackgroundImage(AssetProvider::assetProvider().imageAtPath(kNextButtonImage),
-                             ui::ControlState::Normal);
-    enableClickSound(*next);
-    next->addTarget(this, action(&NewAwardsViewController::close), ui::ControlEventTouchUpInside);
-    next->setHidden(m_nextButtonHidden);
-    content->addSubview(next);
+    addPostingButtons(*content);
+    addNextButton(*content, W, 260);
 }
 
 void NewAwardsViewController::buildStrip(ui::ScrollView& strip) {

@@ -56,16 +56,14 @@ public:
 
     // Buttons.
     void seeAllAwardsClicked();
-    void facebookButtonClicked();
-    void twitterButtonClicked();
+    void facebookButtonClicked() override;
+    void twitterButtonClicked() override;
 
     // The views (null before the view is built).
     std::shared_ptr<platform::ui::ScrollView> strip() const;
     std::shared_ptr<platform::ui::Label> titleLabel() const { return m_title.lock(); }
     std::shared_ptr<platform::ui::Label> descriptionLabel() const { return m_description.lock(); }
     std::shared_ptr<platform::ui::Button> seeAllButton() const { return m_seeAllButton.lock(); }
-    std::shared_ptr<platform::ui::Button> facebookButton() const { return m_facebookButton.lock(); }
-    std::shared_ptr<platform::ui::Button> twitterButton() const { return m_twitterButton.lock(); }
     std::shared_ptr<platform::ui::View> stripContainer() const { return m_container.lock(); }
 
 private:
@@ -82,6 +80,4 @@ private:
     std::weak_ptr<platform::ui::Label> m_description;
     std::weak_ptr<platform::ui::View> m_container;
     std::weak_ptr<platform::ui::Button> m_seeAllButton;
-    std::weak_ptr<platform::ui::Button> m_facebookButton;
-    std::weak_ptr<platform::ui::Button> m_twitterButton;
 };

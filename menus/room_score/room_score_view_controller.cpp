@@ -8,7 +8,6 @@
 #include "platform/ui/image_view.h"
 #include "shell/kit/asset_provider.h"
 #include "shell/kit/slide_in_view.h"
-#include "shell/kit/view_utilities.h"
 
 #include <algorithm>
 
@@ -16,27 +15,9 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr const char* kBigButtonImage = "img/UI/menu_bigbutton.png";
-constexpr const char* kFacebookButtonImage = "img/UI/facebook_button_small.png";
-constexpr const char* kTwitterButtonImage = "img/UI/twitter_button_small.png";
-constexpr const char* kNextButtonImage = "img/UI/next_button.png";
-constexpr ui::EdgeInsets kBigButtonTitleInsets{15, 19, 18, 25};
-constexpr float kScreenWidth = 480;
 
 std::string cappedScore(int score) {
     return std::to_string(std::clamp(score, 0, RoomScoreViewController::kMaxShownScore));
-}
-
-/// The part of the panel's content that shows on the screen: the board runs on past the right edge.
-float visibleContentWidth(const SlideInView& panel) {
-    return kScreenWidth - SlideInView::kBorderWidth - panel.contentView()->frame().x();
-}
-
-std::shared_ptr<ui::Button> makeButton(const ui::Rect& frame, const char* image, float fontSize) {
-    auto button = std::make_shared<ui::Button>(frame);
-    setButtonDefaultsWithBackground(*button, AssetProvider::assetProvider().imageAtPath(image),
-                                    menuFontOfSize(fontSize));
-    return button;
 }
 
 } // namespace
@@ -72,8 +53,6 @@ std::shared_ptr<ScoreView> RoomScoreViewController::parScoreView() const {
 
 void RoomScoreViewController::loadView() {
     ViewController::loadView();
-    auto root = view();
-    std::weak_ptr<RoomScoreViewController> weak = self();
 
     auto panel = addBackgroundAndPanel();
 
@@ -89,13 +68,6 @@ void RoomScoreViewController::loadView() {
     content->addSubview(myScore);
     m_myScore = myScore;
 
-    const auto action = [weak](void (RoomScoreViewController::*method)()) {
-        return [weak, method](ui::Control&) {
-            if (auto screen = weak.lock())
-                (screen.get()->*method)();
-        };
-    };
-
     if (m_leaderboardIndex) {
         auto best = ScoreView::create(ui::Rect(18, 129, W - 48, 50));
         best->setTag(kBestScoreTag);
@@ -107,35 +79,16 @@ void RoomScoreViewController::loadView() {
         par->setCaption(platform::localized("RC Leaderboard Par"));
         content->addSubview(par);
 
-        auto leaderboard = makeButton(ui::Rect(W / 2 - 85, 257, 181, 58), kBigButtonImage, 24);
-        leaderboard->setTitle(platform::localized("RC Leaderboard"), ui::ControlState::Normal);
-        leaderboard->setTitleEdgeInsets(kBigButtonTitleInsets);
+        auto leaderboard = makeBigButton(W, 257, 24, platform::localized("RC Leaderboard"));
         leaderboard->addTarget(this, action(&RoomScoreViewController::leaderboardButtonClicked),
                                ui::ControlEventTouchUpInside);
         content->addSubview(leaderboard);
         m_leaderboardButton = leaderboard;
 
-        auto facebook = makeButton(ui::Rect(9, 264, 46, 42), kFacebookButtonImage, 24);
-        facebook->addTarget(this, action(&RoomScoreViewController::facebookButtonClicked),
-                            ui::ControlEventTouchUpInside);
-        content->addSubview(facebook);
-        m_facebookButton = facebook;
-
-        auto twitter = makeButton(ui::Rect(72, 264, 46, 42), kTwitterButtonImage, 24);
-        twitter->addTarget(this, action(&RoomScoreViewController::twitterButtonClicked),
-                           ui::ControlEventTouchUpInside);
-        content->addSubview(twitter);
-        m_twitterButton = twitter;
+        addPostingButtons(*content);
     }
 
-    auto next = std::make_shared<ui::Button>(ui::Rect(W - 68, 258, 64, 58));
-    next->setTag(kNextButtonTag);
-    next->setBackgroundImage(AssetProvider::assetProvider().imageAtPath(kNextButtonImage),
-                             ui::ControlState::Normal);
-    enableClickSound(*next);
-    next->addTarget(this, action(&RoomScoreViewController::close), ui::ControlEventTouchUpInside);
-    next->setHidden(m_nextButtonHidden);
-    content->addSubview(next);
+    addNextButton(*content, W, 258);
 
     fillScores();
 }

@@ -50,8 +50,8 @@ public:
 
     // Buttons.
     void leaderboardButtonClicked();
-    void facebookButtonClicked();
-    void twitterButtonClicked();
+    void facebookButtonClicked() override;
+    void twitterButtonClicked() override;
 
     // The views, for the program's tests and tools (null before the view is built or when the room has
     // no leaderboard).
@@ -59,8 +59,6 @@ public:
     std::shared_ptr<ScoreView> bestScoreView() const;
     std::shared_ptr<ScoreView> parScoreView() const;
     std::shared_ptr<platform::ui::Button> leaderboardButton() const { return m_leaderboardButton.lock(); }
-    std::shared_ptr<platform::ui::Button> facebookButton() const { return m_facebookButton.lock(); }
-    std::shared_ptr<platform::ui::Button> twitterButton() const { return m_twitterButton.lock(); }
 
 private:
     std::shared_ptr<RoomScoreViewController> self();
@@ -72,6 +70,4 @@ private:
     LevelDataSource::Ptr m_levelData;
     std::weak_ptr<ScoreView> m_myScore;
     std::weak_ptr<platform::ui::Button> m_leaderboardButton;
-    std::weak_ptr<platform::ui::Button> m_facebookButton;
-    std::weak_ptr<platform::ui::Button> m_twitterButton;
 };

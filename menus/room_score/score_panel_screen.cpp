@@ -6,8 +6,22 @@
 #include "platform/ui/image_view.h"
 #include "shell/kit/asset_provider.h"
 #include "shell/kit/slide_in_view.h"
+#include "shell/kit/view_utilities.h"
 
 namespace ui = platform::ui;
+
+namespace {
+
+constexpr float kScreenWidth = 480;
+
+std::shared_ptr<ui::Button> makeButton(const ui::Rect& frame, const char* image, float fontSize) {
+    auto button = std::make_shared<ui::Button>(frame);
+    setButtonDefaultsWithBackground(*button, AssetProvider::assetProvider().imageAtPath(image),
+                                    menuFontOfSize(fontSize));
+    return button;
+}
+
+} // namespace
 
 ScorePanelScreen::~ScorePanelScreen() {
     AssetProvider::assetProvider().purgeUnusedAssetsDeferred();
@@ -51,6 +65,42 @@ std::shared_ptr<SlideInView> ScorePanelScreen::addBackgroundAndPanel() {
     panel->backButton()->setHidden(m_backButtonHidden);
     root->addSubview(panel);
     return panel;
+}
+
+float ScorePanelScreen::visibleContentWidth(const SlideInView& panel) {
+    return kScreenWidth - SlideInView::kBorderWidth - panel.contentView()->frame().x();
+}
+
+std::shared_ptr<ui::Button> ScorePanelScreen::makeBigButton(float contentWidth, float y, float fontSize,
+                                                            const std::string& title) {
+    auto button =
+        makeButton(ui::Rect(contentWidth / 2 - 85, y, 181, 58), "img/UI/menu_bigbutton.png", fontSize);
+    button->setTitle(title, ui::ControlState::Normal);
+    button->setTitleEdgeInsets(ui::EdgeInsets{15, 19, 18, 25});
+    return button;
+}
+
+void ScorePanelScreen::addPostingButtons(ui::View& content) {
+    auto facebook = makeButton(ui::Rect(9, 264, 46, 42), "img/UI/facebook_button_small.png", 24);
+    facebook->addTarget(this, action(&ScorePanelScreen::facebookButtonClicked), ui::ControlEventTouchUpInside);
+    content.addSubview(facebook);
+    m_facebookButton = facebook;
+
+    auto twitter = makeButton(ui::Rect(72, 264, 46, 42), "img/UI/twitter_button_small.png", 24);
+    twitter->addTarget(this, action(&ScorePanelScreen::twitterButtonClicked), ui::ControlEventTouchUpInside);
+    content.addSubview(twitter);
+    m_twitterButton = twitter;
+}
+
+void ScorePanelScreen::addNextButton(ui::View& content, float contentWidth, float y) {
+    auto next = std::make_shared<ui::Button>(ui::Rect(contentWidth - 68, y, 64, 58));
+    next->setTag(kNextButtonTag);
+    next->setBackgroundImage(AssetProvider::assetProvider().imageAtPath("img/UI/next_button.png"),
+                             ui::ControlState::Normal);
+    enableClickSound(*next);
+    next->addTarget(this, action(&ScorePanelScreen::close), ui::ControlEventTouchUpInside);
+    next->setHidden(m_nextButtonHidden);
+    content.addSubview(next);
 }
 
 void ScorePanelScreen::showBackgroundImage() {

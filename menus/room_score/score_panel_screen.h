@@ -5,8 +5,10 @@
 
 #include "menus/progression/game_transition_view_controller.h"
 #include "online/plus_aware_view_controller.h"
+#include "platform/ui/control.h"
 
 #include <memory>
+#include <string>
 
 namespace platform::ui {
 class Button;
@@ -48,8 +50,15 @@ public:
     /// The moment of leaving: the corner button goes, the exit sound plays.
     void handleOnBack();
 
+    /// The posting buttons: the subclass posts what it shows.
+    virtual void facebookButtonClicked() = 0;
+    virtual void twitterButtonClicked() = 0;
+
     std::shared_ptr<platform::ui::Button> nextButton() const;
     std::shared_ptr<SlideInView> panel() const;
+    /// Null before the view is built, and on a screen without posting buttons.
+    std::shared_ptr<platform::ui::Button> facebookButton() const { return m_facebookButton.lock(); }
+    std::shared_ptr<platform::ui::Button> twitterButton() const { return m_twitterButton.lock(); }
 
 protected:
     ScorePanelScreen() = default;
@@ -57,6 +66,24 @@ protected:
     /// Adds the background picture and the panel (with its back button wired) to the view; answers the
     /// panel, for the subclass to fill.
     std::shared_ptr<SlideInView> addBackgroundAndPanel();
+    /// The width of the panel's content that shows on the screen: the board runs on past the right
+    /// edge.
+    static float visibleContentWidth(const SlideInView& panel);
+    /// A wide menu button with a title, centred in a content of the given visible width.
+    static std::shared_ptr<platform::ui::Button> makeBigButton(float contentWidth, float y, float fontSize,
+                                                               const std::string& title);
+    /// The Facebook and Twitter buttons at the bottom left of the panel's content.
+    void addPostingButtons(platform::ui::View& content);
+    /// The next button (tagged, hidden as set) at the bottom right of a content of the given width.
+    void addNextButton(platform::ui::View& content, float contentWidth, float y);
+    /// A method of the screen as a button action; the action does not keep the screen alive.
+    template <class Screen> platform::ui::Control::Action action(void (Screen::*method)()) {
+        std::weak_ptr<Screen> weak = std::static_pointer_cast<Screen>(ptr());
+        return [weak, method](platform::ui::Control&) {
+            if (auto screen = weak.lock())
+                (screen.get()->*method)();
+        };
+    }
     /// The panel's back button was tapped (the panel slides out by itself).
     void backButtonTapped();
     /// The picture the presenter handed over, at its size, in the background view.
@@ -72,4 +99,6 @@ protected:
 
 private:
     bool m_finished = false; ///< the transition delegate has been told
+    std::weak_ptr<platform::ui::Button> m_facebookButton;
+    std::weak_ptr<platform::ui::Button> m_twitterButton;
 };
