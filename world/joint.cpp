@@ -65,6 +65,25 @@ Vector2<float> textureFrameSize(const opengl::Texture* texture, Vector2<float> f
     return {static_cast<float>(size.x), static_cast<float>(size.y)};
 }
 
+void releaseJointSprite(opengl::Texture*& sprite) {
+    if (sprite)
+        opengl::TextureMgr::releaseTexture(sprite);
+    sprite = nullptr;
+}
+
+void applyJointSprite(std::string& name, opengl::Texture*& sprite, Vector2<float>& size) {
+    releaseJointSprite(sprite);
+    if (name.empty())
+        return;
+    sprite = opengl::TextureMgr::getTexture("img/" + name, true);
+    if (sprite) {
+        size = textureFrameSize(sprite, kJointSpriteFallback);
+    } else {
+        size = textureFrameSize(getJointBaseTexture(), kJointSpriteFallback);
+        name.clear();
+    }
+}
+
 Joint::Joint() : Joint(NO_JOINT, &PropertyTableOfType<Joint>::table) {}
 
 Joint::Joint(JointType type, const PropertyTable* properties)

@@ -13,6 +13,7 @@
 #include "world/object.h"
 
 #include <ode/ode.h>
+#include <string>
 
 namespace evt {
 class AutoSwitch;
@@ -38,6 +39,12 @@ opengl::Texture* getJointTexture();
 /// Pixels of one frame of the texture's object (its image size when it has no frame size); the
 /// fallback when there is no texture, so that sizes never reach zero through a missing image.
 Vector2<float> textureFrameSize(const opengl::Texture* texture, Vector2<float> fallback);
+/// Gives a hinge's or slider's sprite back to the texture manager; the pointer becomes null.
+void releaseJointSprite(opengl::Texture*& sprite);
+/// Puts the sprite "img/<name>" in place of the one held. An empty name leaves the joint without a
+/// sprite (and its size as it was); a name that does not load is cleared and the size falls back to
+/// the base marker's.
+void applyJointSprite(std::string& name, opengl::Texture*& sprite, Vector2<float>& size);
 
 class Joint : public Object {
 public:

@@ -35,26 +35,11 @@ HingeJoint::HingeJoint(const HingeJoint& other)
 }
 
 HingeJoint::~HingeJoint() {
-    releaseTexture();
-}
-
-void HingeJoint::releaseTexture() {
-    if (m_loaded_texture)
-        opengl::TextureMgr::releaseTexture(m_loaded_texture);
-    m_loaded_texture = nullptr;
+    releaseJointSprite(m_loaded_texture);
 }
 
 void HingeJoint::applyTexture() {
-    releaseTexture();
-    if (m_texture.empty())
-        return;
-    m_loaded_texture = opengl::TextureMgr::getTexture("img/" + m_texture, true);
-    if (m_loaded_texture) {
-        m_size = textureFrameSize(m_loaded_texture, kJointSpriteFallback);
-    } else {
-        m_size = textureFrameSize(getJointBaseTexture(), kJointSpriteFallback);
-        m_texture.clear();
-    }
+    applyJointSprite(m_texture, m_loaded_texture, m_size);
 }
 
 void HingeJoint::attachToPhysics() {

@@ -47,7 +47,6 @@ public:
 private:
     /// Makes the ODE hinge at the anchor (pixels).
     void attachAt(Vector2<float> anchor);
-    void releaseTexture();
 };
 
 /// Degrees of a rotation limit.

@@ -52,29 +52,14 @@ SliderJoint::SliderJoint(const SliderJoint& other)
 }
 
 SliderJoint::~SliderJoint() {
-    releaseTexture();
+    releaseJointSprite(m_loaded_texture);
     if (m_motor_slider && g_ode_world)
         dJointDestroy(m_motor_slider);
     m_motor_slider = nullptr;
 }
 
-void SliderJoint::releaseTexture() {
-    if (m_loaded_texture)
-        opengl::TextureMgr::releaseTexture(m_loaded_texture);
-    m_loaded_texture = nullptr;
-}
-
 void SliderJoint::applyTexture() {
-    releaseTexture();
-    if (m_texture.empty())
-        return;
-    m_loaded_texture = opengl::TextureMgr::getTexture("img/" + m_texture, true);
-    if (m_loaded_texture) {
-        m_size = textureFrameSize(m_loaded_texture, kJointSpriteFallback);
-    } else {
-        m_size = textureFrameSize(getJointBaseTexture(), kJointSpriteFallback);
-        m_texture.clear();
-    }
+    applyJointSprite(m_texture, m_loaded_texture, m_size);
 }
 
 Vector3<float> SliderJoint::getAxis() const {

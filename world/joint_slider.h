@@ -60,7 +60,6 @@ public:
     static float springSoundVolume(float peak);
 
 private:
-    void releaseTexture();
     /// Follows the slider's motion and plays a spring sound when the motion turns back.
     void updateSpringSound();
 };
