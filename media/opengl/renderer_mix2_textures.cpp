@@ -29,6 +29,35 @@ bool units(TextureUnit*& unit0, TextureUnit*& unit1) {
     return unit0 != nullptr && unit1 != nullptr;
 }
 
+// DOT3 bump mapping with the light vector and the surface colour taken from the given sources:
+// d = dot3(normal map, light); colour = surface × d + colour texture × (1 − d); alpha = surface alpha ×
+// colour-texture alpha. GL ES 1.1 has no DOT3 alpha combine: the dot product goes to the colour only,
+// and unit 0's alpha is only kept valid.
+void dot3SetUp(TextureUnit& unit0, TextureUnit& unit1, CombineSource light, CombineSource surface) {
+    unit1.enable2D();
+    unit0.setCombineMode(COMBINE_COLOR, MODE_DOT3_RGB);
+    unit0.setCombineMode(COMBINE_ALPHA, MODE_MODULATE);
+    unit0.setCombineSource(COMBINE_BOTH, 0, SOURCE_TEXTURE, OPERAND_OWN);
+    unit0.setCombineSource(COMBINE_BOTH, 1, light, OPERAND_OWN);
+    unit1.setCombineMode(COMBINE_COLOR, MODE_INTERPOLATE);
+    unit1.setCombineSource(COMBINE_COLOR, 0, surface, OPERAND_OWN);
+    unit1.setCombineSource(COMBINE_COLOR, 1, SOURCE_TEXTURE, OPERAND_OWN);
+    unit1.setCombineSource(COMBINE_COLOR, 2, SOURCE_PREVIOUS, OPERAND_OWN);
+    unit1.setCombineMode(COMBINE_ALPHA, MODE_MODULATE);
+    unit1.setCombineSource(COMBINE_ALPHA, 0, surface, OPERAND_OWN);
+    unit1.setCombineSource(COMBINE_ALPHA, 1, SOURCE_TEXTURE, OPERAND_OWN);
+}
+
+// The normal map on unit 0, the colour texture on unit 1.
+void bindBumpTextures(const Texture* color_texture, const Texture* normal_map) {
+    TextureUnit *unit0, *unit1;
+    if (!units(unit0, unit1)) {
+        return;
+    }
+    unit0->bind(normal_map, nullptr);
+    unit1->bind(color_texture, nullptr);
+}
+
 } // namespace
 
 void RendererMix2Textures::passEnd() {
@@ -117,32 +146,13 @@ void RendererSmoothAnimatedTexture::setTexture(const Texture* texture) {
 
 void RendererBumpDOT3::passBegin() {
     TextureUnit *unit0, *unit1;
-    if (!units(unit0, unit1)) {
-        return;
+    if (units(unit0, unit1)) {
+        dot3SetUp(*unit0, *unit1, SOURCE_CONSTANT, SOURCE_PRIMARY_COLOR);
     }
-    unit1->enable2D();
-    // GL ES 1.1 has no DOT3 alpha combine: the dot product goes to the colour only. Unit 1 takes its
-    // alpha from the vertex and the colour texture, so unit 0's alpha is only kept valid.
-    unit0->setCombineMode(COMBINE_COLOR, MODE_DOT3_RGB);
-    unit0->setCombineMode(COMBINE_ALPHA, MODE_MODULATE);
-    unit0->setCombineSource(COMBINE_BOTH, 0, SOURCE_TEXTURE, OPERAND_OWN);
-    unit0->setCombineSource(COMBINE_BOTH, 1, SOURCE_CONSTANT, OPERAND_OWN);
-    unit1->setCombineMode(COMBINE_COLOR, MODE_INTERPOLATE);
-    unit1->setCombineSource(COMBINE_COLOR, 0, SOURCE_PRIMARY_COLOR, OPERAND_OWN);
-    unit1->setCombineSource(COMBINE_COLOR, 1, SOURCE_TEXTURE, OPERAND_OWN);
-    unit1->setCombineSource(COMBINE_COLOR, 2, SOURCE_PREVIOUS, OPERAND_OWN);
-    unit1->setCombineMode(COMBINE_ALPHA, MODE_MODULATE);
-    unit1->setCombineSource(COMBINE_ALPHA, 0, SOURCE_PRIMARY_COLOR, OPERAND_OWN);
-    unit1->setCombineSource(COMBINE_ALPHA, 1, SOURCE_TEXTURE, OPERAND_OWN);
 }
 
 void RendererBumpDOT3::setTextures(const Texture* color_texture, const Texture* normal_map) {
-    TextureUnit *unit0, *unit1;
-    if (!units(unit0, unit1)) {
-        return;
-    }
-    unit0->bind(normal_map, nullptr);
-    unit1->bind(color_texture, nullptr);
+    bindBumpTextures(color_texture, normal_map);
 }
 
 Vector4<float> RendererBumpDOT3::packLightVector(const Vector3<float>& light) {
@@ -167,30 +177,13 @@ void RendererBumpDOT3::setColor(const Vector4<float>& color) {
 
 void RendererBumpDOT3VertexLight::passBegin() {
     TextureUnit *unit0, *unit1;
-    if (!units(unit0, unit1)) {
-        return;
+    if (units(unit0, unit1)) {
+        dot3SetUp(*unit0, *unit1, SOURCE_PRIMARY_COLOR, SOURCE_CONSTANT);
     }
-    unit1->enable2D();
-    unit0->setCombineMode(COMBINE_COLOR, MODE_DOT3_RGB);
-    unit0->setCombineMode(COMBINE_ALPHA, MODE_MODULATE);
-    unit0->setCombineSource(COMBINE_BOTH, 0, SOURCE_TEXTURE, OPERAND_OWN);
-    unit0->setCombineSource(COMBINE_BOTH, 1, SOURCE_PRIMARY_COLOR, OPERAND_OWN);
-    unit1->setCombineMode(COMBINE_COLOR, MODE_INTERPOLATE);
-    unit1->setCombineSource(COMBINE_COLOR, 0, SOURCE_CONSTANT, OPERAND_OWN);
-    unit1->setCombineSource(COMBINE_COLOR, 1, SOURCE_TEXTURE, OPERAND_OWN);
-    unit1->setCombineSource(COMBINE_COLOR, 2, SOURCE_PREVIOUS, OPERAND_OWN);
-    unit1->setCombineMode(COMBINE_ALPHA, MODE_MODULATE);
-    unit1->setCombineSource(COMBINE_ALPHA, 0, SOURCE_CONSTANT, OPERAND_OWN);
-    unit1->setCombineSource(COMBINE_ALPHA, 1, SOURCE_TEXTURE, OPERAND_OWN);
 }
 
 void RendererBumpDOT3VertexLight::setTextures(const Texture* color_texture, const Texture* normal_map) {
-    TextureUnit *unit0, *unit1;
-    if (!units(unit0, unit1)) {
-        return;
-    }
-    unit0->bind(normal_map, nullptr);
-    unit1->bind(color_texture, nullptr);
+    bindBumpTextures(color_texture, normal_map);
 }
 
 void RendererBumpDOT3VertexLight::setSurfaceColor(const Vector4<float>& tinted) {
