@@ -2,22 +2,18 @@
 
 #include "platform/paths.h"
 #include "platform/ui/image.h"
+#include "support/command.h"
 #include "support/gl_fixture.h"
 #include "support/temp_dir.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string out;
-};
+using Result = test::CommandResult;
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -32,17 +28,7 @@ protected:
         std::string command = "XDG_DATA_HOME='" + m_data.path() + "' '" + m_program + "'";
         for (const std::string& arg : args)
             command += " '" + arg + "'";
-        command += " 2>/dev/null";
-        Result result;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe)
-            return result;
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            result.out += buffer;
-        int status = pclose(pipe);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return result;
+        return test::runCommand(command + " 2>/dev/null");
     }
 
     /// RGB of a pixel of a saved picture.

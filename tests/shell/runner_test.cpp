@@ -2,21 +2,17 @@
 
 #include "platform/paths.h"
 #include "platform/ui/image.h"
+#include "support/command.h"
 #include "support/gl_fixture.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string out;
-};
+using Result = test::CommandResult;
 
 class RunnerTest : public ::testing::Test {
 protected:
@@ -39,17 +35,7 @@ protected:
             command = "timeout -k 5 " + std::to_string(seconds) + " " + command;
         for (const std::string& arg : args)
             command += " '" + arg + "'";
-        command += " 2>/dev/null";
-        Result result;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe)
-            return result;
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            result.out += buffer;
-        int status = pclose(pipe);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return result;
+        return test::runCommand(command + " 2>/dev/null");
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "core/storage/salt.h"
 #include "platform/log.h"
 #include "store_files.h"
+#include "support/command.h"
 #include "support/temp_dir.h"
 
 #include <algorithm>
@@ -379,13 +380,9 @@ TEST(Salt, VersionOneIsTheCommittedTableAndOthersAreEmpty) {
 TEST(Salt, CommittedSourceMatchesItsGenerator) {
     const std::string source = std::getenv("ZD_SOURCE_DIR") ? std::getenv("ZD_SOURCE_DIR") : ".";
     const std::string command = "python3 '" + source + "/tools/salt/generate_salt.py' --stdout";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string generated;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-        generated.append(buffer, n);
-    ASSERT_EQ(pclose(pipe), 0) << "python3 is needed to check the salt table";
+    const test::CommandResult run = test::runCommand(command);
+    ASSERT_EQ(run.status, 0) << "python3 is needed to check the salt table";
+    const std::string& generated = run.out;
     const std::string committed = readText(source + "/core/storage/salt_v1.h") + "----\n" +
                                   readText(source + "/core/storage/salt_v1.cpp");
     EXPECT_TRUE(generated == committed) << "core/storage/salt_v1.* differ from tools/salt/generate_salt.py";
