@@ -25,21 +25,27 @@ private:
     std::shared_ptr<double> m_time = std::make_shared<double>(0.0);
 };
 
+/// Clears the toolkit's global state (run loop, animations) and puts the main run loop on `clock`.
+inline void startToolkit(const ManualClock& clock) {
+    auto& loop = platform::ui::RunLoop::main();
+    loop.reset();
+    loop.setClock(clock.function());
+    platform::ui::Animator::shared().reset();
+    platform::ui::View::setAnimationsEnabled(true);
+}
+
+/// Clears the toolkit's global state after a test.
+inline void stopToolkit() {
+    platform::ui::Animator::shared().reset();
+    platform::ui::RunLoop::main().reset();
+}
+
 /// Puts the main run loop on a manual clock starting at 0 and clears the toolkit's global state
 /// before and after each test.
 class UiFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        auto& loop = platform::ui::RunLoop::main();
-        loop.reset();
-        loop.setClock(clock.function());
-        platform::ui::Animator::shared().reset();
-        platform::ui::View::setAnimationsEnabled(true);
-    }
-    void TearDown() override {
-        platform::ui::Animator::shared().reset();
-        platform::ui::RunLoop::main().reset();
-    }
+    void SetUp() override { startToolkit(clock); }
+    void TearDown() override { stopToolkit(); }
     /// Advances the clock by `dt` seconds and runs one pass of the main run loop.
     void step(double dt = 0) {
         clock.advance(dt);

@@ -6,8 +6,7 @@
 #include "platform/ui/animator.h"
 #include "platform/ui/compositor.h"
 #include "platform/ui/run_loop.h"
-#include "support/gl_fixture.h"
-#include "support/ui_fixture.h"
+#include "support/ui_gl_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,33 +14,14 @@ namespace {
 
 using namespace level_select_test;
 
-class LevelSelectRenderTest : public test::GLFixture {
+class LevelSelectRenderTest : public test::UiGLFixture {
 protected:
-    void SetUp() override {
-        GLFixture::SetUp();
-        ui::RunLoop::main().reset();
-        ui::RunLoop::main().setClock(clock.function());
-        ui::Animator::shared().reset();
-    }
-    void TearDown() override {
-        ui::Animator::shared().reset();
-        ui::RunLoop::main().reset();
-        GLFixture::TearDown();
-    }
-    void runFor(double seconds) {
-        for (double t = 0; t < seconds; t += 1.0 / 60) {
-            clock.advance(1.0 / 60);
-            ui::RunLoop::main().runPass();
-        }
-    }
-    std::array<int, 4> pixelAtTop(int x, int y) const { return pixelAt(x, height() - 1 - y); }
     std::string render(Stage& stage, const std::string& name) {
         ui::Compositor compositor;
         compositor.render(*stage.window, width(), height());
         return savePNG(name);
     }
 
-    ui_test::ManualClock clock;
 };
 
 TEST_F(LevelSelectRenderTest, TopOfTheListMidScrollAndALockedRoom) {

@@ -15,9 +15,8 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/run_loop.h"
 #include "platform/ui/window.h"
-#include "support/gl_fixture.h"
+#include "support/ui_gl_fixture.h"
 #include "support/temp_dir.h"
-#include "support/ui_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,13 +25,10 @@ namespace {
 namespace ui = platform::ui;
 using Menu = MainMenuViewController;
 
-class MenuScreensRenderTest : public test::GLFixture {
+class MenuScreensRenderTest : public test::UiGLFixture {
 protected:
     void SetUp() override {
-        GLFixture::SetUp();
-        ui::RunLoop::main().reset();
-        ui::RunLoop::main().setClock(clock.function());
-        ui::Animator::shared().reset();
+        UiGLFixture::SetUp();
         file::FileMgr::init();
         zd2::UserData::init(new storage::FileBackend(dir.file("userdata.plist"), true));
         zd2::GameOptions::init(new storage::FileBackend(dir.file("options.plist"), true));
@@ -48,15 +44,7 @@ protected:
         window->setRootViewController(nullptr);
         MainMenuScreens::installed() = {};
         zd2::UserData::release();
-        ui::Animator::shared().reset();
-        ui::RunLoop::main().reset();
-        GLFixture::TearDown();
-    }
-    void runFor(double seconds) {
-        for (double t = 0; t < seconds; t += 1.0 / 60) {
-            clock.advance(1.0 / 60);
-            ui::RunLoop::main().runPass();
-        }
+        UiGLFixture::TearDown();
     }
     std::string draw(const std::string& name) {
         ui::Compositor compositor;
@@ -67,7 +55,6 @@ protected:
     std::array<int, 4> at(int x, int y) const { return pixelAt(x, height() - 1 - y); }
     static bool orange(const std::array<int, 4>& p) { return p[0] > 180 && p[1] > 70 && p[1] < 170 && p[2] < 110; }
 
-    ui_test::ManualClock clock;
     test::TempDir dir;
     std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>();
     std::shared_ptr<ui::ViewController> splash = std::make_shared<ui::ViewController>();

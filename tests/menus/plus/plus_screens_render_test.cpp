@@ -19,9 +19,8 @@
 #include "platform/ui/image.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/window.h"
-#include "support/gl_fixture.h"
+#include "support/ui_gl_fixture.h"
 #include "support/temp_dir.h"
-#include "support/ui_fixture.h"
 
 namespace {
 
@@ -29,13 +28,10 @@ using namespace platform::ui;
 
 class RootScreen : public ViewController {};
 
-class PlusScreensRenderTest : public test::GLFixture {
+class PlusScreensRenderTest : public test::UiGLFixture {
 protected:
     void SetUp() override {
-        GLFixture::SetUp();
-        RunLoop::main().reset();
-        RunLoop::main().setClock(clock.function());
-        Animator::shared().reset();
+        UiGLFixture::SetUp();
         zd2::UserData::init(new storage::FileBackend(dir.file("userdata.plist"), true));
         kit = std::make_shared<plus::LocalKit>(dir.file("plus"));
         kit->launch();
@@ -51,16 +47,9 @@ protected:
         plus::KitUI::resetShared();
         plus::Kit::setShared(nullptr);
         zd2::UserData::release();
-        Animator::shared().reset();
-        RunLoop::main().reset();
-        GLFixture::TearDown();
+        UiGLFixture::TearDown();
     }
-    void settle(double seconds = 1.5) {
-        for (double t = 0; t < seconds; t += 1.0 / 60) {
-            clock.advance(1.0 / 60);
-            RunLoop::main().runPass();
-        }
-    }
+    void settle(double seconds = 1.5) { runFor(seconds); }
     std::string shoot(const std::string& name) {
         window->layoutIfNeeded();
         Compositor compositor;
@@ -76,7 +65,6 @@ protected:
         settle(0.05);
     }
 
-    ui_test::ManualClock clock;
     test::TempDir dir;
     std::shared_ptr<Window> window = std::make_shared<Window>();
     std::shared_ptr<NavigationController> navigation =

@@ -17,9 +17,8 @@
 #include "platform/ui/window.h"
 #include "score_screens_fixture.h"
 #include "shell/kit/asset_provider.h"
-#include "support/gl_fixture.h"
+#include "support/ui_gl_fixture.h"
 #include "support/temp_dir.h"
-#include "support/ui_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,13 +26,10 @@ namespace {
 
 using namespace score_screens_test;
 
-class ScoreScreensRenderTest : public test::GLFixture {
+class ScoreScreensRenderTest : public test::UiGLFixture {
 protected:
     void SetUp() override {
-        GLFixture::SetUp();
-        ui::RunLoop::main().reset();
-        ui::RunLoop::main().setClock(clock.function());
-        ui::Animator::shared().reset();
+        UiGLFixture::SetUp();
         file::FileMgr::init();
         zd2::UserData::init(new storage::FileBackend(dir.file("userdata.plist"), true));
         setScreenConnectivitySource([] { return 1; });
@@ -43,15 +39,7 @@ protected:
         window->setRootViewController(nullptr);
         setScreenConnectivitySource(nullptr);
         zd2::UserData::release();
-        ui::Animator::shared().reset();
-        ui::RunLoop::main().reset();
-        GLFixture::TearDown();
-    }
-    void runFor(double seconds) {
-        for (double t = 0; t < seconds; t += 1.0 / 60) {
-            clock.advance(1.0 / 60);
-            ui::RunLoop::main().runPass();
-        }
+        UiGLFixture::TearDown();
     }
     std::string draw(const std::string& name) {
         ui::Compositor compositor;
@@ -66,7 +54,6 @@ protected:
         navigation->pushViewController(screen, false);
     }
 
-    ui_test::ManualClock clock;
     test::TempDir dir;
     std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>();
     std::shared_ptr<ui::NavigationController> navigation =

@@ -10,21 +10,17 @@
 #include "platform/ui/compositor.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/window.h"
-#include "support/gl_fixture.h"
+#include "support/ui_gl_fixture.h"
 #include "support/temp_dir.h"
-#include "support/ui_fixture.h"
 
 namespace {
 
 using namespace platform::ui;
 
-class KitUiRenderTest : public test::GLFixture {
+class KitUiRenderTest : public test::UiGLFixture {
 protected:
     void SetUp() override {
-        GLFixture::SetUp();
-        RunLoop::main().reset();
-        RunLoop::main().setClock(clock.function());
-        Animator::shared().reset();
+        UiGLFixture::SetUp();
         auto background = std::make_shared<ImageView>(Image::fromFile(platform::resourceDir() + "/img/bg_workshop.png"));
         background->setFrame({0, 0, 480, 320});
         window->addSubview(background);
@@ -38,16 +34,9 @@ protected:
     }
     void TearDown() override {
         ui.reset();
-        Animator::shared().reset();
-        RunLoop::main().reset();
-        GLFixture::TearDown();
+        UiGLFixture::TearDown();
     }
-    void settle() {
-        for (int i = 0; i < 40; ++i) {
-            clock.advance(1.0 / 60);
-            RunLoop::main().runPass();
-        }
-    }
+    void settle() { runFrames(40); }
     std::string shoot(const std::string& name) {
         window->layoutIfNeeded(); // the application's layout stage
         Compositor compositor;
@@ -57,7 +46,6 @@ protected:
     /// RGBA at a window point (top-left origin).
     std::array<int, 4> at(int x, int y) const { return pixelAt(x * width() / 480, height() - 1 - y * height() / 320); }
 
-    ui_test::ManualClock clock;
     test::TempDir dir;
     std::shared_ptr<Window> window = std::make_shared<Window>();
     std::shared_ptr<kit_test::TestDelegate> delegate = std::make_shared<kit_test::TestDelegate>();

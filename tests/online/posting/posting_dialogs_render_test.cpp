@@ -15,9 +15,8 @@
 #include "platform/ui/text_field.h"
 #include "platform/ui/window.h"
 #include "support/fake_server.h"
-#include "support/gl_fixture.h"
+#include "support/ui_gl_fixture.h"
 #include "support/temp_dir.h"
-#include "support/ui_fixture.h"
 
 #include <chrono>
 #include <thread>
@@ -26,13 +25,10 @@ namespace {
 
 using namespace platform::ui;
 
-class PostingDialogsRenderTest : public test::GLFixture {
+class PostingDialogsRenderTest : public test::UiGLFixture {
 protected:
     void SetUp() override {
-        GLFixture::SetUp();
-        RunLoop::main().reset();
-        RunLoop::main().setClock(clock.function());
-        Animator::shared().reset();
+        UiGLFixture::SetUp();
         posting::setConnectivitySource([] { return 1; });
         WebView::setLoader({});
         posting::installWebPageLoader();
@@ -44,9 +40,7 @@ protected:
     }
     void TearDown() override {
         posting::setConnectivitySource({});
-        Animator::shared().reset();
-        RunLoop::main().reset();
-        GLFixture::TearDown();
+        UiGLFixture::TearDown();
     }
     /// Real-time passes (the network answers) until `done`, the manual clock following along.
     bool waitFor(const std::function<bool()>& done) {
@@ -60,12 +54,7 @@ protected:
         }
         return true;
     }
-    void settle() {
-        for (int i = 0; i < 60; ++i) {
-            clock.advance(1.0 / 60);
-            RunLoop::main().runPass();
-        }
-    }
+    void settle() { runFrames(60); }
     std::string shoot(const std::string& name) {
         window->layoutIfNeeded();
         Compositor compositor;
@@ -80,7 +69,6 @@ protected:
                 "cs",        "--log", "{dir}/log",    "--control", "{dir}/control"};
     }
 
-    ui_test::ManualClock clock;
     test::TempDir dir;
     std::shared_ptr<Window> window = std::make_shared<Window>();
 };

@@ -10,8 +10,7 @@
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/window.h"
-#include "support/gl_fixture.h"
-#include "support/ui_fixture.h"
+#include "support/ui_gl_fixture.h"
 
 #include <GLES/gl.h>
 #include <cmath>
@@ -53,26 +52,7 @@ Image::Ptr makeButtonImage(Color fill) {
     return c.makeImage()->stretchable(14, 20);
 }
 
-class RenderTest : public test::GLFixture {
-protected:
-    ui_test::ManualClock clock;
-    void SetUp() override {
-        GLFixture::SetUp();
-        RunLoop::main().reset();
-        RunLoop::main().setClock(clock.function());
-        Animator::shared().reset();
-    }
-    void TearDown() override {
-        Animator::shared().reset();
-        RunLoop::main().reset();
-        GLFixture::TearDown();
-    }
-    void step(double dt) {
-        clock.advance(dt);
-        RunLoop::main().runPass();
-    }
-    std::array<int, 4> pixelAtTop(int x, int y) const { return pixelAt(x, height() - 1 - y); }
-};
+class RenderTest : public test::UiGLFixture {};
 
 TEST_F(RenderTest, SampleScreen) {
     auto window = std::make_shared<Window>();

@@ -15,8 +15,7 @@
 #include "shell/kit/slide_in_view.h"
 #include "shell/kit/texture_view.h"
 #include "shell/kit/view_utilities.h"
-#include "support/gl_fixture.h"
-#include "support/ui_fixture.h"
+#include "support/ui_gl_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -30,27 +29,8 @@ struct Rooms : SectionScrollbarControlDataSource {
     float amountOfScrollOverflow(SectionScrollbarControl&) override { return 0.1f; }
 };
 
-class KitScreenRenderTest : public test::GLFixture {
+class KitScreenRenderTest : public test::UiGLFixture {
 protected:
-    void SetUp() override {
-        GLFixture::SetUp();
-        ui::RunLoop::main().reset();
-        ui::RunLoop::main().setClock(clock.function());
-        ui::Animator::shared().reset();
-    }
-    void TearDown() override {
-        ui::Animator::shared().reset();
-        ui::RunLoop::main().reset();
-        GLFixture::TearDown();
-    }
-    void runFor(double seconds) {
-        for (double t = 0; t < seconds; t += 1.0 / 60) {
-            clock.advance(1.0 / 60);
-            ui::RunLoop::main().runPass();
-        }
-    }
-    std::array<int, 4> pixelAtTop(int x, int y) const { return pixelAt(x, height() - 1 - y); }
-
     /// An option switch dressed as the options screen dresses it.
     static OptionSwitch::Ptr makeSwitch(const ui::Rect& frame, const std::string& title, bool on) {
         AssetProvider& assets = AssetProvider::assetProvider();
@@ -69,7 +49,6 @@ protected:
         return control;
     }
 
-    ui_test::ManualClock clock;
 };
 
 TEST_F(KitScreenRenderTest, SampleScreenWithPanelSwitchesBadgeGlowingTextAndScrollbar) {
