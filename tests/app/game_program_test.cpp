@@ -6,6 +6,7 @@
 #include "app/landscape_ui_navigation_controller.h"
 #include "app/zandoro2_screens.h"
 #include "app_run.h"
+#include "headless_program.h"
 #include "gameplay/content/recorded_solutions.h"
 #include "gameplay/game.h"
 #include "gameplay/user_data.h"
@@ -37,7 +38,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sys/wait.h>
 
 namespace app_test {
 namespace {
@@ -210,15 +210,7 @@ public:
 
     /// Runs it for `frames` with the input; the screenshot goes to test-output/<shot>.png. Exit status.
     int run(long frames, const std::vector<std::string>& input, const std::string& shot) {
-        std::string command = "XDG_DATA_HOME='" + m_data.path() + "' '" + m_path + "' --headless --frames " +
-                              std::to_string(frames) + " --screenshot '" + test::testOutputPath(shot + ".png") + "'";
-        for (const std::string& arg : input)
-            command += " '" + arg + "'";
-        command += " >/dev/null 2>&1";
-        std::filesystem::remove(test::testOutputPath(shot + ".png"));
-        const int status = std::system(command.c_str());
-        screenshot = ui::Image::fromFile(test::testOutputPath(shot + ".png"));
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return app_test::runHeadless(m_path, m_data.path(), frames, input, shot, screenshot);
     }
     /// The player's data the program saved (the "data" dictionary of its store), empty when none.
     plist::Dictionary playerData() const {
@@ -252,11 +244,7 @@ public:
         return name && name->stringValue() ? *name->stringValue() : "";
     }
     /// RGB at a point of the last screenshot (the window has two pixels per point).
-    std::array<int, 3> at(int x, int y) const {
-        const auto& p = screenshot->pixels();
-        const std::size_t i = (std::size_t(y * 2) * std::size_t(screenshot->width()) + std::size_t(x * 2)) * 4;
-        return {p[i], p[i + 1], p[i + 2]};
-    }
+    std::array<int, 3> at(int x, int y) const { return app_test::rgbAtPoint(*screenshot, x, y); }
 
     ui::Image::Ptr screenshot;
 

@@ -3,6 +3,8 @@
 // drags and typing on chosen frames (a frame is 0.025 s), a screenshot of the last frame, and the
 // program's saved files and settings in a folder of the test's own.
 
+#include "gameplay/user_data.h"
+#include "gameplay/user_data_store.h"
 #include "platform/paths.h"
 #include "platform/ui/image.h"
 #include "support/gl_fixture.h"
@@ -18,6 +20,31 @@
 
 namespace app_test {
 
+/// Runs `program` headless for `frames` with the scripted input, its saved files and settings under
+/// `dataDir`; the screenshot goes to test-output/<shot>.png and is read back into `screenshot` (null
+/// when none was saved). Answers the exit status.
+inline int runHeadless(const std::string& program, const std::string& dataDir, long frames,
+                       const std::vector<std::string>& input, const std::string& shot,
+                       platform::ui::Image::Ptr& screenshot) {
+    const std::string path = test::testOutputPath(shot + ".png");
+    std::string command = "XDG_DATA_HOME='" + dataDir + "' XDG_CONFIG_HOME='" + dataDir + "/config' '" + program +
+                          "' --headless --frames " + std::to_string(frames) + " --screenshot '" + path + "'";
+    for (const std::string& arg : input)
+        command += " '" + arg + "'";
+    command += " >/dev/null 2>&1";
+    std::filesystem::remove(path);
+    const int status = std::system(command.c_str());
+    screenshot = platform::ui::Image::fromFile(path);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+/// RGB at a point of a screenshot of the program's window (two pixels per point).
+inline std::array<int, 3> rgbAtPoint(const platform::ui::Image& shot, int x, int y) {
+    const auto& p = shot.pixels();
+    const std::size_t i = (std::size_t(y * 2) * std::size_t(shot.width()) + std::size_t(x * 2)) * 4;
+    return {p[i], p[i + 1], p[i + 2]};
+}
+
 class HeadlessProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -29,16 +56,7 @@ protected:
     /// Runs the program for `frames` with the scripted input and answers its exit status; the screenshot
     /// goes to test-output/<shot>.png and is read back into `m_shot`.
     int run(long frames, const std::vector<std::string>& input, const std::string& shot) {
-        std::string command = "XDG_DATA_HOME='" + m_data.path() + "' XDG_CONFIG_HOME='" + m_data.path() +
-                              "/config' '" + m_program + "' --headless --frames " + std::to_string(frames) +
-                              " --screenshot '" + test::testOutputPath(shot + ".png") + "'";
-        for (const std::string& arg : input)
-            command += " '" + arg + "'";
-        command += " >/dev/null 2>&1";
-        std::filesystem::remove(test::testOutputPath(shot + ".png"));
-        const int status = std::system(command.c_str());
-        m_shot = platform::ui::Image::fromFile(test::testOutputPath(shot + ".png"));
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return runHeadless(m_program, m_data.path(), frames, input, shot, m_shot);
     }
     /// A tap at window points on a frame.
     static std::vector<std::string> tap(int x, int y, long frame) {
@@ -53,10 +71,19 @@ protected:
         input.insert(input.end(), more.begin(), more.end());
     }
     /// RGB at a point of the last screenshot (points; the window has two pixels per point).
-    std::array<int, 3> at(int x, int y) const {
-        const auto& p = m_shot->pixels();
-        const std::size_t i = (std::size_t(y * 2) * std::size_t(m_shot->width()) + std::size_t(x * 2)) * 4;
-        return {p[i], p[i + 1], p[i + 2]};
+    std::array<int, 3> at(int x, int y) const { return rgbAtPoint(*m_shot, x, y); }
+
+    /// The saved progress of a player who finished the tutorial with scores 2 to 7 (27 in all) and has
+    /// no last level.
+    void tutorialFinished() {
+        zd2::UserData::init(zd2::createLocalUserDataStore(m_data.path() + "/zandoro2"));
+        zd2::UserData data;
+        const char* tutorial[] = {"First Shot",     "Walls Are Meant to Fall", "Swing Time",
+                                  "Remote Control", "Handle With Care",        "Warp Zone"};
+        int score = 2;
+        for (const char* level : tutorial)
+            data.setBestScore("Tutorial", level, score++);
+        zd2::UserData::release();
     }
 
     std::string m_program;

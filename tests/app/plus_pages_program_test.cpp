@@ -3,46 +3,23 @@
 // in full colour and the others dimmed; the Leaderboards tab shows the game's rooms.
 // Frames are 0.025 s; the menu is up and settled by frame 140.
 
-#include "platform/paths.h"
-#include "platform/ui/image.h"
-#include "support/gl_fixture.h"
-#include "support/temp_dir.h"
+#include "headless_program.h"
 
-#include <array>
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
 
-class PlusPagesProgramTest : public ::testing::Test {
+class PlusPagesProgramTest : public app_test::HeadlessProgramTest {
 protected:
-    void SetUp() override {
-        m_program = platform::executableDir() + "/../app/zandoro2";
-        if (!std::filesystem::exists(m_program))
-            GTEST_SKIP() << "the program is not built: " << m_program;
-    }
     /// Runs the program headless: the corner button at frame 140, then a tap at (x, y) at frame 220.
     bool run(int x, int y, const std::string& shot) {
-        const std::string path = test::testOutputPath(shot + ".png");
-        std::filesystem::remove(path);
-        const std::string command = "XDG_DATA_HOME='" + m_data.path() + "' '" + m_program +
-                                    "' --headless --frames 300 --screenshot '" + path +
-                                    "' --touch 452,27@140 --touch " + std::to_string(x) + "," + std::to_string(y) +
-                                    "@220 >/dev/null 2>&1";
-        const int status = std::system(command.c_str());
-        m_shot = platform::ui::Image::fromFile(path);
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0 && m_shot;
-    }
-    /// RGB at a point of the last screenshot (points; the window has two pixels per point).
-    std::array<int, 3> at(int x, int y) const {
-        const auto& p = m_shot->pixels();
-        const std::size_t i = (std::size_t(y * 2) * std::size_t(m_shot->width()) + std::size_t(x * 2)) * 4;
-        return {p[i], p[i + 1], p[i + 2]};
+        std::vector<std::string> input = tap(452, 27, 140);
+        add(input, tap(x, y, 220));
+        return HeadlessProgramTest::run(300, input, shot) == 0 && m_shot;
     }
     /// How far the colours of a patch of points spread from grey: high for a coloured icon.
     int colourfulness(int x0, int y0, int size) const {
@@ -54,10 +31,6 @@ protected:
             }
         return most;
     }
-
-    std::string m_program;
-    test::TempDir m_data;
-    platform::ui::Image::Ptr m_shot;
 };
 
 TEST_F(PlusPagesProgramTest, TheAwardsTabShowsTheGamesAwardsAndTheLeaderboardsTabItsRooms) {
