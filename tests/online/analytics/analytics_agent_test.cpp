@@ -10,6 +10,7 @@
 #include "platform/ui/run_loop.h"
 #include "support/fake_server.h"
 #include "support/temp_dir.h"
+#include "support/pump.h"
 
 #include <chrono>
 #include <fstream>
@@ -18,6 +19,8 @@
 #include <thread>
 
 namespace {
+
+using test::pumpUntil;
 
 using online::AnalyticsAgent;
 using online::AnalyticsConfig;
@@ -43,17 +46,6 @@ protected:
         c.batchSize = 3;
         c.timeout = 1;
         return c;
-    }
-
-    bool pumpUntil(const std::function<bool()>& done, double seconds = 10) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            platform::ui::RunLoop::main().runPass();
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
     }
 
     std::vector<net::JsonValue> posted() {

@@ -6,6 +6,7 @@
 #include "online/kit/notifications.h"
 #include "platform/ui/notification_center.h"
 #include "platform/ui/run_loop.h"
+#include "support/pump.h"
 
 #include <any>
 #include <chrono>
@@ -54,16 +55,9 @@ protected:
     void SetUp() override { platform::ui::RunLoop::main().reset(); }
     void TearDown() override { platform::ui::RunLoop::main().reset(); }
 
-    /// Runs main run-loop passes until `done` or `seconds` of real time (network answers need real time).
+    /// Main run-loop passes until `done` or `seconds` of real time (network answers need real time).
     static bool pumpUntil(const std::function<bool()>& done, double seconds = 10) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            platform::ui::RunLoop::main().runPass();
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return test::pumpUntil(done, seconds);
     }
     /// A few passes, for answers that need no network.
     static void pump(int passes = 3) {

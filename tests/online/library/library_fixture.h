@@ -9,6 +9,7 @@
 #include "platform/ui/run_loop.h"
 #include "support/fake_server.h"
 #include "support/temp_dir.h"
+#include "support/pump.h"
 
 #include <chrono>
 #include <fstream>
@@ -17,6 +18,8 @@
 #include <thread>
 
 namespace library_test {
+
+using test::pumpUntil;
 
 namespace plist = platform::plist;
 
@@ -64,17 +67,6 @@ inline std::string png(int width = 8, int height = 8, std::uint8_t red = 200) {
     std::vector<std::uint8_t> out;
     platform::encodePNGToMemory(image, out);
     return std::string(out.begin(), out.end());
-}
-
-inline bool pumpUntil(const std::function<bool()>& done, double seconds = 10) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        platform::ui::RunLoop::main().runPass();
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
 }
 
 class LibraryTest : public ::testing::Test {

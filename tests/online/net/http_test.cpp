@@ -7,6 +7,7 @@
 #include "platform/ui/operation_queue.h"
 #include "platform/ui/run_loop.h"
 #include "support/fake_server.h"
+#include "support/pump.h"
 
 #include <chrono>
 #include <fstream>
@@ -14,6 +15,8 @@
 #include <thread>
 
 namespace {
+
+using test::pumpUntil;
 
 using net::HttpError;
 using net::HttpRequest;
@@ -243,16 +246,6 @@ TEST(HttpTls, UnverifiableCertificatesAreRefused) {
 // exception in a completion stays there.
 class HttpClientTest : public HttpTest {
 protected:
-    bool pumpUntil(const std::function<bool()>& done, double seconds = 10) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            platform::ui::RunLoop::main().runPass();
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
     void SetUp() override { platform::ui::RunLoop::main().reset(); }
     void TearDown() override { platform::ui::RunLoop::main().reset(); }
 };

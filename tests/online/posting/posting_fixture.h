@@ -12,6 +12,7 @@
 #include "platform/ui/window.h"
 #include "support/fake_server.h"
 #include "support/temp_dir.h"
+#include "support/pump.h"
 
 #include <chrono>
 #include <fstream>
@@ -79,14 +80,7 @@ protected:
 
     /// Main run-loop passes until `done` or `seconds` of real time.
     static bool pumpUntil(const std::function<bool()>& done, double seconds = 10) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            platform::ui::RunLoop::main().runPass();
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return test::pumpUntil(done, seconds);
     }
     /// Real-time passes for `seconds` (for what must not happen).
     static void pumpFor(double seconds) {
