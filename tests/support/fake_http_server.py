@@ -20,7 +20,6 @@ import base64
 import http.server
 import json
 import os
-import socketserver
 import ssl
 import subprocess
 import sys
@@ -28,6 +27,7 @@ import threading
 import time
 import urllib.parse
 
+import fake_base
 import fake_oauth
 
 ARGS = None
@@ -96,14 +96,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
     do_GET = do_POST = do_PUT = do_DELETE = do_HEAD = do_PATCH = handle_any
 
 
-class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
-    daemon_threads = True
-
-    def handle_error(self, request, client_address):
-        pass  # a client that gives up (a time limit, a size cap) resets its connection: expected here
-    allow_reuse_address = True
-
-
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
@@ -114,7 +106,7 @@ def main():
     parser.add_argument("--token", action="append", default=[])
     parser.add_argument("--tls", action="store_true")
     ARGS = parser.parse_args()
-    server = Server(("127.0.0.1", 0), Handler)
+    server = fake_base.start(Handler)
     if ARGS.tls:
         folder = os.path.dirname(os.path.abspath(ARGS.log))
         cert, key = os.path.join(folder, "cert.pem"), os.path.join(folder, "key.pem")
@@ -124,8 +116,7 @@ def main():
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(cert, key)
         server.socket = context.wrap_socket(server.socket, server_side=True)
-    print("PORT %d" % server.server_address[1], flush=True)
-    server.serve_forever()
+    fake_base.serve(server)
 
 
 if __name__ == "__main__":

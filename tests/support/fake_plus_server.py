@@ -17,12 +17,12 @@ import base64
 import http.server
 import json
 import secrets
-import socketserver
 import sys
 import threading
 import time
 import urllib.parse
 
+import fake_base
 import fake_oauth
 
 ARGS = None
@@ -36,11 +36,7 @@ ORDER = [0]
 
 
 def control():
-    try:
-        with open(ARGS.control) as f:
-            return json.load(f)
-    except (OSError, ValueError):
-        return {}
+    return fake_base.read_control(ARGS.control)
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -167,13 +163,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
     do_GET = do_POST = do_PUT = do_DELETE = handle_any
 
 
-class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
-    daemon_threads = True
-
-    def handle_error(self, request, client_address):
-        pass  # a client that gives up (a time limit, a size cap) resets its connection: expected here
-
-
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
@@ -182,9 +171,8 @@ def main():
     parser.add_argument("--log", required=True)
     parser.add_argument("--control", required=True)
     ARGS = parser.parse_args()
-    server = Server(("127.0.0.1", 0), Handler)
-    print("PORT %d" % server.server_address[1], flush=True)
-    server.serve_forever()
+    server = fake_base.start(Handler)
+    fake_base.serve(server)
 
 
 if __name__ == "__main__":

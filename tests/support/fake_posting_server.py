@@ -28,12 +28,12 @@ import argparse
 import http.server
 import json
 import secrets
-import socketserver
 import sys
 import threading
 import time
 import urllib.parse
 
+import fake_base
 import fake_oauth
 
 ARGS = None
@@ -46,11 +46,7 @@ COUNTER = [0]
 
 
 def control():
-    try:
-        with open(ARGS.control) as f:
-            return json.load(f)
-    except (OSError, ValueError):
-        return {}
+    return fake_base.read_control(ARGS.control)
 
 
 def next_id():
@@ -215,13 +211,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
         return self.json(404, {"error": "not found"})
 
 
-class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
-    daemon_threads = True
-
-    def handle_error(self, request, client_address):
-        pass
-
-
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
@@ -231,9 +220,8 @@ def main():
     parser.add_argument("--log", required=True)
     parser.add_argument("--control", required=True)
     ARGS = parser.parse_args()
-    server = Server(("127.0.0.1", 0), Handler)
-    print("PORT %d" % server.server_address[1], flush=True)
-    server.serve_forever()
+    server = fake_base.start(Handler)
+    fake_base.serve(server)
 
 
 if __name__ == "__main__":
