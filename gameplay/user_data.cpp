@@ -151,7 +151,8 @@ storage::StorageBackend* UserData::getStore() {
 }
 
 int UserData::getBestScore(const std::string&, const std::string& levelName) const {
-    return readInt(levelName.c_str(), kScores);
+    const int score = readInt(levelName.c_str(), kScores);
+    return score >= 0 && score <= kMaxBestScore ? score : 0;
 }
 
 void UserData::setBestScore(const std::string& roomId, const std::string& levelName, int score) {
@@ -162,8 +163,11 @@ void UserData::setBestScore(const std::string& roomId, const std::string& levelN
     if (!s) {
         return;
     }
+    if (score > kMaxBestScore) {
+        return;
+    }
     const int stored = s->read(0, levelName.c_str(), kScores);
-    if (stored != 0 && stored <= score) {
+    if (stored > 0 && stored <= kMaxBestScore && stored <= score) {
         return;
     }
     s->write(score, levelName.c_str(), kScores);

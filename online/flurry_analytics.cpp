@@ -4,7 +4,7 @@
 #include "online/analytics/crash_record.h"
 #include "online/net/http.h"
 #include "online/net/percent_encoding.h"
-#include "online/settings/private_file.h"
+#include "platform/private_file.h"
 #include "online/settings/settings.h"
 
 #include <vector>
@@ -71,7 +71,7 @@ FlurryAnalytics::FlurryAnalytics(online::AnalyticsConfig config, net::HttpClient
 }
 
 void FlurryAnalytics::init() {
-    if (m_agent->config().enabled && online::makePrivateFolder(m_agent->config().folder))
+    if (m_agent->config().enabled && platform::makePrivateFolder(m_agent->config().folder))
         online::installCrashHandler(m_agent->crashRecordPath());
     m_agent->startSession();
     m_subscription = evt::Subscription(g_onSendAnalyticsEvent.getEvt(),

@@ -1,6 +1,6 @@
 #include "online/analytics/analytics_queue.h"
 
-#include "online/settings/private_file.h"
+#include "platform/private_file.h"
 #include "platform/log.h"
 
 #include <algorithm>
@@ -35,7 +35,7 @@ std::vector<AnalyticsQueue::Record> AnalyticsQueue::read(std::uint64_t& lastSequ
     lastSequence = 0;
     std::string text, error;
     // A file larger than the cap was not written by us: read at most twice the cap and trust nothing.
-    if (readPrivateFile(m_path, text, m_maxBytes * 2, &error) != PrivateRead::Ok)
+    if (platform::readPrivateFile(m_path, text, m_maxBytes * 2, &error) != platform::ReadStatus::Ok)
         return out;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -131,7 +131,7 @@ void AnalyticsQueue::removeThrough(std::uint64_t sequence) {
 }
 
 void AnalyticsQueue::clear() {
-    removePrivateFile(m_path);
+    platform::removeFile(m_path);
     m_last = 0;
     m_lastKnown = false;
 }
@@ -145,7 +145,7 @@ bool AnalyticsQueue::write(const std::vector<Record>& records, std::uint64_t las
         text += '\n';
     }
     std::string error;
-    if (!writePrivateFile(m_path, text, &error)) {
+    if (!platform::writePrivateFile(m_path, text, &error)) {
         platform::log(platform::LogLevel::Warning, "analytics: the queue cannot be written: %s", error.c_str());
         return false;
     }

@@ -4,7 +4,7 @@
 #include "online/net/http.h"
 #include "platform/jpeg_decoder.h"
 #include "platform/log.h"
-#include "platform/plist/file_contents.h"
+#include "platform/private_file.h"
 #include "platform/plist/serialization.h"
 #include "platform/png_codec.h"
 #include "platform/ui/run_loop.h"
@@ -56,7 +56,7 @@ void VantrelLibraryDownloadFileOperation::main() {
             platform::log(platform::LogLevel::Warning, "library: the downloaded catalogue is not readable; kept the old one");
         } else if (!isCancelled()) {
             std::string error;
-            success = plist::writeFileAtomically(m_dstPath, std::vector<unsigned char>(body.begin(), body.end()), &error);
+            success = platform::writeFileAtomically(m_dstPath, std::vector<unsigned char>(body.begin(), body.end()), &error);
             if (!success)
                 platform::log(platform::LogLevel::Warning, "library: %s", error.c_str());
         }
@@ -105,7 +105,7 @@ platform::ui::Image::Ptr VantrelLibraryLoadImageOperation::decode(const std::str
 
 platform::ui::Image::Ptr VantrelLibraryLoadImageOperation::decodeFile(const std::string& path) {
     std::vector<unsigned char> bytes;
-    if (path.empty() || plist::readFileContents(path, bytes, nullptr, VantrelLibrary::kMaxCoverBytes) != plist::ReadStatus::Ok)
+    if (path.empty() || platform::readFileContents(path, bytes, nullptr, VantrelLibrary::kMaxCoverBytes) != platform::ReadStatus::Ok)
         return nullptr;
     return decode(std::string(bytes.begin(), bytes.end()));
 }
@@ -123,7 +123,7 @@ void VantrelLibraryLoadImageOperation::main() {
         image = decode(body);
         if (image) {
             std::string error;
-            if (!plist::writeFileAtomically(m_cachePath, std::vector<unsigned char>(body.begin(), body.end()), &error))
+            if (!platform::writeFileAtomically(m_cachePath, std::vector<unsigned char>(body.begin(), body.end()), &error))
                 platform::log(platform::LogLevel::Warning, "library: %s", error.c_str());
         } else {
             platform::log(platform::LogLevel::Warning, "library: a downloaded cover is not a picture");

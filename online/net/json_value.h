@@ -1,7 +1,7 @@
 #pragma once
-// A parsed JSON answer as a small tree, read through yajl. Parsing never throws; text nested deeper
-// than `kMaxDepth` or larger than the caller's cap is refused before the tokenizer sees it, so a hostile
-// answer cannot exhaust the stack. Look-ups on the wrong kind answer "absent" instead of failing.
+// A parsed JSON answer as a small tree, read through yajl. Parsing never throws; the tree is built
+// without recursion and its builder refuses nesting deeper than `kMaxDepth` (and comments, which JSON
+// does not have), so a hostile answer cannot exhaust the stack. Look-ups on the wrong kind answer "absent" instead of failing.
 
 #include <cstdint>
 #include <map>

@@ -5,7 +5,7 @@
 #include "core/storage/merge.h"
 #include "online/storage/plus_backend2_bridge.h"
 #include "platform/log.h"
-#include "platform/plist/file_contents.h"
+#include "platform/private_file.h"
 #include "platform/plist/serialization.h"
 #include "platform/ui/run_loop.h"
 
@@ -146,7 +146,7 @@ std::string PlusBackend2::resolveDefault(bool& linked) const {
         return m_bridge->absolutePathForFile(target);
     }
     std::string error;
-    const std::string aside = platform::plist::moveAside(path, &error);
+    const std::string aside = platform::moveAside(path, &error);
     platform::log(LogLevel::Error, "%s: a link to '%s', not to a player's file beside it; %s", path.c_str(),
                   target.c_str(), aside.empty() ? error.c_str() : ("kept as " + aside).c_str());
     return path;

@@ -3,7 +3,7 @@
 #include "gameplay/game_options.h"
 #include "services/background_music.h"
 #include "media/sound/sound_mgr.h"
-#include "platform/plist/file_contents.h"
+#include "platform/private_file.h"
 #include "platform/plist/serialization.h"
 #include "support/temp_dir.h"
 
@@ -46,7 +46,7 @@ protected:
         root.emplace("options", Value::dictionary(options));
         std::vector<unsigned char> bytes;
         ASSERT_TRUE(platform::plist::serialize(Value::dictionary(root), platform::plist::Format::Xml, bytes));
-        ASSERT_TRUE(platform::plist::writeFileAtomically(path(), bytes));
+        ASSERT_TRUE(platform::writeFileAtomically(path(), bytes));
     }
 
     // What a later start of the game reads from the file.

@@ -4,7 +4,7 @@
 #include "core/storage/merge.h"
 #include "gameplay/user_data.h"
 #include "gameplay/user_data_store.h"
-#include "platform/plist/file_contents.h"
+#include "platform/private_file.h"
 #include "support/temp_dir.h"
 
 #include <filesystem>
@@ -303,7 +303,7 @@ TEST_F(UserDataFileTest, TamperedFileStartsEmptyAndIsReplacedByTheNextSave) {
     play();
     UserData::release();
     std::vector<unsigned char> bytes;
-    ASSERT_EQ(platform::plist::readFileContents(file(), bytes), platform::plist::ReadStatus::Ok);
+    ASSERT_EQ(platform::readFileContents(file(), bytes), platform::ReadStatus::Ok);
     std::string text(bytes.begin(), bytes.end());
     const std::size_t at = text.find("<integer>3</integer>");
     ASSERT_NE(at, std::string::npos);

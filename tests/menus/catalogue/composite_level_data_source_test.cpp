@@ -6,6 +6,8 @@
 #include "menus/catalogue/memoizing_level_data_source.h"
 #include "platform/ui/image.h"
 
+#include <climits>
+
 namespace catalogue_test {
 namespace {
 
@@ -36,6 +38,29 @@ TEST_F(CompositeLevelDataSourceTest, TwoSourcesMakeOneRoomList) {
     EXPECT_TRUE(composite.isLastLevel(1, 1)) << "room C does not count";
     m_player.win("B", "b1", 2);
     EXPECT_EQ(composite.totalScore(), 2);
+}
+
+// Scores come from a file anyone can edit: numbers out of range once overflowed a room's total
+// (undefined behaviour). They read as no score, and sums cannot overflow.
+TEST_F(CompositeLevelDataSourceTest, ScoresOutOfRangeReadAsNoneAndTotalsCannotOverflow) {
+    auto source = std::make_shared<FakeLevelDataSource>(
+        std::vector<FakeRoom>{{"A", {"a1", "a2", "a3"}}, {"B", {"b1", "b2"}}});
+    CompositeLevelDataSource composite({source});
+    m_player.writeQuietly("a1", INT_MAX);
+    m_player.writeQuietly("a2", INT_MAX - 1);
+    m_player.writeQuietly("a3", -7);
+    m_player.writeQuietly("b1", zd2::UserData::kMaxBestScore);
+    m_player.writeQuietly("b2", zd2::UserData::kMaxBestScore);
+    EXPECT_EQ(composite.scoreForLevel(0, 0), 0);
+    EXPECT_EQ(composite.scoreForLevel(2, 0), 0);
+    EXPECT_FALSE(composite.levelIsBeaten(0, 0));
+    EXPECT_EQ(composite.scoreForRoom(0), 0);
+    EXPECT_EQ(composite.scoreForRoom(1), 2 * zd2::UserData::kMaxBestScore);
+    EXPECT_EQ(composite.totalScore(), 2 * zd2::UserData::kMaxBestScore);
+
+    // A hostile stored score never blocks a real one from being kept.
+    m_player.win("A", "a1", 12);
+    EXPECT_EQ(composite.scoreForLevel(0, 0), 12);
 }
 
 TEST_F(CompositeLevelDataSourceTest, ARoomNoSourceHoldsGetsNeutralAnswers) {

@@ -188,7 +188,7 @@ TEST_P(PlusBackend2LocalGuards, RemoteCopiesThatCannotBeMergedAreLeftAlone) {
         kitFile["data"] = Value::dictionary({{"userdata", Value::data(c.bytes)}});
         std::vector<unsigned char> xml;
         ASSERT_TRUE(platform::plist::serialize(Value::dictionary(kitFile), platform::plist::Format::Xml, xml));
-        ASSERT_TRUE(platform::plist::writeFileAtomically(m_dir.file("kit/player-" + m_users["Ann"].id + ".plist"), xml));
+        ASSERT_TRUE(platform::writeFileAtomically(m_dir.file("kit/player-" + m_users["Ann"].id + ".plist"), xml));
         platform::LogCapture log;
         evt::publish("onPlusLogin");
         settle();
@@ -259,7 +259,7 @@ TEST_P(PlusBackend2LocalGuards, KillingTheProgramAnywhereLeavesFilesThatLoad) {
                 continue;
             std::vector<unsigned char> bytes;
             Value root;
-            ASSERT_EQ(platform::plist::readFileContents(entry.path().string(), bytes), platform::plist::ReadStatus::Ok);
+            ASSERT_EQ(platform::readFileContents(entry.path().string(), bytes), platform::ReadStatus::Ok);
             EXPECT_TRUE(platform::plist::parse(bytes.data(), bytes.size(), root)) << name << " (the kit's) loads";
         }
     }
