@@ -3,6 +3,7 @@
 #include "core/debug.h"
 #include "core/storage/conflict_resolution.h"
 #include "core/storage/storage_backend.h"
+#include "gameplay/store_group_repair.h"
 
 #include <memory>
 
@@ -118,6 +119,9 @@ void UserData::init(storage::StorageBackend* newStore) {
         return;
     }
     g_store.reset(newStore);
+    for (const char* group : {kStatistics, kScores}) {
+        resetMistypedGroup(*newStore, group);
+    }
 
     if (auto* merge = dynamic_cast<storage::ConflictResolutionSupport*>(newStore)) {
         merge->setDefaultResolutionStrategy(storage::ConflictResolutionStrategyNewest);

@@ -101,6 +101,21 @@ TEST_F(GameOptionsTest, DamagedFileGivesTheDefaultsAndTheFirstChangeRewritesIt) 
     EXPECT_TRUE(stored("lasersight", false)) << "the damaged file is replaced by a readable one";
 }
 
+// An options entry that is a single value instead of a group once made every later choice a dropped
+// write, never saved. The entry starts over from the defaults, the rest of the file is kept, and it is
+// saved at once.
+TEST_F(GameOptionsTest, AnOptionsEntryOfTheWrongKindStartsOverAndIsSaved) {
+    dir.write("options.plist", "<plist><dict><key>options</key><integer>7</integer>"
+                               "<key>other</key><string>kept</string></dict></plist>");
+    install();
+    zd2::GameOptions options;
+    EXPECT_TRUE(options.isSoundOn());
+    EXPECT_FALSE(storage::FileBackend(path(), true).keyExists("options", nullptr)) << "saved at init";
+    options.setLaserSightOn(true);
+    EXPECT_TRUE(stored("lasersight", false));
+    EXPECT_EQ(storage::FileBackend(path(), true).read("", "other", nullptr), "kept");
+}
+
 // Setting an option to the value it has writes and announces nothing; only the music switch is applied
 // again, so that a stored "music on" starts the remembered track.
 TEST_F(GameOptionsTest, SettingTheCurrentValueWritesAndPublishesNothingButTheMusicSwitch) {

@@ -102,6 +102,25 @@ TEST_F(UserDataTest, BestScoreOnlyImprovesAndIsAnnounced) {
     EXPECT_EQ(onDisk.read(0, "bridge", "scores"), 2);
 }
 
+// Statistics or scores stored as a single value instead of a group were never saved again; they start
+// over (the rest of the store is kept) and the store is saved.
+TEST_F(UserDataTest, GroupsOfTheWrongKindStartOverAndAreSaved) {
+    UserData::release();
+    const std::string path = dir.file("mistyped.plist");
+    dir.write("mistyped.plist", "<plist><dict><key>statistics</key><string>x</string><key>scores</key>"
+                                "<integer>3</integer><key>lastLevel</key><dict><key>roomId</key>"
+                                "<string>room1</string></dict></dict></plist>");
+    UserData::init(new RecordingStore(path));
+    evt::publish("ragdollFired");
+    data.setBestScore("room1", "bridge", 4);
+    UserData::release();
+    storage::FileBackend saved(path, true);
+    EXPECT_EQ(saved.read(0, "totalRagdollsFired", "statistics"), 1);
+    EXPECT_EQ(saved.read(0, "bridge", "scores"), 4);
+    EXPECT_EQ(saved.read("", "roomId", "lastLevel"), "room1") << "the rest is kept";
+    UserData::init(new RecordingStore(dir.file("user.plist")));
+}
+
 TEST_F(UserDataTest, LastLevelIsWrittenOnlyWhenItChanges) {
     EXPECT_FALSE(data.haveLastLevel());
     EXPECT_EQ(data.getLastLevel(), (UserData::LevelId{"", ""}));
