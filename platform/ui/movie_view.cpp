@@ -39,14 +39,26 @@ void MovieView::setPicture(int width, int height, std::vector<std::uint8_t> rgba
     m_height = height;
     m_pixels = std::move(rgba);
     m_dirty = true;
-    View::noteChange();
+    contentChanged();
+}
+
+void MovieView::exchangePicture(int width, int height, std::vector<std::uint8_t>& rgba) {
+    if (width <= 0 || height <= 0 || rgba.size() != std::size_t(width) * std::size_t(height) * 4) {
+        clearPicture();
+        return;
+    }
+    m_width = width;
+    m_height = height;
+    m_pixels.swap(rgba);
+    m_dirty = true;
+    contentChanged();
 }
 
 void MovieView::clearPicture() {
     m_width = m_height = 0;
     m_pixels.clear();
     m_dirty = false;
-    View::noteChange();
+    contentChanged();
 }
 
 void MovieView::drawContent(Compositor& compositor, float alpha) {

@@ -16,6 +16,9 @@ public:
 
     /// Shows a picture: opaque RGBA, rows top first (taken over; uploaded at the next draw).
     void setPicture(int width, int height, std::vector<std::uint8_t> rgba);
+    /// Shows a picture held in `rgba`, which gets the buffer of the picture shown before (to decode
+    /// the next one into: a playing movie allocates no buffer per picture).
+    void exchangePicture(int width, int height, std::vector<std::uint8_t>& rgba);
     /// Shows the background only.
     void clearPicture();
     bool hasPicture() const { return m_width > 0; }

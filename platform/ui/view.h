@@ -187,6 +187,10 @@ public:
     /// Counts every change that can alter what is drawn; the window redraws when it moves.
     static std::uint64_t changeCount();
     static void noteChange();
+    /// Notes a change to what this view itself draws (its background, picture, text, texture), as
+    /// opposed to where it is: the compositor redraws the view's area when the version moves.
+    void contentChanged();
+    std::uint64_t contentVersion() const { return m_contentVersion; }
 
     // Used by the toolkit's internals.
     using Value = std::array<float, 6>;
@@ -230,6 +234,7 @@ private:
     Window* m_window = nullptr;
     std::vector<Ptr> m_subviews;
     std::unique_ptr<Layer> m_layer;
+    std::uint64_t m_contentVersion = 0;
     std::vector<std::shared_ptr<PropertyAnimation>> m_animations;
 };
 
