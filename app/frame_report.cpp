@@ -62,7 +62,7 @@ void FrameReport::afterPass(double now, long presents, bool startedUp) {
         m_presentsAtStartUp = presents;
     if (m_firstMenuFrame < 0 && m_presentsAtStartUp >= 0 && presents > m_presentsAtStartUp)
         m_firstMenuFrame = secondsSinceLaunch();
-    if (m_passes % 16 == 0)
+    if (m_passes % 40 == 0) // about once a second: reading the map costs a little
         sampleMemory();
     const long frame = long((now - m_start) / zd2::g_max_framerate + 1e-6);
     if (!m_counting && frame >= m_fromFrame) {

@@ -662,9 +662,13 @@ void Compositor::drawDamage(View& root, int pixelWidth, int pixelHeight, Size po
     ZD_GL(glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &previous));
     fbo().bind(GL_FRAMEBUFFER_OES, m_targetFramebuffer);
     m_usedOwnTarget = true;
+    // The stencil is cleared with the colour in each damaged part only (a whole clear of the kept
+    // frame's stencil costs as much as drawing the damage).
+    m_stencil = false;
+    beginDrawing(points, false);
     m_stencil = true;
     m_missedStencil = false;
-    beginDrawing(points, false);
+    ZD_GL(glClearStencil(0));
     Color bg = root.backgroundColor();
     ZD_GL(glClearColor(bg.r * bg.a, bg.g * bg.a, bg.b * bg.a, 1));
     std::vector<Rect> rects = m_tracker.damage();
@@ -696,7 +700,7 @@ void Compositor::drawDamageRect(View& root, const Rect& r) {
     base.box = r;
     m_clips.push_back(base);
     applyScissor();
-    ZD_GL(glClear(GL_COLOR_BUFFER_BIT));
+    ZD_GL(glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT));
     ZD_GL(glEnable(GL_BLEND));
     m_damageRect = r;
     m_culling = true;
