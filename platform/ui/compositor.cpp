@@ -392,9 +392,16 @@ void Compositor::fillRoundedRect(const Rect& r, float radius, const Color& c, fl
     ++m_quads;
 }
 
-void Compositor::drawTexture(unsigned texture, const Rect& dst, const Rect& uv, float alpha, bool flipV) {
+void Compositor::drawTexture(unsigned texture, const Rect& dst, const Rect& uv, float alpha, bool flipV,
+                             bool opaque) {
     if (!texture || alpha <= 0)
         return;
+    if (opaque && alpha >= 1) {
+        ZD_GL(glDisable(GL_BLEND));
+        drawTexture(texture, dst, uv, alpha, flipV, false);
+        ZD_GL(glEnable(GL_BLEND));
+        return;
+    }
     ZD_GL(glEnable(GL_TEXTURE_2D));
     ZD_GL(glBindTexture(GL_TEXTURE_2D, texture));
     ZD_GL(glEnableClientState(GL_TEXTURE_COORD_ARRAY));
@@ -417,7 +424,14 @@ void Compositor::drawImagePart(const Image& image, const Rect& src, const Rect& 
     ZD_GL(glEnableClientState(GL_TEXTURE_COORD_ARRAY));
     ZD_GL(glColor4f(alpha * tint, alpha * tint, alpha * tint, alpha));
     float w = float(image.width()), h = float(image.height());
+    // An opaque picture drawn whole replaces what is under it: the same pixels without blending,
+    // which spares the software renderer reading the frame back.
+    const bool replaces = alpha >= 1 && image.isOpaque();
+    if (replaces)
+        ZD_GL(glDisable(GL_BLEND));
     quad(dst, Rect(src.x() / w, src.y() / h, src.width() / w, src.height() / h), true);
+    if (replaces)
+        ZD_GL(glEnable(GL_BLEND));
 }
 
 void Compositor::drawImage(const Image& image, const Rect& dst, float alpha, float tint) {
@@ -488,7 +502,8 @@ void Compositor::drawGradient(const GradientLayer& g, float alpha) {
 
 void Compositor::drawOwn(View& view, const View::Presentation& p, const AffineTransform& mine, float alpha) {
     Layer& layer = view.layer();
-    if (!view.backgroundColor().isClear())
+    // Content that covers the bounds opaquely hides the background: it is not drawn under it.
+    if (!view.backgroundColor().isClear() && !(alpha >= 1 && view.contentHidesBackground()))
         fillRoundedRect(p.bounds, layer.cornerRadius(), view.backgroundColor(), alpha);
     if (!view.drawsNothingCustom) {
         if (view.needsDisplay() || !view.drawCache) {

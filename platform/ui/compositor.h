@@ -66,8 +66,10 @@ public:
     void drawImagePart(const Image& image, const Rect& src, const Rect& dst, float alpha, float tint = 1);
     /// Repeats the image at its own size from the top-left of `area`, clipped to it.
     void drawTiledImage(const Image& image, const Rect& area, float alpha);
-    /// Draws a GL texture over `dst`; `uv` in texture units; `flipV` for framebuffer textures.
-    void drawTexture(unsigned texture, const Rect& dst, const Rect& uv, float alpha, bool flipV = false);
+    /// Draws a GL texture over `dst`; `uv` in texture units; `flipV` for framebuffer textures; an
+    /// `opaque` texture drawn at full alpha replaces the pixels under it (no blending).
+    void drawTexture(unsigned texture, const Rect& dst, const Rect& uv, float alpha, bool flipV = false,
+                     bool opaque = false);
     void drawGradient(const GradientLayer& gradient, float alpha);
     /// Restricts drawing to `r` (bounds coordinates) with rounded corners of `radius` until `popClip`.
     /// Axis-aligned square clips use the scissor box; rounded or rotated ones the stencil buffer of the

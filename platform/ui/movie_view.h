@@ -28,9 +28,12 @@ public:
     const std::vector<std::uint8_t>& picture() const { return m_pixels; }
 
     void drawContent(Compositor& compositor, float alpha) override;
+    bool contentHidesBackground() const override;
 
 private:
     void releaseTexture();
+    /// Where the picture goes in the bounds, by the content mode.
+    Rect pictureRect() const;
 
     std::vector<std::uint8_t> m_pixels;
     int m_width = 0;

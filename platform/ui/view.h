@@ -135,6 +135,9 @@ public:
     /// GL content of the view's own kind (images, text, the game view), drawn after the background and
     /// the drawRect texture, before the subviews. The compositor's transform maps bounds coordinates.
     virtual void drawContent(Compositor& /*compositor*/, float /*alpha*/) {}
+    /// Whether drawContent covers the whole bounds with opaque pixels, so that the background colour
+    /// under it would never show (and is not drawn).
+    virtual bool contentHidesBackground() const { return false; }
 
     // Coordinates. Model values; the window's coordinates when `view` is null.
     Point convertPointToView(Point p, const View* view) const;
