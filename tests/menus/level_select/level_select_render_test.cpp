@@ -50,7 +50,7 @@ TEST_F(LevelSelectRenderTest, TopOfTheListMidScrollAndALockedRoom) {
     // The room's teal title plate, the cream plates of its scores, the scrollbar's weight at the top.
     EXPECT_TRUE(anyIn(100, 50, 300, 95, teal)) << "title plate";
     EXPECT_FALSE(anyIn(100, 165, 270, 215, teal)) << "the first level's row";
-    EXPECT_TRUE(cream(at(350, 232))) << "first level's score plate";
+    EXPECT_TRUE(cream(at(340, 232))) << "first level's score plate, beside its figure";
     EXPECT_TRUE(anyIn(460, 15, 470, 35, gold)) << "the weight at the top of its track";
     EXPECT_FALSE(anyIn(460, 55, 470, 70, gold));
 

@@ -104,7 +104,7 @@ TEST_F(MenuScreensRenderTest, TheAboutScreenAndItsLicence) {
     runFor(4.0);
     EXPECT_FALSE(draw("about_screen").empty());
     EXPECT_LT(at(110, 200)[0], 80) << "the set at rest, its tube over the middle";
-    EXPECT_GT(at(450, 70)[0], 150) << "its gold knobs on the right";
+    EXPECT_GT(at(437, 70)[0], 180) << "its gold knobs on the right";
     // White credit text somewhere on the dark tube.
     int white = 0;
     for (int y = 60; y < 260; y += 2)
