@@ -399,10 +399,11 @@ function support.bomb(name, x, y, diameter, tnt, extra)
     return b
 end
 
--- A gravity well: pulls everything towards (x, y) and swallows the ragdolls that touch it.
+-- A gravity well: pulls everything towards (x, y) and swallows the ragdolls that touch it. A negative
+-- pull pushes away instead, and is drawn as a pushing well.
 function support.well(name, x, y, diameter, pull, power)
     local b = support.body(Body.GRAVITY_WELL, { name = name, pull = pull or 1, pull_power = power or 2 })
-    support.ball(b, x, y, diameter or 48, 'gravity_well')
+    support.ball(b, x, y, diameter or 48, (pull or 1) < 0 and 'repulsor_well' or 'gravity_well')
     return b
 end
 

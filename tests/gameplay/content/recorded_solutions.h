@@ -96,7 +96,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Iron Room", "Repulsor", oneShot({{410, 235}, {435, 235}, {385, 235}})},
         {"Iron Room", "Orbit", oneShot({{110, 230}, {120, 230}, {100, 230}})},
         {"Iron Room", "Space Oddity",
-         {{{20, 260, 260}, {80, 335, 160}}, {{20, 260, 260}, {80, 335, 135}}, {{20, 260, 260}, {80, 310, 135}}}},
+         {{{20, 240, 235}, {90, 430, 110}}, {{20, 240, 235}, {90, 450, 100}}, {{20, 240, 235}, {90, 410, 130}}}},
         {"Iron Room", "Ground Control",
          {{{20, 85, 260}, {70, 440, 260}}, {{20, 85, 260}, {60, 440, 260}}, {{20, 85, 260}, {70, 410, 260}}}},
         // Zinc Room: machines that remember: pegs, a turning wheel, switches, a ratchet and a lock with two keys
@@ -122,8 +122,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Steel Room", "Crane",
          {{{20, 385, 185}, {130, 310, 310}}, {{20, 385, 185}, {130, 310, 285}}, {{20, 385, 185}, {130, 335, 310}}}},
         {"Steel Room", "Quintesson",
-         {{{20, 150, 230}, {260, 430, 290}, {380, 350, 270}},
-          {{20, 150, 230}, {260, 430, 290}, {380, 330, 270}},
+         {{{20, 150, 230}, {260, 430, 290}, {380, 330, 270}},
           {{20, 150, 230}, {260, 430, 290}, {380, 350, 290}}}},
         // Copper Room: pressure: steam jets, a drain well, a pipe, pressure tanks and a valve
         {"Copper Room", "Steam Vent", oneShot({{320, 145}, {335, 145}, {365, 145}})},
