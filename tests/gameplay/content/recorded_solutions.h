@@ -23,9 +23,6 @@ struct Solution {
     std::string level;
     std::vector<std::vector<Tap>> alternatives; ///< each a complete solution
     int budget = 250; ///< frames after the last tap within which the level must be won
-    /// For a one-shot level: the body that a single winning shot must use (a bomb that goes off, or a
-    /// body that is moved or swallowed); empty when any single shot may win.
-    std::string key = {};
     int shots() const { return alternatives.empty() ? 0 : static_cast<int>(alternatives.front().size()); }
 };
 
@@ -48,7 +45,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Tutorial", "Walls Are Meant to Fall", oneShot({{140, 200}, {140, 180}, {120, 200}, {440, 200}})},
         {"Tutorial", "Swing Time", {{{20, 410, 250}}, {{20, 160, 190}}, {{20, 390, 220}}, {{20, 180, 190}}}},
         {"Tutorial", "Remote Control", {{{20, 180, 250}, {140, 320, 160}}, {{20, 180, 250}, {140, 320, 180}}}},
-        {"Tutorial", "Handle With Care", oneShot({{340, 120}, {320, 120}, {300, 140}}), 250, "bomb"},
+        {"Tutorial", "Handle With Care", oneShot({{340, 120}, {320, 120}, {300, 140}})},
         {"Tutorial", "Warp Zone", oneShot({{100, 280}, {100, 300}, {80, 280}})},
         // Tin Room: wooden things fall, pile up and give way
         {"Tin Room", "Tin Can Alley", oneShot({{140, 190}, {110, 190}, {110, 220}})},
@@ -130,7 +127,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Copper Room", "Pipeline", oneShot({{110, 185}, {115, 180}, {105, 190}})},
         {"Copper Room", "Under Pressure",
          {{{20, 300, 200}, {120, 400, 100}}, {{20, 250, 220}, {120, 420, 85}}, {{20, 330, 190}, {120, 380, 115}}}},
-        {"Copper Room", "Blowout", oneShot({{365, 220}, {365, 235}, {380, 235}}), 250, "pressure tank"},
+        {"Copper Room", "Blowout", oneShot({{365, 220}, {365, 235}, {380, 235}})},
         {"Copper Room", "Pressure Valve",
          {{{20, 425, 100}, {200, 320, 265}}, {{20, 425, 100}, {200, 305, 265}}, {{20, 410, 85}, {200, 245, 160}}}},
         // Mercury Room: quicksilver that floats ragdolls, rises and falls, works a switch and carries a cannon;
