@@ -31,7 +31,6 @@ inline const std::vector<LevelStillToMend>& levelsStillToMend() {
         {"Zinc Room", "Ball Drop", LevelCheck::Tolerance},
         {"Copper Room", "Blowout", LevelCheck::Tolerance},
         {"Iron Room", "Ground Control", LevelCheck::Tolerance},
-        {"Mercury Room", "Messenger", LevelCheck::Tolerance},
         {"Aluminum Room", "Cold Front", LevelCheck::Shortcut},
         {"Aluminum Room", "Propeller", LevelCheck::Shortcut},
         {"Aluminum Room", "Slip Slope", LevelCheck::Shortcut},
