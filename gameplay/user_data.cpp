@@ -125,6 +125,12 @@ void UserData::init(storage::StorageBackend* newStore) {
         // Counts only grow, and a lower score is a better one: merging keeps the best of both copies.
         merge->setResolutionStrategy(kStatistics, storage::ConflictResolutionStrategyHighest);
         merge->setResolutionStrategy(kScores, storage::ConflictResolutionStrategyLowest);
+        // A score is the whole number of shots that beat a level; 0 (or nothing) means not beaten. A copy
+        // from outside may hold anything: only real scores take part, so that "lowest wins" never lets
+        // a 0, a negative or a fraction un-beat a level.
+        merge->setMergeValueCheck(kScores, [](const platform::plist::Value& v) {
+            return v.isInteger() && v.int64Value() > 0 && v.int64Value() <= INT32_MAX;
+        });
     }
 
     storage::StorageBackend::onStorageReloaded.subscribe(reloadCallback());

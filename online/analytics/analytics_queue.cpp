@@ -1,5 +1,6 @@
 #include "online/analytics/analytics_queue.h"
 
+#include "online/net/json_value.h"
 #include "online/settings/private_file.h"
 #include "platform/log.h"
 
@@ -38,6 +39,7 @@ std::vector<AnalyticsQueue::Record> AnalyticsQueue::read(std::uint64_t& lastSequ
     if (readPrivateFile(m_path, text, m_maxBytes * 2, &error) != PrivateRead::Ok)
         return out;
     std::size_t start = 0;
+    bool damaged = false;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
         if (end == std::string::npos)
@@ -60,8 +62,18 @@ std::vector<AnalyticsQueue::Record> AnalyticsQueue::read(std::uint64_t& lastSequ
             continue;
         record.json.assign(line.substr(space + 1));
         lastSequence = std::max(lastSequence, record.sequence);
+        // A damaged record would make every batch it joins invalid: only a JSON object is a record.
+        const auto parsed = net::JsonValue::parse(record.json);
+        if (!parsed || !parsed->isObject()) {
+            platform::log(platform::LogLevel::Warning, "analytics: record %llu of the queue is not a JSON object; "
+                                                       "dropped", static_cast<unsigned long long>(record.sequence));
+            damaged = true;
+            continue;
+        }
         out.push_back(std::move(record));
     }
+    if (damaged)
+        write(out, lastSequence); // dropped for good: logged once, never sent
     return out;
 }
 

@@ -31,6 +31,8 @@ public:
     const JsonValue* find(std::string_view key) const;
     /// The elements of an array (empty for anything else).
     const std::vector<JsonValue>& elements() const { return m_elements; }
+    /// The members of an object by name (empty for anything else).
+    const std::map<std::string, JsonValue, std::less<>>& members() const { return m_members; }
 
     /// The value as a string / integer / number / boolean; nothing when it is of another kind (a
     /// number with a fraction or out of the 64-bit range is not an integer).

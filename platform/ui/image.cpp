@@ -167,6 +167,16 @@ bool Image::savePNG(const std::string& path) const {
     return true;
 }
 
+bool Image::isOpaque() const {
+    if (m_opaque < 0) {
+        bool opaque = !m_pixels.empty();
+        for (std::size_t i = 3; opaque && i < m_pixels.size(); i += 4)
+            opaque = m_pixels[i] == 255;
+        m_opaque = opaque ? 1 : 0;
+    }
+    return m_opaque == 1;
+}
+
 unsigned Image::texture() const {
     void* context = SDL_GL_GetCurrentContext();
     if (!context)

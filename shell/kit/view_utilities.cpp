@@ -32,6 +32,17 @@ void setMenuDefaults(ui::Label& label) {
     label.setBaselineAdjustment(ui::BaselineAdjustment::AlignCenters);
 }
 
+ui::Color boardInkColor() {
+    return {0.24f, 0.15f, 0.08f, 1};
+}
+
+void setBoardLabelDefaults(ui::Label& label) {
+    setMenuDefaults(label);
+    label.setTextColor(boardInkColor());
+    label.setShadowColor(ui::Color::white(1, 0.55f));
+    label.setShadowOffset({0, 1});
+}
+
 void setButtonDefaultsWithBackground(ui::Button& button, ui::Image::Ptr background, const ui::Font& font) {
     button.titleLabel()->setFont(font);
     button.setBackgroundImage(std::move(background), ui::ControlState::Normal);
