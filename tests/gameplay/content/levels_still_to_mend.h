@@ -22,13 +22,8 @@ struct LevelStillToMend {
 
 inline const std::vector<LevelStillToMend>& levelsStillToMend() {
     static const std::vector<LevelStillToMend> table = {
-        {"Tutorial", "Swing Time", LevelCheck::Tolerance},
-        {"Tin Room", "Wood Pile", LevelCheck::Tolerance},
         {"Tin Room", "Clogged", LevelCheck::Tolerance},
-        {"Tin Room", "Timber", LevelCheck::Tolerance},
         {"Brass Room", "Seesaw", LevelCheck::Tolerance},
-        {"Nickel Room", "Bumpers", LevelCheck::Tolerance},
-        {"Zinc Room", "Ball Drop", LevelCheck::Tolerance},
         {"Copper Room", "Blowout", LevelCheck::Tolerance},
         {"Iron Room", "Ground Control", LevelCheck::Tolerance},
         {"Aluminum Room", "Cold Front", LevelCheck::Shortcut},

@@ -43,17 +43,17 @@ inline const std::vector<Solution>& recordedSolutions() {
         // Tutorial
         {"Tutorial", "First Shot", {{{20, 360, 192}}, {{20, 360, 200}}}},
         {"Tutorial", "Walls Are Meant to Fall", oneShot({{140, 200}, {140, 180}, {120, 200}, {440, 200}})},
-        {"Tutorial", "Swing Time", {{{20, 410, 250}}, {{20, 160, 190}}, {{20, 390, 220}}, {{20, 180, 190}}}},
+        {"Tutorial", "Swing Time", {{{20, 140, 162}}, {{20, 150, 164}}, {{20, 160, 190}}}},
         {"Tutorial", "Remote Control", {{{20, 180, 250}, {140, 320, 160}}, {{20, 180, 250}, {140, 320, 180}}}},
         {"Tutorial", "Handle With Care", oneShot({{340, 120}, {320, 120}, {300, 140}})},
         {"Tutorial", "Warp Zone", oneShot({{100, 280}, {100, 300}, {80, 280}})},
         // Tin Room: wooden things fall, pile up and give way
         {"Tin Room", "Tin Can Alley", oneShot({{140, 190}, {110, 190}, {110, 220}})},
         {"Tin Room", "Crate Escape", oneShot({{380, 190}, {350, 190}, {410, 220}})},
-        {"Tin Room", "Wood Pile", oneShot({{350, 130}, {380, 100}, {410, 100}})},
+        {"Tin Room", "Wood Pile", oneShot({{275, 118}, {290, 117}, {350, 130}})},
         {"Tin Room", "Clogged", oneShot({{320, 160}, {290, 160}, {380, 190}})},
         {"Tin Room", "Tin Roof", oneShot({{130, 220}, {115, 205}, {145, 205}})},
-        {"Tin Room", "Timber", oneShot({{355, 220}, {385, 220}, {175, 175}})},
+        {"Tin Room", "Timber", oneShot({{318, 208}, {324, 206}, {355, 220}})},
         // Aluminum Room: ice that nothing grips, and fans that turn by themselves
         {"Aluminum Room", "Cold Front", oneShot({{430, 90}, {405, 90}, {430, 115}})},
         {"Aluminum Room", "Frostbite", oneShot({{380, 140}, {430, 140}, {405, 140}})},
@@ -63,11 +63,11 @@ inline const std::vector<Solution>& recordedSolutions() {
          {{{20, 330, 80}, {170, 320, 120}}, {{20, 330, 80}, {170, 340, 120}}, {{20, 330, 80}, {170, 300, 140}}}},
         {"Aluminum Room", "Propeller", oneShot({{405, 240}, {230, 240}, {255, 240}})},
         // Brass Room: hinges that swing, spring back, give way and turn on motors
-        {"Brass Room", "Pendulum", oneShot({{205, 115}, {205, 140}, {180, 115}})},
+        {"Brass Room", "Pendulum", {{{72, 300, 135}}, {{72, 280, 133}}, {{76, 330, 138}}}},
         {"Brass Room", "Swing Gate", oneShot({{440, 80}, {440, 100}, {400, 80}})},
-        {"Brass Room", "Trapdoor", oneShot({{140, 180}, {120, 180}, {120, 200}})},
+        {"Brass Room", "Trapdoor", oneShot({{125, 185}, {135, 180}, {165, 235}})},
         {"Brass Room", "Seesaw", oneShot({{230, 240}, {205, 240}, {280, 265}})},
-        {"Brass Room", "Weed Wacker", oneShot({{430, 115}, {405, 115}, {380, 115}})},
+        {"Brass Room", "Weed Wacker", oneShot({{140, 270}, {130, 275}, {165, 240}})},
         {"Brass Room", "Clockwork", oneShot({{430, 115}, {405, 115}, {380, 115}})},
         // Nickel Room: bouncy pads, a loaded spring, a piston and things that move on their own
         {"Nickel Room", "Trampoline", oneShot({{410, 60}, {430, 60}, {410, 50}})},
@@ -75,7 +75,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Nickel Room", "Elevator", oneShot({{430, 180}, {420, 180}, {430, 190}})},
         {"Nickel Room", "Spring Loaded", oneShot({{260, 120}, {270, 130}, {250, 120}})},
         {"Nickel Room", "Piston", {{{90, 405, 110}}, {{90, 430, 110}}, {{90, 405, 85}}}},
-        {"Nickel Room", "Bumpers", oneShot({{185, 250}, {200, 250}, {200, 235}, {170, 220}})},
+        {"Nickel Room", "Bumpers", oneShot({{150, 206}, {140, 206}, {185, 250}, {200, 250}})},
         // Silver Room: pipes that carry ragdolls through walls, up tubes and into other cannons
         {"Silver Room", "Drain", oneShot({{220, 275}, {220, 240}, {255, 275}})},
         {"Silver Room", "U-Bend", oneShot({{105, 285}, {105, 260}, {430, 285}})},
@@ -97,11 +97,11 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Iron Room", "Ground Control",
          {{{20, 85, 260}, {70, 440, 260}}, {{20, 85, 260}, {60, 440, 260}}, {{20, 85, 260}, {70, 410, 260}}}},
         // Zinc Room: machines that remember: pegs, a turning wheel, switches, a ratchet and a lock with two keys
-        {"Zinc Room", "Ball Drop", oneShot({{100, 230}, {105, 230}, {100, 225}}), 300},
+        {"Zinc Room", "Ball Drop", oneShot({{124, 206}, {100, 230}, {105, 230}}), 300},
         {"Zinc Room", "Gear Gate", oneShot({{380, 235}, {375, 230}, {385, 230}})},
         {"Zinc Room", "Flip Switch",
          {{{20, 275, 265}, {130, 400, 100}}, {{20, 290, 280}, {130, 380, 115}}, {{20, 260, 250}, {130, 420, 85}}}},
-        {"Zinc Room", "Shuttle", oneShot({{110, 195}, {115, 190}, {120, 195}})},
+        {"Zinc Room", "Shuttle", oneShot({{60, 228}, {52, 236}, {70, 220}})},
         {"Zinc Room", "Geared Up",
          {{{20, 260, 250}, {140, 260, 250}, {300, 400, 85}},
           {{20, 245, 250}, {140, 245, 250}, {300, 405, 70}},
