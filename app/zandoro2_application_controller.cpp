@@ -12,6 +12,7 @@
 #include "menus/game/plus_leaderboards_zandoro2.h"
 #include "menus/catalogue/memoizing_level_data_source.h"
 #include "menus/progression/awards.h"
+#include "menus/progression/room_completion_transition_strategy.h"
 #include "online/flurry_analytics.h"
 #include "online/kit/notifications.h"
 #include "online/plus_application_addon.h"
@@ -92,7 +93,7 @@ void Zandoro2ApplicationController::applicationDidFinishLaunching(platform::ui::
     m_subscriptions.emplace_back(
         zd2::g_game.retrieveRagdollCountEvent.getEvt(),
         evt::memberCallback(this, &Zandoro2ApplicationController::onRetrieveRagdollCount));
-    m_subscriptions.emplace_back("gameCompleted",
+    m_subscriptions.emplace_back(g_gameCompleteEvent.getEvt(),
                                  evt::memberCallback(this, &Zandoro2ApplicationController::onGameComplete));
 
     BaseApplicationController::applicationDidFinishLaunching(application);

@@ -571,7 +571,7 @@ std::optional<ui::IndexPath> LevelSelectViewController::jumpToCurrentRoom() {
 void LevelSelectViewController::backButtonClicked() {
     if (!beginAction())
         return;
-    evt::doPublish("playSound", const_cast<char*>(kExitSound));
+    playScreenSound(kExitSound);
     disableButtons();
     setState(kStateOut, true, false);
 }
@@ -592,7 +592,7 @@ void LevelSelectViewController::totalScoreButtonClicked() {
     }
     if (!beginAction())
         return;
-    evt::doPublish("clearLevel", nullptr);
+    zd2::g_game.clearLevelEvent.publish();
     zd2::g_game.setHideHud();
     zd2::g_game.setLastBackground("", kWhite);
     zd2::g_game.setBackground("");

@@ -148,7 +148,7 @@ void OptionsViewController::loadView() {
 void OptionsViewController::viewWillAppear(bool) {
     if (auto panel = std::dynamic_pointer_cast<SlideInView>(view()->viewWithTag(kPanelTag)))
         panel->animateIn();
-    evt::doPublish("playSound", const_cast<char*>("snd/enter_options_&_level_screen.wav"));
+    playScreenSound("snd/enter_options_&_level_screen.wav");
     startAnimatingGears();
 }
 
@@ -195,7 +195,7 @@ void OptionsViewController::handleOnBack() {
     if (!beginAction())
         return;
     stopAnimatingGears();
-    evt::doPublish("playSound", const_cast<char*>("snd/exit_options_&_level_screen.wav"));
+    playScreenSound("snd/exit_options_&_level_screen.wav");
 }
 
 void OptionsViewController::startAnimatingGears() {

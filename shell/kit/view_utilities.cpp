@@ -1,13 +1,13 @@
 #include "shell/kit/view_utilities.h"
 
 #include "media/sound/sound_mgr.h"
+#include "media/sound/sound_requests.h"
 #include "media/sound/sound_source.h"
 #include "platform/checked_format.h"
 #include "platform/ui/application.h"
 #include "platform/ui/compositor.h"
 #include "platform/ui/navigation_controller.h"
 
-#include <AL/al.h>
 
 namespace ui = platform::ui;
 
@@ -65,10 +65,12 @@ void playClickSound() {
         return;
     // The game moves the listener with the camera; a source left at the origin would be heard from
     // wherever the level's camera last was. At the listener it is heard unattenuated.
-    ALfloat x = 0, y = 0, z = 0;
-    alGetListener3f(AL_POSITION, &x, &y, &z);
-    source->setPosition(Vector3<float>(x, y, z));
+    source->setPosition(sound::SoundMgr::listenerPosition());
     source->setVolume(0.8f);
+}
+
+void playScreenSound(const char* path) {
+    sound::g_playSoundRequest.publish(path);
 }
 
 std::shared_ptr<ui::Label> findLabel(const ui::View& view) {

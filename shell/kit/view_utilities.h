@@ -38,6 +38,8 @@ void setButtonDefaultsWithBackground(platform::ui::Button& button, platform::ui:
 void enableClickSound(platform::ui::Button& button);
 /// Plays the click sound once, at the listener, at gain 0.8. Nothing when no source is free.
 void playClickSound();
+/// Asks the sound manager to play a screen's enter or exit sound (a path under "snd/") once.
+void playScreenSound(const char* path);
 
 /// The first label directly inside the view (a button's own title label included), or null.
 std::shared_ptr<platform::ui::Label> findLabel(const platform::ui::View& view);
