@@ -61,7 +61,7 @@ std::string unescape(const std::string& text) {
 FlurryAnalytics::FlurryAnalytics()
     : m_agent(std::make_unique<online::AnalyticsAgent>(
           online::AnalyticsConfig::fromSettings(online::Settings::shared(), kDefaultFlurryId),
-          net::HttpClient::shared())) {
+          net::HttpClient::shared("analytics"))) {
     init();
 }
 

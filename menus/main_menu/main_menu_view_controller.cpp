@@ -231,7 +231,9 @@ void MainMenuViewController::viewDidDisappear(bool) {
 }
 
 void MainMenuViewController::didReceiveMemoryWarning() {
-    // The menu stays under every screen: its view is kept, only the pictures nobody shows are dropped.
+    // Under another screen the menu's view goes like any other (it is rebuilt at its start points when
+    // the menu shows again); then the pictures nobody shows are dropped.
+    ViewController::didReceiveMemoryWarning();
     AssetProvider::assetProvider().purgeUnusedAssets();
 }
 

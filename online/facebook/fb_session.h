@@ -35,7 +35,7 @@ public:
     static std::shared_ptr<FBSession> make(std::string apiKey, online::Secret secret,
                                            std::string serviceAddress,
                                            std::weak_ptr<FBSessionDelegate> delegate,
-                                           net::HttpClient& http = net::HttpClient::shared(),
+                                           net::HttpClient& http = net::HttpClient::shared("facebook"),
                                            online::TokenStore store = online::TokenStore());
 
     const std::string& apiKey() const { return m_apiKey; }

@@ -107,7 +107,7 @@ std::shared_ptr<Kit> Kit::make(const online::Settings& settings) {
     if (!base.empty()) {
         std::string why;
         if (net::isAllowedAddress(base, nullptr, &why))
-            return std::make_shared<HttpKit>(base, online::TokenStore(), net::HttpClient::shared(),
+            return std::make_shared<HttpKit>(base, online::TokenStore(), net::HttpClient::shared("plus"),
                                              platform::writableDir() + "/plus");
         platform::log(platform::LogLevel::Warning,
                       "online: [plus] base_url in %s cannot be used (%s); players stay on this computer",

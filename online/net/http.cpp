@@ -11,6 +11,7 @@
 #include <cstring>
 #include <curl/curl.h>
 #include <exception>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -439,10 +440,29 @@ private:
 
 } // namespace
 
-HttpClient& HttpClient::shared() {
-    static auto* queue = new platform::ui::OperationQueue(2);
-    static auto* client = new HttpClient(*queue);
-    return *client;
+namespace {
+
+struct SharedClients {
+    std::mutex mutex;
+    std::map<std::string, HttpClient*, std::less<>> clients;
+};
+
+SharedClients& sharedClients() {
+    static auto* clients = new SharedClients; // never destroyed, like the clients and their workers
+    return *clients;
+}
+
+} // namespace
+
+HttpClient& HttpClient::shared(std::string_view service) {
+    SharedClients& all = sharedClients();
+    std::lock_guard lock(all.mutex);
+    auto it = all.clients.find(service);
+    if (it == all.clients.end()) {
+        auto* queue = new platform::ui::OperationQueue(2);
+        it = all.clients.emplace(std::string(service), new HttpClient(*queue)).first;
+    }
+    return *it->second;
 }
 
 HttpClient::HttpClient(platform::ui::OperationQueue& queue) : m_queue(queue) {}

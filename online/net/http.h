@@ -105,9 +105,10 @@ class HttpClient {
 public:
     using Completion = std::function<void(const HttpResponse&)>;
 
-    /// The client the game's online services share, with its own queue of two workers. Never destroyed,
-    /// so that no worker is joined while the program exits.
-    static HttpClient& shared();
+    /// The client of one online service ("plus", "analytics", "twitter"...), with a queue of two
+    /// workers of its own: requests hung on a slow service never hold up another service's. Never
+    /// destroyed, so that no worker is joined while the program exits.
+    static HttpClient& shared(std::string_view service);
 
     /// Runs requests on `queue`, which must outlive the client.
     explicit HttpClient(platform::ui::OperationQueue& queue);

@@ -131,14 +131,21 @@ TEST_F(MemoizingLevelDataSourceTest, AReloadOfThePlayersDataStartsEveryCacheOver
 }
 
 TEST_F(MemoizingLevelDataSourceTest, ADestroyedMemoizerHearsNoMoreEvents) {
+    evt::Evt& scores = zd2::UserData::onBestScoreChanged.getEvt();
+    evt::Evt& reloads = zd2::UserData::onUserDataReloaded.getEvt();
+    const std::size_t scoreListeners = scores.subscriberCount();
+    const std::size_t reloadListeners = reloads.subscriberCount();
     {
         MemoizingLevelDataSource shortLived({m_source});
         shortLived.primeCache();
+        EXPECT_EQ(scores.subscriberCount(), scoreListeners + 1);
+        EXPECT_EQ(reloads.subscriberCount(), reloadListeners + 1);
     }
-    m_player.win("A", "a1", 1); // would touch freed caches if still subscribed
+    EXPECT_EQ(scores.subscriberCount(), scoreListeners) << "a new score would reach freed caches";
+    EXPECT_EQ(reloads.subscriberCount(), reloadListeners) << "a reload would reach freed caches";
+    m_player.win("A", "a1", 1);
     zd2::UserData data;
     zd2::UserData::onUserDataReloaded.publish(data);
-    SUCCEED();
 }
 
 } // namespace

@@ -137,7 +137,9 @@ TEST_F(HttpTest, BrokenAnswersAreNamedForWhatTheyAre) {
         {"/bad-status", HttpError::Malformed, "the server's answer was not valid HTTP"},
     };
     for (const auto& c : cases) {
-        HttpResponse r = net::perform(get(c.path));
+        HttpRequest request = get(c.path);
+        request.timeout = 30; // ten megabytes of header take the server a while on a busy machine
+        HttpResponse r = net::perform(request);
         EXPECT_EQ(r.error, c.error) << c.path << ": " << r.message;
         EXPECT_EQ(r.message, c.message) << c.path;
     }
@@ -443,6 +445,27 @@ TEST_F(HttpClientTest, AThrowingCompletionIsCaughtAndLogged) {
     client.send(get("/ok"), [&](const HttpResponse&) { after = true; });
     ASSERT_TRUE(pumpUntil([&] { return after; }));
     EXPECT_TRUE(log.contains("a request's completion failed: boom"));
+}
+
+// Each service has workers of its own: two requests hung on one service leave another's traffic free.
+TEST_F(HttpClientTest, RequestsHungOnOneServiceNeverHoldUpAnother) {
+    ASSERT_TRUE(server.running());
+    routes(R"([{"path": "/hung", "delay": 8, "body": "late"}, {"path": "/ok", "body": "fine"}])");
+    int hungAnswers = 0;
+    std::vector<std::shared_ptr<net::HttpTask>> hung;
+    for (int i = 0; i < 3; ++i)
+        hung.push_back(net::HttpClient::shared("test-slow-service").send(get("/hung"), [&](const HttpResponse&) {
+            ++hungAnswers;
+        }));
+    ASSERT_TRUE(pumpUntil([&] { return logged().size() >= 2; })) << "the slow service's workers are busy";
+    std::string body;
+    net::HttpClient::shared("test-other-service").send(get("/ok"), [&](const HttpResponse& r) { body = r.body; });
+    EXPECT_TRUE(pumpUntil([&] { return !body.empty() || hungAnswers > 0; }, 7));
+    EXPECT_EQ(body, "fine");
+    EXPECT_EQ(hungAnswers, 0) << "answered while the other service still hangs";
+    EXPECT_EQ(&net::HttpClient::shared("test-slow-service"), &net::HttpClient::shared("test-slow-service"));
+    for (auto& task : hung)
+        task->cancel();
 }
 
 TEST_F(HttpClientTest, CancelAllStopsARequestThatIsWaitingOnTheNetwork) {

@@ -29,7 +29,7 @@ public:
 protected:
     std::shared_ptr<FBSession> makeSession() override {
         auto session = FBSession::make(apiKey(), secret(), serviceAddress(), weak_from_this(),
-                                       net::HttpClient::shared(), online::TokenStore(m_tokenDir));
+                                       net::HttpClient::shared("facebook"), online::TokenStore(m_tokenDir));
         session->setRequestTimeout(1.0);
         return session;
     }

@@ -31,7 +31,7 @@ public:
 protected:
     std::shared_ptr<TwitterEngine> makeEngine() override {
         auto engine =
-            TwitterEngine::make(serviceAddress(), net::HttpClient::shared(), online::TokenStore(m_tokenDir));
+            TwitterEngine::make(serviceAddress(), net::HttpClient::shared("twitter"), online::TokenStore(m_tokenDir));
         engine->setRequestTimeout(1.0);
         return engine;
     }
@@ -245,12 +245,12 @@ TEST_F(TwitterPostingTest, WithoutAConnectionOnlyTheAlertShowsButTheEngineIsSetU
 }
 
 TEST_F(TwitterPostingTest, ARealServiceOpensItsPageInTheBrowserAndTakesOnlyADigitPin) {
-    auto engine = TwitterEngine::make("https://api.twitter.example", net::HttpClient::shared(),
+    auto engine = TwitterEngine::make("https://api.twitter.example", net::HttpClient::shared("twitter"),
                                       online::TokenStore(dir.file("tokens")));
     // Hand the engine a request token as the service would, through a loopback stand-in address.
     test::FakeServer& s = server;
     auto loopback =
-        TwitterEngine::make(s.url(""), net::HttpClient::shared(), online::TokenStore(dir.file("tokens")));
+        TwitterEngine::make(s.url(""), net::HttpClient::shared("twitter"), online::TokenStore(dir.file("tokens")));
     loopback->setConsumerKey("ck-test");
     loopback->setConsumerSecret(online::Secret("cs-test-secret"));
     loopback->requestRequestToken();
