@@ -107,6 +107,7 @@ void DamageTracker::markOccluded(const Rect& screen) {
         const Entry& e = m_current[i];
         const Color background = e.view->backgroundColor();
         if (e.alpha < 1 || !e.view->isOpaque() || background.a < 1 || background.pattern ||
+            e.view->layer().cornerRadius() > 0.5f ||
             !e.transform.isRectilinear() || !contains(e.transform.apply(e.bounds).intersection(e.clip), screen)) {
             continue;
         }
