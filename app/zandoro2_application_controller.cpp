@@ -12,6 +12,7 @@
 #include "menus/game/plus_leaderboards_zandoro2.h"
 #include "menus/catalogue/memoizing_level_data_source.h"
 #include "menus/progression/awards.h"
+#include "menus/progression/room_completion_transition_strategy.h"
 #include "online/flurry_analytics.h"
 #include "online/kit/notifications.h"
 #include "online/plus_application_addon.h"
@@ -92,7 +93,7 @@ void Zandoro2ApplicationController::applicationDidFinishLaunching(platform::ui::
     m_subscriptions.emplace_back(
         zd2::g_game.retrieveRagdollCountEvent.getEvt(),
         evt::memberCallback(this, &Zandoro2ApplicationController::onRetrieveRagdollCount));
-    m_subscriptions.emplace_back("gameCompleted",
+    m_subscriptions.emplace_back(g_gameCompleteEvent.getEvt(),
                                  evt::memberCallback(this, &Zandoro2ApplicationController::onGameComplete));
 
     BaseApplicationController::applicationDidFinishLaunching(application);
@@ -120,7 +121,8 @@ void Zandoro2ApplicationController::applicationDidFinishedLaunchingAndWindowCrea
 
     // The launch picture covers the screens until the heavy initialisation is over.
     auto cover = std::make_shared<platform::ui::ImageView>(window()->bounds());
-    cover->setImage(AssetProvider::assetProvider().imageAtPath("Default.png"));
+    // Shown once and dropped: it does not stay in the shared picture cache (the splash reads its own).
+    cover->setImage(AssetProvider::assetProvider().newUncachedImageAtPath("Default.png"));
     window()->addSubview(cover);
 }
 
@@ -278,9 +280,14 @@ void Zandoro2ApplicationController::popToMenuIfNotThereAlready() {
         if (auto aware = std::dynamic_pointer_cast<PlusAwareViewController>(top);
             aware && aware->isOkToLeaveOpenUponLogin())
             break;
+        if (m_navController->isTransitioning()) {
+            // A pop asked for now would wait for the slide and then go alone: carry on when it is over.
+            m_popToMenuPending = true;
+            break;
+        }
         leftGame = leftGame || showsGame(*top);
         if (!m_navController->popViewController(false))
-            break; // the root, or a transition still running
+            break; // the root
     }
     if (leftGame) {
         // The level must not go on in the background under the menu.
@@ -291,18 +298,28 @@ void Zandoro2ApplicationController::popToMenuIfNotThereAlready() {
     }
 }
 
+void Zandoro2ApplicationController::didShowViewController(platform::ui::NavigationController& navigation,
+                                                          platform::ui::ViewController& shown, bool animated) {
+    BaseApplicationController::didShowViewController(navigation, shown, animated);
+    if (m_popToMenuPending && !navigation.isTransitioning()) {
+        m_popToMenuPending = false;
+        popToMenuIfNotThereAlready();
+    }
+}
+
 void Zandoro2ApplicationController::plusPlatformOpened() {
+    if (m_navController) {
+        auto top = m_navController->topViewController();
+        // Only a level being played counts: the credits drive the game view too, but are no game.
+        bool inGame = false;
+        for (auto& screen : m_navController->viewControllers())
+            inGame = inGame || (m_parts.isGameScreen && m_parts.isGameScreen(*screen));
+        sendAnalyticsEvent("PLUS_OPENED?TOP_CONTROLLER=%s&IN_GAME=%s&LOGGED_IN=%s",
+                           top ? className(*top).c_str() : "", inGame ? "YES" : "NO",
+                           PlusApplicationAddon::loggedIn() ? "YES" : "NO");
+    }
     if (m_levelData) {
         PlusLeaderboards leaderboards;
         setScoresForCompletedRooms(leaderboards, *m_levelData);
     }
-    if (!m_navController)
-        return;
-    auto top = m_navController->topViewController();
-    bool inGame = false;
-    for (auto& screen : m_navController->viewControllers())
-        inGame = inGame || showsGame(*screen);
-    sendAnalyticsEvent("PLUS_OPENED?TOP_CONTROLLER=%s&IN_GAME=%s&LOGGED_IN=%s",
-                       top ? className(*top).c_str() : "", inGame ? "YES" : "NO",
-                       PlusApplicationAddon::loggedIn() ? "YES" : "NO");
 }

@@ -79,8 +79,12 @@ public:
     void onPlusUserLogout();
     void onPlusUserConnectionRelatedLogout();
     /// Pops screens until the main menu, the splash or a screen that may stay over a logout is on top;
-    /// a game screen popped on the way stops and clears its level.
+    /// a game screen popped on the way stops and clears its level. During a screen transition the
+    /// popping goes on once the transition is over.
     void popToMenuIfNotThereAlready();
+    /// Passes the notice on to the add-ons, then goes on with a logout's popping that waited for it.
+    void didShowViewController(platform::ui::NavigationController& navigation, platform::ui::ViewController& shown,
+                               bool animated) override;
     /// The network's overlay has opened.
     void plusPlatformOpened();
     /// Strings of the main table the connection-error alert shows.
@@ -118,6 +122,7 @@ private:
     std::string m_deviceIdentifier;
     bool m_startUpFinished = false;
     bool m_heavyInitializationDone = false;
+    bool m_popToMenuPending = false; ///< a logout's popping waits for the running transition to end
     std::vector<evt::Subscription> m_subscriptions;
     platform::ui::Application* m_application = nullptr;
 };

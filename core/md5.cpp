@@ -2,7 +2,9 @@
 
 #include "core/file.h"
 
+#include <algorithm>
 #include <openssl/evp.h>
+#include <vector>
 
 namespace md5 {
 
@@ -52,15 +54,27 @@ Hash makeHash(const std::string& path) {
     if (!f.openReadOnly()) {
         return Hash{};
     }
-    const std::uint64_t size = f.getSize();
-    if (size > static_cast<std::uint64_t>(INT32_MAX)) {
+    // Streamed in small pieces: a huge (or sparse) file costs time to hash, never its size in memory.
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    if (ctx == nullptr || EVP_DigestInit_ex(ctx, EVP_md5(), nullptr) != 1) {
+        EVP_MD_CTX_free(ctx);
         return Hash{};
     }
-    std::vector<unsigned char> buffer(static_cast<std::size_t>(size), 0);
-    if (!f.read(buffer.data(), static_cast<int>(buffer.size()))) {
-        return Hash{};
+    std::vector<unsigned char> buffer(1u << 16);
+    bool ok = true;
+    for (std::uint64_t left = f.getSize(); ok && left > 0;) {
+        const int chunk = static_cast<int>(std::min<std::uint64_t>(left, buffer.size()));
+        ok = f.read(buffer.data(), chunk) && EVP_DigestUpdate(ctx, buffer.data(), std::size_t(chunk)) == 1;
+        left -= std::uint64_t(chunk);
     }
-    return makeHash(buffer);
+    Hash hash;
+    unsigned int length = 0;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    if (ok && EVP_DigestFinal_ex(ctx, digest, &length) == 1 && length == hash.bytes.size()) {
+        std::copy(digest, digest + length, hash.bytes.begin());
+    }
+    EVP_MD_CTX_free(ctx);
+    return hash;
 }
 
 } // namespace md5

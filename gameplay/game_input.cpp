@@ -87,17 +87,21 @@ void Game::onTouchUp(const Touch* touch) {
     }
     const Vector2<float> p(touch->x, touch->y);
     if (m_menu_pressed) {
-        if (pickMenuButton(p) && timer::getTime() - m_touch_down_time > kMinimumButtonHold) {
-            onMenuButtonEvent.publish();
-        }
+        const bool chosen = pickMenuButton(p) && timer::getTime() - m_touch_down_time > kMinimumButtonHold;
+        // Released before anyone hears of it: the pause menu takes its picture of the game at once, and
+        // the button must not stand pressed in it.
         m_menu_pressed = false;
         m_menu_lit = false;
-    } else if (m_reset_pressed) {
-        if (pickResetButton(p) && timer::getTime() - m_touch_down_time > kMinimumButtonHold) {
-            onResetButtonEvent.publish();
+        if (chosen) {
+            onMenuButtonEvent.publish();
         }
+    } else if (m_reset_pressed) {
+        const bool chosen = pickResetButton(p) && timer::getTime() - m_touch_down_time > kMinimumButtonHold;
         m_reset_pressed = false;
         m_reset_lit = false;
+        if (chosen) {
+            onResetButtonEvent.publish();
+        }
     } else if (m_crosshair_active) {
         const Vector2<float> target = calcGameCoord(m_crosshair_position);
         if (Object* cannon = game_world::activeCannon()) {

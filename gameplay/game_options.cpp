@@ -2,6 +2,7 @@
 
 #include "core/debug.h"
 #include "core/storage/storage_backend.h"
+#include "gameplay/store_group_repair.h"
 #include "services/background_music.h"
 #include "media/sound/sound_mgr.h"
 
@@ -63,6 +64,9 @@ void GameOptions::init(storage::StorageBackend* store) {
     // Installing the store already installed must not delete it under its owner.
     if (store != g_store.get()) {
         g_store.reset(store);
+    }
+    if (g_store) {
+        resetMistypedGroup(*g_store, kGroup);
     }
     sound::SoundMgr::init();
     sound::SoundMgr::setBackgroundMusicVolume(kMusicVolume);

@@ -3,6 +3,7 @@
 #include "core/debug.h"
 #include "core/storage/conflict_resolution.h"
 #include "core/storage/storage_backend.h"
+#include "gameplay/store_group_repair.h"
 
 #include <memory>
 
@@ -118,6 +119,9 @@ void UserData::init(storage::StorageBackend* newStore) {
         return;
     }
     g_store.reset(newStore);
+    for (const char* group : {kStatistics, kScores}) {
+        resetMistypedGroup(*newStore, group);
+    }
 
     if (auto* merge = dynamic_cast<storage::ConflictResolutionSupport*>(newStore)) {
         merge->setDefaultResolutionStrategy(storage::ConflictResolutionStrategyNewest);
@@ -125,6 +129,12 @@ void UserData::init(storage::StorageBackend* newStore) {
         // Counts only grow, and a lower score is a better one: merging keeps the best of both copies.
         merge->setResolutionStrategy(kStatistics, storage::ConflictResolutionStrategyHighest);
         merge->setResolutionStrategy(kScores, storage::ConflictResolutionStrategyLowest);
+        // A score is the whole number of shots that beat a level; 0 (or nothing) means not beaten. A copy
+        // from outside may hold anything: only real scores take part, so that "lowest wins" never lets
+        // a 0, a negative or a fraction un-beat a level.
+        merge->setMergeValueCheck(kScores, [](const platform::plist::Value& v) {
+            return v.isInteger() && v.int64Value() > 0 && v.int64Value() <= INT32_MAX;
+        });
     }
 
     storage::StorageBackend::onStorageReloaded.subscribe(reloadCallback());
@@ -151,7 +161,8 @@ storage::StorageBackend* UserData::getStore() {
 }
 
 int UserData::getBestScore(const std::string&, const std::string& levelName) const {
-    return readInt(levelName.c_str(), kScores);
+    const int score = readInt(levelName.c_str(), kScores);
+    return score >= 0 && score <= kMaxBestScore ? score : 0;
 }
 
 void UserData::setBestScore(const std::string& roomId, const std::string& levelName, int score) {
@@ -162,8 +173,11 @@ void UserData::setBestScore(const std::string& roomId, const std::string& levelN
     if (!s) {
         return;
     }
+    if (score > kMaxBestScore) {
+        return;
+    }
     const int stored = s->read(0, levelName.c_str(), kScores);
-    if (stored != 0 && stored <= score) {
+    if (stored > 0 && stored <= kMaxBestScore && stored <= score) {
         return;
     }
     s->write(score, levelName.c_str(), kScores);

@@ -42,8 +42,13 @@ public:
     /// The installed store (null before `init`); not to be deleted by the caller.
     static storage::StorageBackend* getStore();
 
-    /// 0 when the level was never beaten. Scores are kept by level name alone (names are unique across
-    /// rooms), so the room id does not matter.
+    /// The largest best score kept: a score counts ragdolls fired, so a stored number outside
+    /// [0, kMaxBestScore] was not written by the game and reads as no score. Sums of every level's score
+    /// stay far below the integer limit.
+    static constexpr int kMaxBestScore = 999999;
+
+    /// 0 when the level was never beaten (or its stored score is out of range). Scores are kept by level
+    /// name alone (names are unique across rooms), so the room id does not matter.
     int getBestScore(const std::string& roomId, const std::string& levelName) const;
     /// Keeps the score when it beats the stored one (fewer ragdolls; a score of 0 or less is never
     /// stored), saves it and publishes "userDataBestScoreChanged".

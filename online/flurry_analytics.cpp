@@ -4,7 +4,7 @@
 #include "online/analytics/crash_record.h"
 #include "online/net/http.h"
 #include "online/net/percent_encoding.h"
-#include "online/settings/private_file.h"
+#include "platform/private_file.h"
 #include "online/settings/settings.h"
 
 #include <vector>
@@ -61,7 +61,7 @@ std::string unescape(const std::string& text) {
 FlurryAnalytics::FlurryAnalytics()
     : m_agent(std::make_unique<online::AnalyticsAgent>(
           online::AnalyticsConfig::fromSettings(online::Settings::shared(), kDefaultFlurryId),
-          net::HttpClient::shared())) {
+          net::HttpClient::shared("analytics"))) {
     init();
 }
 
@@ -71,7 +71,7 @@ FlurryAnalytics::FlurryAnalytics(online::AnalyticsConfig config, net::HttpClient
 }
 
 void FlurryAnalytics::init() {
-    if (m_agent->config().enabled && online::makePrivateFolder(m_agent->config().folder))
+    if (m_agent->config().enabled && platform::makePrivateFolder(m_agent->config().folder))
         online::installCrashHandler(m_agent->crashRecordPath());
     m_agent->startSession();
     m_subscription = evt::Subscription(g_onSendAnalyticsEvent.getEvt(),

@@ -7,7 +7,7 @@
 #include "platform/localization.h"
 #include "platform/log.h"
 #include "platform/paths.h"
-#include "platform/plist/file_contents.h"
+#include "platform/private_file.h"
 #include "platform/plist/serialization.h"
 
 #include <filesystem>
@@ -24,18 +24,18 @@ using platform::plist::Value;
 
 const char* const kUnlockedKey = "unlocked";
 
-std::optional<Value> readPlist(const std::string& path, platform::plist::ReadStatus& status) {
+std::optional<Value> readPlist(const std::string& path, platform::ReadStatus& status) {
     std::vector<unsigned char> bytes;
     std::string error;
-    status = platform::plist::readFileContents(path, bytes, &error);
-    if (status != platform::plist::ReadStatus::Ok) {
-        if (status == platform::plist::ReadStatus::Failed)
+    status = platform::readFileContents(path, bytes, &error);
+    if (status != platform::ReadStatus::Ok) {
+        if (status == platform::ReadStatus::Failed)
             platform::log(platform::LogLevel::Warning, "Awards: %s", error.c_str());
         return std::nullopt;
     }
     Value value;
     if (!platform::plist::parse(bytes.data(), bytes.size(), value, &error)) {
-        status = platform::plist::ReadStatus::Failed;
+        status = platform::ReadStatus::Failed;
         platform::log(platform::LogLevel::Warning, "Awards: %s: %s", path.c_str(), error.c_str());
         return std::nullopt;
     }
@@ -65,7 +65,7 @@ PlusAwards::PlusAwards(const std::string& plistPath, PlusAwardsConditions* condi
 }
 
 void PlusAwards::readList(const std::string& plistPath) {
-    platform::plist::ReadStatus status;
+    platform::ReadStatus status;
     const std::optional<Value> list = readPlist(plistPath, status);
     const platform::plist::Dictionary* languages = list ? list->dictionaryValue() : nullptr;
     if (languages) {
@@ -88,11 +88,11 @@ void PlusAwards::readList(const std::string& plistPath) {
 
 void PlusAwards::carryOverEarlierUnlocks(const std::string& folder) {
     const std::string file = folder + "/unlocked.plist";
-    platform::plist::ReadStatus status;
+    platform::ReadStatus status;
     const std::optional<Value> kept = readPlist(file, status);
     if (!kept) {
-        if (status == platform::plist::ReadStatus::Failed)
-            platform::plist::moveAside(file); // kept for a look; nothing in it can be trusted
+        if (status == platform::ReadStatus::Failed)
+            platform::moveAside(file); // kept for a look; nothing in it can be trusted
         return;
     }
     const platform::plist::Dictionary* record = kept->dictionaryValue();

@@ -2,9 +2,8 @@
 
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/private_file.h"
 
-#include <cstdio>
-#include <fstream>
 #include <random>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -12,6 +11,8 @@
 namespace platform {
 
 namespace {
+
+constexpr std::size_t kMaxIdentifierFileBytes = 256;
 
 bool isIdentifier(const std::string& text) {
     if (text.size() != 32)
@@ -51,28 +52,17 @@ int processorCount() {
 std::string deviceIdentifier(const std::string& folder) {
     const std::string dir = folder.empty() ? writableDir() : folder;
     const std::string path = dir + "/device-id";
-    {
-        std::ifstream in(path);
-        std::string text;
-        if (in && std::getline(in, text) && isIdentifier(text))
+    std::string text, error;
+    // An identifier is one line; anything much longer (or not a file at all) is no identifier of ours.
+    if (readFileText(path, text, &error, kMaxIdentifierFileBytes) == ReadStatus::Ok) {
+        if (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        if (isIdentifier(text))
             return text;
     }
     std::string id = randomIdentifier();
-    // Written beside and renamed, so that a crash never leaves half an identifier.
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        out << id << '\n';
-        if (!out.flush()) {
-            log(LogLevel::Warning, "device identifier: cannot write %s", temporary.c_str());
-            std::remove(temporary.c_str());
-            return id;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        log(LogLevel::Warning, "device identifier: cannot keep it in %s", path.c_str());
-        std::remove(temporary.c_str());
-    }
+    if (!writeFileAtomically(path, id + "\n", &error))
+        log(LogLevel::Warning, "device identifier: cannot keep it: %s", error.c_str());
     return id;
 }
 

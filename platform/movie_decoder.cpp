@@ -7,6 +7,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
+#include <libavutil/mem.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -28,6 +29,9 @@ constexpr int kMaxSampleRate = 192000;
 constexpr int kMaxAudioFrameSamples = 1 << 18;
 // The container formats a movie may be in: the mp4 family ("m4v", "mp4", "mov").
 constexpr const char* kFormats = "mov,mp4,m4a,3gp,3g2,mj2";
+// The scaler writes whole vector registers: its rows start on this alignment and it may write up to
+// this many bytes past a row's last pixel, so the picture it fills is padded on both counts.
+constexpr int kScalerAlign = 64;
 
 std::string avError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {0};
@@ -82,13 +86,32 @@ struct MovieDecoder::Impl {
     double lastTime = -1;
 
     SwsContext* scaler = nullptr;
+    std::uint8_t* picture = nullptr; ///< what the scaler fills: aligned rows of `pictureStride` bytes
+    int pictureStride = 0;
+    std::size_t pictureBytes = 0;
     SwrContext* resampler = nullptr;
     AVChannelLayout resamplerLayout{};
     int resamplerRate = 0;
     int resamplerFormat = -1;
 
+    /// Makes `picture` hold `w` × `h` RGBA pixels the way the scaler writes them; false when out of memory.
+    bool reservePicture(int w, int h) {
+        const int stride = (w * 4 + kScalerAlign - 1) / kScalerAlign * kScalerAlign;
+        const std::size_t bytes = std::size_t(stride) * std::size_t(h) + kScalerAlign;
+        if (picture && bytes <= pictureBytes) {
+            pictureStride = stride;
+            return true;
+        }
+        av_free(picture);
+        picture = static_cast<std::uint8_t*>(av_malloc(bytes));
+        pictureBytes = picture ? bytes : 0;
+        pictureStride = stride;
+        return picture != nullptr;
+    }
+
     ~Impl() {
         sws_freeContext(scaler);
+        av_free(picture);
         swr_free(&resampler);
         av_channel_layout_uninit(&resamplerLayout);
         av_frame_free(&frame);
@@ -304,12 +327,21 @@ MovieDecoder::Status MovieDecoder::readVideoFrame(MovieFrame& out, std::string& 
         error = "cannot convert the picture format";
         return Status::Error;
     }
+    if (!m->reservePicture(w, h)) {
+        av_frame_unref(f);
+        error = "out of memory";
+        return Status::Error;
+    }
+    std::uint8_t* planes[4] = {m->picture, nullptr, nullptr, nullptr};
+    int strides[4] = {m->pictureStride, 0, 0, 0};
+    sws_scale(m->scaler, f->data, f->linesize, 0, h, planes, strides);
     out.width = w;
     out.height = h;
-    out.rgba.resize(std::size_t(w) * std::size_t(h) * 4);
-    std::uint8_t* planes[4] = {out.rgba.data(), nullptr, nullptr, nullptr};
-    int strides[4] = {w * 4, 0, 0, 0};
-    sws_scale(m->scaler, f->data, f->linesize, 0, h, planes, strides);
+    const std::size_t row = std::size_t(w) * 4;
+    out.rgba.resize(row * std::size_t(h));
+    for (int y = 0; y < h; ++y) {
+        std::memcpy(out.rgba.data() + row * std::size_t(y), m->picture + std::size_t(m->pictureStride) * y, row);
+    }
 
     // A frame without a timestamp follows the previous one by one frame time.
     double time = m->lastTime < 0 ? 0 : m->lastTime + 1.0 / m->frameRate;

@@ -1,5 +1,7 @@
 #include "platform/png_codec.h"
 
+#include "platform/private_file.h"
+
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -219,38 +221,9 @@ bool encodePNG(const std::string& path, const RasterImage& image, std::string* e
     std::vector<std::uint8_t> bytes;
     if (!encodePNGToMemory(image, bytes, error))
         return false;
-    std::string temp = path + ".tmp.XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        setError(error, "cannot create " + temp + ": " + std::strerror(errno));
-        return false;
-    }
-    fchmod(fd, 0644);
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        written += std::size_t(n);
-    }
-    bool ok = written == bytes.size() && fsync(fd) == 0;
-    std::string reason = ok ? "" : std::strerror(errno);
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        reason = std::strerror(errno);
-    }
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        reason = std::strerror(errno);
-    }
-    if (!ok) {
-        unlink(temp.c_str());
-        setError(error, "cannot write " + path + ": " + reason);
-    }
-    return ok;
+    // Pictures are for looking at with other programs: readable by all, like the player's other pictures.
+    return writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                               error, "", 0644);
 }
 
 } // namespace platform

@@ -1,8 +1,9 @@
 #include "platform/strings_table.h"
 
+#include "platform/private_file.h"
+#include "platform/text_limit.h"
+
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 
 namespace platform {
 
@@ -314,20 +315,20 @@ std::optional<StringsTable> StringsTable::parse(std::string_view text, std::stri
             *error = parser.error();
         return std::nullopt;
     }
+    for (auto& [key, value] : table.m_entries)
+        value = capText(std::move(value));
     return table;
 }
 
 std::optional<StringsTable> StringsTable::load(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Read without blocking and within a cap: a FIFO or a link to an endless device is no table.
+    std::string bytes, why;
+    if (readFileText(path, bytes, &why, kMaxFileBytes) != ReadStatus::Ok) {
         if (error != nullptr)
-            *error = "cannot open " + path;
+            *error = why.empty() ? "cannot open " + path : why;
         return std::nullopt;
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    std::string why;
-    auto table = parse(bytes.str(), &why);
+    auto table = parse(bytes, &why);
     if (!table && error != nullptr)
         *error = path + ": " + why;
     return table;

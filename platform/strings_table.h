@@ -21,8 +21,12 @@ public:
     /// The table of `text`, or nothing when the text is malformed anywhere (an unterminated string or
     /// comment, a missing '=' or ';', a bad escape, invalid UTF-8): a half-read table would show some
     /// keys raw and others not. `error` (when given) gets "line N: what".
+    /// A value longer than `kMaxTextBytes` is cut to it.
     static std::optional<StringsTable> parse(std::string_view text, std::string* error = nullptr);
-    /// The table of the file, or nothing (and the reason in `error`) when it is missing or malformed.
+    /// The largest table file read: tables of texts are a few kilobytes.
+    static constexpr std::size_t kMaxFileBytes = 1u << 20;
+    /// The table of the file, or nothing (and the reason in `error`) when it is missing or malformed, or
+    /// is no regular file of at most `kMaxFileBytes` (a FIFO or a device is refused without blocking).
     static std::optional<StringsTable> load(const std::string& path, std::string* error = nullptr);
 
     StringsTable() = default;

@@ -2,7 +2,7 @@
 
 #include "platform/log.h"
 #include "platform/paths.h"
-#include "platform/plist/file_contents.h"
+#include "platform/private_file.h"
 #include "platform/plist/serialization.h"
 
 #include <memory>
@@ -32,11 +32,11 @@ void UserDefaults::resetStandard() {
 UserDefaults::UserDefaults(std::string path) : m_path(std::move(path)) {
     std::vector<unsigned char> bytes;
     std::string error;
-    const plist::ReadStatus status = plist::readFileContents(m_path, bytes, &error);
-    if (status == plist::ReadStatus::Missing)
+    const platform::ReadStatus status = platform::readFileContents(m_path, bytes, &error);
+    if (status == platform::ReadStatus::Missing)
         return;
     plist::Value root;
-    if (status != plist::ReadStatus::Ok || !plist::parse(bytes.data(), bytes.size(), root, &error) ||
+    if (status != platform::ReadStatus::Ok || !plist::parse(bytes.data(), bytes.size(), root, &error) ||
         !root.isDictionary()) {
         log(LogLevel::Warning, "user defaults in %s cannot be read (%s); starting empty", m_path.c_str(),
             error.empty() ? "not a dictionary" : error.c_str());
@@ -63,7 +63,7 @@ bool UserDefaults::save() const {
     std::vector<unsigned char> bytes;
     std::string error;
     if (!plist::serialize(plist::Value::dictionary(m_values), plist::Format::Xml, bytes, &error) ||
-        !plist::writeFileAtomically(m_path, bytes, &error)) {
+        !platform::writeFileAtomically(m_path, bytes, &error)) {
         log(LogLevel::Warning, "user defaults cannot be saved in %s: %s", m_path.c_str(), error.c_str());
         return false;
     }

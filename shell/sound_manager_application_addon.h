@@ -48,6 +48,8 @@ public:
     /// The reasons that hold now (a set of `Reason` bits).
     unsigned suspendReasons() const { return m_reasons; }
     bool isUpdating() const { return m_updateTimer != nullptr; }
+    /// timer::getTime seconds of the last update; negative before the first.
+    double lastUpdate() const { return m_previousUpdate; }
 
 private:
     void addReason(Reason reason);

@@ -140,7 +140,7 @@ void Zandoro2GLView::present() {
         return;
     }
     restoreFramebuffer();
-    noteChange();
+    contentChanged();
 }
 
 void Zandoro2GLView::clear() {

@@ -1,6 +1,7 @@
 // Zandoro 2: the game. Opens the window, shows the splash while the game starts, then the main menu.
 // Takes the development runner's automation options, so that people and tests can drive it headless.
 
+#include "app/frame_report.h"
 #include "app/zandoro2_addons.h"
 #include "app/zandoro2_application_controller.h"
 #include "app/zandoro2_screens.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -120,6 +122,14 @@ int main(int argc, char** argv) {
 
         Automation automation(options, RunLoop::main().now());
         auto& loop = RunLoop::main();
+        std::optional<FrameReport> report;
+        int reporter = 0;
+        if (options.reportFrom >= 0) {
+            report.emplace(options.reportFrom, loop.now());
+            reporter = loop.addStageHandler(RunLoop::Stage::Display, [&] {
+                report->afterPass(loop.now(), app.presentCount(), controller->hasFinishedStartUp());
+            });
+        }
         int input = loop.addStageHandler(RunLoop::Stage::Input, [&] { automation.deliver(app, loop.now()); });
         bool saved = false;
         auto saveScreenshot = [&] {
@@ -151,6 +161,10 @@ int main(int argc, char** argv) {
         app.terminate();
         loop.removeStageHandler(input);
         loop.removeStageHandler(stop);
+        if (report) {
+            loop.removeStageHandler(reporter);
+            report->print(stdout);
+        }
     }
     controller.reset();
     // Views still animating are held by their animations (so that they can finish); nothing will run

@@ -50,6 +50,24 @@ void ConflictResolutionSupportMixin::setMergeOverrideStrategy(const char* group,
     m_override_strategies.insert_or_assign(group, strategy);
 }
 
+void ConflictResolutionSupportMixin::setMergeValueCheck(const char* group, ValueCheck check) {
+    if (!group) {
+        platform::log(platform::LogLevel::Warning, "WARNING: setMergeValueCheck: the root has no value check; ignored");
+        return;
+    }
+    if (check)
+        m_value_checks.insert_or_assign(group, std::move(check));
+    else
+        m_value_checks.erase(std::string(group));
+}
+
+const ConflictResolutionSupportMixin::ValueCheck* ConflictResolutionSupportMixin::mergeValueCheck(const char* group) const {
+    if (!group)
+        return nullptr;
+    auto it = m_value_checks.find(group);
+    return it != m_value_checks.end() ? &it->second : nullptr;
+}
+
 ConflictResolutionStrategy
 ConflictResolutionSupportMixin::getConflictStrategyForGroup(const char* group, bool useOverrides) const {
     if (!group)

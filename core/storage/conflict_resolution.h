@@ -2,7 +2,10 @@
 // How two copies of the player's data are combined key by key: a strategy per group, chosen by the
 // store's user, and an optional delegate that computes values itself.
 
+#include "platform/plist/value.h"
+
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -57,6 +60,12 @@ public:
     virtual void setConflictResolutionDelegate(ConflictResolutionDelegate* delegate) = 0;
     /// Strategy used instead of the group's own when a merge asks for overrides.
     virtual void setMergeOverrideStrategy(const char* group, ConflictResolutionStrategy strategy) = 0;
+    /// Which values of a group (named, not the root) are valid. A value that fails counts as absent in
+    /// a merge: it is never taken from the source, and a destination value that fails gives way to a
+    /// valid source value. The other copy of the data comes from outside (a server, another file);
+    /// this keeps values of the wrong type or range from ever winning a comparison. Null: no check.
+    using ValueCheck = std::function<bool(const platform::plist::Value&)>;
+    virtual void setMergeValueCheck(const char* group, ValueCheck check) = 0;
 };
 
 /// Keeps the strategies: per group, per group when overriding, for the root, and a default.
@@ -81,6 +90,10 @@ public:
     void setConflictResolutionDelegate(ConflictResolutionDelegate* delegate) override;
     /// A null group is ignored (logged): the root never uses an override.
     void setMergeOverrideStrategy(const char* group, ConflictResolutionStrategy strategy) override;
+    /// A null group is ignored (logged).
+    void setMergeValueCheck(const char* group, ValueCheck check) override;
+    /// The check of the group; null when it has none.
+    const ValueCheck* mergeValueCheck(const char* group) const;
 
     /// Null group: the root strategy. Otherwise the override (when asked for and set), else the group's
     /// own, else the default. An empty name is a group like any other here.
@@ -88,6 +101,7 @@ public:
 
     StrategyMap m_group_strategies;
     StrategyMap m_override_strategies;
+    std::map<std::string, ValueCheck, _strcmp> m_value_checks;
     ConflictResolutionStrategy m_root_strategy = ConflictResolutionStrategyOverwrite;
     ConflictResolutionStrategy m_default_strategy = ConflictResolutionStrategyOverwrite;
     ConflictResolutionDelegate* m_delegate = nullptr; ///< not owned; may be null

@@ -2,7 +2,7 @@
 
 #include "core/file_mgr.h"
 #include "platform/log.h"
-#include "platform/plist/file_contents.h"
+#include "platform/private_file.h"
 #include "platform/plist/serialization.h"
 
 namespace storage {
@@ -41,13 +41,13 @@ FileBackend::FileBackend(const std::string& fileName, bool absolute)
       m_data(std::make_unique<FileBackendData>()), m_link_root(linkRootFor(m_path)) {
     std::vector<unsigned char> bytes;
     std::string error;
-    switch (platform::plist::readFileContents(m_path, bytes, &error)) {
-    case platform::plist::ReadStatus::Missing:
+    switch (platform::readFileContents(m_path, bytes, &error)) {
+    case platform::ReadStatus::Missing:
         return;
-    case platform::plist::ReadStatus::Failed:
+    case platform::ReadStatus::Failed:
         setAsideUnusableFile(error);
         return;
-    case platform::plist::ReadStatus::Ok:
+    case platform::ReadStatus::Ok:
         break;
     }
     Value root;
@@ -67,7 +67,7 @@ FileBackend::FileBackend(const std::string& fileName, bool absolute)
 
 void FileBackend::setAsideUnusableFile(const std::string& why) const {
     std::string error;
-    const std::string aside = platform::plist::moveAside(m_path, &error);
+    const std::string aside = platform::moveAside(m_path, &error);
     if (aside.empty()) {
         platform::log(LogLevel::Error, "%s; starting empty (%s)", why.c_str(), error.c_str());
         return;
@@ -195,7 +195,7 @@ void FileBackend::reportSaveFailure(const std::string& why) const {
 
 bool FileBackend::saveBytes(const std::vector<unsigned char>& bytes) {
     std::string error;
-    if (platform::plist::writeFileAtomically(m_path, bytes, &error, m_link_root))
+    if (platform::writeFileAtomically(m_path, bytes, &error, m_link_root))
         return true;
     reportSaveFailure(error);
     return false;

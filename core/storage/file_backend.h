@@ -63,7 +63,7 @@ public:
     std::unique_ptr<FileBackendData> m_data; ///< never null
 
 protected:
-    /// Moves the file at m_path aside (platform::plist::moveAside) and logs why, naming both paths.
+    /// Moves the file at m_path aside (platform::moveAside) and logs why, naming both paths.
     void setAsideUnusableFile(const std::string& why) const;
     /// Replaces the file at m_path with `root` as an XML property list; false (logged) on failure.
     bool save(const platform::plist::Value& root);

@@ -114,10 +114,26 @@ bool _mergeDataSources(const Dictionary& source, Dictionary& destination, const 
         return false;
     const ConflictResolutionStrategy strategy =
         mixin ? mixin->getConflictStrategyForGroup(group, useOverrides) : ConflictResolutionStrategyOverwrite;
+    const ConflictResolutionSupport::ValueCheck* check = mixin ? mixin->mergeValueCheck(group) : nullptr;
     bool changed = false;
 
     for (const auto& [key, sourceValue] : source) {
         auto found = destination.find(key);
+        if (check) {
+            // A value that fails the group's check is as good as absent, on either side.
+            if (!(*check)(sourceValue)) {
+                platform::log(LogLevel::Warning,
+                              "WARNING: PlusBackend::_merge: a %s is not a valid value of group '%s', key '%s'; "
+                              "left out of the merge",
+                              typeName(sourceValue.type()), group, key.c_str());
+                continue;
+            }
+            if (found != destination.end() && !(*check)(found->second)) {
+                found->second = sourceValue;
+                changed = true;
+                continue;
+            }
+        }
         if (strategy == ConflictResolutionStrategyOverwrite || found == destination.end()) {
             destination.insert_or_assign(key, sourceValue);
             changed = true;

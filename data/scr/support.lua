@@ -315,6 +315,36 @@ function support.openedWhenGone(name, dx, dy, seconds)
     end
 end
 
+-- A watch for a level that one spent object opens: once the object named name has left the level (a
+-- bomb that went off) and delay seconds have passed, if none of the marked bodies keys has moved
+-- distance pixels from where it started, the level can no longer be won and the game recommends a
+-- reset. Set on any body as its "update".
+function support.resetUnlessMovedAfter(name, keys, distance, delay)
+    local starts, wait
+    return function(body, info, dt)
+        if not starts then
+            starts = {}
+            for i, key in ipairs(keys) do
+                local b = support.marked[key]
+                starts[i] = b and Body.getPosition(b) or { x = 0, y = 0 }
+            end
+        end
+        if wait == false then return end
+        if not wait then
+            local o = object_mgr:getObjectWithName(name)
+            if o and o:getType() ~= Object.NONE then return end
+            wait = delay
+        end
+        wait = wait - dt
+        if wait > 0 then return end
+        wait = false
+        for i, key in ipairs(keys) do
+            if movedAway(key, starts[i], distance) then return end
+        end
+        game:recommendReset()
+    end
+end
+
 -- A ratchet driven by a swinging lever: every time the marked lever swings more than angle radians
 -- from where it rests and comes back, the ratchet turns one of its notches, in a second;
 -- the body travels along (dx, dy) by the fourth power of the share turned, so that it opens only on
@@ -399,10 +429,11 @@ function support.bomb(name, x, y, diameter, tnt, extra)
     return b
 end
 
--- A gravity well: pulls everything towards (x, y) and swallows the ragdolls that touch it.
+-- A gravity well: pulls everything towards (x, y) and swallows the ragdolls that touch it. A negative
+-- pull pushes away instead, and is drawn as a pushing well.
 function support.well(name, x, y, diameter, pull, power)
     local b = support.body(Body.GRAVITY_WELL, { name = name, pull = pull or 1, pull_power = power or 2 })
-    support.ball(b, x, y, diameter or 48, 'gravity_well')
+    support.ball(b, x, y, diameter or 48, (pull or 1) < 0 and 'repulsor_well' or 'gravity_well')
     return b
 end
 

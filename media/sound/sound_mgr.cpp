@@ -76,6 +76,13 @@ void SoundMgr::setListenerPosition(const Vector3<float>& position) {
     alListener3f(AL_POSITION, position.x, position.y, position.z);
 }
 
+Vector3<float> SoundMgr::listenerPosition() {
+    initOpenAL();
+    ALfloat x = 0, y = 0, z = 0;
+    alGetListener3f(AL_POSITION, &x, &y, &z);
+    return Vector3<float>(x, y, z);
+}
+
 void SoundMgr::suspendOpenAL() {
     alcMakeContextCurrent(nullptr);
     if (g_alc_context) {

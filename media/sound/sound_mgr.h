@@ -51,6 +51,7 @@ public:
     /// Listener gain 1 when on, 0 when off; sources keep playing either way.
     static void setOpenALSoundEnabled(bool on);
     static void setListenerPosition(const Vector3<float>& position); ///< world units
+    static Vector3<float> listenerPosition();                         ///< world units
     static void suspendOpenAL();
     static void resumeOpenAL();
     /// A source with reference count 1, from the pool when it has one.

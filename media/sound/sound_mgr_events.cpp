@@ -4,6 +4,7 @@
 #include "core/file_mgr.h"
 #include "media/sound/sound_effect.h"
 #include "media/sound/sound_mgr.h"
+#include "media/sound/sound_requests.h"
 #include "platform/audio/audio_session.h"
 #include "platform/audio/vibration.h"
 
@@ -11,6 +12,8 @@
 #include <cmath>
 
 namespace sound {
+
+evt::Event<char> g_playSoundRequest{"playSound", "Plays a sound file once as an effect."};
 
 void* sound_mgr = nullptr;
 bool sound_enabled = true;
@@ -135,7 +138,7 @@ void SoundMgr::init() {
     static int marker = 0;
     sound_mgr = &marker;
 
-    subscribe("playSound", onPlaySound);
+    g_playSoundRequest.subscribe(evt::Callback::fromFunction(onPlaySound, nullptr));
     subscribe("prepareSound", onPrepareSound);
     subscribe("releaseSound", onReleaseSound);
     subscribe("playSoundLoop", onPlaySoundLoop);

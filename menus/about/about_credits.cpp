@@ -13,25 +13,27 @@ namespace ui = platform::ui;
 namespace {
 
 struct Credit {
-    const char* role;  ///< key of the role's text ("Executive Director:")
+    const char* role;  ///< key of the role's text ("Game Design:")
     const char* names; ///< key of the names, one per line
     float gap;         ///< points above the entry
     float fontSize;
 };
 
+// The same credits as the playable ones at the end of the game: a small independent team; pictures,
+// movies, music and sounds made by our own generators.
 constexpr Credit kCredits[] = {
-    {"AB Executive Director", "AB Executive Director Names", 20, 14},
-    {"AB Technical Director", "AB Technical Director Names", 5, 14},
-    {"AB Lead Game Designer", "AB Lead Game Designer Names", 5, 14},
-    {"AB Art Director", "AB Art Director Names", 5, 14},
-    {"AB The Guru", "AB The Guru Names", 5, 14},
-    {"AB Lead UI Engineer", "AB Lead UI Engineer Names", 5, 14},
-    {"AB Music & Sound", "AB Music & Sound Names", 5, 14},
-    {"AB Engine Programming", "AB Engine Programming Names", 40, 14},
-    {"AB UI Design", "AB UI Design Names", 5, 14},
+    {"AB Game Design", "AB Game Design Names", 20, 14},
+    {"AB Programming", "AB Programming Names", 5, 14},
     {"AB Level Design", "AB Level Design Names", 5, 14},
-    {"AB Engine Optimization", "AB Engine Optimization Names", 5, 12},
-    {"AB Additional Art", "AB Additional Art Names", 5, 12},
+    {"AB Pictures", "AB Pictures Names", 5, 14},
+    {"AB Movies", "AB Movies Names", 5, 14},
+    {"AB Music & Sound", "AB Music & Sound Names", 5, 14},
+    {"AB Voices", "AB Voices Names", 5, 14},
+    {"AB Physics", "AB Physics Names", 40, 14},
+    {"AB Screens", "AB Screens Names", 5, 14},
+    {"AB Testing", "AB Testing Names", 5, 14},
+    {"AB Tools", "AB Tools Names", 5, 12},
+    {"AB Thanks", "AB Thanks Names", 5, 12},
 };
 
 std::vector<std::string> lines(const std::string& text) {

@@ -334,7 +334,7 @@ void AboutViewController::backButtonClicked() {
         return;
     m_leaving = true;
     ui::RunLoop::main().cancelPerforms(this);
-    evt::doPublish("playSound", const_cast<char*>("snd/exit_about_screen.wav"));
+    playScreenSound("snd/exit_about_screen.wav");
     disableButtons();
     auto root = view();
     auto arm = root->viewWithTag(kArmTag);

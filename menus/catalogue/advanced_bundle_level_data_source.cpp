@@ -1,6 +1,7 @@
 #include "menus/catalogue/advanced_bundle_level_data_source.h"
 
 #include "gameplay/user_data.h"
+#include "menus/catalogue/data_folder_listing.h"
 #include "menus/catalogue/integrity_tables.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -38,16 +39,11 @@ bool AdvancedBundleLevelDataSource::roomBundleAtPathIsUnmodified(const std::stri
 }
 
 void AdvancedBundleLevelDataSource::populateLevelPacks(const std::string& roomsFolder) {
-    std::vector<fs::path> bundles;
-    std::error_code ec;
-    for (fs::directory_iterator it(roomsFolder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->path().extension() == ".bundle" && it->is_directory())
-            bundles.push_back(it->path());
-    if (ec)
-        platform::log(platform::LogLevel::Warning, "Rooms: cannot list %s: %s", roomsFolder.c_str(),
-                      ec.message().c_str());
     // Name order first, so rooms of equal priority keep it (a directory lists in no fixed order).
-    std::sort(bundles.begin(), bundles.end());
+    const fs::path given = fs::path(roomsFolder).lexically_normal();
+    const fs::path folder = given.filename().empty() ? given.parent_path() : given;
+    const std::vector<fs::path> bundles =
+        catalogue::listDataEntries(folder, ".bundle", catalogue::EntryKind::Folder, folder.parent_path());
 
     for (const fs::path& bundle : bundles) {
         const std::string name = bundle.stem().string();

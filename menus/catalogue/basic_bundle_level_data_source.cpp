@@ -2,7 +2,8 @@
 
 #include "platform/log.h"
 #include "platform/paths.h"
-#include "platform/plist/file_contents.h"
+#include "menus/catalogue/data_folder_listing.h"
+#include "platform/private_file.h"
 #include "platform/plist/serialization.h"
 #include "platform/ui/image.h"
 
@@ -19,7 +20,7 @@ namespace {
 /// A property-list dictionary file; empty when it is missing, unreadable or not a dictionary.
 platform::plist::Dictionary readDictionary(const fs::path& path) {
     std::vector<unsigned char> bytes;
-    if (platform::plist::readFileContents(path.string(), bytes) != platform::plist::ReadStatus::Ok)
+    if (platform::readFileContents(path.string(), bytes) != platform::ReadStatus::Ok)
         return {};
     platform::plist::Value value;
     std::string error;
@@ -45,10 +46,10 @@ BasicBundleLevelDataSource::BasicBundleLevelDataSource(const std::string& bundle
 
     const fs::path levels = bundle / "Contents/Resources/levels";
     std::vector<std::string> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(levels, ec), end; !ec && it != end; it.increment(ec))
-        if (it->path().extension() == ".lvl")
-            names.push_back(it->path().stem().string());
+    // The data folder is the one that holds the rooms folder of this bundle.
+    for (const fs::path& file : catalogue::listDataEntries(levels, ".lvl", catalogue::EntryKind::File,
+                                                           bundle.parent_path().parent_path()))
+        names.push_back(file.stem().string());
     m_levelNames = sortLevelNames(std::move(names), readDictionary(levels / "metadata.plist"));
     for (const std::string& name : m_levelNames)
         m_levelPaths.push_back((levels / (name + ".lvl")).string());

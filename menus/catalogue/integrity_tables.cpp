@@ -1,6 +1,7 @@
 #include "menus/catalogue/integrity_tables.h"
 
 #include "core/md5.h"
+#include "menus/catalogue/data_folder_listing.h"
 #include "menus/catalogue/level_data_source.h"
 
 #include <algorithm>
@@ -29,13 +30,9 @@ template <class Row> std::span<const Row> rowsNamed(std::span<const Row> table, 
     return {first, last};
 }
 
-int countLevelFiles(const std::filesystem::path& folder) {
-    std::error_code ec;
-    int count = 0;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->path().extension() == ".lvl")
-            ++count;
-    return ec ? 0 : count;
+int countLevelFiles(const std::filesystem::path& folder, const std::filesystem::path& dataRoot) {
+    return static_cast<int>(
+        catalogue::listDataEntries(folder, ".lvl", catalogue::EntryKind::File, dataRoot).size());
 }
 
 } // namespace
@@ -66,7 +63,7 @@ bool roomBundleIsUnmodified(const std::string& bundlePath) {
     if (bundle.filename().empty())
         bundle = bundle.parent_path(); // "rooms/X.bundle/"
     const std::string name = bundle.stem().string();
-    const int levels = countLevelFiles(bundle / "Contents/Resources/levels");
+    const int levels = countLevelFiles(bundle / "Contents/Resources/levels", bundle.parent_path().parent_path());
     const md5::Hash info = md5::makeHash((bundle / "Contents/Info.plist").string());
     const md5::Hash order = md5::makeHash((bundle / "Contents/Resources/levels/metadata.plist").string());
     for (const RoomHash& row : rowsNamed(currentTables().rooms, name))

@@ -4,6 +4,9 @@
 #include "platform/paths.h"
 #include "platform/ui/image.h"
 
+#include <algorithm>
+#include <climits>
+
 unsigned LevelDataSource::roomCount() const {
     return 0;
 }
@@ -97,21 +100,23 @@ int LevelDataSource::numberOfLevelsBeatenInRoom(unsigned room) const {
     return beaten;
 }
 
+// Sums are taken wide and held at the integer limit: a source may hold any number of levels, each with
+// any score it was given.
 int LevelDataSource::scoreForRoom(unsigned room) const {
-    int score = 0;
+    long long score = 0;
     const unsigned levels = levelCountForRoom(room);
     for (unsigned level = 0; level < levels; ++level)
-        score += scoreForLevel(level, room);
-    return score;
+        score = std::min<long long>(score + std::max(scoreForLevel(level, room), 0), INT_MAX);
+    return static_cast<int>(score);
 }
 
 int LevelDataSource::totalScore() const {
-    int total = 0;
+    long long total = 0;
     const unsigned rooms = roomCount();
     for (unsigned room = 0; room < rooms; ++room)
         if (roomCountsTowardsTotalScore(room))
-            total += scoreForRoom(room);
-    return total;
+            total = std::min<long long>(total + std::max(scoreForRoom(room), 0), INT_MAX);
+    return static_cast<int>(total);
 }
 
 bool LevelDataSource::gameIsComplete() const {

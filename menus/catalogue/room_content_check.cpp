@@ -1,8 +1,9 @@
 #include "menus/catalogue/room_content_check.h"
 
 #include "menus/catalogue/catalogue_strings.h"
+#include "menus/catalogue/data_folder_listing.h"
 #include "menus/catalogue/room_unlock_condition_registry.h"
-#include "platform/plist/file_contents.h"
+#include "platform/private_file.h"
 #include "platform/plist/serialization.h"
 #include "platform/png_codec.h"
 
@@ -31,6 +32,7 @@ struct Room {
 class Checker {
 public:
     std::vector<std::string> problems;
+    fs::path m_dataRoot; ///< the folder that holds the rooms folder
 
     void problem(const std::string& bundle, const std::string& what) {
         problems.push_back(bundle + ": " + what);
@@ -38,7 +40,7 @@ public:
 
     std::optional<Dictionary> readDictionary(const std::string& bundle, const fs::path& path) {
         std::vector<unsigned char> bytes;
-        if (platform::plist::readFileContents(path.string(), bytes) != platform::plist::ReadStatus::Ok) {
+        if (platform::readFileContents(path.string(), bytes) != platform::ReadStatus::Ok) {
             problem(bundle, "missing " + path.filename().string());
             return std::nullopt;
         }
@@ -147,10 +149,9 @@ public:
     /// The level names of the bundle, in no order.
     std::vector<std::string> checkLevels(const std::string& bundle, const fs::path& folder) {
         std::set<std::string> files;
-        std::error_code ec;
-        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-            if (it->path().extension() == ".lvl")
-                files.insert(it->path().stem().string());
+        for (const fs::path& file :
+             catalogue::listDataEntries(folder, ".lvl", catalogue::EntryKind::File, m_dataRoot))
+            files.insert(file.stem().string());
         if (files.empty())
             problem(bundle, "no level files");
         if (std::optional<Dictionary> order = readDictionary(bundle, folder / "metadata.plist")) {
@@ -173,7 +174,7 @@ public:
     void checkLogo(const std::string& bundle, const fs::path& logo) {
         std::vector<unsigned char> bytes;
         platform::RasterImage image;
-        if (platform::plist::readFileContents(logo.string(), bytes) != platform::plist::ReadStatus::Ok)
+        if (platform::readFileContents(logo.string(), bytes) != platform::ReadStatus::Ok)
             problem(bundle, "missing logo.png");
         else if (!platform::decodePNGToRGBA(bytes.data(), bytes.size(), image))
             problem(bundle, "logo.png does not decode");
@@ -181,7 +182,8 @@ public:
 
     void checkStrings(const std::string& bundle, const fs::path& resources,
                       const std::vector<std::string>& levels) {
-        if (!fs::exists(resources / "en.lproj/Localizable.strings")) {
+        std::error_code ec;
+        if (!fs::exists(resources / "en.lproj/Localizable.strings", ec)) {
             problem(bundle, "missing en.lproj/Localizable.strings");
             return;
         }
@@ -202,12 +204,11 @@ public:
 
 std::vector<std::string> checkRoomBundles(const std::string& roomsFolder) {
     Checker check;
-    std::vector<fs::path> bundles;
-    std::error_code ec;
-    for (fs::directory_iterator it(roomsFolder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->path().extension() == ".bundle")
-            bundles.push_back(it->path());
-    std::sort(bundles.begin(), bundles.end());
+    const fs::path given = fs::path(roomsFolder).lexically_normal();
+    const fs::path folder = given.filename().empty() ? given.parent_path() : given;
+    check.m_dataRoot = folder.parent_path();
+    const std::vector<fs::path> bundles =
+        catalogue::listDataEntries(folder, ".bundle", catalogue::EntryKind::Folder, check.m_dataRoot);
     if (bundles.empty())
         check.problem(roomsFolder, "no room bundles");
 

@@ -46,6 +46,10 @@ bool GameOverCreditsViewController::isTop() const {
     return navigation && navigation->topViewController().get() == this;
 }
 
+std::shared_ptr<ui::Image> GameOverCreditsViewController::backgroundImage() const {
+    return g_glView ? g_glView->getScreenshot() : nullptr;
+}
+
 // ---- View life ----
 
 void GameOverCreditsViewController::loadView() {
@@ -177,6 +181,6 @@ void GameOverCreditsViewController::onMenuButton() {
     playClickSound();
     stopFrameDriver();
     auto menu = CreditsGameMenuViewController::create(m_credits);
-    menu->setBackgroundImage(g_glView ? g_glView->getScreenshot() : nullptr);
+    menu->setBackgroundImage(backgroundImage());
     navigation->pushViewController(menu, false);
 }

@@ -41,6 +41,12 @@ public:
                orientation == platform::ui::InterfaceOrientation::LandscapeRight;
     }
 
+    /// A fresh screenshot of the game view (null without one): the credits show the game, so the
+    /// picture behind them is what they show now.
+    std::shared_ptr<platform::ui::Image> backgroundImage() const override;
+    /// Ignored: see backgroundImage.
+    void setBackgroundImage(std::shared_ptr<platform::ui::Image>) override {}
+
     /// The view is g_glView (a plain view when there is no game view).
     void loadView() override;
     /// Subscribes, then plays the current credits level (loading the credits first if nobody did).

@@ -371,10 +371,12 @@ void GameMenuViewController::levelSelectClicked() {
     if (!levelSelect || !beginAction())
         return;
     auto self = ptr();
+    // Every level select on the stack is put in place, so that none slides in from outside when it is
+    // shown later; the stack goes back to the first one (the ones above it go with the pop).
     for (const auto& screen : stack) {
         if (screens.isMainMenu && screens.isMainMenu(*screen))
             setScreenState(*screen, CustomAnimationSupport::kStateOut);
-        else if (screen == levelSelect)
+        else if (screens.isLevelSelect(*screen))
             setScreenState(*screen, CustomAnimationSupport::kStateIn);
     }
     navigation->popToViewController(levelSelect.get(), true);

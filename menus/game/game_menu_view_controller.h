@@ -74,6 +74,11 @@ public:
     /// Twists the parked buttons, then flies them in under the veil.
     void viewWillAppear(bool animated) override;
     void didReceiveMemoryWarning() override;
+    /// The two landscape orientations only.
+    bool shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation orientation) const override {
+        return orientation == platform::ui::InterfaceOrientation::LandscapeLeft ||
+               orientation == platform::ui::InterfaceOrientation::LandscapeRight;
+    }
 
     /// Flies everything out (0.4 s, ease-in), then runs `then` while the screen lives.
     void animateOut(std::function<void()> then);

@@ -55,6 +55,11 @@ public:
     void viewDidAppear(bool animated) override;
     /// Unsubscribes and stops the frame driver.
     void viewWillDisappear(bool animated) override;
+    /// The two landscape orientations only.
+    bool shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation orientation) const override {
+        return orientation == platform::ui::InterfaceOrientation::LandscapeLeft ||
+               orientation == platform::ui::InterfaceOrientation::LandscapeRight;
+    }
 
     // The game's events and the application's.
     void onMenuButton();

@@ -102,11 +102,19 @@ void LevelSelectViewController::loadView() {
     m_tableView->setSeparatorStyle(ui::TableView::SeparatorStyle::None);
     m_tableView->setDecelerationRate(ui::ScrollView::kDecelerationFast);
     // The chains above the first room and below the last one show only when the list bounces past an end.
-    auto chainView = [&] {
+    // Above, they run on up out of sight; below the last room they end on counterweights, instead of
+    // hanging on into nothing.
+    auto chainView = [&](bool last) {
         auto holder = std::make_shared<ui::View>(ui::Rect(0, 0, kTableWidth, tableChainViewHeight()));
         holder->setBackgroundColor(ui::Color::clear());
         holder->setOpaque(false);
         for (float x : {61.f, 273.f}) {
+            if (last) {
+                auto end = std::make_shared<ui::ImageView>(assets.imageAtPath(kChainEndImage));
+                end->setFrame(ui::Rect(ui::Point{x, 0}, end->bounds().size));
+                holder->addSubview(end);
+                continue;
+            }
             auto chain = std::make_shared<TextureView>(assets.imageAtPath(kChainImage));
             chain->setFrame(ui::Rect(x, 0, 41, tableChainViewHeight()));
             chain->setTiles(true);
@@ -114,8 +122,8 @@ void LevelSelectViewController::loadView() {
         }
         return holder;
     };
-    m_tableView->setTableHeaderView(chainView());
-    m_tableView->setTableFooterView(chainView());
+    m_tableView->setTableHeaderView(chainView(false));
+    m_tableView->setTableFooterView(chainView(true));
     m_tableView->setContentInset({-tableChainViewHeight(), 0, -tableChainViewHeight(), -70});
     container->addSubview(m_tableView);
     m_tableView->setDataSource(me);
@@ -563,7 +571,7 @@ std::optional<ui::IndexPath> LevelSelectViewController::jumpToCurrentRoom() {
 void LevelSelectViewController::backButtonClicked() {
     if (!beginAction())
         return;
-    evt::doPublish("playSound", const_cast<char*>(kExitSound));
+    playScreenSound(kExitSound);
     disableButtons();
     setState(kStateOut, true, false);
 }
@@ -584,7 +592,7 @@ void LevelSelectViewController::totalScoreButtonClicked() {
     }
     if (!beginAction())
         return;
-    evt::doPublish("clearLevel", nullptr);
+    zd2::g_game.clearLevelEvent.publish();
     zd2::g_game.setHideHud();
     zd2::g_game.setLastBackground("", kWhite);
     zd2::g_game.setBackground("");

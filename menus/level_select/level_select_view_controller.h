@@ -65,6 +65,7 @@ public:
 
     static constexpr const char* kBackgroundImage = "img/UI/menu_bg.png";
     static constexpr const char* kChainImage = "img/UI/chain.png";
+    static constexpr const char* kChainEndImage = "img/UI/levelselect_chainend.png";
     static constexpr const char* kLeftTrackImage = "img/UI/levelselect_trackleft.png";
     static constexpr const char* kRightTrackImage = "img/UI/levelselect_trackright.png";
     static constexpr const char* kScrollerImage = "img/UI/levelselect_scroller.png";

@@ -70,7 +70,11 @@ std::shared_ptr<ui::TableViewCell> LevelSelectViewController::cellForRoomHeader(
             ui::ControlEventTouchUpInside);
         cell->contentView()->addSubview(button);
     }
-    cell->setLogo(m_dataSource->roomLogo(room));
+    ui::Image::Ptr logo = m_dataSource->roomLogo(room);
+    // A room that brings no logo of its own still shows a title: the catalogue's default one.
+    if (!logo)
+        logo = m_dataSource->LevelDataSource::roomLogo(room);
+    cell->setLogo(std::move(logo));
     cell->setScore(m_dataSource->roomIsComplete(room) ? unsigned(std::max(0, m_dataSource->scoreForRoom(room))) : 0);
     cell->setGearRoom(room);
     updateGears(m_tableView->contentOffset().y);

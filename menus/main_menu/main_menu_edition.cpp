@@ -3,10 +3,12 @@
 #include "menus/about/about_view_controller.h"
 #include "menus/main_menu/main_menu_screens.h"
 #include "menus/main_menu/main_menu_view_controller.h"
+#include "online/library/vantrel_library_application_addon_base.h"
 #include "platform/localization.h"
 #include "platform/ui/navigation_controller.h"
 #include "shell/analytics_event.h"
 #include "shell/kit/badge_view.h"
+#include "shell/kit/view_utilities.h"
 
 #include <string>
 
@@ -18,10 +20,9 @@ constexpr float kBadgeCenterY = 85;
 } // namespace
 
 void MainMenuViewController::versionInit() {
-    // The game library announces new games through its add-on's event, by name: this edition's menu
-    // shows them whenever a download ends; the count held before is read when the view is built
-    // (versionLoadView).
-    m_libraryUpdate = evt::Subscription("onVantrelLibraryHasUpdate",
+    // The game library announces new games through its add-on's event: this edition's menu shows them
+    // whenever a download ends; the count held before is read when the view is built (versionLoadView).
+    m_libraryUpdate = evt::Subscription(VantrelLibraryApplicationAddonBase::onUpdateHasNewContent().getEvt(),
                                         evt::memberCallback(this, &MainMenuViewController::onLibraryUpdate));
 }
 
@@ -65,7 +66,7 @@ void MainMenuViewController::leftButtonAction() {
 
 void MainMenuViewController::rightButtonAction() {
     animateOutThenShowController(AboutViewController::create());
-    evt::doPublish("playSound", const_cast<char*>("snd/enter_about_screen.wav"));
+    playScreenSound("snd/enter_about_screen.wav");
     sendAnalyticsEvent("ABOUT_BUTTON");
 }
 

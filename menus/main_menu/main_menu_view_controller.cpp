@@ -215,7 +215,7 @@ void MainMenuViewController::viewWillAppear(bool) {
     // The window is always landscape; the network's corner button shows over this screen (the add-on
     // shows it as the menu comes in).
     PlusApplicationAddon::setInterfaceOrientation(plus::InterfaceOrientation::LandscapeRight);
-    evt::doPublish("playSound", const_cast<char*>("snd/enter_main_screen.wav"));
+    playScreenSound("snd/enter_main_screen.wav");
 }
 
 void MainMenuViewController::viewDidAppear(bool) {
@@ -231,7 +231,9 @@ void MainMenuViewController::viewDidDisappear(bool) {
 }
 
 void MainMenuViewController::didReceiveMemoryWarning() {
-    // The menu stays under every screen: its view is kept, only the pictures nobody shows are dropped.
+    // Under another screen the menu's view goes like any other (it is rebuilt at its start points when
+    // the menu shows again); then the pictures nobody shows are dropped.
+    ViewController::didReceiveMemoryWarning();
     AssetProvider::assetProvider().purgeUnusedAssets();
 }
 
@@ -474,7 +476,7 @@ void MainMenuViewController::levelSelectButtonClicked() {
         return;
     }
     animateOutThenShowController(std::move(levelSelect));
-    evt::doPublish("playSound", const_cast<char*>("snd/enter_options_&_level_screen.wav"));
+    playScreenSound("snd/enter_options_&_level_screen.wav");
 }
 
 void MainMenuViewController::optionsButtonClicked() {

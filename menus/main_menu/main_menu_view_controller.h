@@ -79,6 +79,11 @@ public:
     void viewDidAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
     void didReceiveMemoryWarning() override;
+    /// The two landscape orientations only.
+    bool shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation orientation) const override {
+        return orientation == platform::ui::InterfaceOrientation::LandscapeLeft ||
+               orientation == platform::ui::InterfaceOrientation::LandscapeRight;
+    }
 
     /// CustomAnimationSupport: slides in (1) or out (0).
     void setState(int state, bool animated) override;

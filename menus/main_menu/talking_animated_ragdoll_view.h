@@ -20,7 +20,7 @@ class SoundSource;
 class Awards;
 
 /// Every second wave speaks a one-liner; a poke plays a short flinch, a line (a one-liner for the first
-/// five pokes of the run, then mostly a complaint), counts the poke in the player data and may unlock
+/// five pokes the player ever made, then mostly a complaint), counts the poke in the player data and may unlock
 /// the "Stop Poking Me" award (network number 31), whose award screen is then pushed at once over a
 /// picture of the menu. At most one line plays at a time; taps during a wave or a flinch are dropped.
 /// Main thread only.
@@ -28,7 +28,7 @@ class TalkingAnimatedRagdollView : public AnimatedRagdollView, public GameTransi
 public:
     /// The award earned by poking: found by its network number, never by its translated name.
     static constexpr unsigned kPokeAwardIndex = 31;
-    /// The first pokes of the run draw from the one-liners only.
+    /// The player's first pokes ever (by the stored count) draw from the one-liners only.
     static constexpr int kOneLinerPokes = 5;
     static constexpr double kPokeDuration = 0.5; ///< seconds
     static constexpr std::array<int, 6> kPokeSequence{0, 1, 2, 11, 12, 13};

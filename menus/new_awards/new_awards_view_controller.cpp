@@ -1,6 +1,7 @@
 #include "menus/new_awards/new_awards_view_controller.h"
 
 #include "menus/new_awards/award_view.h"
+#include "menus/new_awards/page_dots_view.h"
 #include "menus/new_awards/scroll_view_container.h"
 #include "menus/progression/awards.h"
 #include "menus/room_score/screen_connectivity.h"
@@ -14,6 +15,7 @@
 #include "shell/kit/view_utilities.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ui = platform::ui;
 
@@ -24,6 +26,12 @@ constexpr const char* kShadowBandImage = "img/UI/awards_shadowoverlay.png";
 constexpr const char* kLeftOverlayImage = "img/UI/awards_leftoverlay.png";
 constexpr const char* kRightOverlayImage = "img/UI/awards_rightoverlay.png";
 constexpr const char* kAwardIconFolder = "img/awards/";
+
+/// A little lighter than the name above it, as the light-gray description is under a white name.
+ui::Color boardDescriptionColor() {
+    const ui::Color ink = boardInkColor();
+    return {ink.r + 0.16f, ink.g + 0.14f, ink.b + 0.12f, 1};
+}
 
 std::shared_ptr<ui::ImageView> picture(const char* path) {
     return std::make_shared<ui::ImageView>(AssetProvider::assetProvider().imageAtPath(path));
@@ -108,6 +116,12 @@ void NewAwardsViewController::loadView() {
     container->addSubview(strip);
     container->bringSubviewToFront(strip.get());
 
+    // Under the strip, above the name: where the player looks for more.
+    auto dots = std::make_shared<PageDotsView>(ui::Rect(0, 181, W, 12));
+    dots->setTag(kPageDotsTag);
+    dots->setNumberOfPages(unsigned(m_awards.size()));
+    content->addSubview(dots);
+
     auto left = picture(kLeftOverlayImage);
     left->setFrame(ui::Rect(ui::Point{0, 53}, left->bounds().size));
     content->addSubview(left);
@@ -115,8 +129,10 @@ void NewAwardsViewController::loadView() {
     right->setFrame(ui::Rect(ui::Point{W - right->bounds().width(), 53}, right->bounds().size));
     content->addSubview(right);
 
+    // Both texts stand on the panel's light board: dark ink reads there, where the menus' white text
+    // and a light-gray description over a black shadow only smudged.
     auto title = std::make_shared<ui::Label>(ui::Rect(0, 195, W, 26));
-    setMenuDefaults(*title);
+    setBoardLabelDefaults(*title);
     title->setFont(menuFontOfSize(20));
     title->setTextAlignment(ui::TextAlignment::Center);
     title->setBaselineAdjustment(ui::BaselineAdjustment::AlignCenters);
@@ -124,10 +140,10 @@ void NewAwardsViewController::loadView() {
     m_title = title;
 
     auto description = std::make_shared<ui::Label>(ui::Rect(0, 222, W, 26));
-    setMenuDefaults(*description);
+    setBoardLabelDefaults(*description);
     description->setFont(menuFontOfSize(17));
     description->setTextAlignment(ui::TextAlignment::Center);
-    description->setTextColor(ui::Color::lightGray());
+    description->setTextColor(boardDescriptionColor());
     content->addSubview(description);
     m_description = description;
 
@@ -196,6 +212,19 @@ void NewAwardsViewController::showCurrentAwardTexts() {
     title->setText(awardList().localizedNameForAward(*award));
     description->setText(awardList().localizedDescriptionForAward(*award));
     fadeLabels(1);
+}
+
+std::shared_ptr<PageDotsView> NewAwardsViewController::pageDots() const {
+    return tagged<PageDotsView>(kPageDotsTag);
+}
+
+void NewAwardsViewController::scrollViewDidScroll(ui::ScrollView& strip) {
+    auto dots = pageDots();
+    if (!dots || strip.bounds().width() <= 0)
+        return;
+    // The dot follows the page nearest the middle, while the strip moves.
+    const float page = std::round(strip.contentOffset().x / strip.bounds().width());
+    dots->setCurrentPage(unsigned(std::max(0.0f, page)));
 }
 
 void NewAwardsViewController::scrollViewWillBeginDragging(ui::ScrollView&) {

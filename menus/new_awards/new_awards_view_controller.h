@@ -16,6 +16,7 @@ class Button;
 class Label;
 } // namespace platform::ui
 class Awards;
+class PageDotsView;
 
 /// The labels fade out (0.5 s) when a drag begins and come back (0.5 s) with the award of the page the
 /// strip rests on once it stops: after its deceleration, or at once after a drag released without
@@ -28,6 +29,7 @@ public:
 
     enum Tag {
         kStripTag = 6,
+        kPageDotsTag = 7,
     };
     static constexpr float kPageWidth = 200;  ///< points
     static constexpr float kPageHeight = 112; ///< points
@@ -50,6 +52,7 @@ public:
     std::optional<unsigned> currentAward() const;
 
     // The strip.
+    void scrollViewDidScroll(platform::ui::ScrollView& strip) override;
     void scrollViewWillBeginDragging(platform::ui::ScrollView& strip) override;
     void scrollViewDidEndDragging(platform::ui::ScrollView& strip, bool willDecelerate) override;
     void scrollViewDidEndDecelerating(platform::ui::ScrollView& strip) override;
@@ -65,6 +68,8 @@ public:
     std::shared_ptr<platform::ui::Label> descriptionLabel() const { return m_description.lock(); }
     std::shared_ptr<platform::ui::Button> seeAllButton() const { return m_seeAllButton.lock(); }
     std::shared_ptr<platform::ui::View> stripContainer() const { return m_container.lock(); }
+    /// The dots under the strip, one per award (hidden for a single award).
+    std::shared_ptr<PageDotsView> pageDots() const;
 
 private:
     std::shared_ptr<NewAwardsViewController> self();

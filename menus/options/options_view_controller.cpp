@@ -11,8 +11,11 @@
 #include "shell/kit/slide_in_view.h"
 #include "shell/kit/view_utilities.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <numbers>
+#include <vector>
 
 namespace ui = platform::ui;
 
@@ -24,6 +27,7 @@ constexpr const char* kSwitchContentHighlighted = "img/UI/switch_fg_highlighted.
 constexpr ui::EdgeInsets kSwitchContentInset{16, 153, 16, 30};
 constexpr ui::EdgeInsets kSwitchTitleInset{13, 16, 18, 108};
 constexpr float kSwitchTitleSize = 36;
+constexpr float kSwitchTitleAir = 8; ///< points
 
 /// One switch of the screen as it stands in the options: picture, title, stored value.
 std::shared_ptr<OptionSwitch> makeSwitch(const ui::Rect& frame, int tag, const char* titleKey, bool on) {
@@ -43,6 +47,22 @@ std::shared_ptr<OptionSwitch> makeSwitch(const ui::Rect& frame, int tag, const c
     // The stored value first, before anything listens: setting it sends the value-changed actions.
     control->setOn(on);
     return control;
+}
+
+/// Sets the switches' titles in one size: the largest at which every title fits its label. Each label
+/// would otherwise shrink its own text alone, and a longer title would stand smaller than its neighbours.
+void matchTitleSizes(const std::vector<std::shared_ptr<OptionSwitch>>& switches) {
+    float size = kSwitchTitleSize;
+    for (const auto& control : switches) {
+        const auto title = control->titleLabel();
+        const float width = title->font().withSize(kSwitchTitleSize).sizeOfLine(title->text()).width;
+        // A little air between the longest title and the switch's slot.
+        const float room = title->bounds().width() - kSwitchTitleAir;
+        if (width > room && width > 0)
+            size = std::min(size, std::floor(kSwitchTitleSize * room / width));
+    }
+    for (const auto& control : switches)
+        control->titleLabel()->setFont(control->titleLabel()->font().withSize(size));
 }
 
 } // namespace
@@ -109,8 +129,10 @@ void OptionsViewController::loadView() {
     } switches[] = {{kSoundTag, "OM Sound", 110, options.isSoundOn()},
                     {kMusicTag, "OM Music", 180, options.isMusicOn()},
                     {kLaserSightTag, "OM LaserSight", 250, options.isLaserSightOn()}};
+    std::vector<std::shared_ptr<OptionSwitch>> made;
     for (const auto& s : switches) {
         auto control = makeSwitch(ui::Rect(100, s.y, 254, 69), s.tag, s.title, s.on);
+        made.push_back(control);
         control->addTarget(
             this,
             [weak](ui::Control& sender) {
@@ -120,12 +142,13 @@ void OptionsViewController::loadView() {
             ui::ControlEventValueChanged);
         content->addSubview(control);
     }
+    matchTitleSizes(made);
 }
 
 void OptionsViewController::viewWillAppear(bool) {
     if (auto panel = std::dynamic_pointer_cast<SlideInView>(view()->viewWithTag(kPanelTag)))
         panel->animateIn();
-    evt::doPublish("playSound", const_cast<char*>("snd/enter_options_&_level_screen.wav"));
+    playScreenSound("snd/enter_options_&_level_screen.wav");
     startAnimatingGears();
 }
 
@@ -172,7 +195,7 @@ void OptionsViewController::handleOnBack() {
     if (!beginAction())
         return;
     stopAnimatingGears();
-    evt::doPublish("playSound", const_cast<char*>("snd/exit_options_&_level_screen.wav"));
+    playScreenSound("snd/exit_options_&_level_screen.wav");
 }
 
 void OptionsViewController::startAnimatingGears() {

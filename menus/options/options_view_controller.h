@@ -46,6 +46,11 @@ public:
     void loadView() override;
     void viewWillAppear(bool animated) override;
     void viewDidUnload() override;
+    /// The two landscape orientations only.
+    bool shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation orientation) const override {
+        return orientation == platform::ui::InterfaceOrientation::LandscapeLeft ||
+               orientation == platform::ui::InterfaceOrientation::LandscapeRight;
+    }
 
     /// A switch came to rest: stores its value, reports it and clicks, when the value changed.
     void optionChanged(OptionSwitch& option);

@@ -250,7 +250,7 @@ void PlusVirginViewController::viewWillAppear(bool animated) {
     applyBackgroundImage();
     if (auto p = panel())
         p->animateIn();
-    evt::doPublish("playSound", const_cast<char*>(kEnterSound));
+    playScreenSound(kEnterSound);
     // Back on screen with the countdown cut short (the screen was covered): it goes on where it stopped.
     if (m_secondsLeft > 0 && !isCountingDown() && !m_leaving) {
         m_countdownStart = ui::RunLoop::main().now() - kCountdownStep * double(kCountdownSeconds - m_secondsLeft);
@@ -431,7 +431,7 @@ void PlusVirginViewController::close() {
 }
 
 void PlusVirginViewController::handleOnBack() {
-    evt::doPublish("playSound", const_cast<char*>(kExitSound));
+    playScreenSound(kExitSound);
 }
 
 void PlusVirginViewController::onBackButtonClicked(SlideInView&) {

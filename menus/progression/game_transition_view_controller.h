@@ -50,9 +50,10 @@ public:
         m_transitionDelegate = std::move(delegate);
     }
 
-    /// The picture behind the screen, normally a screenshot of what it covers.
-    const std::shared_ptr<platform::ui::Image>& backgroundImage() const { return m_backgroundImage; }
-    void setBackgroundImage(std::shared_ptr<platform::ui::Image> image) {
+    /// The picture behind the screen, normally a screenshot of what it covers. A screen that draws the
+    /// game itself answers a picture of its own view instead and ignores what is set.
+    virtual std::shared_ptr<platform::ui::Image> backgroundImage() const { return m_backgroundImage; }
+    virtual void setBackgroundImage(std::shared_ptr<platform::ui::Image> image) {
         m_backgroundImage = std::move(image);
     }
 

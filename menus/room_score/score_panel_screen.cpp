@@ -120,7 +120,7 @@ void ScorePanelScreen::viewWillAppear(bool animated) {
     showBackgroundImage();
     if (auto p = panel())
         p->animateIn();
-    evt::doPublish("playSound", const_cast<char*>("snd/enter_options_&_level_screen.wav"));
+    playScreenSound("snd/enter_options_&_level_screen.wav");
 }
 
 void ScorePanelScreen::viewDidUnload() {
@@ -149,7 +149,7 @@ void ScorePanelScreen::backButtonTapped() {
 
 void ScorePanelScreen::handleOnBack() {
     PlusApplicationAddon::setButtonVisibility(false);
-    evt::doPublish("playSound", const_cast<char*>("snd/exit_options_&_level_screen.wav"));
+    playScreenSound("snd/exit_options_&_level_screen.wav");
 }
 
 void ScorePanelScreen::onBackButtonClicked(SlideInView&) {

@@ -16,7 +16,8 @@ ScoreView::ScoreView(const ui::Rect& frame) : View(frame) {
     const float w = frame.width(), h = frame.height();
 
     m_caption = std::make_shared<ui::Label>(ui::Rect(0, 0, w / 2 + 10, h));
-    setMenuDefaults(*m_caption);
+    // The caption stands on the panel's light board, where the menus' white would not read.
+    setBoardLabelDefaults(*m_caption);
     m_caption->setTextAlignment(ui::TextAlignment::Right);
     m_caption->setFont(menuFontOfSize(kCaptionFontSize));
     addSubview(m_caption);

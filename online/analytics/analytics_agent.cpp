@@ -2,6 +2,7 @@
 
 #include "online/analytics/crash_record.h"
 #include "online/net/http.h"
+#include "online/net/json_value.h"
 #include "online/net/json_writer.h"
 #include "online/settings/settings.h"
 #include "platform/device.h"
@@ -108,21 +109,18 @@ bool AnalyticsAgent::sendBatch() {
     m_waiting = m_queue.records().size();
     if (batch.empty())
         return false;
-    // The records are JSON objects already: the body is put together around them.
-    net::JsonWriter head;
-    head.beginObject().key("app_key").string(m_config.appKey).key("install_id").string(m_config.installId);
-    head.endObject();
-    std::string body = head.text();
+    // Each record is read back as JSON and written again inside the body, so no record, whatever its
+    // text, can close the list and set the batch's own fields.
+    net::JsonWriter json;
+    json.beginObject().key("app_key").string(m_config.appKey).key("install_id").string(m_config.installId);
+    json.key("records").beginArray();
+    for (const auto& record : batch)
+        if (auto parsed = net::JsonValue::parse(record.json); parsed && parsed->isObject())
+            json.value(*parsed);
+    json.endArray().endObject();
+    std::string body = json.text();
     if (body.empty())
         return false;
-    body.pop_back();
-    body += ",\"records\":[";
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-        if (i > 0)
-            body += ',';
-        body += batch[i].json;
-    }
-    body += "]}";
 
     net::HttpRequest request;
     request.method = "POST";
@@ -130,7 +128,6 @@ bool AnalyticsAgent::sendBatch() {
     request.body = std::move(body);
     request.timeout = m_config.timeout;
     request.connectTimeout = std::min(m_config.timeout, request.connectTimeout);
-    request.maxRedirects = 0;
     request.setHeader("Content-Type", "application/json");
     m_sending = true;
     const std::uint64_t last = batch.back().sequence;

@@ -1,6 +1,7 @@
 #include "online/analytics/analytics_queue.h"
 
-#include "online/settings/private_file.h"
+#include "online/net/json_value.h"
+#include "platform/private_file.h"
 #include "platform/log.h"
 
 #include <algorithm>
@@ -35,9 +36,10 @@ std::vector<AnalyticsQueue::Record> AnalyticsQueue::read(std::uint64_t& lastSequ
     lastSequence = 0;
     std::string text, error;
     // A file larger than the cap was not written by us: read at most twice the cap and trust nothing.
-    if (readPrivateFile(m_path, text, m_maxBytes * 2, &error) != PrivateRead::Ok)
+    if (platform::readPrivateFile(m_path, text, m_maxBytes * 2, &error) != platform::ReadStatus::Ok)
         return out;
     std::size_t start = 0;
+    bool damaged = false;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
         if (end == std::string::npos)
@@ -60,8 +62,18 @@ std::vector<AnalyticsQueue::Record> AnalyticsQueue::read(std::uint64_t& lastSequ
             continue;
         record.json.assign(line.substr(space + 1));
         lastSequence = std::max(lastSequence, record.sequence);
+        // A damaged record would make every batch it joins invalid: only a JSON object is a record.
+        const auto parsed = net::JsonValue::parse(record.json);
+        if (!parsed || !parsed->isObject()) {
+            platform::log(platform::LogLevel::Warning, "analytics: record %llu of the queue is not a JSON object; "
+                                                       "dropped", static_cast<unsigned long long>(record.sequence));
+            damaged = true;
+            continue;
+        }
         out.push_back(std::move(record));
     }
+    if (damaged)
+        write(out, lastSequence); // dropped for good: logged once, never sent
     return out;
 }
 
@@ -131,7 +143,7 @@ void AnalyticsQueue::removeThrough(std::uint64_t sequence) {
 }
 
 void AnalyticsQueue::clear() {
-    removePrivateFile(m_path);
+    platform::removeFile(m_path);
     m_last = 0;
     m_lastKnown = false;
 }
@@ -145,7 +157,7 @@ bool AnalyticsQueue::write(const std::vector<Record>& records, std::uint64_t las
         text += '\n';
     }
     std::string error;
-    if (!writePrivateFile(m_path, text, &error)) {
+    if (!platform::writePrivateFile(m_path, text, &error)) {
         platform::log(platform::LogLevel::Warning, "analytics: the queue cannot be written: %s", error.c_str());
         return false;
     }

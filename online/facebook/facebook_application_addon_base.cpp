@@ -130,6 +130,7 @@ void FacebookApplicationAddonBase::heavyInitialization() {
     if (m_session)
         return;
     m_session = makeSession();
+    m_session->setKeepsLogin(supportPersistentSessions());
     if (supportPersistentSessions())
         m_session->resume();
 }

@@ -72,6 +72,12 @@ bool FBSession::resume() {
     return true;
 }
 
+void FBSession::setKeepsLogin(bool keep) {
+    m_keepsLogin = keep;
+    if (!keep)
+        m_store.remove(kTokenService);
+}
+
 std::string FBSession::loginPageAddress() const {
     return m_base + "/dialog/oauth?client_id=" + net::percentEncode(m_apiKey) +
            "&response_type=code&redirect_uri=oob";
@@ -128,12 +134,14 @@ void FBSession::loginWithCode(const std::string& code, LoginCompletion done) {
 void FBSession::loggedIn(std::string token, std::uint64_t uid) {
     m_token = online::Secret(std::move(token));
     m_uid = uid;
-    online::TokenRecord record;
-    record.token = "access";
-    record.secret = m_token;
-    record.fields["uid"] = std::to_string(uid);
-    if (!m_store.save(kTokenService, record))
-        platform::log(platform::LogLevel::Warning, "facebook: the login could not be kept");
+    if (m_keepsLogin) {
+        online::TokenRecord record;
+        record.token = "access";
+        record.secret = m_token;
+        record.fields["uid"] = std::to_string(uid);
+        if (!m_store.save(kTokenService, record))
+            platform::log(platform::LogLevel::Warning, "facebook: the login could not be kept");
+    }
     for (auto& d : liveDelegates())
         d->sessionDidLogin(*this, uid);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The Facebook client's session: the application's key and secret, the service's address from the
 // settings, and the logged-in user. A login exchanges the code the player got from the service's login
-// page for an access token (kept 0600 in the token store) and the user's id; a feed post carries the
+// page for an access token and the user's id; the token is kept on disk (0600 in the token store) only
+// for a session that a later run resumes, since a credential nothing reads must not lie around; a feed post carries the
 // token in its Authorization header, never in the address. Delegates hear the login and logout; the
 // session holds none of them.
 
@@ -34,7 +35,7 @@ public:
     static std::shared_ptr<FBSession> make(std::string apiKey, online::Secret secret,
                                            std::string serviceAddress,
                                            std::weak_ptr<FBSessionDelegate> delegate,
-                                           net::HttpClient& http = net::HttpClient::shared(),
+                                           net::HttpClient& http = net::HttpClient::shared("facebook"),
                                            online::TokenStore store = online::TokenStore());
 
     const std::string& apiKey() const { return m_apiKey; }
@@ -46,6 +47,10 @@ public:
 
     /// Takes the login of an earlier run from the token store; the delegates hear it. False when none.
     bool resume();
+    /// Whether a login is kept in the token store for a later run to resume (off by default). Turned
+    /// off, a token an earlier run left there is removed.
+    void setKeepsLogin(bool keep);
+    bool keepsLogin() const { return m_keepsLogin; }
     bool isConnected() const { return !m_token.empty(); }
     std::uint64_t uid() const { return m_uid; }
 
@@ -79,6 +84,7 @@ private:
     online::Secret m_token;
     std::uint64_t m_uid = 0;
     double m_timeout = 20;
+    bool m_keepsLogin = false;
 };
 
 /// A login code as the service gives it: 1 to 512 letters, digits, "-" and "_".

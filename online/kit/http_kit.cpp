@@ -280,6 +280,51 @@ void HttpKit::setPendingUnlocks(const std::set<unsigned>& numbers) {
     writePlistFile(m_folder + "/pending.plist", root);
 }
 
+std::string HttpKit::departedPlayer() const {
+    Dictionary root;
+    readPlistFile(m_folder + "/pending.plist", root);
+    const std::string id = stringIn(root, "departed");
+    return isValidUserId(id) ? id : std::string();
+}
+
+void HttpKit::setDepartedPlayer(const std::string& id) {
+    Dictionary root;
+    if (readPlistFile(m_folder + "/pending.plist", root) == PlistRead::Damaged)
+        return;
+    if (id.empty())
+        root.erase("departed");
+    else
+        root["departed"] = platform::plist::Value::string(id);
+    writePlistFile(m_folder + "/pending.plist", root);
+}
+
+std::set<unsigned> HttpKit::unlockedAchievementsOf(const std::string& id) const {
+    if (!isValidUserId(id))
+        return {};
+    Dictionary root;
+    readPlistFile(m_folder + "/achievements-" + id + ".plist", root);
+    std::set<unsigned> all = numbersIn(root, "unlocked");
+    const std::set<unsigned> unconfirmed = numbersIn(root, "unconfirmed");
+    all.insert(unconfirmed.begin(), unconfirmed.end());
+    return all;
+}
+
+bool HttpKit::recordUnlocksFor(const std::string& id, const std::set<unsigned>& numbers) {
+    if (!isValidUserId(id))
+        return false;
+    const std::string path = m_folder + "/achievements-" + id + ".plist";
+    Dictionary root;
+    if (readPlistFile(path, root) == PlistRead::Damaged)
+        return false;
+    // Unconfirmed: the server hears of them at the player's next login.
+    std::set<unsigned> unlocked = numbersIn(root, "unlocked"), unconfirmed = numbersIn(root, "unconfirmed");
+    unlocked.insert(numbers.begin(), numbers.end());
+    unconfirmed.insert(numbers.begin(), numbers.end());
+    root["unlocked"] = numbersValue(unlocked);
+    root["unconfirmed"] = numbersValue(unconfirmed);
+    return writePlistFile(path, root);
+}
+
 void HttpKit::readData(const User& user, const std::string& key, DataFn done) {
     net::HttpRequest request =
         makeRequest("GET", "v1/players/" + net::percentEncode(user.id) + "/data/" + net::percentEncode(key));

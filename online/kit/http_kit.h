@@ -6,9 +6,9 @@
 // session (`LogoutReason::Connection`): the server no longer knows it. A failed connection ends
 // nothing; the request fails with a message.
 //
-// Files in the kit's folder: pending.plist (unlocks while nobody was logged in) and
-// achievements-<player id>.plist (the player's unlocks and those not yet confirmed by the server,
-// sent again at the next login or launch).
+// Files in the kit's folder: pending.plist (unlocks while nobody was logged in, and the player the
+// server logged out, whose progress the game still shows) and achievements-<player id>.plist (the
+// player's unlocks and those not yet confirmed by the server, sent again at the next login or launch).
 
 #include "online/kit/kit.h"
 #include "online/net/http.h"
@@ -45,6 +45,10 @@ protected:
     bool recordUnlocks(const std::set<unsigned>& numbers) override;
     std::set<unsigned> pendingUnlocks() const override;
     void setPendingUnlocks(const std::set<unsigned>& numbers) override;
+    std::string departedPlayer() const override;
+    void setDepartedPlayer(const std::string& id) override;
+    std::set<unsigned> unlockedAchievementsOf(const std::string& id) const override;
+    bool recordUnlocksFor(const std::string& id, const std::set<unsigned>& numbers) override;
 
 private:
     net::HttpRequest makeRequest(const std::string& method, const std::string& path) const;

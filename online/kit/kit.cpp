@@ -107,7 +107,7 @@ std::shared_ptr<Kit> Kit::make(const online::Settings& settings) {
     if (!base.empty()) {
         std::string why;
         if (net::isAllowedAddress(base, nullptr, &why))
-            return std::make_shared<HttpKit>(base, online::TokenStore(), net::HttpClient::shared(),
+            return std::make_shared<HttpKit>(base, online::TokenStore(), net::HttpClient::shared("plus"),
                                              platform::writableDir() + "/plus");
         platform::log(platform::LogLevel::Warning,
                       "online: [plus] base_url in %s cannot be used (%s); players stay on this computer",
@@ -179,12 +179,23 @@ void Kit::launch() {
         becomeLoggedIn(*user);
 }
 
+std::set<unsigned> Kit::unlockedAchievementsOf(const std::string&) const {
+    return {};
+}
+
+bool Kit::recordUnlocksFor(const std::string&, const std::set<unsigned>&) {
+    return false;
+}
+
 void Kit::becomeLoggedIn(const User& user) {
     m_user = user;
-    // Unlocks made while nobody was logged in go to this player before anyone hears of the login.
+    // Unlocks made while nobody was logged in go to this player before anyone hears of the login; those
+    // of a player the network logged out are already that player's and stay theirs.
     const std::set<unsigned> pending = pendingUnlocks();
     if (!pending.empty() && recordUnlocks(pending))
         setPendingUnlocks({});
+    if (!departedPlayer().empty())
+        setDepartedPlayer({}); // the store now shows this player's progress
     platform::ui::NotificationCenter::defaultCenter().post(kUserLoggedInNotification, this);
     if (m_user && m_user->id == user.id)
         sessionStarted();
@@ -193,9 +204,13 @@ void Kit::becomeLoggedIn(const User& user) {
 void Kit::endSession(LogoutReason reason) {
     if (!m_user)
         return;
+    const std::string departing = m_user->id;
     if (!forgetSession(reason))
         platform::log(platform::LogLevel::Warning, "online: the network session could not be forgotten on disk");
     m_user.reset();
+    // After the player's own logout the game shows the progress of nobody; after the network's, it
+    // keeps showing this player's, so what is earned from it stays theirs.
+    setDepartedPlayer(reason == LogoutReason::Connection ? departing : std::string());
     platform::ui::NotificationCenter::defaultCenter().post(kUserLoggedOutNotification, this,
                                                            {{kLogoutReasonKey, reason}});
 }
@@ -279,7 +294,11 @@ void Kit::fetchTopScores(unsigned leaderboard, unsigned limit, unsigned offset, 
 }
 
 bool Kit::isAchievementUnlocked(unsigned number) const {
-    return m_user ? unlockedAchievements().count(number) > 0 : pendingUnlocks().count(number) > 0;
+    if (m_user)
+        return unlockedAchievements().count(number) > 0;
+    if (const std::string departed = departedPlayer(); !departed.empty())
+        return unlockedAchievementsOf(departed).count(number) > 0;
+    return pendingUnlocks().count(number) > 0;
 }
 
 void Kit::unlockAchievement(unsigned number) {
@@ -287,6 +306,8 @@ void Kit::unlockAchievement(unsigned number) {
         return;
     if (m_user) {
         recordUnlocks({number});
+    } else if (const std::string departed = departedPlayer(); !departed.empty()) {
+        recordUnlocksFor(departed, {number});
     } else {
         std::set<unsigned> pending = pendingUnlocks();
         pending.insert(number);

@@ -80,11 +80,14 @@ public:
     /// The best scores of a leaderboard (fewest points first), `limit` of them from `offset`.
     void fetchTopScores(unsigned leaderboard, unsigned limit, unsigned offset, ScoresFn done);
 
-    /// Whether the achievement is unlocked: for the current player, or among the unlocks made while
-    /// nobody was logged in.
+    /// Whether the achievement is unlocked: for the current player; while nobody is logged in, for the
+    /// player the network logged out (whose progress the game still shows), else among the unlocks
+    /// made while nobody was logged in.
     bool isAchievementUnlocked(unsigned number) const;
-    /// Unlocks the achievement. While nobody is logged in the unlock is kept on this computer and
-    /// given to the next player who logs in.
+    /// Unlocks the achievement. Awards belong to the player whose progress earned them: while nobody
+    /// is logged in after the network ended a player's session, the unlock is that player's (sent at
+    /// their next login, never given to another); otherwise it is kept on this computer and given to
+    /// the next player who logs in, with the progress of nobody it was earned from.
     void unlockAchievement(unsigned number);
 
 protected:
@@ -112,6 +115,14 @@ protected:
     /// Unlocks made while nobody was logged in: read and replaced where they last.
     virtual std::set<unsigned> pendingUnlocks() const = 0;
     virtual void setPendingUnlocks(const std::set<unsigned>& numbers) = 0;
+    /// The player the network logged out, whose progress the game keeps showing until the next login;
+    /// "" when none. Kept where it lasts by back-ends that can end a session on their own.
+    virtual std::string departedPlayer() const { return m_departed; }
+    virtual void setDepartedPlayer(const std::string& id) { m_departed = id; }
+    /// The unlocks of a player who is not logged in, and recording unlocks for them (sent at their
+    /// next login). The defaults keep none.
+    virtual std::set<unsigned> unlockedAchievementsOf(const std::string& id) const;
+    virtual bool recordUnlocksFor(const std::string& id, const std::set<unsigned>& numbers);
 
     /// The back-end ends the current session on its own (the server refused it): the session is
     /// forgotten and the logout notice goes out with `reason`.
@@ -125,6 +136,7 @@ protected:
 private:
     std::weak_ptr<KitDelegate> m_delegate;
     std::optional<User> m_user;
+    std::string m_departed;
     bool m_launched = false;
 };
 

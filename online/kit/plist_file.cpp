@@ -1,10 +1,12 @@
 #include "online/kit/plist_file.h"
 
 #include "platform/log.h"
-#include "platform/plist/file_contents.h"
+#include "platform/private_file.h"
 #include "platform/plist/serialization.h"
 
 #include <filesystem>
+#include <mutex>
+#include <set>
 
 namespace plus {
 
@@ -12,24 +14,54 @@ using platform::plist::Array;
 using platform::plist::Dictionary;
 using platform::plist::Value;
 
+namespace {
+
+/// Files are read again at every turn of the game (a pending award at every check): a damaged one is
+/// reported once, until it reads well again.
+class DamageReports {
+public:
+    template <class... Args> void report(const std::string& path, const char* format, Args... args) {
+        std::lock_guard lock(m_mutex);
+        if (m_reported.insert(path).second)
+            platform::log(platform::LogLevel::Warning, format, args...);
+    }
+    void readWell(const std::string& path) {
+        std::lock_guard lock(m_mutex);
+        m_reported.erase(path);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::set<std::string> m_reported;
+};
+
+DamageReports& damageReports() {
+    static DamageReports reports;
+    return reports;
+}
+
+} // namespace
+
 PlistRead readPlistFile(const std::string& path, Dictionary& out) {
     std::vector<unsigned char> bytes;
     std::string error;
-    switch (platform::plist::readFileContents(path, bytes, &error)) {
-    case platform::plist::ReadStatus::Missing:
+    switch (platform::readFileContents(path, bytes, &error)) {
+    case platform::ReadStatus::Missing:
+        damageReports().readWell(path);
         out.clear();
         return PlistRead::Missing;
-    case platform::plist::ReadStatus::Failed:
-        platform::log(platform::LogLevel::Warning, "online: %s cannot be read: %s", path.c_str(), error.c_str());
+    case platform::ReadStatus::Failed:
+        damageReports().report(path, "online: %s cannot be read: %s", path.c_str(), error.c_str());
         return PlistRead::Damaged;
-    case platform::plist::ReadStatus::Ok:
+    case platform::ReadStatus::Ok:
         break;
     }
     Value root;
     if (!platform::plist::parse(bytes.data(), bytes.size(), root, &error) || !root.isDictionary()) {
-        platform::log(platform::LogLevel::Warning, "online: %s is damaged; it is left as it is", path.c_str());
+        damageReports().report(path, "online: %s is damaged; it is left as it is", path.c_str());
         return PlistRead::Damaged;
     }
+    damageReports().readWell(path);
     out = *root.dictionaryValue();
     return PlistRead::Ok;
 }
@@ -40,7 +72,7 @@ bool writePlistFile(const std::string& path, const Dictionary& root) {
     std::vector<unsigned char> bytes;
     std::string error;
     if (!platform::plist::serialize(Value::dictionary(root), platform::plist::Format::Xml, bytes, &error) ||
-        !platform::plist::writeFileAtomically(path, bytes, &error)) {
+        !platform::writeFileAtomically(path, bytes, &error)) {
         platform::log(platform::LogLevel::Warning, "online: %s cannot be written: %s", path.c_str(), error.c_str());
         return false;
     }

@@ -1,8 +1,10 @@
 #include "online/library/url_opener.h"
 
 #include "platform/log.h"
+#include "platform/ui/run_loop.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -19,7 +21,11 @@ std::function<bool(const std::string&)>& testOpener() {
     return opener;
 }
 
-bool spawnOpener(const std::string& url) {
+// An opener that ends with an error this soon found no browser; one that ends later ran a browser
+// until it closed, and what it answers then is no news to the player.
+constexpr auto kQuickFailure = std::chrono::seconds(10);
+
+bool spawnOpener(const std::string& url, std::function<void()> failed) {
     std::string program = "xdg-open";
     std::string argument = url;
     char* argv[] = {program.data(), argument.data(), nullptr};
@@ -36,7 +42,16 @@ bool spawnOpener(const std::string& url) {
         return false;
     }
     // Reaped by a thread of its own: the opener may run as long as it likes.
-    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+    const auto started = std::chrono::steady_clock::now();
+    std::thread([pid, started, failed = std::move(failed)] {
+        int status = 0;
+        const bool ended = ::waitpid(pid, &status, 0) == pid;
+        const bool quick = std::chrono::steady_clock::now() - started < kQuickFailure;
+        if (ended && quick && (!WIFEXITED(status) || WEXITSTATUS(status) != 0) && failed) {
+            platform::log(platform::LogLevel::Warning, "the web browser could not be started (xdg-open failed)");
+            platform::ui::RunLoop::main().postToMain(failed);
+        }
+    }).detach();
     return true;
 }
 
@@ -54,14 +69,17 @@ bool isOpenableAddress(const std::string& url) {
     });
 }
 
-bool openAddress(const std::string& url) {
-    if (!isOpenableAddress(url)) {
+bool openAddress(const std::string& url, std::function<void()> failed) {
+    bool opened = false;
+    if (!isOpenableAddress(url))
         platform::log(platform::LogLevel::Warning, "an address that is not a plain https address was not opened");
-        return false;
-    }
-    if (testOpener())
-        return testOpener()(url);
-    return spawnOpener(url);
+    else if (testOpener())
+        opened = testOpener()(url);
+    else
+        opened = spawnOpener(url, failed);
+    if (!opened && failed)
+        failed();
+    return opened;
 }
 
 void setAddressOpenerForTesting(std::function<bool(const std::string&)> opener) {

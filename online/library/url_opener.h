@@ -13,7 +13,9 @@ namespace online {
 bool isOpenableAddress(const std::string& url);
 
 /// Opens `url` when it may be opened; false when it may not or the opener could not be started.
-bool openAddress(const std::string& url);
+/// `failed` (optional) tells the caller that the player saw nothing: it runs at once when the answer is
+/// false, and later on the main run loop when the opener gives up within a few seconds (no browser).
+bool openAddress(const std::string& url, std::function<void()> failed = {});
 
 /// Replaces the opener (tests); an empty function puts xdg-open back.
 void setAddressOpenerForTesting(std::function<bool(const std::string&)> opener);

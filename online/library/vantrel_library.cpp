@@ -4,7 +4,7 @@
 #include "platform/localization.h"
 #include "platform/log.h"
 #include "platform/paths.h"
-#include "platform/plist/file_contents.h"
+#include "platform/private_file.h"
 #include "platform/plist/serialization.h"
 
 #include <algorithm>
@@ -23,7 +23,7 @@ constexpr const char* kCatalogueFile = "library.plist";
 
 std::optional<plist::Dictionary> readDictionary(const std::string& path) {
     std::vector<unsigned char> bytes;
-    if (plist::readFileContents(path, bytes, nullptr, VantrelLibrary::kMaxCatalogueBytes) != plist::ReadStatus::Ok)
+    if (platform::readFileContents(path, bytes, nullptr, VantrelLibrary::kMaxCatalogueBytes) != platform::ReadStatus::Ok)
         return std::nullopt;
     plist::Value root;
     if (!plist::parse(bytes.data(), bytes.size(), root) || !root.isDictionary())

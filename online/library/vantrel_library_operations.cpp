@@ -4,7 +4,7 @@
 #include "online/net/http.h"
 #include "platform/jpeg_decoder.h"
 #include "platform/log.h"
-#include "platform/plist/file_contents.h"
+#include "platform/private_file.h"
 #include "platform/plist/serialization.h"
 #include "platform/png_codec.h"
 #include "platform/ui/run_loop.h"
@@ -56,7 +56,7 @@ void VantrelLibraryDownloadFileOperation::main() {
             platform::log(platform::LogLevel::Warning, "library: the downloaded catalogue is not readable; kept the old one");
         } else if (!isCancelled()) {
             std::string error;
-            success = plist::writeFileAtomically(m_dstPath, std::vector<unsigned char>(body.begin(), body.end()), &error);
+            success = platform::writeFileAtomically(m_dstPath, std::vector<unsigned char>(body.begin(), body.end()), &error);
             if (!success)
                 platform::log(platform::LogLevel::Warning, "library: %s", error.c_str());
         }
@@ -88,7 +88,59 @@ VantrelLibraryLoadImageOperation::VantrelLibraryLoadImageOperation(std::string b
     : m_bundlePath(std::move(bundlePath)), m_cachePath(std::move(cachePath)), m_url(std::move(urlIfMissing)),
       m_timeout(timeout), m_action(std::move(action)), m_context(std::move(context)) {}
 
+bool VantrelLibraryLoadImageOperation::pictureSize(const std::string& bytes, unsigned& width, unsigned& height) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    auto big16 = [&](std::size_t at) { return unsigned(data[at]) << 8 | data[at + 1]; };
+    auto big32 = [&](std::size_t at) { return big16(at) << 16 | big16(at + 2); };
+    // PNG: the signature, then the IHDR chunk (length, "IHDR", width, height).
+    if (size >= 24 && data[0] == 0x89 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G' &&
+        bytes.compare(12, 4, "IHDR") == 0) {
+        width = big32(16);
+        height = big32(20);
+        return true;
+    }
+    // JPEG: segments after the start marker until a start-of-frame, which holds height and width.
+    if (size < 4 || data[0] != 0xFF || data[1] != 0xD8)
+        return false;
+    std::size_t at = 2;
+    while (at + 4 <= size) {
+        if (data[at] != 0xFF)
+            return false;
+        const unsigned char marker = data[at + 1];
+        if (marker == 0xFF) { // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) { // no length
+            at += 2;
+            continue;
+        }
+        const std::size_t length = big16(at + 2);
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (length < 7 || at + 9 > size)
+                return false;
+            height = big16(at + 5);
+            width = big16(at + 7);
+            return true;
+        }
+        if (length < 2 || marker == 0xD9 || marker == 0xDA)
+            return false; // the picture's data starts, or ends, before any frame header
+        at += 2 + length;
+    }
+    return false;
+}
+
 platform::ui::Image::Ptr VantrelLibraryLoadImageOperation::decode(const std::string& bytes) {
+    unsigned width = 0, height = 0;
+    if (!pictureSize(bytes, width, height))
+        return nullptr;
+    if (width > kMaxCoverSide || height > kMaxCoverSide) {
+        platform::log(platform::LogLevel::Warning, "library: a cover of %ux%u pixels is larger than covers are; "
+                                                   "not decoded", width, height);
+        return nullptr;
+    }
     platform::RasterImage raster;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     if (bytes.size() > 8 && data[0] == 0x89 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G') {
@@ -105,7 +157,7 @@ platform::ui::Image::Ptr VantrelLibraryLoadImageOperation::decode(const std::str
 
 platform::ui::Image::Ptr VantrelLibraryLoadImageOperation::decodeFile(const std::string& path) {
     std::vector<unsigned char> bytes;
-    if (path.empty() || plist::readFileContents(path, bytes, nullptr, VantrelLibrary::kMaxCoverBytes) != plist::ReadStatus::Ok)
+    if (path.empty() || platform::readFileContents(path, bytes, nullptr, VantrelLibrary::kMaxCoverBytes) != platform::ReadStatus::Ok)
         return nullptr;
     return decode(std::string(bytes.begin(), bytes.end()));
 }
@@ -123,7 +175,7 @@ void VantrelLibraryLoadImageOperation::main() {
         image = decode(body);
         if (image) {
             std::string error;
-            if (!plist::writeFileAtomically(m_cachePath, std::vector<unsigned char>(body.begin(), body.end()), &error))
+            if (!platform::writeFileAtomically(m_cachePath, std::vector<unsigned char>(body.begin(), body.end()), &error))
                 platform::log(platform::LogLevel::Warning, "library: %s", error.c_str());
         } else {
             platform::log(platform::LogLevel::Warning, "library: a downloaded cover is not a picture");

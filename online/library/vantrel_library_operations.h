@@ -62,8 +62,16 @@ public:
     const std::string& cachePath() const { return m_cachePath; }
     const std::string& urlIfMissing() const { return m_url; }
 
-    /// A PNG or JPEG picture from bytes; null when they are neither or damaged.
+    /// Covers are far smaller; a larger picture is refused before it is decoded (a small file can
+    /// hold a huge picture, and decoded covers are kept).
+    static constexpr unsigned kMaxCoverSide = 2048;
+
+    /// A PNG or JPEG picture from bytes; null when they are neither, damaged, or wider or taller than
+    /// `kMaxCoverSide`.
     static platform::ui::Image::Ptr decode(const std::string& bytes);
+    /// The pixel size a PNG or JPEG states in its header, read without decoding; false when the bytes
+    /// are neither or the header is cut.
+    static bool pictureSize(const std::string& bytes, unsigned& width, unsigned& height);
     /// The picture of a file (at most the cover cap); null when missing or not a picture.
     static platform::ui::Image::Ptr decodeFile(const std::string& path);
 

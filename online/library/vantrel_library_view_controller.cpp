@@ -289,6 +289,9 @@ void VantrelLibraryViewController::libraryViewClickedSelectedItem(int index) {
     }
     detail->setAlpha(1);
     ui::View::commitAnimations();
+    // Only a game whose preview the library holds offers one.
+    if (auto video = tagged(kVideoTag))
+        video->setHidden(videoPathForIndex(index).empty());
 
     ui::View::beginAnimations("fadeTitles");
     ui::View::setAnimationDuration(kFadeTitlesDuration);
@@ -399,8 +402,30 @@ void VantrelLibraryViewController::appStoreButtonClicked() {
         return;
     g_vantrelLibraryAppStoreButtonClicked.publish(stringForKey("analyticsName", index).c_str());
     const std::string url = stringForKey("appStoreURL", index);
-    if (!url.empty())
-        online::openAddress(url);
+    if (url.empty())
+        return;
+    // Without a browser the player would see nothing at all: tell them where to go instead.
+    std::weak_ptr<VantrelLibraryViewController> weak =
+        std::static_pointer_cast<VantrelLibraryViewController>(ptr());
+    online::openAddress(url, [weak, url] {
+        if (auto self = weak.lock())
+            self->showAddress(url);
+    });
+}
+
+void VantrelLibraryViewController::showAddress(const std::string& url) {
+    if (m_alert && m_alert->isVisible())
+        m_alert->dismissWithClickedButtonIndex(0, false);
+    std::string message = m_library.localizedString("Open Address Message");
+    const std::size_t slot = message.find("%@");
+    if (slot != std::string::npos)
+        message.replace(slot, 2, url);
+    else
+        message = url;
+    m_alert = std::make_shared<ui::AlertView>(m_library.localizedString("Open Address Title"), message,
+                                              std::weak_ptr<ui::AlertViewDelegate>(),
+                                              m_library.localizedString("Connection Error Ok Button"));
+    m_alert->show(isViewLoaded() && view()->window() ? view()->window() : nullptr);
 }
 
 void VantrelLibraryViewController::videoPreviewButtonClicked() {

@@ -103,6 +103,8 @@ private:
     void cancelPlayback();
     void releasePlayer();
     void showAlert(const std::string& messageKey);
+    /// "Open <address> in your browser": what the store buttons say when no browser could be opened.
+    void showAddress(const std::string& url);
 
     VantrelLibrary& m_library;
     std::shared_ptr<DeviceInformationApplicationAddon> m_device;

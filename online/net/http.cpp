@@ -11,6 +11,7 @@
 #include <cstring>
 #include <curl/curl.h>
 #include <exception>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -86,6 +87,7 @@ struct Transfer {
     std::size_t maxBody = 0;
     std::size_t headerBytes = 0;
     bool tooLarge = false;
+    bool headersTooLarge = false;
     const std::atomic<bool>* cancel = nullptr;
 };
 
@@ -112,7 +114,7 @@ extern "C" size_t onHeader(char* data, size_t size, size_t count, void* user) no
         const std::size_t length = size * count;
         transfer->headerBytes += length;
         if (transfer->headerBytes > kMaxHeaderBytes) {
-            transfer->tooLarge = true;
+            transfer->headersTooLarge = true;
             return 0;
         }
         std::string_view line(data, length);
@@ -138,9 +140,19 @@ extern "C" int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_o
 }
 
 HttpError errorOf(CURLcode code, const Transfer& transfer) {
+    if (transfer.headersTooLarge)
+        return HttpError::HeadersTooLarge;
     switch (code) {
     case CURLE_OK:
         return HttpError::None;
+    case CURLE_OUT_OF_MEMORY:
+        // libcurl refuses a single header line beyond its own limit with this code, before our callback
+        // sees it; a memory shortage of ours would have thrown before the transfer began.
+        return transfer.body.empty() ? HttpError::HeadersTooLarge : HttpError::Transport;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_UNSUPPORTED_PROTOCOL: // an answer that is not HTTP ("HTTP/0.9"); the address was checked before
+    case CURLE_BAD_CONTENT_ENCODING:
+        return HttpError::Malformed;
     case CURLE_WRITE_ERROR:
     case CURLE_FILESIZE_EXCEEDED:
         return transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED ? HttpError::TooLarge : HttpError::Transport;
@@ -162,7 +174,6 @@ HttpError errorOf(CURLcode code, const Transfer& transfer) {
     case CURLE_SSL_INVALIDCERTSTATUS:
         return HttpError::Tls;
     case CURLE_URL_MALFORMAT:
-    case CURLE_UNSUPPORTED_PROTOCOL:
         return HttpError::InvalidAddress;
     default:
         return HttpError::Transport;
@@ -190,6 +201,10 @@ std::string messageOf(HttpError error, const HttpRequest& request, long status, 
         return "the server's certificate could not be verified";
     case HttpError::TooLarge:
         return "the server's answer was larger than " + std::to_string(request.maxBodyBytes) + " bytes";
+    case HttpError::HeadersTooLarge:
+        return "the server's answer had headers larger than " + std::to_string(kMaxHeaderBytes / 1024) + " KiB";
+    case HttpError::Malformed:
+        return "the server's answer was not valid HTTP";
     case HttpError::TooManyRedirects:
         return "the server redirected more than " + std::to_string(request.maxRedirects) + " times";
     case HttpError::Status:
@@ -224,11 +239,8 @@ HttpResponse performChecked(const HttpRequest& request, const std::atomic<bool>*
     };
 
     std::string url = request.url;
-    std::string method = request.method;
-    std::string body = request.body;
-    std::vector<Header> headers = request.headers;
-    UrlParts origin;
-    splitUrl(url, origin);
+    const std::string& method = request.method;
+    const bool mayFollow = request.mayFollowRedirects();
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::milliseconds(static_cast<long long>(request.timeout * 1000));
 
@@ -275,9 +287,9 @@ HttpResponse performChecked(const HttpRequest& request, const std::atomic<bool>*
         } else {
             if (method != "POST")
                 curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
-            if (method == "POST" || !body.empty() || method == "PUT") {
-                curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-                curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
+            if (method == "POST" || !request.body.empty() || method == "PUT") {
+                curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+                curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
             }
         }
 
@@ -290,7 +302,7 @@ HttpResponse performChecked(const HttpRequest& request, const std::atomic<bool>*
             }
         };
         append("Expect:"); // no 100-continue round trip
-        for (const auto& [name, value] : headers)
+        for (const auto& [name, value] : request.headers)
             append(name + ": " + value);
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, list.get());
 
@@ -312,25 +324,19 @@ HttpResponse performChecked(const HttpRequest& request, const std::atomic<bool>*
         }
         char* location = nullptr;
         curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &location);
+        // A request with credentials or data is never re-sent elsewhere, nor with a signature made for
+        // another address: its redirect is the server's error, reported as such.
+        if (isRedirect(status) && !mayFollow) {
+            fail(HttpError::Status, status);
+            response.message = "the server answered with a redirect (status " + std::to_string(status) +
+                               "), which is not followed for a request that carries credentials or data";
+            return response;
+        }
         if (!isRedirect(status) || location == nullptr || location[0] == '\0')
             return fail(HttpError::Status, status);
         if (hop >= request.maxRedirects)
             return fail(HttpError::TooManyRedirects, status);
-
-        // Browsers' rules: 303, and 301/302 after a POST, continue as a GET without the body.
-        if (status == 303 || ((status == 301 || status == 302) && method == "POST")) {
-            method = "GET";
-            body.clear();
-            std::erase_if(headers, [](const Header& hd) { return equalsIgnoringCase(hd.first, "Content-Type"); });
-        }
-        std::string next = location;
-        UrlParts target;
-        splitUrl(next, target);
-        // Credentials are for the host they were made for.
-        if (target.scheme != origin.scheme || !equalsIgnoringCase(target.host, origin.host) ||
-            target.port != origin.port)
-            std::erase_if(headers, [](const Header& hd) { return equalsIgnoringCase(hd.first, "Authorization"); });
-        url = std::move(next);
+        url = location;
     }
 }
 
@@ -349,6 +355,11 @@ std::string HttpRequest::header(std::string_view name) const {
     return findHeader(headers, name);
 }
 
+bool HttpRequest::mayFollowRedirects() const {
+    return (method == "GET" || method == "HEAD") && body.empty() && header("Authorization").empty() &&
+           header("Cookie").empty();
+}
+
 std::string HttpResponse::header(std::string_view name) const {
     return findHeader(headers, name);
 }
@@ -363,6 +374,8 @@ const char* httpErrorName(HttpError error) {
     case HttpError::Timeout: return "timeout";
     case HttpError::Tls: return "tls";
     case HttpError::TooLarge: return "too large";
+    case HttpError::HeadersTooLarge: return "headers too large";
+    case HttpError::Malformed: return "malformed";
     case HttpError::TooManyRedirects: return "too many redirects";
     case HttpError::Status: return "status";
     case HttpError::Cancelled: return "cancelled";
@@ -427,10 +440,29 @@ private:
 
 } // namespace
 
-HttpClient& HttpClient::shared() {
-    static auto* queue = new platform::ui::OperationQueue(2);
-    static auto* client = new HttpClient(*queue);
-    return *client;
+namespace {
+
+struct SharedClients {
+    std::mutex mutex;
+    std::map<std::string, HttpClient*, std::less<>> clients;
+};
+
+SharedClients& sharedClients() {
+    static auto* clients = new SharedClients; // never destroyed, like the clients and their workers
+    return *clients;
+}
+
+} // namespace
+
+HttpClient& HttpClient::shared(std::string_view service) {
+    SharedClients& all = sharedClients();
+    std::lock_guard lock(all.mutex);
+    auto it = all.clients.find(service);
+    if (it == all.clients.end()) {
+        auto* queue = new platform::ui::OperationQueue(2);
+        it = all.clients.emplace(std::string(service), new HttpClient(*queue)).first;
+    }
+    return *it->second;
 }
 
 HttpClient::HttpClient(platform::ui::OperationQueue& queue) : m_queue(queue) {}

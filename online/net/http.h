@@ -3,8 +3,12 @@
 // answer comes back on the main run loop. Every request obeys the same rules: TLS certificates and
 // host names are always verified; plain http is refused unless the host is a loopback address (the
 // tests' fake servers); the whole exchange has a time limit; answers larger than a cap are cut off and
-// fail; redirects are followed up to a limit and each hop obeys the same address rule; only a 2xx
-// answer is a success. Messages say what went wrong in words a player can read and never contain a
+// fail; only a 2xx answer is a success. Redirects are followed up to a limit, each hop under the same
+// address rule, and only by a request that carries nothing to protect: a plain GET or HEAD without an
+// Authorization header, a cookie or a body. Any other request (a signed one, a login with its password,
+// a form with a client secret, an upload) answered with a redirect fails as the server's error: its
+// credentials never reach another address, and a signature is never re-sent for an address it was not
+// made for. Messages say what went wrong in words a player can read and never contain a
 // header, a body or a query string (where a secret could sit).
 
 #include <atomic>
@@ -35,6 +39,10 @@ struct HttpRequest {
     std::size_t maxBodyBytes = 1024 * 1024;        ///< an answer body beyond this fails as TooLarge
     int maxRedirects = 3;                          ///< hops followed; one more fails as TooManyRedirects
 
+    /// Whether a redirect may be followed: a GET or HEAD without a body, an Authorization header or a
+    /// cookie. Any other request's redirect fails with `HttpError::Status`.
+    bool mayFollowRedirects() const;
+
     /// Replaces (or adds) a header; names compare without case.
     void setHeader(std::string_view name, std::string value);
     /// The value of a header, "" when absent.
@@ -51,8 +59,10 @@ enum class HttpError {
     Timeout,           ///< the time limit passed
     Tls,               ///< the certificate or the TLS exchange failed
     TooLarge,          ///< the answer is larger than the cap
+    HeadersTooLarge,   ///< the answer's headers are larger than 64 KiB
+    Malformed,         ///< the answer is not valid HTTP (a garbage status line, say)
     TooManyRedirects,  ///< more redirects than allowed
-    Status,            ///< the server answered, but not with a 2xx
+    Status,            ///< the server answered, but not with a 2xx (nor a redirect the request may follow)
     Cancelled,         ///< the request was cancelled
     Transport,         ///< any other failure on the way
 };
@@ -95,9 +105,10 @@ class HttpClient {
 public:
     using Completion = std::function<void(const HttpResponse&)>;
 
-    /// The client the game's online services share, with its own queue of two workers. Never destroyed,
-    /// so that no worker is joined while the program exits.
-    static HttpClient& shared();
+    /// The client of one online service ("plus", "analytics", "twitter"...), with a queue of two
+    /// workers of its own: requests hung on a slow service never hold up another service's. Never
+    /// destroyed, so that no worker is joined while the program exits.
+    static HttpClient& shared(std::string_view service);
 
     /// Runs requests on `queue`, which must outlive the client.
     explicit HttpClient(platform::ui::OperationQueue& queue);

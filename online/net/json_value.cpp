@@ -2,70 +2,104 @@
 
 #include <cmath>
 #include <string>
-#include <yajl/yajl_tree.h>
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+#include <yajl/yajl_parse.h>
 
 namespace net {
 
+// Built from the tokenizer's events with an explicit stack of open containers: the builder itself counts
+// nesting, so nothing in the text (a comment, a string) can hide a level from the limit.
+struct JsonBuilder {
+    std::vector<JsonValue*> open; ///< the containers being filled, innermost last
+    std::optional<JsonValue> root;
+    std::string key; ///< of the next member of the innermost object
+    bool tooDeep = false;
+
+    JsonValue* add(JsonValue value) {
+        if (open.empty()) {
+            root = std::move(value);
+            return &*root;
+        }
+        JsonValue& parent = *open.back();
+        if (parent.m_kind == JsonValue::Kind::Array) {
+            parent.m_elements.push_back(std::move(value));
+            return &parent.m_elements.back();
+        }
+        return &parent.m_members.insert_or_assign(std::move(key), std::move(value)).first->second;
+    }
+
+    static JsonBuilder& of(void* context) { return *static_cast<JsonBuilder*>(context); }
+    static int scalar(void* context, JsonValue value) {
+        of(context).add(std::move(value));
+        return 1;
+    }
+    static int begin(void* context, JsonValue::Kind kind) {
+        JsonBuilder& b = of(context);
+        if (b.open.size() >= std::size_t(JsonValue::kMaxDepth)) {
+            b.tooDeep = true;
+            return 0;
+        }
+        JsonValue value;
+        value.m_kind = kind;
+        b.open.push_back(b.add(std::move(value)));
+        return 1;
+    }
+    static int end(void* context) {
+        of(context).open.pop_back();
+        return 1;
+    }
+
+    static int onNull(void* context) { return scalar(context, JsonValue()); }
+    static int onBoolean(void* context, int b) {
+        JsonValue value;
+        value.m_kind = JsonValue::Kind::Boolean;
+        value.m_bool = b != 0;
+        return scalar(context, std::move(value));
+    }
+    static int onNumber(void* context, const char* text, size_t length) {
+        const std::string number(text, length);
+        JsonValue value;
+        value.m_kind = JsonValue::Kind::Number;
+        if (number.find_first_of(".eE") == std::string::npos) {
+            errno = 0;
+            char* stop = nullptr;
+            const long long integer = std::strtoll(number.c_str(), &stop, 10);
+            if (errno == 0 && stop != nullptr && *stop == '\0') {
+                value.m_isInteger = true;
+                value.m_integer = integer;
+                value.m_number = static_cast<double>(integer);
+                return scalar(context, std::move(value));
+            }
+        }
+        value.m_number = std::strtod(number.c_str(), nullptr);
+        return scalar(context, std::move(value));
+    }
+    static int onString(void* context, const unsigned char* text, size_t length) {
+        JsonValue value;
+        value.m_kind = JsonValue::Kind::String;
+        value.m_string.assign(reinterpret_cast<const char*>(text), length);
+        return scalar(context, std::move(value));
+    }
+    static int onKey(void* context, const unsigned char* text, size_t length) {
+        of(context).key.assign(reinterpret_cast<const char*>(text), length);
+        return 1;
+    }
+    static int onStartMap(void* context) { return begin(context, JsonValue::Kind::Object); }
+    static int onStartArray(void* context) { return begin(context, JsonValue::Kind::Array); }
+    static int onEnd(void* context) { return end(context); }
+};
+
 namespace {
 
-/// The deepest nesting of arrays and objects, counted outside strings; -1 when brackets do not match.
-int nestingDepth(std::string_view text) {
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == ']' || c == '}') {
-            if (--depth < 0)
-                return -1;
-        }
-    }
-    return deepest;
-}
+const yajl_callbacks kCallbacks = {
+    JsonBuilder::onNull,     JsonBuilder::onBoolean, nullptr,           nullptr,
+    JsonBuilder::onNumber,   JsonBuilder::onString,  JsonBuilder::onStartMap, JsonBuilder::onKey,
+    JsonBuilder::onEnd,      JsonBuilder::onStartArray, JsonBuilder::onEnd,
+};
 
 } // namespace
-
-struct JsonBuilder {
-    static JsonValue build(yajl_val v) {
-        JsonValue out;
-        if (v == nullptr || YAJL_IS_NULL(v)) {
-            out.m_kind = JsonValue::Kind::Null;
-        } else if (YAJL_IS_TRUE(v) || YAJL_IS_FALSE(v)) {
-            out.m_kind = JsonValue::Kind::Boolean;
-            out.m_bool = YAJL_IS_TRUE(v);
-        } else if (YAJL_IS_NUMBER(v)) {
-            out.m_kind = JsonValue::Kind::Number;
-            out.m_isInteger = YAJL_IS_INTEGER(v);
-            out.m_integer = out.m_isInteger ? static_cast<std::int64_t>(YAJL_GET_INTEGER(v)) : 0;
-            out.m_number = YAJL_IS_DOUBLE(v) ? YAJL_GET_DOUBLE(v) : static_cast<double>(out.m_integer);
-        } else if (YAJL_IS_STRING(v)) {
-            out.m_kind = JsonValue::Kind::String;
-            out.m_string = YAJL_GET_STRING(v);
-        } else if (YAJL_IS_ARRAY(v)) {
-            out.m_kind = JsonValue::Kind::Array;
-            const auto* array = YAJL_GET_ARRAY(v);
-            for (size_t i = 0; i < array->len; ++i)
-                out.m_elements.push_back(build(array->values[i]));
-        } else if (YAJL_IS_OBJECT(v)) {
-            out.m_kind = JsonValue::Kind::Object;
-            const auto* object = YAJL_GET_OBJECT(v);
-            for (size_t i = 0; i < object->len; ++i)
-                out.m_members.insert_or_assign(std::string(object->keys[i]), build(object->values[i]));
-        }
-        return out;
-    }
-};
 
 std::optional<JsonValue> JsonValue::parse(std::string_view text, std::string* error) {
     auto fail = [&](std::string why) -> std::optional<JsonValue> {
@@ -73,22 +107,24 @@ std::optional<JsonValue> JsonValue::parse(std::string_view text, std::string* er
             *error = std::move(why);
         return std::nullopt;
     };
-    const int depth = nestingDepth(text);
-    if (depth < 0)
-        return fail("brackets do not match");
-    if (depth > kMaxDepth)
-        return fail("nested more than " + std::to_string(kMaxDepth) + " levels deep");
     if (text.find('\0') != std::string_view::npos)
         return fail("contains a zero byte");
-    const std::string copy(text); // yajl_tree wants a terminated string
+    JsonBuilder builder;
+    yajl_handle handle = yajl_alloc(&kCallbacks, nullptr, &builder);
+    if (handle == nullptr)
+        return fail("out of memory");
+    // JSON has no comments; an answer that holds some is not JSON.
+    yajl_config(handle, yajl_allow_comments, 0);
+    bool ok = yajl_parse(handle, reinterpret_cast<const unsigned char*>(text.data()), text.size()) == yajl_status_ok;
+    ok = ok && yajl_complete_parse(handle) == yajl_status_ok;
     // yajl's own message quotes the text around the error; it stays out of ours (an answer may echo
     // anything back).
-    yajl_val root = yajl_tree_parse(copy.c_str(), nullptr, 0);
-    if (root == nullptr)
+    yajl_free(handle);
+    if (builder.tooDeep)
+        return fail("nested more than " + std::to_string(kMaxDepth) + " levels deep");
+    if (!ok || !builder.root || !builder.open.empty())
         return fail("not well-formed JSON");
-    JsonValue value = JsonBuilder::build(root);
-    yajl_tree_free(root);
-    return value;
+    return std::move(builder.root);
 }
 
 const JsonValue* JsonValue::find(std::string_view key) const {

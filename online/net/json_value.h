@@ -1,7 +1,7 @@
 #pragma once
-// A parsed JSON answer as a small tree, read through yajl. Parsing never throws; text nested deeper
-// than `kMaxDepth` or larger than the caller's cap is refused before the tokenizer sees it, so a hostile
-// answer cannot exhaust the stack. Look-ups on the wrong kind answer "absent" instead of failing.
+// A parsed JSON answer as a small tree, read through yajl. Parsing never throws; the tree is built
+// without recursion and its builder refuses nesting deeper than `kMaxDepth` (and comments, which JSON
+// does not have), so a hostile answer cannot exhaust the stack. Look-ups on the wrong kind answer "absent" instead of failing.
 
 #include <cstdint>
 #include <map>
@@ -31,6 +31,8 @@ public:
     const JsonValue* find(std::string_view key) const;
     /// The elements of an array (empty for anything else).
     const std::vector<JsonValue>& elements() const { return m_elements; }
+    /// The members of an object by name (empty for anything else).
+    const std::map<std::string, JsonValue, std::less<>>& members() const { return m_members; }
 
     /// The value as a string / integer / number / boolean; nothing when it is of another kind (a
     /// number with a fraction or out of the 64-bit range is not an integer).

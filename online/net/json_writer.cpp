@@ -1,5 +1,7 @@
 #include "online/net/json_writer.h"
 
+#include "online/net/json_value.h"
+
 #include <cmath>
 #include <yajl/yajl_gen.h>
 
@@ -94,6 +96,32 @@ JsonWriter& JsonWriter::null() {
     if (!m_ok)
         return *this;
     return check(yajl_gen_null(gen(m_gen)));
+}
+
+JsonWriter& JsonWriter::value(const JsonValue& v) {
+    switch (v.kind()) {
+    case JsonValue::Kind::Null:
+        return null();
+    case JsonValue::Kind::Boolean:
+        return boolean(v.asBoolean().value_or(false));
+    case JsonValue::Kind::Number:
+        if (auto whole = v.asInteger())
+            return integer(*whole);
+        return number(v.asNumber().value_or(0));
+    case JsonValue::Kind::String:
+        return string(v.asString().value_or(""));
+    case JsonValue::Kind::Array:
+        beginArray();
+        for (const JsonValue& element : v.elements())
+            value(element);
+        return endArray();
+    case JsonValue::Kind::Object:
+        beginObject();
+        for (const auto& [name, member] : v.members())
+            key(name).value(member);
+        return endObject();
+    }
+    return *this;
 }
 
 std::string JsonWriter::text() const {

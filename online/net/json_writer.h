@@ -10,6 +10,8 @@
 
 namespace net {
 
+class JsonValue;
+
 class JsonWriter {
 public:
     JsonWriter();
@@ -29,6 +31,8 @@ public:
     JsonWriter& number(double value);
     JsonWriter& boolean(bool value);
     JsonWriter& null();
+    /// A parsed value written again, member by member (nesting is bounded by the parser's depth).
+    JsonWriter& value(const JsonValue& value);
 
     bool ok() const { return m_ok; }
     /// The text when every call succeeded and every object and array is closed; "" otherwise.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <ctime>
+#include <curl/curl.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
@@ -20,46 +21,37 @@ std::string toLower(std::string_view text) {
     return out;
 }
 
-/// scheme://authority/path?query#fragment, split without decoding anything.
+/// The parts of an absolute http(s) address as libcurl reads it, the reader of the address the
+/// request is sent to: the scheme and host in lower case, the port as a number without leading zeros
+/// (empty when none is written), the path with its dot segments resolved as libcurl sends it, the
+/// query undecoded.
 struct UrlSplit {
     std::string scheme, host, port, path, query;
 };
 
 bool split(std::string_view url, UrlSplit& out) {
-    const std::size_t colon = url.find("://");
-    if (colon == std::string_view::npos)
+    CURLU* handle = curl_url();
+    if (handle == nullptr)
         return false;
-    out.scheme = toLower(url.substr(0, colon));
-    if (out.scheme != "http" && out.scheme != "https")
-        return false;
-    std::string_view rest = url.substr(colon + 3);
-    if (const std::size_t hash = rest.find('#'); hash != std::string_view::npos)
-        rest = rest.substr(0, hash);
-    const std::size_t pathStart = rest.find_first_of("/?");
-    std::string_view authority = rest.substr(0, pathStart);
-    std::string_view tail = pathStart == std::string_view::npos ? std::string_view() : rest.substr(pathStart);
-    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos)
-        authority = authority.substr(at + 1);
-    std::string_view host = authority, port;
-    if (!authority.empty() && authority.front() == '[') {
-        const std::size_t close = authority.find(']');
-        if (close == std::string_view::npos)
-            return false;
-        host = authority.substr(0, close + 1);
-        if (close + 1 < authority.size() && authority[close + 1] == ':')
-            port = authority.substr(close + 2);
-    } else if (const std::size_t c = authority.rfind(':'); c != std::string_view::npos) {
-        host = authority.substr(0, c);
-        port = authority.substr(c + 1);
+    auto get = [&](CURLUPart part, std::string& text) {
+        char* value = nullptr;
+        const CURLUcode code = curl_url_get(handle, part, &value, 0);
+        if (code == CURLUE_OK && value != nullptr)
+            text = value;
+        curl_free(value);
+        return code;
+    };
+    bool ok = curl_url_set(handle, CURLUPART_URL, std::string(url).c_str(), 0) == CURLUE_OK &&
+              get(CURLUPART_SCHEME, out.scheme) == CURLUE_OK && get(CURLUPART_HOST, out.host) == CURLUE_OK;
+    if (ok) {
+        get(CURLUPART_PORT, out.port); // absent: no port written
+        get(CURLUPART_PATH, out.path);
+        get(CURLUPART_QUERY, out.query);
     }
-    if (host.empty())
-        return false;
-    out.host = toLower(host);
-    out.port = std::string(port);
-    const std::size_t question = tail.find('?');
-    out.path = std::string(tail.substr(0, question));
-    out.query = question == std::string_view::npos ? std::string() : std::string(tail.substr(question + 1));
-    return true;
+    curl_url_cleanup(handle);
+    out.scheme = toLower(out.scheme);
+    out.host = toLower(out.host);
+    return ok && (out.scheme == "http" || out.scheme == "https") && !out.host.empty();
 }
 
 bool isFormBody(const HttpRequest& request) {
@@ -106,8 +98,10 @@ std::string oauthSignatureBaseString(std::string_view method, std::string_view u
     Parameters all;
     if (!parseForm(parts.query, all))
         return {};
+    // Only the Authorization header's realm stays out of the signature, and it never reaches this list;
+    // a query or form parameter of that name is signed like any other.
     for (const auto& p : parameters)
-        if (p.first != "oauth_signature" && p.first != "realm")
+        if (p.first != "oauth_signature")
             all.push_back(p);
     std::string upper(method);
     for (char& c : upper)

@@ -111,7 +111,7 @@ void installWebPageLoader() {
         if (!request.contentType.empty())
             http.setHeader("Content-Type", request.contentType);
         http.setHeader("Accept", "text/html");
-        net::HttpClient::shared().send(http, [done = std::move(done)](const net::HttpResponse& response) {
+        net::HttpClient::shared("pages").send(http, [done = std::move(done)](const net::HttpResponse& response) {
             platform::ui::WebPage page;
             page.ok = response.ok();
             if (page.ok) {

@@ -1,6 +1,6 @@
 #include "online/settings/settings.h"
 
-#include "online/settings/private_file.h"
+#include "platform/private_file.h"
 #include "platform/log.h"
 
 #include <cstdlib>
@@ -78,15 +78,15 @@ Settings Settings::load(const std::string& path) {
     Settings settings;
     settings.m_path = path;
     std::string text, error;
-    switch (readPrivateFile(path, text, kMaxFileBytes, &error)) {
-    case PrivateRead::Ok:
+    switch (platform::readPrivateFile(path, text, kMaxFileBytes, &error)) {
+    case platform::ReadStatus::Ok:
         settings.parse(text);
         break;
-    case PrivateRead::Missing:
-        if (!writePrivateFile(path, templateText(), &error))
+    case platform::ReadStatus::Missing:
+        if (!platform::writePrivateFile(path, templateText(), &error))
             platform::log(platform::LogLevel::Warning, "online: cannot create the settings file: %s", error.c_str());
         break;
-    case PrivateRead::Failed:
+    case platform::ReadStatus::Failed:
         platform::log(platform::LogLevel::Warning, "online: settings not read: %s", error.c_str());
         break;
     }

@@ -1,7 +1,7 @@
 #include "online/settings/token_store.h"
 
 #include "online/net/percent_encoding.h"
-#include "online/settings/private_file.h"
+#include "platform/private_file.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 
@@ -43,7 +43,7 @@ bool TokenStore::save(std::string_view service, const TokenRecord& record) const
         parameters.emplace_back(std::string(kFieldPrefix) + name, value);
     Secret text(net::formEncode(parameters)); // wiped when done
     std::string error;
-    if (!writePrivateFile(path, text.reveal(), &error)) {
+    if (!platform::writePrivateFile(path, text.reveal(), &error)) {
         platform::log(platform::LogLevel::Warning, "online: cannot keep the %.*s login: %s",
                       static_cast<int>(service.size()), service.data(), error.c_str());
         return false;
@@ -56,12 +56,12 @@ std::optional<TokenRecord> TokenStore::load(std::string_view service) const {
     if (path.empty())
         return std::nullopt;
     std::string bytes, error;
-    const PrivateRead read = readPrivateFile(path, bytes, kMaxFileBytes, &error);
+    const platform::ReadStatus read = platform::readPrivateFile(path, bytes, kMaxFileBytes, &error);
     Secret text(std::move(bytes));
-    if (read == PrivateRead::Failed)
+    if (read == platform::ReadStatus::Failed)
         platform::log(platform::LogLevel::Warning, "online: the %.*s login cannot be read: %s",
                       static_cast<int>(service.size()), service.data(), error.c_str());
-    if (read != PrivateRead::Ok)
+    if (read != platform::ReadStatus::Ok)
         return std::nullopt;
     net::Parameters parameters;
     if (!net::parseForm(text.reveal(), parameters))
@@ -86,7 +86,7 @@ std::optional<TokenRecord> TokenStore::load(std::string_view service) const {
 
 bool TokenStore::remove(std::string_view service) const {
     const std::string path = pathFor(service);
-    return !path.empty() && removePrivateFile(path);
+    return !path.empty() && platform::removeFile(path);
 }
 
 } // namespace online

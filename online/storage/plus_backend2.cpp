@@ -3,9 +3,11 @@
 #include "core/file_mgr.h"
 #include "core/storage/hashed_verification_backend.h"
 #include "core/storage/merge.h"
+#include "online/kit/kit.h"
 #include "online/storage/plus_backend2_bridge.h"
 #include "platform/log.h"
-#include "platform/plist/file_contents.h"
+#include "platform/private_file.h"
+#include "platform/ui/alert_view.h"
 #include "platform/plist/serialization.h"
 #include "platform/ui/run_loop.h"
 
@@ -107,6 +109,11 @@ PlusBackend2::PlusBackend2(const std::string& userdataKey, const std::string& ba
     m_bridge->m_owner = this;
     m_bridge->m_onReceivedUserData = &PlusBackend2::_onPlusReceivedUserData;
     m_bridge->m_onFlushFinished = &PlusBackend2::_onPlusFlushFinished;
+    m_player_notice = [](const std::string& title, const std::string& message) {
+        auto alert = std::make_shared<platform::ui::AlertView>(title, message,
+                                                               std::weak_ptr<platform::ui::AlertViewDelegate>(), "OK");
+        alert->show();
+    };
 
     bool linked = false;
     m_local = openLocal(resolveDefault(linked));
@@ -146,7 +153,7 @@ std::string PlusBackend2::resolveDefault(bool& linked) const {
         return m_bridge->absolutePathForFile(target);
     }
     std::string error;
-    const std::string aside = platform::plist::moveAside(path, &error);
+    const std::string aside = platform::moveAside(path, &error);
     platform::log(LogLevel::Error, "%s: a link to '%s', not to a player's file beside it; %s", path.c_str(),
                   target.c_str(), aside.empty() ? error.c_str() : ("kept as " + aside).c_str());
     return path;
@@ -357,8 +364,20 @@ void PlusBackend2::_onPlusReceivedUserData(void* payload) {
     double remoteTime = 0;
     std::string why;
     if (!decodeRemoteCopy(answer.bytes, remote, remoteTime, why)) {
-        // Not received: the copy is left alone until a readable one arrives.
-        platform::log(LogLevel::Error, "Error during PlusBackend2::_onPlusReceivedUserData: '%s'", why.c_str());
+        // The network answered, and what it keeps cannot be read: asking again brings the same bytes, so
+        // waiting for a readable copy would stop the mirror for good. The local progress is the one the
+        // player sees; it stays, and the next save replaces the broken copy with it.
+        platform::log(LogLevel::Error, "Error during PlusBackend2::_onPlusReceivedUserData: '%s'; the next save "
+                                       "replaces the copy on the network", why.c_str());
+        m_received = true;
+        m_anonymous = false;
+        ++m_changes;
+        if (m_told_unreadable.insert(m_session_user->id).second && m_player_notice)
+            plus::callSafely("the notice of an unreadable copy", [&] {
+                m_player_notice("Saved Progress",
+                                "Your progress saved on the network could not be read. The progress on this "
+                                "computer is kept, and your next save replaces the copy on the network.");
+            });
         return;
     }
     m_received = true;

@@ -11,9 +11,10 @@
 // rename, so a program stopped at any moment leaves files that load.
 //
 // The remote copy (key "userdata", permissions 0) is a binary property list of the root plus
-// "___plus+_timestamp". Nothing is uploaded until the player's copy has been fetched and understood:
-// a failed fetch or an unreadable copy leaves the store "not received", and only an explicit "nothing
-// stored" answer counts as an empty copy. An upload stays pending until the network confirms it.
+// "___plus+_timestamp". Nothing is uploaded until the network has answered a fetch of the player's
+// copy: a failed fetch leaves the store "not received". A copy that arrives but cannot be read (not a
+// property list, over the size cap) is not merged; the player is told once in the run, and the next
+// save replaces it with the local progress. An upload stays pending until the network confirms it.
 //
 // On login the active data is merged into (or copied to) the player's file, which becomes active
 // behind the link; another player's file is never merged in nor removed. On logout the link goes and
@@ -26,7 +27,9 @@
 #include "online/kit/kit_types.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,6 +88,12 @@ public:
     /// A fetch or an upload awaits its answer.
     bool requestsUnderway() const { return m_fetch_in_flight || m_upload_in_flight; }
 
+    /// Replaces how the player is told that the copy on the network could not be read (an alert on
+    /// the key window by default). For tests.
+    void setPlayerNotice(std::function<void(const std::string& title, const std::string& message)> notice) {
+        m_player_notice = std::move(notice);
+    }
+
     /// The largest remote copy taken in (bytes).
     static constexpr std::size_t kMaxRemoteBytes = plus::kMaxDataBytes;
 
@@ -119,6 +128,9 @@ private:
     std::uint64_t m_changes = 0;           ///< counts changes of the data since the session began
     std::uint64_t m_confirmed_changes = 0; ///< changes the network has confirmed
     std::uint64_t m_sent_changes = 0;      ///< changes the upload in flight carries
+
+    std::function<void(const std::string&, const std::string&)> m_player_notice;
+    std::set<std::string> m_told_unreadable; ///< players told in this run that their copy was unreadable
 
     evt::Subscription m_login_subscription;
     evt::Subscription m_logout_subscription;

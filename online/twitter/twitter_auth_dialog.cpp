@@ -305,7 +305,10 @@ void TwitterAuthDialog::onEngineChange(TwitterEngine::Change change) {
         load();
         break;
     case TwitterEngine::Change::AuthorizationFailed:
-        // A fresh request token follows; the page is shown again when it arrives.
+        // The add-on tells the player, once; the sign-in ends and the next tap starts a fresh one.
+        m_spinner->stopAnimating();
+        m_spinner->setHidden(true);
+        dismiss(true);
         break;
     case TwitterEngine::Change::RequestTokenFailed:
         m_spinner->stopAnimating();

@@ -194,8 +194,10 @@ bool TwitterEngine::requestAccessToken() {
         }
         const std::string message = response.ok() ? "the answer holds no access token" : response.message;
         platform::log(platform::LogLevel::Warning, "twitter: access token failed: %s", message.c_str());
+        // The sign-in ends here. Asking for a fresh request token at once would show the page again,
+        // whose PIN would be taken again: a server that never grants a token would keep the game in
+        // that loop for good. The player starts the next try.
         self->notify(Change::AuthorizationFailed, message);
-        self->requestRequestToken();
     });
     return true;
 }

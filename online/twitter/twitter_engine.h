@@ -45,7 +45,7 @@ public:
 
     /// `serviceAddress` is the base address ("https://api.example.org"); paths are added to it.
     static std::shared_ptr<TwitterEngine> make(std::string serviceAddress,
-                                               net::HttpClient& http = net::HttpClient::shared(),
+                                               net::HttpClient& http = net::HttpClient::shared("twitter"),
                                                online::TokenStore store = online::TokenStore());
 
     void setConsumerKey(std::string key);

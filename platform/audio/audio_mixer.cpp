@@ -3,11 +3,13 @@
 #include "platform/audio/audio_player.h"
 #include "platform/audio/audio_stream.h"
 #include "platform/audio/audio_voice.h"
+#include "platform/audio/sound_card.h"
 #include "platform/clock.h"
 #include "platform/log.h"
 
 #include <SDL.h>
 #include <algorithm>
+#include <cstdlib>
 
 namespace platform {
 
@@ -93,9 +95,15 @@ void AudioMixer::ensureRunning() {
     if (m_output != Output::Device || m_device != 0) {
         return;
     }
-    if (!openDevice()) {
+    // Without a sound card or server, SDL's probe of ALSA makes libasound print a screenful of its own
+    // errors; the game has already said once that it plays without sound. A driver chosen by the
+    // caller is always tried.
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    const bool probe = (driver != nullptr && *driver != '\0') || soundOutputAvailable();
+    if (!probe || !openDevice()) {
         // Keep time moving without a device, so that sounds still end and report it.
-        log(LogLevel::Warning, "audio: no output device (%s); sounds play silently", SDL_GetError());
+        if (probe)
+            log(LogLevel::Warning, "audio: no output device (%s); sounds play silently", SDL_GetError());
         closeDevice();
         std::lock_guard lock(m_mutex);
         m_output = Output::Clock;

@@ -1,8 +1,10 @@
 #include "platform/plist/serialization.h"
 
 #include "platform/plist/nesting.h"
+#include "platform/plist/xml_reader.h"
 
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -176,6 +178,10 @@ bool parse(const void* bytes, std::size_t size, Value& out, std::string* error) 
         setError(error, "property list too large");
         return false;
     }
+    // XML is read by our own builder, which counts nesting as it builds. A binary list has no text that
+    // could hide structure: its object table is checked exactly before the library reads it.
+    if (size < 8 || std::memcmp(bytes, "bplist00", 8) != 0)
+        return readXml(static_cast<const char*>(bytes), size, out, error, kMaxNesting, kMaxValues);
     std::string why;
     if (!withinParseLimits(bytes, size, why)) {
         setError(error, "property list refused: " + why);
@@ -185,7 +191,7 @@ bool parse(const void* bytes, std::size_t size, Value& out, std::string* error) 
     plist_from_memory(static_cast<const char*>(bytes), static_cast<std::uint32_t>(size), &raw);
     Node root(raw);
     if (!root) {
-        setError(error, "not a property list (neither well-formed XML nor binary)");
+        setError(error, "not a well-formed binary property list");
         return false;
     }
     Value value;

@@ -32,7 +32,7 @@ void ActivityIndicator::startAnimating() {
     m_animating = true;
     m_start = RunLoop::main().now();
     setHidden(false);
-    m_ticker = Animator::shared().addTicker([](double) { View::noteChange(); });
+    m_ticker = Animator::shared().addTicker([this](double) { contentChanged(); });
 }
 
 void ActivityIndicator::stopAnimating() {

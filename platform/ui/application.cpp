@@ -7,6 +7,8 @@
 #include "platform/ui/view_controller.h"
 
 #include <SDL.h>
+#include <chrono>
+#include <thread>
 
 namespace platform::ui {
 
@@ -60,7 +62,14 @@ bool Application::start() {
         e.type = g_wakeEvent;
         SDL_PushEvent(&e);
     });
-    loop.setWaitFunction([](double seconds) { SDL_WaitEventTimeout(nullptr, int(seconds * 1000) + 1); });
+    loop.setWaitFunction([](double seconds) {
+        // SDL waits whole milliseconds: the rest is slept, so that frames start on time, not late.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        const int ms = int(seconds * 1000);
+        if (ms > 0 && SDL_WaitEventTimeout(nullptr, ms))
+            return;
+        std::this_thread::sleep_until(until);
+    });
     loop.setFrameDemand([this] { return m_window && m_window->needsDisplay(); });
     m_inputHandler = loop.addStageHandler(RunLoop::Stage::Input, [this] { processEvents(); });
     m_displayHandler = loop.addStageHandler(RunLoop::Stage::Display, [this] {
@@ -126,6 +135,7 @@ void Application::handle(const void* event) {
             if (m_delegate)
                 m_delegate->applicationDidBecomeActive(*this);
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED && m_window) {
+            m_compositor.invalidateKeptFrame();
             View::noteChange();
         }
         break;
@@ -196,10 +206,14 @@ void Application::display() {
     }
     m_directView.reset();
     m_context->makeCurrent();
-    m_compositor.render(*m_window, m_context->width(), m_context->height(), m_window->bounds().size);
+    const bool drawn =
+        m_compositor.renderChanges(*m_window, m_context->width(), m_context->height(), m_window->bounds().size);
     m_window->markDisplayed();
+    if (!drawn)
+        return; // nothing on screen changed: the frame shown stays
     endFrame();
     m_context->present();
+    ++m_presents;
 }
 
 void Application::endFrame() {
@@ -214,10 +228,12 @@ void Application::presentDirect(View& view) {
     if (!m_context)
         return;
     m_directView = view.weak_from_this();
+    m_compositor.invalidateKeptFrame();
     if (m_window)
         m_window->markDisplayed();
     endFrame();
     m_context->present();
+    ++m_presents;
 }
 
 void Application::simulateMemoryWarning() {
@@ -238,6 +254,7 @@ bool Application::saveScreenshot(const std::string& path) {
     if (m_window)
         m_window->markDisplayed();
     m_context->present();
+    ++m_presents;
     return ok;
 }
 

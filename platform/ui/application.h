@@ -69,6 +69,8 @@ public:
     /// Presents a frame that `view` drew straight into the window's framebuffer (it shows alone in the
     /// window): the window counts as displayed until something changes again.
     void presentDirect(View& view);
+    /// Frames put on screen since the start (for benchmarks: a screen where nothing moves adds none).
+    long presentCount() const { return m_presents; }
     /// Sends the memory warning to the delegate and every view controller.
     void simulateMemoryWarning();
     /// Saves what the window shows now as a PNG.
@@ -88,6 +90,7 @@ private:
     bool m_active = true;
     bool m_mouseDown = false;
     bool m_terminated = false;
+    long m_presents = 0;
     int m_inputHandler = 0;
     int m_displayHandler = 0;
 };

@@ -58,6 +58,8 @@ std::string automationUsage() {
            "                              frames run as fast as they can\n"
            "  --frames N                  stop after N frames\n"
            "  --screenshot FILE           save the last frame as a PNG file\n"
+           "  --report FRAME              at exit, print the frames shown, CPU time and memory from\n"
+           "                              FRAME frames on (the program's bench scripts read it)\n"
            "  --touch X,Y@FRAME           press at window point (X, Y) (points from the top left) once\n"
            "                              FRAME frames have run, release two frames later; may be repeated\n"
            "  --drag X1,Y1:X2,Y2@FRAME    press at (X1, Y1) once FRAME frames have run, move to (X2, Y2)\n"
@@ -89,6 +91,13 @@ bool parseAutomationOptions(const std::vector<std::string>& args, AutomationOpti
                 return false;
             if (!parseLong(text, options.frames) || options.frames < 1) {
                 error = "--frames needs a whole number of at least 1, not '" + text + "'";
+                return false;
+            }
+        } else if (arg == "--report") {
+            if (!value(text))
+                return false;
+            if (!parseLong(text, options.reportFrom) || options.reportFrom < 0) {
+                error = "--report needs a whole number from 0, not '" + text + "'";
                 return false;
             }
         } else if (arg == "--screenshot") {

@@ -35,6 +35,7 @@ struct AutomationOptions {
     bool help = false;
     bool headless = false;
     long frames = -1; ///< stop after this many frames; -1: run until closed
+    long reportFrom = -1; ///< print what the frames cost from this frame on, at exit; -1: no report
     std::string screenshot;
     std::vector<ScriptedTouch> touches;
     std::vector<ScriptedDrag> drags;

@@ -142,7 +142,7 @@ void Button::refresh() {
     m_titleLabel->setShadowColor(shadow);
     m_imageView->setImage(imageForState(s));
     layoutSubviews();
-    noteChange();
+    contentChanged();
 }
 
 void Button::layoutSubviews() {

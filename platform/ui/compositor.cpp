@@ -17,6 +17,10 @@ namespace platform::ui {
 
 namespace {
 
+// Damage over this part of the screen is drawn as a whole frame: the copy of the kept frame would cost
+// about as much as what it saves.
+constexpr float kWholeFrameFraction = 0.6f;
+
 struct FboFunctions {
     PFNGLGENFRAMEBUFFERSOESPROC gen = nullptr;
     PFNGLBINDFRAMEBUFFEROESPROC bind = nullptr;
@@ -337,6 +341,8 @@ void Compositor::quad(const Rect& dst, const Rect& uv, bool textured) {
     Point p[4] = {
         m_transform.apply(Point{dst.minX(), dst.minY()}), m_transform.apply(Point{dst.maxX(), dst.minY()}),
         m_transform.apply(Point{dst.minX(), dst.maxY()}), m_transform.apply(Point{dst.maxX(), dst.maxY()})};
+    if (m_measuring)
+        noteDrawn(p, 4);
     GLfloat v[8] = {p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y};
     // Texture coordinates keep their sign: a negative height flips the picture vertically.
     float u0 = uv.origin.x, v0 = uv.origin.y, u1 = uv.origin.x + uv.size.width,
@@ -372,6 +378,12 @@ void Compositor::fillRoundedRect(const Rect& r, float radius, const Color& c, fl
     float a = c.a * alpha;
     if (a <= 0)
         return;
+    if (m_measuring) {
+        const Point corners[4] = {
+            m_transform.apply(Point{r.minX(), r.minY()}), m_transform.apply(Point{r.maxX(), r.minY()}),
+            m_transform.apply(Point{r.minX(), r.maxY()}), m_transform.apply(Point{r.maxX(), r.maxY()})};
+        noteDrawn(corners, 4);
+    }
     auto v = roundedShape(r, radius);
     ZD_GL(glDisable(GL_TEXTURE_2D));
     ZD_GL(glDisableClientState(GL_TEXTURE_COORD_ARRAY));
@@ -380,9 +392,16 @@ void Compositor::fillRoundedRect(const Rect& r, float radius, const Color& c, fl
     ++m_quads;
 }
 
-void Compositor::drawTexture(unsigned texture, const Rect& dst, const Rect& uv, float alpha, bool flipV) {
+void Compositor::drawTexture(unsigned texture, const Rect& dst, const Rect& uv, float alpha, bool flipV,
+                             bool opaque) {
     if (!texture || alpha <= 0)
         return;
+    if (opaque && alpha >= 1) {
+        ZD_GL(glDisable(GL_BLEND));
+        drawTexture(texture, dst, uv, alpha, flipV, false);
+        ZD_GL(glEnable(GL_BLEND));
+        return;
+    }
     ZD_GL(glEnable(GL_TEXTURE_2D));
     ZD_GL(glBindTexture(GL_TEXTURE_2D, texture));
     ZD_GL(glEnableClientState(GL_TEXTURE_COORD_ARRAY));
@@ -405,7 +424,14 @@ void Compositor::drawImagePart(const Image& image, const Rect& src, const Rect& 
     ZD_GL(glEnableClientState(GL_TEXTURE_COORD_ARRAY));
     ZD_GL(glColor4f(alpha * tint, alpha * tint, alpha * tint, alpha));
     float w = float(image.width()), h = float(image.height());
+    // An opaque picture drawn whole replaces what is under it: the same pixels without blending,
+    // which spares the software renderer reading the frame back.
+    const bool replaces = alpha >= 1 && image.isOpaque();
+    if (replaces)
+        ZD_GL(glDisable(GL_BLEND));
     quad(dst, Rect(src.x() / w, src.y() / h, src.width() / w, src.height() / h), true);
+    if (replaces)
+        ZD_GL(glEnable(GL_BLEND));
 }
 
 void Compositor::drawImage(const Image& image, const Rect& dst, float alpha, float tint) {
@@ -474,24 +500,10 @@ void Compositor::drawGradient(const GradientLayer& g, float alpha) {
     ZD_GL(glDisableClientState(GL_COLOR_ARRAY));
 }
 
-void Compositor::drawView(View& view, const AffineTransform& parent, float parentAlpha) {
-    if (view.isHidden())
-        return;
-    auto p = view.presentation();
-    float alpha = parentAlpha * p.alpha;
-    if (alpha <= 0.001f)
-        return;
-    Point anchor{p.bounds.origin.x + p.bounds.width() / 2, p.bounds.origin.y + p.bounds.height() / 2};
-    AffineTransform local = AffineTransform::translation(-anchor.x, -anchor.y)
-                                .concat(p.transform)
-                                .concat(AffineTransform::translation(p.center.x, p.center.y));
-    AffineTransform mine = local.concat(parent);
-    m_transform = mine;
-    bool clip = view.clipsToBounds();
+void Compositor::drawOwn(View& view, const View::Presentation& p, const AffineTransform& mine, float alpha) {
     Layer& layer = view.layer();
-    if (clip)
-        pushClip(p.bounds, layer.cornerRadius());
-    if (!view.backgroundColor().isClear())
+    // Content that covers the bounds opaquely hides the background: it is not drawn under it.
+    if (!view.backgroundColor().isClear() && !(alpha >= 1 && view.contentHidesBackground()))
         fillRoundedRect(p.bounds, layer.cornerRadius(), view.backgroundColor(), alpha);
     if (!view.drawsNothingCustom) {
         if (view.needsDisplay() || !view.drawCache) {
@@ -520,6 +532,36 @@ void Compositor::drawView(View& view, const AffineTransform& parent, float paren
         fillRect(Rect(b.minX(), b.minY() + w, w, b.height() - 2 * w), c, alpha);
         fillRect(Rect(b.maxX() - w, b.minY() + w, w, b.height() - 2 * w), c, alpha);
     }
+}
+
+void Compositor::drawView(View& view, const AffineTransform& parent, float parentAlpha) {
+    if (view.isHidden())
+        return;
+    auto p = view.presentation();
+    float alpha = parentAlpha * p.alpha;
+    if (alpha <= 0.001f)
+        return;
+    Point anchor{p.bounds.origin.x + p.bounds.width() / 2, p.bounds.origin.y + p.bounds.height() / 2};
+    AffineTransform local = AffineTransform::translation(-anchor.x, -anchor.y)
+                                .concat(p.transform)
+                                .concat(AffineTransform::translation(p.center.x, p.center.y));
+    AffineTransform mine = local.concat(parent);
+    m_transform = mine;
+    bool clip = view.clipsToBounds();
+    if (clip)
+        pushClip(p.bounds, view.layer().cornerRadius());
+    DamageTracker::Entry* entry = m_tracking ? m_tracker.entry(&view) : nullptr;
+    // Left out: an unchanged view whose last drawing lies outside the damage being drawn.
+    const bool drawsOwn = !(entry && entry->occluded) &&
+                          (!m_culling || !entry || entry->changed || entry->box.intersects(m_damageRect));
+    if (drawsOwn) {
+        m_measuring = entry && entry->changed;
+        m_drawnBox = Rect();
+        drawOwn(view, p, mine, alpha);
+        if (m_measuring)
+            m_tracker.setDrawn(&view, m_drawnBox);
+        m_measuring = false;
+    }
     const auto& subs = view.subviews();
     bool zOrdered =
         std::any_of(subs.begin(), subs.end(), [](auto& s) { return s->layer().zPosition() != 0; });
@@ -538,6 +580,17 @@ void Compositor::drawView(View& view, const AffineTransform& parent, float paren
     m_transform = mine;
     if (clip)
         popClip();
+}
+
+void Compositor::noteDrawn(const Point* corners, int count) {
+    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (int i = 1; i < count; ++i) {
+        x0 = std::min(x0, corners[i].x);
+        x1 = std::max(x1, corners[i].x);
+        y0 = std::min(y0, corners[i].y);
+        y1 = std::max(y1, corners[i].y);
+    }
+    m_drawnBox = m_drawnBox.unionWith(Rect(x0, y0, x1 - x0, y1 - y0));
 }
 
 void Compositor::beginDrawing(Size points, bool flipped) {
@@ -582,6 +635,114 @@ void Compositor::render(View& root, int pixelWidth, int pixelHeight, Size points
     const bool stencil = needsStencil(root);
     if (!draw(root, pixelWidth, pixelHeight, points, stencil) && !stencil)
         draw(root, pixelWidth, pixelHeight, points, true);
+    // Whatever the own framebuffer holds now, the tracker's list does not describe it.
+    m_keptFrame = false;
+}
+
+bool Compositor::renderChanges(View& root, int pixelWidth, int pixelHeight, Size points) {
+    refreshStaleTextures();
+    if (!m_keptFrame || SDL_GL_GetCurrentContext() != m_targetContext || pixelWidth != m_targetWidth ||
+        pixelHeight != m_targetHeight) {
+        m_tracker.invalidate();
+    }
+    m_tracker.collect(root, points, points.width > 0 ? float(pixelWidth) / points.width : 1);
+    if (m_tracker.damage().empty()) {
+        m_lastDamaged = 0;
+        m_tracker.commit();
+        return false;
+    }
+    m_lastDamaged = m_tracker.damagedFraction();
+    m_tracking = true;
+    // Most of the screen changed: drawn whole, straight into the window when no clip needs the
+    // stencil (no copy), as render does.
+    if (m_lastDamaged >= kWholeFrameFraction || !ensureTarget(pixelWidth, pixelHeight)) {
+        const bool stencil = needsStencil(root);
+        if (!draw(root, pixelWidth, pixelHeight, points, stencil) && !stencil)
+            draw(root, pixelWidth, pixelHeight, points, true);
+        m_keptFrame = m_usedOwnTarget;
+    } else {
+        drawDamage(root, pixelWidth, pixelHeight, points);
+        m_keptFrame = true;
+    }
+    m_tracking = false;
+    m_tracker.commit();
+    return true;
+}
+
+void Compositor::drawDamage(View& root, int pixelWidth, int pixelHeight, Size points) {
+    m_pixelWidth = pixelWidth;
+    m_pixelHeight = pixelHeight;
+    m_pixelsPerPoint = points.width > 0 ? float(pixelWidth) / points.width : 1;
+    GLint previous = 0;
+    ZD_GL(glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &previous));
+    fbo().bind(GL_FRAMEBUFFER_OES, m_targetFramebuffer);
+    m_usedOwnTarget = true;
+    // The stencil is cleared with the colour in each damaged part only (a whole clear of the kept
+    // frame's stencil costs as much as drawing the damage).
+    m_stencil = false;
+    beginDrawing(points, false);
+    m_stencil = true;
+    m_missedStencil = false;
+    ZD_GL(glClearStencil(0));
+    Color bg = root.backgroundColor();
+    ZD_GL(glClearColor(bg.r * bg.a, bg.g * bg.a, bg.b * bg.a, 1));
+    std::vector<Rect> rects = m_tracker.damage();
+    // A changed view may draw further than its bounds last did: what it drew outside the damage is
+    // damage too, drawn in a second round (and a whole frame should even that miss some).
+    for (int round = 0; round < 2 && !rects.empty(); ++round) {
+        for (const Rect& r : rects)
+            drawDamageRect(root, r);
+        rects = m_tracker.takeMissedDamage();
+    }
+    if (!rects.empty())
+        drawDamageRect(root, Rect(Point{}, points));
+    ZD_GL(glDisable(GL_SCISSOR_TEST));
+    ZD_GL(glDisable(GL_STENCIL_TEST));
+    m_clips.clear();
+    m_culling = false;
+    copyTarget(GLuint(previous), pixelWidth, pixelHeight, points);
+    m_stencil = false;
+    ZD_GL(glDisableClientState(GL_TEXTURE_COORD_ARRAY));
+    ZD_GL(glDisable(GL_TEXTURE_2D));
+    ZD_GL(glDisable(GL_BLEND));
+}
+
+void Compositor::drawDamageRect(View& root, const Rect& r) {
+    m_clips.clear();
+    m_stencilDepth = 0;
+    ZD_GL(glDisable(GL_STENCIL_TEST));
+    Clip base;
+    base.box = r;
+    m_clips.push_back(base);
+    applyScissor();
+    ZD_GL(glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT));
+    ZD_GL(glEnable(GL_BLEND));
+    m_damageRect = r;
+    m_culling = true;
+    drawRoot(root);
+    m_culling = false;
+}
+
+void Compositor::copyTarget(unsigned framebuffer, int pixelWidth, int pixelHeight, Size points) {
+    fbo().bind(GL_FRAMEBUFFER_OES, framebuffer);
+    ZD_GL(glViewport(0, 0, pixelWidth, pixelHeight));
+    ZD_GL(glDisable(GL_BLEND));
+    ZD_GL(glDisable(GL_SCISSOR_TEST));
+    m_transform = AffineTransform();
+    drawTexture(m_targetTexture, Rect(Point{}, points), Rect(0, 0, 1, 1), 1, true);
+    --m_quads;
+}
+
+void Compositor::drawRoot(View& root) {
+    // The root's own position does not move it: its bounds are the screen.
+    auto p = root.presentation();
+    AffineTransform base = AffineTransform::translation(-p.bounds.origin.x, -p.bounds.origin.y);
+    m_transform = base;
+    if (root.backgroundColor().pattern)
+        fillRect(p.bounds, root.backgroundColor(), 1);
+    root.drawContent(*this, p.alpha);
+    for (auto& sub : std::vector<std::shared_ptr<View>>(root.subviews()))
+        drawView(*sub, base, p.alpha);
 }
 
 bool Compositor::draw(View& root, int pixelWidth, int pixelHeight, Size points, bool withStencil) {
@@ -600,26 +761,12 @@ bool Compositor::draw(View& root, int pixelWidth, int pixelHeight, Size points, 
     Color bg = root.backgroundColor();
     ZD_GL(glClearColor(bg.r * bg.a, bg.g * bg.a, bg.b * bg.a, 1));
     ZD_GL(glClear(GL_COLOR_BUFFER_BIT));
-    // The root's own position does not move it: its bounds are the screen.
-    auto p = root.presentation();
-    AffineTransform base = AffineTransform::translation(-p.bounds.origin.x, -p.bounds.origin.y);
-    m_transform = base;
-    if (root.backgroundColor().pattern)
-        fillRect(p.bounds, root.backgroundColor(), 1);
-    root.drawContent(*this, p.alpha);
-    for (auto& sub : std::vector<std::shared_ptr<View>>(root.subviews()))
-        drawView(*sub, base, p.alpha);
+    drawRoot(root);
     ZD_GL(glDisable(GL_SCISSOR_TEST));
     ZD_GL(glDisable(GL_STENCIL_TEST));
     m_clips.clear();
-    if (own) {
-        fbo().bind(GL_FRAMEBUFFER_OES, GLuint(previous));
-        ZD_GL(glViewport(0, 0, pixelWidth, pixelHeight));
-        ZD_GL(glDisable(GL_BLEND));
-        m_transform = AffineTransform();
-        drawTexture(m_targetTexture, Rect(Point{}, points), Rect(0, 0, 1, 1), 1, true);
-        --m_quads;
-    }
+    if (own)
+        copyTarget(GLuint(previous), pixelWidth, pixelHeight, points);
     m_stencil = false;
     ZD_GL(glDisableClientState(GL_TEXTURE_COORD_ARRAY));
     ZD_GL(glDisable(GL_TEXTURE_2D));

@@ -2,7 +2,9 @@
 
 #include "platform/ui/affine_transform.h"
 #include "platform/ui/color.h"
+#include "platform/ui/damage_tracker.h"
 #include "platform/ui/image.h"
+#include "platform/ui/view.h"
 
 #include <vector>
 
@@ -31,6 +33,16 @@ public:
     /// after all.
     static bool needsStencil(const View& root);
 
+    /// Draws only what changed in `root` since the last call: the frame is kept in the compositor's
+    /// own framebuffer, the damaged parts are drawn again there and the whole is copied into the bound
+    /// framebuffer. When most of the screen changed, the frame is drawn whole as `render` does. False
+    /// when nothing changed: nothing is drawn and the frame shown already is right.
+    bool renderChanges(View& root, int pixelWidth, int pixelHeight, Size points = {480, 320});
+    /// The next `renderChanges` draws everything (the window's pixels were replaced behind its back).
+    void invalidateKeptFrame() { m_keptFrame = false; }
+    /// The part of the screen (0..1) the last `renderChanges` drew again (for benchmarks).
+    float lastDamagedFraction() const { return m_lastDamaged; }
+
     /// Whether `view` alone makes up everything `root` shows on a screen of `points`: visible, opaque
     /// and fully so, untransformed, covering the screen exactly, with no visible subview, border or
     /// gradient, and nothing visible drawn after it. The composite of such a view is its own content
@@ -54,8 +66,10 @@ public:
     void drawImagePart(const Image& image, const Rect& src, const Rect& dst, float alpha, float tint = 1);
     /// Repeats the image at its own size from the top-left of `area`, clipped to it.
     void drawTiledImage(const Image& image, const Rect& area, float alpha);
-    /// Draws a GL texture over `dst`; `uv` in texture units; `flipV` for framebuffer textures.
-    void drawTexture(unsigned texture, const Rect& dst, const Rect& uv, float alpha, bool flipV = false);
+    /// Draws a GL texture over `dst`; `uv` in texture units; `flipV` for framebuffer textures; an
+    /// `opaque` texture drawn at full alpha replaces the pixels under it (no blending).
+    void drawTexture(unsigned texture, const Rect& dst, const Rect& uv, float alpha, bool flipV = false,
+                     bool opaque = false);
     void drawGradient(const GradientLayer& gradient, float alpha);
     /// Restricts drawing to `r` (bounds coordinates) with rounded corners of `radius` until `popClip`.
     /// Axis-aligned square clips use the scissor box; rounded or rotated ones the stencil buffer of the
@@ -72,9 +86,20 @@ public:
 
 private:
     void drawView(View& view, const AffineTransform& parent, float parentAlpha);
+    /// The view's own drawing: background, drawRect picture, content, gradients, border.
+    void drawOwn(View& view, const View::Presentation& p, const AffineTransform& mine, float alpha);
     /// One composite of `root`, through the own framebuffer when `withStencil` (and it can be made);
     /// false when a clip wanted the stencil but the frame was drawn without one.
     bool draw(View& root, int pixelWidth, int pixelHeight, Size points, bool withStencil);
+    /// The root's background pattern, content and subviews under the current clips.
+    void drawRoot(View& root);
+    /// Draws the tracker's damage into the own framebuffer (which holds the last frame) and copies it.
+    void drawDamage(View& root, int pixelWidth, int pixelHeight, Size points);
+    void drawDamageRect(View& root, const Rect& r);
+    /// Copies the own framebuffer into `framebuffer`, opaque.
+    void copyTarget(unsigned framebuffer, int pixelWidth, int pixelHeight, Size points);
+    /// Adds a drawn area (screen points) to the view being measured.
+    void noteDrawn(const Point* corners, int count);
     void quad(const Rect& dst, const Rect& uv, bool textured);
     void applyScissor();
     std::vector<float> roundedShape(const Rect& r, float radius) const;
@@ -105,6 +130,15 @@ private:
     int m_quads = 0;
     bool m_usedOwnTarget = false;
     bool m_missedStencil = false; ///< a clip wanted the stencil the bound framebuffer lacks
+    // Drawing only what changed.
+    DamageTracker m_tracker;
+    bool m_keptFrame = false; ///< the own framebuffer holds the frame the tracker's last list drew
+    bool m_tracking = false;  ///< views' drawn areas go to the tracker
+    bool m_culling = false;   ///< unchanged views outside m_damageRect are left out
+    Rect m_damageRect;
+    bool m_measuring = false; ///< quads add to m_drawnBox
+    Rect m_drawnBox;
+    float m_lastDamaged = 0;
 };
 
 } // namespace platform::ui

@@ -90,9 +90,12 @@ std::vector<std::string> Font::layout(const std::string& text, float width, Line
         std::vector<std::string> out;
         for (auto& para : wrapText(*m_face, m_size, text, 0)) {
             std::string line;
-            std::size_t n = utf8Length(para);
-            for (std::size_t i = 0; i < n; ++i) {
-                std::string next = utf8Prefix(utf8Suffix(para, n - i), 1);
+            for (std::size_t at = 0; at < para.size();) {
+                std::size_t end = at + 1;
+                while (end < para.size() && (static_cast<unsigned char>(para[end]) & 0xC0) == 0x80)
+                    ++end;
+                const std::string next = para.substr(at, end - at);
+                at = end;
                 if (!line.empty() && measureLine(*m_face, m_size, line + next) > width) {
                     out.push_back(line);
                     line.clear();
@@ -112,6 +115,19 @@ std::vector<std::string> Font::layout(const std::string& text, float width, Line
         std::string& last = lines.back();
         const std::string ellipsis = "\xE2\x80\xA6";
         if (measureLine(*m_face, m_size, last) > width) {
+            // Only as many characters from each end as could fit are tried: a line of a million characters
+            // costs no more than one that just overflows the label.
+            const std::size_t total = utf8Length(last);
+            std::size_t fits = 16;
+            while (fits < total && measureLine(*m_face, m_size, utf8Prefix(last, fits)) <= width &&
+                   measureLine(*m_face, m_size, utf8Suffix(last, fits)) <= width)
+                fits *= 2;
+            // The gap stands for the characters left out; the candidates below never reach it.
+            const std::string gap = " ";
+            if (fits < total)
+                last = mode == LineBreakMode::TruncateTail   ? utf8Prefix(last, fits) + gap
+                       : mode == LineBreakMode::TruncateHead ? gap + utf8Suffix(last, fits)
+                                                             : utf8Prefix(last, fits) + gap + utf8Suffix(last, fits);
             std::size_t n = utf8Length(last);
             for (std::size_t keep = n; keep > 0; --keep) {
                 std::string candidate;

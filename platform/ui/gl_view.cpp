@@ -124,7 +124,7 @@ void GLView::drawView() {
     if (m_draw)
         m_draw();
     fbo().bind(GL_FRAMEBUFFER_OES, GLuint(previous));
-    noteChange();
+    contentChanged();
 }
 
 void GLView::startAnimation(double period) {

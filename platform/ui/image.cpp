@@ -3,12 +3,11 @@
 #include "platform/jpeg_decoder.h"
 #include "platform/log.h"
 #include "platform/png_codec.h"
+#include "platform/private_file.h"
 
 #include <GLES/gl.h>
 #include <SDL.h>
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 namespace platform::ui {
 
@@ -26,13 +25,19 @@ std::string doubleScalePath(const std::string& path) {
 }
 
 Image::Ptr loadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return nullptr;
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    RasterImage raster;
+    // Pictures of the game are at most a few megabytes; a FIFO or a device in their place is refused
+    // without blocking.
+    constexpr std::size_t kMaxImageFileBytes = 64u << 20;
+    std::vector<unsigned char> bytes;
     std::string error;
-    bool isPng = bytes.size() >= 8 && static_cast<unsigned char>(bytes[0]) == 0x89 && bytes[1] == 'P';
+    const ReadStatus read = readFileContents(path, bytes, &error, kMaxImageFileBytes);
+    if (read != ReadStatus::Ok) {
+        if (read == ReadStatus::Failed)
+            platform::log(LogLevel::Warning, "Image: %s", error.c_str());
+        return nullptr;
+    }
+    RasterImage raster;
+    bool isPng = bytes.size() >= 8 && bytes[0] == 0x89 && bytes[1] == 'P';
     bool ok = isPng ? decodePNGToRGBA(bytes.data(), bytes.size(), raster, &error)
                     : decodeJPEG(bytes.data(), bytes.size(), raster, &error);
     if (!ok) {
@@ -55,11 +60,9 @@ int Image::preferredScale() {
 Image::Ptr Image::fromFile(const std::string& path) {
     if (g_preferred_scale >= 2) {
         std::string sharp = doubleScalePath(path);
-        if (!sharp.empty() && std::ifstream(sharp, std::ios::binary).good()) {
-            if (Ptr image = loadFile(sharp)) {
-                image->m_scale = 2;
-                return image;
-            }
+        if (Ptr image = sharp.empty() ? nullptr : loadFile(sharp)) {
+            image->m_scale = 2;
+            return image;
         }
     }
     return loadFile(path);
@@ -165,6 +168,16 @@ bool Image::savePNG(const std::string& path) const {
         return false;
     }
     return true;
+}
+
+bool Image::isOpaque() const {
+    if (m_opaque < 0) {
+        bool opaque = !m_pixels.empty();
+        for (std::size_t i = 3; opaque && i < m_pixels.size(); i += 4)
+            opaque = m_pixels[i] == 255;
+        m_opaque = opaque ? 1 : 0;
+    }
+    return m_opaque == 1;
 }
 
 unsigned Image::texture() const {

@@ -61,6 +61,8 @@ public:
 
     /// The GL texture (made in the current context on first use); 0 when there is no context.
     unsigned texture() const;
+    /// Whether every pixel is fully opaque (found on first use): drawn whole, it hides what is under it.
+    bool isOpaque() const;
 
 private:
     Image() = default;
@@ -71,6 +73,7 @@ private:
     bool m_stretchable = false;
     EdgeInsets m_caps;
     mutable unsigned m_texture = 0;
+    mutable signed char m_opaque = -1; ///< -1 until isOpaque has looked
     mutable void* m_textureContext = nullptr;
 };
 

@@ -27,17 +27,17 @@ ImageView::~ImageView() {
 
 void ImageView::setImage(Image::Ptr image) {
     m_image = std::move(image);
-    noteChange();
+    contentChanged();
 }
 
 void ImageView::setHighlightedImage(Image::Ptr image) {
     m_highlightedImage = std::move(image);
-    noteChange();
+    contentChanged();
 }
 
 void ImageView::setHighlighted(bool on) {
     m_highlighted = on;
-    noteChange();
+    contentChanged();
 }
 
 void ImageView::startAnimating() {
@@ -45,12 +45,18 @@ void ImageView::startAnimating() {
         return;
     m_animating = true;
     m_animationStart = RunLoop::main().now();
+    contentChanged();
     if (!m_ticker)
         m_ticker = Animator::shared().addTicker([this](double now) {
             double duration = m_frameDuration > 0 ? m_frameDuration : double(m_frames.size()) / 30;
             if (m_repeatCount > 0 && now - m_animationStart >= duration * m_repeatCount)
                 stopAnimating();
-            noteChange();
+            // Only a new picture is a change: ticks between the frames redraw nothing.
+            const Image* shown = shownImage().get();
+            if (shown != m_lastShown) {
+                m_lastShown = shown;
+                contentChanged();
+            }
         });
 }
 
@@ -60,7 +66,7 @@ void ImageView::stopAnimating() {
         Animator::shared().removeTicker(m_ticker);
         m_ticker = 0;
     }
-    noteChange();
+    contentChanged();
 }
 
 Image::Ptr ImageView::shownImage() const {

@@ -49,6 +49,7 @@ private:
     bool m_animating = false;
     double m_animationStart = 0;
     int m_ticker = 0;
+    const Image* m_lastShown = nullptr; ///< the frame the ticker last announced
 };
 
 } // namespace platform::ui

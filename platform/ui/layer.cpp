@@ -29,13 +29,20 @@ float KeyedAnimation::valueAt(double t) const {
     return from + (to - from) * f;
 }
 
+void Layer::changed() {
+    if (m_owner)
+        m_owner->contentChanged();
+    else
+        View::noteChange();
+}
+
 Layer::~Layer() {
     Animator::shared().layerAnimating(this, false);
 }
 
 void Layer::setCornerRadius(float r) {
     m_cornerRadius = r;
-    View::noteChange();
+    changed();
 }
 bool Layer::masksToBounds() const {
     return m_owner->clipsToBounds();
@@ -45,15 +52,15 @@ void Layer::setMasksToBounds(bool on) {
 }
 void Layer::setZPosition(float z) {
     m_zPosition = z;
-    View::noteChange();
+    changed();
 }
 void Layer::setBorderWidth(float w) {
     m_borderWidth = w;
-    View::noteChange();
+    changed();
 }
 void Layer::setBorderColor(const Color& c) {
     m_borderColor = c;
-    View::noteChange();
+    changed();
 }
 AffineTransform Layer::transform() const {
     return m_owner->transform();
@@ -70,12 +77,12 @@ void Layer::setOpacity(float o) {
 
 void Layer::addSublayer(std::shared_ptr<GradientLayer> layer) {
     m_sublayers.push_back(std::move(layer));
-    View::noteChange();
+    changed();
 }
 
 void Layer::removeSublayer(const GradientLayer* layer) {
     std::erase_if(m_sublayers, [layer](auto& l) { return l.get() == layer; });
-    View::noteChange();
+    changed();
 }
 
 void Layer::addAnimation(KeyedAnimation animation, const std::string& key) {
@@ -89,7 +96,7 @@ void Layer::addAnimation(KeyedAnimation animation, const std::string& key) {
     }
     m_animations[key] = std::move(animation);
     Animator::shared().layerAnimating(this, true);
-    View::noteChange();
+    changed();
 }
 
 void Layer::removeAnimation(const std::string& key) {
@@ -100,7 +107,7 @@ void Layer::removeAnimation(const std::string& key) {
     m_animations.erase(it);
     if (m_animations.empty())
         Animator::shared().layerAnimating(this, false);
-    View::noteChange();
+    changed();
     if (stop)
         stop(false);
 }
@@ -160,7 +167,7 @@ void Layer::tick(double now) {
     }
     if (m_animations.empty())
         Animator::shared().layerAnimating(this, false);
-    View::noteChange();
+    changed();
 }
 
 } // namespace platform::ui

@@ -86,6 +86,9 @@ public:
     void tick(double now);
 
 private:
+    /// Tells the owning view that what it draws changed.
+    void changed();
+
     View* m_owner;
     float m_cornerRadius = 0;
     float m_zPosition = 0;

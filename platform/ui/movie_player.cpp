@@ -177,7 +177,8 @@ void MoviePlayer::load() {
 }
 
 bool MoviePlayer::decodeNextFrame() {
-    auto pending = std::make_unique<Pending>();
+    // Pictures are decoded into the buffers of pictures already shown or skipped.
+    auto pending = m_spare ? std::move(m_spare) : std::make_unique<Pending>();
     std::string error;
     switch (m_video->readVideoFrame(pending->frame, error)) {
     case MovieDecoder::Status::Ok:
@@ -277,6 +278,8 @@ void MoviePlayer::tick() {
     std::unique_ptr<Pending> due;
     bool failed = false;
     while (m_next && m_next->frame.time <= elapsed + kEpsilon) {
+        if (due)
+            m_spare = std::move(due); // overtaken: its buffer takes the next picture
         due = std::move(m_next);
         if (!decodeNextFrame()) {
             failed = true;
@@ -286,7 +289,9 @@ void MoviePlayer::tick() {
     if (due) {
         m_frameIndex = due->index;
         ++m_framesShown;
-        m_view->setPicture(due->frame.width, due->frame.height, std::move(due->frame.rgba));
+        m_view->exchangePicture(due->frame.width, due->frame.height, due->frame.rgba);
+        if (!m_spare)
+            m_spare = std::move(due);
     }
     if (failed) {
         finish(MovieFinishReason::PlaybackError, m_error);

@@ -116,6 +116,7 @@ private:
 
     struct Pending; ///< the decoded picture that is due next
     std::unique_ptr<Pending> m_next;
+    std::unique_ptr<Pending> m_spare; ///< a picture's buffer to decode the next one into
     int m_framesDecoded = 0;
     bool m_videoEnded = false;
     double m_videoEnd = 0; ///< seconds: time of the last picture plus one frame

@@ -39,14 +39,26 @@ void MovieView::setPicture(int width, int height, std::vector<std::uint8_t> rgba
     m_height = height;
     m_pixels = std::move(rgba);
     m_dirty = true;
-    View::noteChange();
+    contentChanged();
+}
+
+void MovieView::exchangePicture(int width, int height, std::vector<std::uint8_t>& rgba) {
+    if (width <= 0 || height <= 0 || rgba.size() != std::size_t(width) * std::size_t(height) * 4) {
+        clearPicture();
+        return;
+    }
+    m_width = width;
+    m_height = height;
+    m_pixels.swap(rgba);
+    m_dirty = true;
+    contentChanged();
 }
 
 void MovieView::clearPicture() {
     m_width = m_height = 0;
     m_pixels.clear();
     m_dirty = false;
-    View::noteChange();
+    contentChanged();
 }
 
 void MovieView::drawContent(Compositor& compositor, float alpha) {
@@ -88,6 +100,11 @@ void MovieView::drawContent(Compositor& compositor, float alpha) {
         m_dirty = false;
     }
 
+    // Movie pictures are opaque: drawn at full alpha they replace what is under them.
+    compositor.drawTexture(m_texture, pictureRect(), Rect(0, 0, 1, 1), alpha, false, true);
+}
+
+Rect MovieView::pictureRect() const {
     const Rect b = bounds();
     const float w = float(m_width);
     const float h = float(m_height);
@@ -109,7 +126,15 @@ void MovieView::drawContent(Compositor& compositor, float alpha) {
         dst = Rect(b.origin, Size{w, h});
         break;
     }
-    compositor.drawTexture(m_texture, dst, Rect(0, 0, 1, 1), alpha);
+    return dst;
+}
+
+bool MovieView::contentHidesBackground() const {
+    if (!hasPicture())
+        return false;
+    const Rect picture = pictureRect(), b = bounds();
+    return picture.minX() <= b.minX() + 1e-3f && picture.minY() <= b.minY() + 1e-3f &&
+           picture.maxX() >= b.maxX() - 1e-3f && picture.maxY() >= b.maxY() - 1e-3f;
 }
 
 } // namespace platform::ui

@@ -16,6 +16,9 @@ public:
 
     /// Shows a picture: opaque RGBA, rows top first (taken over; uploaded at the next draw).
     void setPicture(int width, int height, std::vector<std::uint8_t> rgba);
+    /// Shows a picture held in `rgba`, which gets the buffer of the picture shown before (to decode
+    /// the next one into: a playing movie allocates no buffer per picture).
+    void exchangePicture(int width, int height, std::vector<std::uint8_t>& rgba);
     /// Shows the background only.
     void clearPicture();
     bool hasPicture() const { return m_width > 0; }
@@ -25,9 +28,12 @@ public:
     const std::vector<std::uint8_t>& picture() const { return m_pixels; }
 
     void drawContent(Compositor& compositor, float alpha) override;
+    bool contentHidesBackground() const override;
 
 private:
     void releaseTexture();
+    /// Where the picture goes in the bounds, by the content mode.
+    Rect pictureRect() const;
 
     std::vector<std::uint8_t> m_pixels;
     int m_width = 0;

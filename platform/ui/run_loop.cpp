@@ -205,13 +205,26 @@ double RunLoop::timeUntilNextDue() const {
 
 void RunLoop::run() {
     m_stopped = false;
+    m_onFrameGrid = false;
     while (!m_stopped) {
+        const double passStart = now();
         runPass();
         if (m_stopped)
             break;
         double wait = std::min(timeUntilNextDue(), 0.25);
-        if (m_frameDemand && m_frameDemand())
-            wait = std::min(wait, kFrameInterval);
+        if (m_frameDemand && m_frameDemand()) {
+            // Frames keep a fixed grid: the next one is due one period after this one was, however
+            // long the pass took; frames the pass overran are skipped, not run late.
+            if (!m_onFrameGrid || m_nextFrame > passStart + kFrameInterval)
+                m_nextFrame = passStart;
+            m_onFrameGrid = true;
+            const double t = now();
+            while (m_nextFrame <= t + 1e-9)
+                m_nextFrame += kFrameInterval;
+            wait = std::min(wait, m_nextFrame - t);
+        } else {
+            m_onFrameGrid = false;
+        }
         if (wait <= 0)
             continue;
         if (m_wait)

@@ -91,10 +91,10 @@ public:
     /// Wakes a waiting `run` (posted work); set by the application to push a wake-up event.
     void setWakeFunction(std::function<void()> wake) { m_wake = std::move(wake); }
 
-    /// While this answers true (something is moving on screen), `run` waits at most one frame
-    /// (`kFrameInterval`) between passes.
+    /// While this answers true (something is moving on screen), `run` runs passes on a fixed grid of
+    /// `kFrameInterval` (the game's frame period), whatever each pass costs.
     void setFrameDemand(std::function<bool()> demand) { m_frameDemand = std::move(demand); }
-    static constexpr double kFrameInterval = 1.0 / 60; ///< seconds
+    static constexpr double kFrameInterval = 0.025; ///< seconds
 
     /// Seconds until the earliest timer or perform is due (0 if one is due, a large number if none).
     double timeUntilNextDue() const;
@@ -140,6 +140,8 @@ private:
     std::function<void(double)> m_wait;
     std::function<void()> m_wake;
     std::function<bool()> m_frameDemand;
+    bool m_onFrameGrid = false; ///< the last pass ran on the frame grid
+    double m_nextFrame = 0;     ///< the grid's next point
     // The lists a pass builds, kept between passes so that a steady frame allocates nothing. A pass
     // run from inside another (a modal loop) takes empty ones.
     std::vector<DueItem> m_dueScratch;

@@ -12,6 +12,8 @@ namespace platform::ui {
 namespace {
 
 std::uint64_t g_changeCount = 0;
+// Shared by every view, so that a view made where another one was freed never repeats its versions.
+std::uint64_t g_contentVersions = 0;
 
 View::Value pointValue(Point p) {
     return {p.x, p.y, 0, 0, 0, 0};
@@ -32,7 +34,12 @@ void View::noteChange() {
     ++g_changeCount;
 }
 
-View::View(const Rect& frame) : m_layer(std::make_unique<Layer>(this)) {
+void View::contentChanged() {
+    m_contentVersion = ++g_contentVersions;
+    noteChange();
+}
+
+View::View(const Rect& frame) : m_layer(std::make_unique<Layer>(this)), m_contentVersion(++g_contentVersions) {
     m_center = frame.center();
     m_bounds = Rect(0, 0, frame.width(), frame.height());
 }
@@ -222,17 +229,17 @@ void View::setHidden(bool hidden) {
 
 void View::setBackgroundColor(const Color& color) {
     m_backgroundColor = color;
-    noteChange();
+    contentChanged();
 }
 
 void View::setClipsToBounds(bool clips) {
     m_clipsToBounds = clips;
-    noteChange();
+    contentChanged();
 }
 
 void View::setContentMode(ContentMode mode) {
     m_contentMode = mode;
-    noteChange();
+    contentChanged();
 }
 
 View::Ptr View::viewWithTag(int tag) {
@@ -392,7 +399,7 @@ void View::sizeToFit() {
 void View::setNeedsDisplay() {
     m_needsDisplay = true;
     drawsNothingCustom = false;
-    noteChange();
+    contentChanged();
 }
 
 void View::drawRect(Canvas&, const Rect&) {}

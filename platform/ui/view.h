@@ -135,6 +135,9 @@ public:
     /// GL content of the view's own kind (images, text, the game view), drawn after the background and
     /// the drawRect texture, before the subviews. The compositor's transform maps bounds coordinates.
     virtual void drawContent(Compositor& /*compositor*/, float /*alpha*/) {}
+    /// Whether drawContent covers the whole bounds with opaque pixels, so that the background colour
+    /// under it would never show (and is not drawn).
+    virtual bool contentHidesBackground() const { return false; }
 
     // Coordinates. Model values; the window's coordinates when `view` is null.
     Point convertPointToView(Point p, const View* view) const;
@@ -187,6 +190,10 @@ public:
     /// Counts every change that can alter what is drawn; the window redraws when it moves.
     static std::uint64_t changeCount();
     static void noteChange();
+    /// Notes a change to what this view itself draws (its background, picture, text, texture), as
+    /// opposed to where it is: the compositor redraws the view's area when the version moves.
+    void contentChanged();
+    std::uint64_t contentVersion() const { return m_contentVersion; }
 
     // Used by the toolkit's internals.
     using Value = std::array<float, 6>;
@@ -230,6 +237,7 @@ private:
     Window* m_window = nullptr;
     std::vector<Ptr> m_subviews;
     std::unique_ptr<Layer> m_layer;
+    std::uint64_t m_contentVersion = 0;
     std::vector<std::shared_ptr<PropertyAnimation>> m_animations;
 };
 

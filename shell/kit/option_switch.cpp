@@ -143,10 +143,11 @@ void OptionSwitch::setCurrentPage(unsigned page, bool animated) {
 
 void OptionSwitch::setOn(bool on, bool animated) {
     m_on = on;
-    onChanged();
     unsigned page = currentPage();
     if ((on && page != 0) || (!on && page == 0))
         toggle(animated);
+    // Listeners hear the change once the page has moved (or, animated, has started to move).
+    onChanged();
 }
 
 void OptionSwitch::toggle(bool animated) {
@@ -194,5 +195,6 @@ void OptionSwitch::scrollViewDidEndDecelerating(ui::ScrollView&) {
 }
 
 void OptionSwitch::scrollViewDidEndScrollingAnimation(ui::ScrollView&) {
-    settle();
+    // A flip's animation always ends in storing the page shown, changed or not.
+    setOn(currentPage() == 0);
 }

@@ -9,9 +9,10 @@
 
 /// A paging switch over a content view drawn by the caller: the part of the content seen at offset 0
 /// stands for on (page 0), the part seen at the last page's offset for off (page 1). A tap flips it with
-/// a scroll animation; a drag settles on a page. Either way the value is decided once, when the scrolling
-/// has come to rest: one stored value and one value-changed action per flip. `setOn` from code sends the
-/// value-changed actions on every call, changed or not. Main thread only.
+/// a scroll animation, at whose end the page shown is stored and announced (always, changed or not); a
+/// drag settles on a page and stores it only when it differs, decided once the scrolling has come to
+/// rest, not at the release. `setOn` sends the value-changed actions on every call, changed or not,
+/// after moving the page. Main thread only.
 class OptionSwitch : public platform::ui::Control, public platform::ui::ScrollViewDelegate {
 public:
     using Ptr = std::shared_ptr<OptionSwitch>;

@@ -1,13 +1,13 @@
 #include "shell/kit/view_utilities.h"
 
 #include "media/sound/sound_mgr.h"
+#include "media/sound/sound_requests.h"
 #include "media/sound/sound_source.h"
 #include "platform/checked_format.h"
 #include "platform/ui/application.h"
 #include "platform/ui/compositor.h"
 #include "platform/ui/navigation_controller.h"
 
-#include <AL/al.h>
 
 namespace ui = platform::ui;
 
@@ -32,6 +32,17 @@ void setMenuDefaults(ui::Label& label) {
     label.setBaselineAdjustment(ui::BaselineAdjustment::AlignCenters);
 }
 
+ui::Color boardInkColor() {
+    return {0.24f, 0.15f, 0.08f, 1};
+}
+
+void setBoardLabelDefaults(ui::Label& label) {
+    setMenuDefaults(label);
+    label.setTextColor(boardInkColor());
+    label.setShadowColor(ui::Color::white(1, 0.55f));
+    label.setShadowOffset({0, 1});
+}
+
 void setButtonDefaultsWithBackground(ui::Button& button, ui::Image::Ptr background, const ui::Font& font) {
     button.titleLabel()->setFont(font);
     button.setBackgroundImage(std::move(background), ui::ControlState::Normal);
@@ -54,10 +65,12 @@ void playClickSound() {
         return;
     // The game moves the listener with the camera; a source left at the origin would be heard from
     // wherever the level's camera last was. At the listener it is heard unattenuated.
-    ALfloat x = 0, y = 0, z = 0;
-    alGetListener3f(AL_POSITION, &x, &y, &z);
-    source->setPosition(Vector3<float>(x, y, z));
+    source->setPosition(sound::SoundMgr::listenerPosition());
     source->setVolume(0.8f);
+}
+
+void playScreenSound(const char* path) {
+    sound::g_playSoundRequest.publish(path);
 }
 
 std::shared_ptr<ui::Label> findLabel(const ui::View& view) {

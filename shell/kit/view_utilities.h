@@ -22,6 +22,11 @@ platform::ui::Font menuFontOfSize(float size);
 /// Menu label style: clear background, white text with a black shadow at (2, 2), gray when
 /// highlighted, shrinking to fit the width with centres aligned.
 void setMenuDefaults(platform::ui::Label& label);
+/// The menu defaults for a label set straight on the slide-in panel's light board, where white text
+/// does not read: dark ink with a faint light edge below it, as if pressed into the board.
+void setBoardLabelDefaults(platform::ui::Label& label);
+/// The ink of labels on the panel's board.
+platform::ui::Color boardInkColor();
 
 /// Menu button style: the title in `font`, `background` as the normal background image, a gray title
 /// when highlighted, a black title shadow, `setMenuDefaults` on every label directly inside the button,
@@ -33,6 +38,8 @@ void setButtonDefaultsWithBackground(platform::ui::Button& button, platform::ui:
 void enableClickSound(platform::ui::Button& button);
 /// Plays the click sound once, at the listener, at gain 0.8. Nothing when no source is free.
 void playClickSound();
+/// Asks the sound manager to play a screen's enter or exit sound (a path under "snd/") once.
+void playScreenSound(const char* path);
 
 /// The first label directly inside the view (a button's own title label included), or null.
 std::shared_ptr<platform::ui::Label> findLabel(const platform::ui::View& view);

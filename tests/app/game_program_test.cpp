@@ -14,6 +14,7 @@
 #include "menus/game/game_menu_view_controller.h"
 #include "menus/game/game_view_controller.h"
 #include "menus/main_menu/main_menu_view_controller.h"
+#include "menus/main_menu/talking_animated_ragdoll_view.h"
 #include "menus/new_awards/new_awards_view_controller.h"
 #include "menus/options/options_view_controller.h"
 #include "menus/plus/plus_virgin_view_controller.h"
@@ -429,6 +430,35 @@ TEST_F(GameProgramTest, TheProgramPlaysTheTutorialFromItsMenuAndKeepsItsProgress
     ASSERT_NE(program.screenshot, nullptr);
     auto continuePlate = program.at(160, 160); // the wood of the pause menu's Continue plate
     EXPECT_GT(continuePlate[0], continuePlate[2] + 60) << "the pause menu is up";
+}
+
+TEST_F(GameProgramTest, TheRagdollsAwardShowsOnTheNewAwardsScreenWithBackAndWithoutNext) {
+    std::filesystem::remove_all(platform::writableDir() + "/plusbackend2");
+    startProgram();
+    toTheMenu();
+    auto* menu = topAs<MainMenuViewController>();
+    auto ragdoll = std::dynamic_pointer_cast<TalkingAnimatedRagdollView>(
+        menu->view()->viewWithTag(MainMenuViewController::kRagdollTag));
+    ASSERT_NE(ragdoll, nullptr);
+    Awards& awards = Awards::sharedAwards();
+    const std::optional<unsigned> award = awards.findAwardIndexByPlusIndex(TalkingAnimatedRagdollView::kPokeAwardIndex);
+    ASSERT_TRUE(award.has_value());
+    ASSERT_FALSE(awards.awardIsUnlocked(*award)) << "a new player";
+    for (int i = 0; i < 19; ++i)
+        controller->userData()->incrementRagdollPokeCount();
+    ragdoll->poke();
+    frames(2);
+
+    auto* screen = topAs<NewAwardsViewController>();
+    ASSERT_NE(screen, nullptr) << "the twentieth poke shows its award at once";
+    EXPECT_EQ(screen->awards(), std::vector<unsigned>{*award});
+    EXPECT_TRUE(screen->nextButtonHidden());
+    EXPECT_FALSE(screen->backButtonHidden()) << "the player goes back to the menu";
+    EXPECT_NE(screen->backgroundImage(), nullptr) << "over a picture of the menu";
+    EXPECT_EQ(screen->transitionDelegate().get(), static_cast<GameTransitionViewControllerDelegate*>(ragdoll.get()));
+    screen->transitionDelegate()->transitionViewControllerFinished(*screen, {});
+    frames(2);
+    EXPECT_EQ(top(), menu) << "handed back, the ragdoll takes it off";
 }
 
 TEST_F(GameProgramTest, PauseResumeOptionsSkipResetAndBackToTheMenu) {

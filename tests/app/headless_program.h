@@ -49,8 +49,8 @@ class HeadlessProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_program = platform::executableDir() + "/../app/zandoro2";
-        if (!std::filesystem::exists(m_program))
-            GTEST_SKIP() << "the program is not built: " << m_program;
+        // The program is built with the tests; a missing one is a broken build, not a reason to pass.
+        ASSERT_TRUE(std::filesystem::exists(m_program)) << "the program is not built: " << m_program;
     }
 
     /// Runs the program for `frames` with the scripted input and answers its exit status; the screenshot

@@ -5,7 +5,7 @@
 #include "online/net/base64.h"
 #include "headless_program.h"
 #include "platform/paths.h"
-#include "platform/plist/file_contents.h"
+#include "platform/private_file.h"
 #include "platform/plist/serialization.h"
 #include "platform/png_codec.h"
 #include "platform/ui/image.h"
@@ -85,8 +85,8 @@ TEST_F(LibraryProgramTest, AnUpdateFromTheContentHostBringsNewGamesAndTheirCover
 
     // The shipped catalogue with two games of ours added, opening on the first of them.
     std::vector<unsigned char> bytes;
-    ASSERT_EQ(plist::readFileContents(platform::resourceDir() + "/VantrelLibrary.bundle/Info.plist", bytes),
-              plist::ReadStatus::Ok);
+    ASSERT_EQ(platform::readFileContents(platform::resourceDir() + "/VantrelLibrary.bundle/Info.plist", bytes),
+              platform::ReadStatus::Ok);
     plist::Value root;
     ASSERT_TRUE(plist::parse(bytes.data(), bytes.size(), root));
     plist::Dictionary& english = *root.dictionaryValue()->at("items").dictionaryValue()->at("en").dictionaryValue();

@@ -19,8 +19,8 @@ class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_program = platform::executableDir() + "/../app/zandoro2";
-        if (!std::filesystem::exists(m_program))
-            GTEST_SKIP() << "the program is not built: " << m_program;
+        // The program is built with the tests; a missing one is a broken build, not a reason to pass.
+        ASSERT_TRUE(std::filesystem::exists(m_program)) << "the program is not built: " << m_program;
     }
 
     /// Runs the program with the arguments (each one quoted) in a data folder of its own.
@@ -60,7 +60,7 @@ TEST_F(ProgramTest, WrongArgumentsDoNotStart) {
         EXPECT_EQ(run(args).status, 2) << ::testing::PrintToString(args);
 }
 
-TEST_F(ProgramTest, HeadlessItShowsTheSplashAtTheWindowsPixelSize) {
+TEST_F(ProgramTest, HeadlessItShowsTheSplashThenTheMainMenuAtTheWindowsPixelSize) {
     std::string shot = test::testOutputPath("zandoro2_splash.png");
     std::filesystem::remove(shot);
     // The splash shows the menu's art for 1.5 s after the start-up, then the menu slides in: 50 frames
@@ -80,6 +80,22 @@ TEST_F(ProgramTest, HeadlessItShowsTheSplashAtTheWindowsPixelSize) {
     EXPECT_GT(paper[0], paper[2]);
     auto wood = rgbAt(*image, 300, 560);
     EXPECT_GT(wood[0], wood[2] + 60);
+    // The splash, not its neighbours: the logo's plate low in the middle (the main menu's logo sits
+    // higher, over its buttons) and a gear in the top corner (the launch picture has none).
+    auto plate = rgbAt(*image, 300, 380);
+    EXPECT_GT(plate[1], plate[0] + 25) << "the logo centred: not the main menu";
+    auto gear = rgbAt(*image, 40, 25);
+    EXPECT_GT(gear[0], gear[2] + 70) << "the gear: not the launch picture";
+
+    // Later the main menu: the logo up, its first button where the splash's plate was.
+    r = run({"--headless", "--frames", "130", "--screenshot", shot});
+    EXPECT_EQ(r.status, 0);
+    image = platform::ui::Image::fromFile(shot);
+    ASSERT_NE(image, nullptr) << shot;
+    auto button = rgbAt(*image, 420, 368);
+    EXPECT_GT(button[0], button[2] + 80) << "the first button's wood";
+    auto wall = rgbAt(*image, 300, 380);
+    EXPECT_GT(wall[0], 200) << "the wall beside the buttons, where the splash had its plate";
 }
 
 } // namespace

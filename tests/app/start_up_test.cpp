@@ -31,6 +31,7 @@ namespace app_test {
 class LevelSelectScreen : public platform::ui::ViewController {};
 class GameScreen : public platform::ui::ViewController {};
 class PauseScreen : public platform::ui::ViewController {};
+class CreditsScreen : public platform::ui::ViewController {};
 class StaysOverLogout : public PlusAwareViewController {
 public:
     bool isOkToLeaveOpenUponLogin() const override { return true; }
@@ -73,6 +74,7 @@ protected:
 
     std::shared_ptr<ViewController> menu;
     std::shared_ptr<LevelDataSource> menuLevelData;
+    test::TempDir ownData; ///< a player's data store of the test's own, when it asks for one
 };
 
 TEST_F(StartUpTest, LaunchHeavyInitialisationSplashMenuAndEndHappenInTheirOrder) {
@@ -160,11 +162,83 @@ TEST_F(StartUpTest, ClosingTheWindowWhileTheStartUpWaitsEndsAtOnce) {
     EXPECT_EQ(log.entries(), std::vector<std::string>{}) << "no start-up work after the end";
 }
 
+/// One room of two levels with a leaderboard; notes in `log`, when set, that the leaderboards look at it.
+class SmallCatalogue : public LevelDataSource {
+public:
+    unsigned roomCount() const override { return 1; }
+    unsigned levelCountForRoom(unsigned) const override { return 2; }
+    std::string roomId(unsigned) const override { return "Small Room"; }
+    std::string levelName(unsigned level, unsigned) const override { return level == 0 ? "s1" : "s2"; }
+    bool roomHasLeaderboard(unsigned) const override {
+        if (log)
+            log->note("leaderboards");
+        return true;
+    }
+    std::optional<int> leaderboardIndexForRoom(unsigned) const override { return 3; }
+
+    EventLog* log = nullptr;
+};
+
+TEST_F(StartUpTest, GameCompletionIsReportedWithTheTotalOnlyForACompleteGame) {
+    auto parts = withMenu();
+    parts.makeLevelData = [] { return std::make_shared<SmallCatalogue>(); };
+    parts.openUserDataStore = [this] { return zd2::createLocalUserDataStore(ownData.path()); };
+    start(parts);
+    ASSERT_TRUE(passUntilStarted());
+    controller->userData()->setBestScore("Small Room", "s1", 3);
+    EventLog halfway({}, {"sendAnalyticsEvent"});
+    evt::publish("gameCompleted");
+    EXPECT_EQ(halfway.entries(), std::vector<std::string>{}) << "one level of two";
+
+    controller->userData()->setBestScore("Small Room", "s2", 4);
+    ASSERT_TRUE(controller->levelData()->gameIsComplete());
+    EventLog complete({}, {"sendAnalyticsEvent"});
+    evt::publish("gameCompleted");
+    EXPECT_EQ(complete.entries(),
+              std::vector<std::string>{"sendAnalyticsEvent: GAME_COMPLETE?TOTAL_SCORE=7"});
+}
+
+TEST_F(StartUpTest, TheOpenedOverlayIsReportedBeforeTheLeaderboardsCatchUpAndOnlyALevelIsAGame) {
+    auto catalogue = std::make_shared<SmallCatalogue>();
+    auto parts = withMenu();
+    parts.makeLevelData = [catalogue] { return catalogue; };
+    parts.isGameScreen = [](const ViewController& screen) { return dynamic_cast<const GameScreen*>(&screen); };
+    parts.openUserDataStore = [this] { return zd2::createLocalUserDataStore(ownData.path()); };
+    start(parts);
+    ASSERT_TRUE(passUntilStarted());
+    runFor(2);
+    controller->userData()->setBestScore("Small Room", "s1", 3);
+    controller->userData()->setBestScore("Small Room", "s2", 4);
+    auto onGameView = [](std::shared_ptr<ViewController> screen) {
+        screen->setView(std::static_pointer_cast<platform::ui::View>(g_glView->shared_from_this()));
+        return screen;
+    };
+    auto navigation = controller->navigationController();
+    // The credits play on the game view but are no level.
+    navigation->pushViewController(onGameView(std::make_shared<CreditsScreen>()), false);
+    EventLog opened({}, {"sendAnalyticsEvent"});
+    catalogue->log = &opened;
+    platform::ui::NotificationCenter::defaultCenter().post(plus::kOverlayDidOpenNotification);
+    navigation->popViewController(false);
+    navigation->pushViewController(onGameView(std::make_shared<GameScreen>()), false);
+    navigation->pushViewController(std::make_shared<PauseScreen>(), false);
+    platform::ui::NotificationCenter::defaultCenter().post(plus::kOverlayDidOpenNotification);
+    EXPECT_EQ(opened.entries(),
+              (std::vector<std::string>{
+                  "sendAnalyticsEvent: PLUS_OPENED?TOP_CONTROLLER=app_test::CreditsScreen&IN_GAME=NO&LOGGED_IN=NO",
+                  "leaderboards",
+                  "sendAnalyticsEvent: PLUS_OPENED?TOP_CONTROLLER=app_test::PauseScreen&IN_GAME=YES&LOGGED_IN=NO",
+                  "leaderboards"}));
+    catalogue->log = nullptr;
+}
+
 class StartedTest : public StartUpTest {
 protected:
     void SetUp() override {
         StartUpTest::SetUp();
-        start(withMenu());
+        auto parts = withMenu();
+        parts.isGameScreen = [](const ViewController& screen) { return dynamic_cast<const GameScreen*>(&screen); };
+        start(parts);
         ASSERT_TRUE(passUntilStarted());
         runFor(2);
         ASSERT_EQ(controller->navigationController()->topViewController(), menu);
@@ -203,6 +277,23 @@ TEST_F(StartedTest, ALogoutPopsDownToTheMenuAndEndsTheLevelInProgress) {
     EXPECT_EQ(controller->navigationController()->topViewController(), stays);
 }
 
+TEST_F(StartedTest, ALogoutDuringASlideGoesOnDownToTheMenuOnceTheSlideIsOver) {
+    auto navigation = controller->navigationController();
+    navigation->pushViewController(std::make_shared<LevelSelectScreen>(), false);
+    game = std::make_shared<GameScreen>();
+    game->setView(std::static_pointer_cast<platform::ui::View>(g_glView->shared_from_this()));
+    navigation->pushViewController(game, false);
+    navigation->pushViewController(std::make_shared<PauseScreen>(), true);
+    ASSERT_TRUE(navigation->isTransitioning());
+    EventLog log({"stopSimulation", "clearLevel"});
+    g_onPlusLogout.publish();
+    runFor(1);
+    ASSERT_FALSE(navigation->isTransitioning());
+    EXPECT_EQ(navigation->viewControllers().size(), 2u);
+    EXPECT_EQ(navigation->topViewController(), menu);
+    EXPECT_EQ(log.entries(), (std::vector<std::string>{"stopSimulation", "clearLevel"}));
+}
+
 TEST_F(StartedTest, TheOpenedOverlayIsReportedWithTheTopScreenAndWhetherAGameIsUnderIt) {
     EventLog log({}, {"sendAnalyticsEvent"});
     platform::ui::NotificationCenter::defaultCenter().post(plus::kOverlayDidOpenNotification);
@@ -231,14 +322,6 @@ TEST_F(StartedTest, AConnectionLogoutTellsThePlayerAndLeavesTheScreens) {
         << "the main table has the text";
 }
 
-TEST_F(StartedTest, GameCompletionIsReportedOnlyForACompleteGame) {
-    EventLog log({}, {"sendAnalyticsEvent"});
-    evt::publish("gameCompleted");
-    if (controller->levelData()->gameIsComplete())
-        EXPECT_EQ(log.entries().size(), 1u);
-    else
-        EXPECT_EQ(log.entries(), std::vector<std::string>{});
-}
 
 TEST_F(StartUpTest, ProgressAndOptionsSurviveARestart) {
     test::TempDir data;

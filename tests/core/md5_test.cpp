@@ -2,7 +2,12 @@
 #include "core/md5.h"
 #include "support/temp_dir.h"
 
+#include <cstdio>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +49,38 @@ TEST(Md5, UnreadableFilesGiveTheZeroDigest) {
     EXPECT_TRUE(md5::makeHash(dir.file("missing")).isZero());
     EXPECT_TRUE(md5::makeHash(dir.mkdir("a-directory")).isZero());
     EXPECT_EQ(md5::makeHash(dir.file("missing")), md5::Hash{});
+}
+
+// A file's digest once read the whole file into memory first: a sparse file of a few hundred megabytes
+// took as much memory. Digesting runs here in a child whose address space has little room to spare.
+TEST(Md5, LargeFilesAreStreamedNotHeldInMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "address-space limits do not combine with AddressSanitizer's shadow memory";
+#else
+    test::TempDir dir;
+    const std::string path = dir.file("sparse");
+    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t(256) << 20), 0);
+    ::close(fd);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t room = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(64) << 20);
+        const rlimit limit{room, room};
+        ::setrlimit(RLIMIT_AS, &limit);
+        ::_exit(md5::makeHash(path).isZero() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+#endif
 }
 
 } // namespace

@@ -7,9 +7,12 @@ Usage: fake_http_server.py --routes FILE --log FILE [--client-key K --client-sec
 Prints "PORT <n>" once it listens on 127.0.0.1. The routes file (JSON, read again for every request, so a
 test may change it between requests) is a list of routes:
   {"method": "GET", "path": "/x", "status": 200, "headers": {"A": "b"}, "body": "text",
-   "body_size": 1000000, "body_base64": "iVBO...", "delay": 2.0, "drop": true, "oauth": true}
-"body_size" answers that many "x" bytes; "delay" waits before answering; "drop" closes the connection
-without an answer; "oauth" answers 401 unless the request carries a valid OAuth 1.0a HMAC-SHA1
+   "body_size": 1000000, "body_base64": "iVBO...", "delay": 2.0, "drop": true, "oauth": true,
+   "header_size": 10000000, "raw": "text"}
+"body_size" answers that many "x" bytes; "header_size" adds one header of that many bytes; "raw" writes
+that text as the whole answer (no status line of our own) and closes the connection; "delay" waits before answering; "drop" closes the connection
+without an answer; "signed_for" (an address) checks the signature as made for that address instead of
+the one the request reached; "oauth" answers 401 unless the request carries a valid OAuth 1.0a HMAC-SHA1
 signature. With --tls the server speaks https with a self-signed certificate for "localhost" (which
 the game must refuse). A request without a route gets 404. Every request is appended to the log file as one JSON
 line: method, path, query, headers, body and "oauth_valid" (null when not checked).
@@ -65,7 +68,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         status, payload = 404, b"no route"
         if route is not None and route.get("oauth"):
             tokens = dict(t.split("=", 1) for t in ARGS.token)
-            ok, _ = fake_oauth.check(self, body, ARGS.client_key, ARGS.client_secret, tokens)
+            ok, _ = fake_oauth.check(self, body, ARGS.client_key, ARGS.client_secret, tokens, route.get("signed_for"))
             entry["oauth_valid"] = ok
             if not ok:
                 route = {"status": 401, "body": "bad signature"}
@@ -75,6 +78,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if route.get("drop"):
                 self.close_connection = True
                 self.connection.shutdown(2)
+                return
+            if "raw" in route:
+                self.close_connection = True
+                self.wfile.write(route["raw"].encode())
                 return
             status = route.get("status", 200)
             if "body_base64" in route:
@@ -86,6 +93,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_response(status)
         for k, v in (route or {}).get("headers", {}).items():
             self.send_header(k, v)
+        if (route or {}).get("header_size"):
+            self.send_header("X-Fill", "f" * route["header_size"])
         self.send_header("Content-Length", str(len(payload)))
         self.end_headers()
         try:

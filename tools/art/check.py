@@ -30,6 +30,7 @@ REQUIRED = {
     "UI/header_button_bg": (106, 45), "UI/totalscore_button": (89, 61), "UI/chain": (41, 30),
     "UI/levelselect_gearbig": (230, 230), "UI/levelselect_gearsmall": (88, 88),
     "UI/levelselect_trackleft": (41, 64), "UI/levelselect_trackright": (71, 64),
+    "UI/levelselect_defaultroomtitle": (256, 64),
     # The room score and new awards screens: the score window and the chain's pattern period.
     "UI/levelselect_roomscore_bg": (122, 44), "UI/next_button": (64, 58), "UI/chain_horizontal2": (40, 18),
     "UI/facebook_button_small": (46, 42), "UI/twitter_button_small": (46, 42), "UI/new_awards": (256, 55),

@@ -29,11 +29,13 @@ import props  # noqa: E402
 import room_backgrounds_a  # noqa: E402
 import ragdoll  # noqa: E402
 import room_backgrounds_b  # noqa: E402
+import room_backgrounds_c  # noqa: E402
 import score_screens  # noqa: E402
 import screen_kit  # noqa: E402
 
 FAMILIES = [ragdoll, effects, hud, debug_marks, props, machines, backgrounds, screen_kit, menu_backdrop, award_icons, plus_kit, posting_dialogs,
-            level_select, menu_screens, plus_intro, room_backgrounds_a, room_backgrounds_b, score_screens]
+            level_select, menu_screens, plus_intro, room_backgrounds_a, room_backgrounds_b,
+            room_backgrounds_c, score_screens]
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 OUT = os.path.join(ROOT, "data", "img")

@@ -8,7 +8,8 @@ Geometry the game relies on (points, one pixel per point):
 - Rows are 366 wide; the board runs from x 20 to 346. Chains hang at x 61..102
   and 273..314 with one link every 15 points, a face-on link centred on every
   row boundary, so that chains run on from one section into the next and into
-  the chain strips (chain.png, 41 x 30) above the first and below the last.
+  the chain strips (chain.png, 41 x 30) above the first and the chain ends
+  (levelselect_chainend.png) below the last.
 - Gear teeth are 32 points apart on their pitch circles: 20 teeth (pitch radius
   101.86) on the big gear, 7 (35.65) on the small one, a tooth pointing along
   +x when unturned. The big gear's picture is 230 wide and sits at x 0 of the
@@ -26,6 +27,7 @@ import math
 import cairo
 
 import palette as pal
+import room_logos
 from canvas import Canvas, circle, fill_and_outline, gloss, linear_gradient, radial_gradient, rounded_rect, save, \
     set_rgb, vertical_gradient
 
@@ -682,9 +684,37 @@ def slider_chain(scale=1):
 
 
 def chain_strip(scale=1):
-    """41 x 30, repeated downwards: the chains the list hangs on, above the first room and below the last."""
+    """41 x 30, repeated downwards: the chains the list hangs on, above the first room."""
     c = canvas_at(41, 30, scale)
     chain(c.ctx, 20.5, 0, 30, 0)
+    return c
+
+
+def chain_end(scale=1):
+    """41 x 70: where the chains below the last room end, a short run of chain on a brass counterweight
+    (the chain's phase is chain.png's, so it runs on from the last row)."""
+    c = canvas_at(41, 70, scale)
+    ctx = c.ctx
+    cx = 20.5
+    chain(ctx, cx, 0, 36, 0)
+    # The ring the chain hooks into, then the weight: a brass cylinder with a riveted band.
+    ctx.arc(cx, 36, 5, 0, 2 * math.pi)
+    set_rgb(ctx, pal.INK, 0.9)
+    ctx.set_line_width(3.6)
+    ctx.stroke()
+    ctx.arc(cx, 36, 5, 0, 2 * math.pi)
+    set_rgb(ctx, pal.METAL_LIGHT)
+    ctx.set_line_width(1.8)
+    ctx.stroke()
+    rounded_rect(ctx, cx - 13, 40, 26, 27, 5)
+    fill_and_outline(ctx, linear_gradient(cx - 13, 0, cx + 13, 0, [(0, pal.BRASS_DARK), (0.35, pal.lighter(pal.GOLD, 0.2)),
+                                                                   (1, pal.BRASS_DARK)]), 1.6)
+    ctx.rectangle(cx - 13, 50, 26, 5)
+    set_rgb(ctx, pal.INK, 0.35)
+    ctx.fill()
+    for x in (cx - 7, cx, cx + 7):
+        brass_rivet(ctx, x, 52.5, 1.5)
+    gloss(ctx, cx - 10, 41, 8, 22, 0.35)
     return c
 
 
@@ -704,10 +734,13 @@ IMAGES = [
     ("UI/levelselect_gearsmall", lambda scale=1: gear(SMALL_SIZE, SMALL_TEETH, pal.COPPER, pal.COPPER_DARK, 0, 11,
                                                      scale),
      "level select: the small gear beside each room, 7 teeth rolling down the right rack"),
-    ("UI/chain", chain_strip, "level select: the chains above the first room and below the last, repeated"),
+    ("UI/chain", chain_strip, "level select: the chains above the first room, repeated"),
+    ("UI/levelselect_chainend", chain_end, "level select: the chains below the last room end on counterweights"),
     ("UI/levelselect_trackleft", track_left, "level select: the left rail and its rack, repeated downwards"),
     ("UI/levelselect_trackright", track_right, "level select: the right rack and the scrollbar's channel, repeated "
      "downwards"),
+    ("UI/levelselect_defaultroomtitle", room_logos.default_logo,
+     "level select: the title of a room that has no logo of its own"),
     ("UI/levelselect_scroller", scroller, "slider of the level select's section scrollbar"),
     ("UI/levelselect_slider_chain", slider_chain, "chain above and below the scrollbar's slider, repeated"),
 ]

@@ -127,6 +127,30 @@ def ice_block():
     return c
 
 
+def cloth_tile():
+    """A red gingham tablecloth, seamless: a red band down and a red band across each 32-pixel repeat,
+    deeper where they cross, on cream, with a faint weave."""
+    c = Canvas(32, 32)
+    ctx = c.ctx
+    set_rgb(ctx, (0.98, 0.95, 0.88))
+    ctx.rectangle(0, 0, 32, 32)
+    ctx.fill()
+    red = (0.78, 0.16, 0.14)
+    for (x, y, w, h) in ((0, 0, 16, 32), (0, 0, 32, 16)):
+        set_rgb(ctx, red, 0.55)
+        ctx.rectangle(x, y, w, h)
+        ctx.fill()
+    ctx.set_line_width(1)
+    set_rgb(ctx, (0.45, 0.08, 0.08), 0.12)
+    for k in range(0, 32, 4):
+        ctx.move_to(k + 0.5, 0)
+        ctx.line_to(k + 0.5, 32)
+        ctx.move_to(0, k + 0.5)
+        ctx.line_to(32, k + 0.5)
+    ctx.stroke()
+    return c
+
+
 def plate(body, dark):
     c = Canvas(64, 64)
     ctx = c.ctx
@@ -155,5 +179,6 @@ def generate(out):
     save(spring(), out, "spring", "level texture: a coil spring, stretched along a slider")
     save(pipe(), out, "pipe", "level texture: a length of pipe with flanges")
     save(ice_block(), out, "ice_block", "level texture: a block of ice (slippery surfaces)")
+    save(cloth_tile(), out, "cloth_tile", "level texture: a red gingham tablecloth (tiled)")
     save(plate(pal.BRASS, pal.BRASS_DARK), out, "brass_plate", "level texture: a riveted brass plate")
     save(plate(pal.COPPER, pal.COPPER_DARK), out, "copper_plate", "level texture: a riveted copper plate")

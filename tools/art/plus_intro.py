@@ -4,13 +4,15 @@ the other screens after a level (score_screens.py).
 
 The panel has the slide-in panel's layout (screen_kit.py): 532 x 320, a 22-point border strip and then
 the sliding board, whose content starts 26 points in; of it 432 points show on the screen. The board
-is the network's teal with a darker sheet pinned over it, the emblem and a gold rule in the top left corner
-(the texts are drawn by the game). The arrow points right at rest; the game turns and mirrors it.
+is the network's teal with a darker sheet pinned over it, the emblem and the network's name in the top left
+corner as the screen's title (the other texts are drawn by the game). The arrow points right at rest; the game turns and mirrors it.
 
 Each is drawn twice from the same shapes, at one and at two pixels per point ("name@2x.png").
 """
 
 import math
+
+import cairo
 
 import canvas
 import palette as pal
@@ -52,6 +54,24 @@ def emblem(ctx, cx, cy, r):
     gloss(ctx, cx - r * 0.7, cy - r * 0.95, r * 1.4, r * 0.8, 0.4)
 
 
+def title(ctx, text, x, baseline, size):
+    """Gold lettering with a dark outline and a soft drop shadow, starting at x."""
+    ctx.select_font_face("DejaVu Sans", cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
+    ctx.set_font_size(size)
+    ctx.move_to(x + 2, baseline + 2)
+    ctx.text_path(text)
+    set_rgb(ctx, pal.INK, 0.4)
+    ctx.fill()
+    ctx.move_to(x, baseline)
+    ctx.text_path(text)
+    ctx.set_source(vertical_gradient(baseline - size * 0.8, baseline, [(0, pal.lighter(pal.GOLD, 0.35)),
+                                                                       (1, pal.GOLD_DARK)]))
+    ctx.fill_preserve()
+    set_rgb(ctx, pal.INK, 0.95)
+    ctx.set_line_width(1.8)
+    ctx.stroke()
+
+
 def panel(ctx):
     # The board: the network's teal, with a faint weave.
     ctx.rectangle(22, 0, 510, 320)
@@ -87,11 +107,9 @@ def panel(ctx):
         ctx.stroke()
         for x in range(46, 532, 48):
             _rivet(ctx, x, y0 + 7, 2.4)
-    # The emblem and a gold rule, top left of the content.
+    # The emblem and the network's name beside it, top left of the content: the screen's title.
     emblem(ctx, 86, 36, 17)
-    ctx.rectangle(110, 44, 52, 3)
-    set_rgb(ctx, pal.GOLD, 0.9)
-    ctx.fill()
+    title(ctx, "Plus+", 112, 46, 28)
     # The board's shadow where it meets the border strip, and the brass strip itself.
     ctx.rectangle(22, 0, 16, 320)
     ctx.set_source(linear_gradient(22, 0, 38, 0, [(0, pal.INK, 0.35), (1, pal.INK, 0)]))
@@ -174,7 +192,8 @@ def arrow(ctx):
 
 def generate(out):
     save_both(out, "UI/plus_virgin_bg", 532, 320, panel,
-              "slide-in panel of the network's introduction: border strip, teal board with the emblem")
+              "slide-in panel of the network's introduction: border strip, teal board with the emblem and the "
+              "network's name")
     save_both(out, "UI/plus_virgin_leaderboard_icon", 50, 40, leaderboard_icon,
               "network introduction: the leaderboards row's icon")
     save_both(out, "UI/plus_virgin_friends_icon", 50, 40, friends_icon, "network introduction: the friends row's icon")

@@ -453,6 +453,34 @@ def gravity_well_frame(t):
     return c
 
 
+def repulsor_well_frame(t):
+    """One step of rings swelling out from a bright core: the pushing well, told apart from the pulling
+    well's violet swirl by its warm colour and its outward motion; the sheet loops."""
+    c = Canvas(64, 64)
+    ctx = c.ctx
+    circle(ctx, 32, 32, 30.5)
+    fill_and_outline(ctx, radial_gradient(32, 32, 31, [(0, pal.FIRE_YELLOW), (0.35, pal.FIRE_ORANGE), (1, pal.RED_DARK)]), 1.8)
+    for ring in range(3):
+        u = (t + ring / 3.0) % 1.0  # each ring grows from the core to the rim, three a loop
+        circle(ctx, 32, 32, 6 + 22 * u)
+        set_rgb(ctx, pal.FIRE_CORE, 0.9 * (1 - u))
+        ctx.set_line_width(3.0)
+        ctx.stroke()
+    # Four arrowheads on the rim point outwards.
+    for k in range(4):
+        a = k * math.pi / 2 + math.pi / 4
+        ctx.move_to(32 + 27 * math.cos(a), 32 + 27 * math.sin(a))
+        ctx.line_to(32 + 19 * math.cos(a + 0.28), 32 + 19 * math.sin(a + 0.28))
+        ctx.line_to(32 + 19 * math.cos(a - 0.28), 32 + 19 * math.sin(a - 0.28))
+        ctx.close_path()
+        set_rgb(ctx, pal.CREAM, 0.9)
+        ctx.fill()
+    circle(ctx, 32, 32, 6)
+    ctx.set_source(radial_gradient(32, 32, 6, [(0, pal.WHITE, 0.95), (1, pal.FIRE_CORE, 0.2)]))
+    ctx.fill()
+    return c
+
+
 def portal():
     """An upright oval ring, open towards -x (its facing)."""
     c = Canvas(32, 64)
@@ -623,6 +651,9 @@ def generate(out):
     save(bomb(), out, "bomb", "level texture: the bomb")
     save(sheet([gravity_well_frame(i / 8.0) for i in range(8)], 4), out, "gravity_well",
          "level texture: turning swirl of a gravity well (looping sheet)",
+         {"anim_framecount": 8, "anim_size_columns": 4, "anim_framespeed": 12, "anim_loops": 1, "anim_smooth": 1})
+    save(sheet([repulsor_well_frame(i / 8.0) for i in range(8)], 4), out, "repulsor_well",
+         "level texture: rings swelling out of a pushing well (looping sheet)",
          {"anim_framecount": 8, "anim_size_columns": 4, "anim_framespeed": 12, "anim_loops": 1, "anim_smooth": 1})
     save(portal(), out, "portal", "level texture: a portal ring (faces -x)")
     save(sheet([portal_warp_frame(i / 7.0) for i in range(8)], 4), out, "portal_warp",

@@ -183,10 +183,11 @@ def _emblem(ctx, kind, cx, cy):
         gloss(ctx, cx - 8, cy - 2, 8, 10, 0.5)
 
 
-def metal_room_logo(colours, text, emblem):
+def metal_room_logo(colours, text, emblem, scale=1):
     light, mid, dark = colours
-    c = Canvas(256, 64)
+    c = Canvas(256 * scale, 64 * scale)
     ctx = c.ctx
+    ctx.scale(scale, scale)
     rounded_rect(ctx, 2, 4, 252, 56, 12)
     fill_and_outline(ctx, vertical_gradient(4, 60, [(0, light), (0.55, mid), (1, dark)]), 2.4)
     rounded_rect(ctx, 8, 10, 240, 44, 8)
@@ -197,6 +198,12 @@ def metal_room_logo(colours, text, emblem):
     _emblem(ctx, emblem, 44, 33)
     _lettering(ctx, text, 150, 44, 28 if len(text) < 8 else 24)
     return c
+
+
+def default_logo(scale=1):
+    """The title of a room that brings no logo of its own (img/UI/levelselect_defaultroomtitle.png):
+    a plain steel plate with a gear and the word ROOM, the size and style of the rooms' own."""
+    return metal_room_logo((pal.METAL_LIGHT, pal.METAL, pal.METAL_DARK), "ROOM", "gear", scale)
 
 
 def save_logo(c, room):

@@ -142,6 +142,9 @@ def loading_border():
 
 
 SWITCH_SLOT = (153, 16, 71, 37)
+# The switch strip is 110 wide and pages by 110 - 71 = 39: the part both pages show.
+SWITCH_KNOB_LEFT = 110 - SWITCH_SLOT[2]
+SWITCH_KNOB_RIGHT = SWITCH_SLOT[2]
 
 
 def switch_background():
@@ -177,25 +180,36 @@ def _switch_word(ctx, text, cx, cy, colour):
 
 
 def switch_foreground(highlighted):
-    """110 × 37: the "on" part, the knob, the "off" part."""
+    """110 × 37: the "on" part, the knob, the "off" part.
+
+    The switch shows 71 points of the strip: offset 0 (on) shows 0 … 71, the off page 39 … 110. The
+    knob fills 39 … 71, exactly the part both pages share, so neither page shows a sliver of the other
+    colour beside it; under the knob's rounded corners lies the slot's own dark ink.
+    """
     c = Canvas(110, 37)
     ctx = c.ctx
     shade = (lambda col: pal.darker(col, 0.22)) if highlighted else (lambda col: col)
-    ctx.rectangle(0, 0, 55, 37)
+    ctx.rectangle(0, 0, SWITCH_KNOB_LEFT, 37)
     ctx.set_source(vertical_gradient(0, 37, [(0, shade(pal.lighter(pal.GRASS, 0.2))), (1, shade(pal.GRASS_DARK))]))
     ctx.fill()
-    ctx.rectangle(55, 0, 55, 37)
+    ctx.rectangle(SWITCH_KNOB_LEFT, 0, SWITCH_KNOB_RIGHT - SWITCH_KNOB_LEFT, 37)
+    set_rgb(ctx, pal.INK)
+    ctx.fill()
+    ctx.rectangle(SWITCH_KNOB_RIGHT, 0, 110 - SWITCH_KNOB_RIGHT, 37)
     ctx.set_source(vertical_gradient(0, 37, [(0, shade(pal.lighter(pal.RED, 0.15))), (1, shade(pal.RED_DARK))]))
     ctx.fill()
-    _switch_word(ctx, "ON", 19.5, 18.5, pal.CREAM)
-    _switch_word(ctx, "OFF", 90.5, 18.5, pal.CREAM)
-    # The knob sits between the two words, a brushed metal block with grip lines.
-    rounded_rect(ctx, 40, 2, 30, 33, 6)
+    _switch_word(ctx, "ON", SWITCH_KNOB_LEFT / 2.0, 18.5, pal.CREAM)
+    _switch_word(ctx, "OFF", (SWITCH_KNOB_RIGHT + 110) / 2.0, 18.5, pal.CREAM)
+    # The knob sits between the two words, a brushed metal block with grip lines; its outline stays
+    # inside the shared part.
+    knob_w = SWITCH_KNOB_RIGHT - SWITCH_KNOB_LEFT
+    rounded_rect(ctx, SWITCH_KNOB_LEFT + 0.8, 2, knob_w - 1.6, 33, 6)
     fill_and_outline(ctx, vertical_gradient(2, 35, [(0, shade(pal.METAL_LIGHT)), (1, shade(pal.METAL_DARK))]), 1.6)
-    gloss(ctx, 43, 3, 22, 10, 0.4)
+    gloss(ctx, SWITCH_KNOB_LEFT + 4, 3, knob_w - 8, 10, 0.4)
     set_rgb(ctx, pal.INK, 0.45)
     ctx.set_line_width(1.4)
-    for gx in (50, 55, 60):
+    mid = (SWITCH_KNOB_LEFT + SWITCH_KNOB_RIGHT) / 2.0
+    for gx in (mid - 5, mid, mid + 5):
         ctx.move_to(gx, 11)
         ctx.line_to(gx, 26)
         ctx.stroke()

@@ -3,7 +3,9 @@
 // Writes the integrity tables of the shipped rooms as C++ source: one row per level file (name, MD5)
 // and one per room bundle (name, level count, MD5 of Info.plist and of metadata.plist), each table
 // sorted by name in byte order. The build runs it whenever a file under data/rooms changes, so an edited
-// level never silently drops its room.
+// level never silently drops its room. A bundle whose levels folder cannot be listed or whose Info.plist,
+// metadata.plist or level files cannot be read fails the build rather than shipping a room that never
+// passes its check.
 
 #include "core/md5.h"
 
@@ -33,12 +35,17 @@ struct Room {
     md5::Hash order;
 };
 
-md5::Hash hashFile(const fs::path& path) {
+/// The digest of a file; false (with a message) when it cannot be read. A shipped file the build cannot
+/// read would get the zero digest and so fail the game's check on every machine: the build stops instead.
+bool hashFile(const fs::path& path, md5::Hash& digest) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return md5::Hash{}; // what the game computes for a file it cannot read
+    if (!in || fs::is_directory(path)) {
+        std::fprintf(stderr, "zd_integrity_tables: cannot read %s\n", path.c_str());
+        return false;
+    }
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return md5::makeHash(bytes);
+    digest = md5::makeHash(bytes);
+    return true;
 }
 
 // A C string literal that holds any bytes: everything but plain letters, digits and a few marks as
@@ -87,16 +94,25 @@ int main(int argc, char** argv) {
             continue;
         Room room;
         room.name = entry.path().stem().string();
-        room.info = hashFile(entry.path() / "Contents/Info.plist");
-        room.order = hashFile(entry.path() / "Contents/Resources/levels/metadata.plist");
+        const fs::path levelsDir = entry.path() / "Contents/Resources/levels";
         std::error_code levelsError;
-        for (const auto& file :
-             fs::directory_iterator(entry.path() / "Contents/Resources/levels", levelsError)) {
+        for (const auto& file : fs::directory_iterator(levelsDir, levelsError)) {
             if (file.path().extension() != ".lvl")
                 continue;
             ++room.levelCount;
-            levels.push_back({file.path().stem().string(), hashFile(file.path())});
+            Level level{file.path().stem().string(), {}};
+            if (!hashFile(file.path(), level.digest))
+                return 1;
+            levels.push_back(level);
         }
+        if (levelsError) {
+            std::fprintf(stderr, "zd_integrity_tables: cannot list %s: %s\n", levelsDir.c_str(),
+                         levelsError.message().c_str());
+            return 1;
+        }
+        if (!hashFile(entry.path() / "Contents/Info.plist", room.info) ||
+            !hashFile(levelsDir / "metadata.plist", room.order))
+            return 1;
         bundles.push_back(room);
     }
     if (ec) {

@@ -1,7 +1,7 @@
 #include "core/file_mgr.h"
 #include "core/storage/file_backend.h"
 #include "platform/log.h"
-#include "platform/plist/file_contents.h"
+#include "platform/private_file.h"
 #include "store_files.h"
 #include "support/temp_dir.h"
 
@@ -240,7 +240,7 @@ TEST_F(FileBackendTest, UnusableFilesAreKeptAsideAndTheStoreStartsEmpty) {
          "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><integer>1</integer></array></plist>"},
         {"top level is a string", "<?xml version=\"1.0\"?><plist version=\"1.0\"><string>x</string></plist>"},
         {"nested deep enough to overflow the stack", deep},
-        {"larger than a saved file may be", std::string(platform::plist::kMaxFileBytes + 1, ' ')},
+        {"larger than a saved file may be", std::string(platform::kMaxFileBytes + 1, ' ')},
     };
     for (const auto& [name, text] : cases) {
         SCOPED_TRACE(name);

@@ -9,6 +9,8 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
+#include <regex>
 #include <sstream>
 
 namespace content_test {
@@ -69,6 +71,22 @@ TEST(ShippedLevelsTest, TheTutorialHasAtLeastSixLevels) {
     for (const ShippedLevel& level : shippedLevels())
         tutorial += level.tutorial() ? 1 : 0;
     EXPECT_GE(tutorial, 6);
+}
+
+// A room is told apart by its wall as much as by its machines: no backdrop serves two rooms.
+TEST(ShippedLevelsTest, EveryRoomHasBackdropsOfItsOwn) {
+    const std::regex call(R"(setBackground\('([^']+)'\))");
+    std::map<std::string, std::string> roomOfBackdrop;
+    for (const ShippedLevel& level : shippedLevels()) {
+        if (level.room == "bench")
+            continue;
+        const std::string text = readFile(level.path);
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(text, match, call)) << level.name << " sets no backdrop";
+        const auto [it, added] = roomOfBackdrop.emplace(match[1].str(), level.room);
+        EXPECT_EQ(it->second, level.room) << level.name << " in " << level.room << " borrows " << match[1].str()
+                                          << " from " << it->second;
+    }
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "services/render_manager.h"
 #include "gameplay/touch.h"
 #include "platform/log.h"
+#include "recorded_solutions.h"
+#include "world/object_manager.h"
 #include "support/core/lua_session.h"
 #include "support/gl_fixture.h"
 
@@ -105,6 +107,43 @@ protected:
         zd2::Touch touch{x, y, 1};
         evt::doPublish("onTouchDown", &touch);
         evt::doPublish("onTouchUp", &touch);
+    }
+
+    /// Plays the level from its start with the taps and answers whether it was won with exactly that
+    /// many shots, within `budget` frames of the last tap and not before it. The objects named in
+    /// `removed` are taken out of the level once its intro has ended.
+    bool wins(const std::string& path, const std::vector<Tap>& taps, int budget,
+              const std::vector<std::string>& removed = {}) {
+        EventCounter complete("levelComplete");
+        startLevel(path);
+        if (!playIntro(400, false))
+            return false;
+        for (const std::string& name : removed)
+            removeObjectsNamed(name);
+        int frame = 0;
+        for (const Tap& shot : taps) {
+            quickFrames(shot.frame - frame);
+            frame = shot.frame;
+            if (complete.count() != 0)
+                return false;
+            tap(shot.x, shot.y);
+        }
+        for (int i = 0; i < budget && complete.count() == 0; ++i)
+            quickFrames(1);
+        return complete.count() == 1 && zd2::g_game.m_ragdolls_fired == static_cast<int>(taps.size());
+    }
+
+    /// Releases every object of the level with the name; false when there is none.
+    static bool removeObjectsNamed(const std::string& name) {
+        std::vector<zd2::Object*> found;
+        for (const std::vector<zd2::Object*>& list : zd2::g_object_mgr.m_objects)
+            for (zd2::Object* object : list)
+                if (object->getName() == name)
+                    found.push_back(object);
+        for (zd2::Object* object : found)
+            if (zd2::g_object_mgr.isListed(object))
+                zd2::g_object_mgr.releaseObject(object);
+        return !found.empty();
     }
 
     /// Runs one more frame drawn on a clear screen and saves it as <test output>/<name>.png.

@@ -4,6 +4,8 @@
 #include "level_player.h"
 #include "recorded_solutions.h"
 #include "shipped_levels.h"
+#include "world/body.h"
+#include "world/object_manager.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -78,6 +80,39 @@ TEST_F(FirstMoveTest, AShotAtTheFootOfTheCrateWallLeavesTheBullseyeReachable) {
         won = won || complete.count() == 1;
     }
     EXPECT_TRUE(won) << "the fallen crates bury the bullseye";
+}
+
+// A bomb that goes off without lifting the lid of Handle With Care leaves the bullseye shut in for good:
+// the game then lights the reset button instead of leaving the player to find out.
+class SpentBombTest : public LevelPlayer {};
+
+TEST_F(SpentBombTest, ABombThatLeavesTheLidOnLightsTheResetButton) {
+    std::string path;
+    for (const ShippedLevel& level : shippedLevels())
+        if (level.room == "Tutorial" && level.name == "Handle With Care")
+            path = level.path;
+    ASSERT_FALSE(path.empty());
+    int spentMisses = 0;
+    for (float x = 200; x <= 340; x += 20) {
+        for (float y = 40; y <= 140; y += 20) {
+            EventCounter complete("levelComplete");
+            startLevel(path);
+            ASSERT_TRUE(playIntro(400, false));
+            const Vector2<float> lidStart = zd2::Body::getPosition(zd2::g_object_mgr.getObjectWithName("lid"));
+            quickFrames(20);
+            tap(x, y);
+            quickFrames(250);
+            const bool bombGone = zd2::g_object_mgr.getObjectWithName("bomb")->getType() == zd2::Object::NONE;
+            zd2::Object* lid = zd2::g_object_mgr.getObjectWithName("lid");
+            const bool lidOn = lid->getType() != zd2::Object::NONE &&
+                               (zd2::Body::getPosition(lid) - lidStart).length() < 20.0f;
+            if (complete.count() != 0 || !bombGone)
+                continue;
+            EXPECT_EQ(zd2::g_game.m_reset_recommended, lidOn) << "shot at (" << x << ", " << y << ")";
+            spentMisses += lidOn ? 1 : 0;
+        }
+    }
+    EXPECT_GT(spentMisses, 0) << "no shot set the bomb off and left the lid on: the case is not tried";
 }
 
 TEST(SolutionTableTest, EveryRoomLevelHasOneSolutionWhoseAlternativesTakeTheSameShots) {

@@ -23,9 +23,6 @@ struct Solution {
     std::string level;
     std::vector<std::vector<Tap>> alternatives; ///< each a complete solution
     int budget = 250; ///< frames after the last tap within which the level must be won
-    /// For a one-shot level: the body that a single winning shot must use (a bomb that goes off, or a
-    /// body that is moved or swallowed); empty when any single shot may win.
-    std::string key = {};
     int shots() const { return alternatives.empty() ? 0 : static_cast<int>(alternatives.front().size()); }
 };
 
@@ -46,17 +43,17 @@ inline const std::vector<Solution>& recordedSolutions() {
         // Tutorial
         {"Tutorial", "First Shot", {{{20, 360, 192}}, {{20, 360, 200}}}},
         {"Tutorial", "Walls Are Meant to Fall", oneShot({{140, 200}, {140, 180}, {120, 200}, {440, 200}})},
-        {"Tutorial", "Swing Time", {{{20, 410, 250}}, {{20, 160, 190}}, {{20, 390, 220}}, {{20, 180, 190}}}},
+        {"Tutorial", "Swing Time", {{{20, 140, 162}}, {{20, 150, 164}}, {{20, 160, 190}}}},
         {"Tutorial", "Remote Control", {{{20, 180, 250}, {140, 320, 160}}, {{20, 180, 250}, {140, 320, 180}}}},
-        {"Tutorial", "Handle With Care", oneShot({{340, 120}, {320, 120}, {300, 140}}), 250, "bomb"},
+        {"Tutorial", "Handle With Care", oneShot({{340, 120}, {320, 120}, {300, 140}})},
         {"Tutorial", "Warp Zone", oneShot({{100, 280}, {100, 300}, {80, 280}})},
         // Tin Room: wooden things fall, pile up and give way
         {"Tin Room", "Tin Can Alley", oneShot({{140, 190}, {110, 190}, {110, 220}})},
         {"Tin Room", "Crate Escape", oneShot({{380, 190}, {350, 190}, {410, 220}})},
-        {"Tin Room", "Wood Pile", oneShot({{350, 130}, {380, 100}, {410, 100}})},
+        {"Tin Room", "Wood Pile", oneShot({{275, 118}, {290, 117}, {350, 130}})},
         {"Tin Room", "Clogged", oneShot({{320, 160}, {290, 160}, {380, 190}})},
         {"Tin Room", "Tin Roof", oneShot({{130, 220}, {115, 205}, {145, 205}})},
-        {"Tin Room", "Timber", oneShot({{355, 220}, {385, 220}, {175, 175}})},
+        {"Tin Room", "Timber", oneShot({{318, 208}, {324, 206}, {355, 220}})},
         // Aluminum Room: ice that nothing grips, and fans that turn by themselves
         {"Aluminum Room", "Cold Front", oneShot({{430, 90}, {405, 90}, {430, 115}})},
         {"Aluminum Room", "Frostbite", oneShot({{380, 140}, {430, 140}, {405, 140}})},
@@ -66,11 +63,11 @@ inline const std::vector<Solution>& recordedSolutions() {
          {{{20, 330, 80}, {170, 320, 120}}, {{20, 330, 80}, {170, 340, 120}}, {{20, 330, 80}, {170, 300, 140}}}},
         {"Aluminum Room", "Propeller", oneShot({{405, 240}, {230, 240}, {255, 240}})},
         // Brass Room: hinges that swing, spring back, give way and turn on motors
-        {"Brass Room", "Pendulum", oneShot({{205, 115}, {205, 140}, {180, 115}})},
+        {"Brass Room", "Pendulum", {{{72, 300, 135}}, {{72, 280, 133}}, {{76, 330, 138}}}},
         {"Brass Room", "Swing Gate", oneShot({{440, 80}, {440, 100}, {400, 80}})},
-        {"Brass Room", "Trapdoor", oneShot({{140, 180}, {120, 180}, {120, 200}})},
+        {"Brass Room", "Trapdoor", oneShot({{125, 185}, {135, 180}, {165, 235}})},
         {"Brass Room", "Seesaw", oneShot({{230, 240}, {205, 240}, {280, 265}})},
-        {"Brass Room", "Weed Wacker", oneShot({{430, 115}, {405, 115}, {380, 115}})},
+        {"Brass Room", "Weed Wacker", oneShot({{140, 270}, {130, 275}, {165, 240}})},
         {"Brass Room", "Clockwork", oneShot({{430, 115}, {405, 115}, {380, 115}})},
         // Nickel Room: bouncy pads, a loaded spring, a piston and things that move on their own
         {"Nickel Room", "Trampoline", oneShot({{410, 60}, {430, 60}, {410, 50}})},
@@ -78,7 +75,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Nickel Room", "Elevator", oneShot({{430, 180}, {420, 180}, {430, 190}})},
         {"Nickel Room", "Spring Loaded", oneShot({{260, 120}, {270, 130}, {250, 120}})},
         {"Nickel Room", "Piston", {{{90, 405, 110}}, {{90, 430, 110}}, {{90, 405, 85}}}},
-        {"Nickel Room", "Bumpers", oneShot({{185, 250}, {200, 250}, {200, 235}, {170, 220}})},
+        {"Nickel Room", "Bumpers", oneShot({{150, 206}, {140, 206}, {185, 250}, {200, 250}})},
         // Silver Room: pipes that carry ragdolls through walls, up tubes and into other cannons
         {"Silver Room", "Drain", oneShot({{220, 275}, {220, 240}, {255, 275}})},
         {"Silver Room", "U-Bend", oneShot({{105, 285}, {105, 260}, {430, 285}})},
@@ -96,15 +93,15 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Iron Room", "Repulsor", oneShot({{410, 235}, {435, 235}, {385, 235}})},
         {"Iron Room", "Orbit", oneShot({{110, 230}, {120, 230}, {100, 230}})},
         {"Iron Room", "Space Oddity",
-         {{{20, 260, 260}, {80, 335, 160}}, {{20, 260, 260}, {80, 335, 135}}, {{20, 260, 260}, {80, 310, 135}}}},
+         {{{20, 240, 235}, {90, 430, 110}}, {{20, 240, 235}, {90, 450, 100}}, {{20, 240, 235}, {90, 410, 130}}}},
         {"Iron Room", "Ground Control",
          {{{20, 85, 260}, {70, 440, 260}}, {{20, 85, 260}, {60, 440, 260}}, {{20, 85, 260}, {70, 410, 260}}}},
         // Zinc Room: machines that remember: pegs, a turning wheel, switches, a ratchet and a lock with two keys
-        {"Zinc Room", "Ball Drop", oneShot({{100, 230}, {105, 230}, {100, 225}}), 300},
+        {"Zinc Room", "Ball Drop", oneShot({{124, 206}, {100, 230}, {105, 230}}), 300},
         {"Zinc Room", "Gear Gate", oneShot({{380, 235}, {375, 230}, {385, 230}})},
         {"Zinc Room", "Flip Switch",
          {{{20, 275, 265}, {130, 400, 100}}, {{20, 290, 280}, {130, 380, 115}}, {{20, 260, 250}, {130, 420, 85}}}},
-        {"Zinc Room", "Shuttle", oneShot({{110, 195}, {115, 190}, {120, 195}})},
+        {"Zinc Room", "Shuttle", oneShot({{60, 228}, {52, 236}, {70, 220}})},
         {"Zinc Room", "Geared Up",
          {{{20, 260, 250}, {140, 260, 250}, {300, 400, 85}},
           {{20, 245, 250}, {140, 245, 250}, {300, 405, 70}},
@@ -118,12 +115,11 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Steel Room", "Drop Forge", oneShot({{335, 135}, {360, 135}, {310, 110}})},
         {"Steel Room", "Punch Press", oneShot({{135, 260}, {210, 285}, {160, 285}}), 300},
         {"Steel Room", "Blast Furnace",
-         {{{20, 260, 235}, {150, 360, 185}}, {{20, 260, 235}, {150, 385, 185}}, {{20, 260, 235}, {150, 410, 185}}}},
+         {{{20, 260, 235}, {150, 390, 170}}, {{20, 260, 235}, {150, 350, 170}}, {{20, 260, 235}, {150, 410, 150}}}},
         {"Steel Room", "Crane",
          {{{20, 385, 185}, {130, 310, 310}}, {{20, 385, 185}, {130, 310, 285}}, {{20, 385, 185}, {130, 335, 310}}}},
         {"Steel Room", "Quintesson",
-         {{{20, 150, 230}, {260, 430, 290}, {380, 350, 270}},
-          {{20, 150, 230}, {260, 430, 290}, {380, 330, 270}},
+         {{{20, 150, 230}, {260, 430, 290}, {380, 330, 270}},
           {{20, 150, 230}, {260, 430, 290}, {380, 350, 290}}}},
         // Copper Room: pressure: steam jets, a drain well, a pipe, pressure tanks and a valve
         {"Copper Room", "Steam Vent", oneShot({{320, 145}, {335, 145}, {365, 145}})},
@@ -131,7 +127,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Copper Room", "Pipeline", oneShot({{110, 185}, {115, 180}, {105, 190}})},
         {"Copper Room", "Under Pressure",
          {{{20, 300, 200}, {120, 400, 100}}, {{20, 250, 220}, {120, 420, 85}}, {{20, 330, 190}, {120, 380, 115}}}},
-        {"Copper Room", "Blowout", oneShot({{365, 220}, {365, 235}, {380, 235}}), 250, "pressure tank"},
+        {"Copper Room", "Blowout", oneShot({{365, 220}, {365, 235}, {380, 235}})},
         {"Copper Room", "Pressure Valve",
          {{{20, 425, 100}, {200, 320, 265}}, {{20, 425, 100}, {200, 305, 265}}, {{20, 410, 85}, {200, 245, 160}}}},
         // Mercury Room: quicksilver that floats ragdolls, rises and falls, works a switch and carries a cannon;
@@ -142,7 +138,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Mercury Room", "Mercury Switch",
          {{{20, 210, 310}, {220, 360, 110}}, {{20, 185, 285}, {220, 360, 110}}, {{20, 210, 310}, {220, 335, 85}}}},
         {"Mercury Room", "Messenger",
-         {{{20, 360, 235}, {140, 300, 250}}, {{20, 360, 235}, {140, 300, 260}}, {{20, 360, 235}, {140, 300, 240}}},
+         {{{20, 360, 235}, {140, 320, 210}}, {{20, 360, 235}, {140, 325, 200}}, {{20, 360, 235}, {140, 320, 250}}},
          300},
         {"Mercury Room", "Philosophers Stone",
          {{{20, 160, 310}, {150, 360, 110}, {230, 435, 185}},

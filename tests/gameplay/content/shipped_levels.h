@@ -4,6 +4,9 @@
 #include "platform/paths.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -50,6 +53,30 @@ inline std::vector<ShippedLevel> shippedLevels() {
         addFolder(bundle / "Contents" / "Resources" / "levels", bundle.stem().string());
     addFolder(fs::path(platform::resourceDir()) / "bench", "bench");
     return levels;
+}
+
+/// The rooms in the order the game offers them (by the "priority" of each bundle's Info.plist).
+inline std::vector<std::string> roomsInPlayOrder() {
+    namespace fs = std::filesystem;
+    std::vector<std::pair<long, std::string>> rooms;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(roomsDir(), ec)) {
+        if (entry.path().extension() != ".bundle")
+            continue;
+        std::ifstream in(entry.path() / "Contents" / "Info.plist");
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        long priority = 2147483647;
+        const std::size_t key = text.find("<key>priority</key>");
+        const std::size_t value = key == std::string::npos ? key : text.find("<integer>", key);
+        if (value != std::string::npos)
+            priority = std::strtol(text.c_str() + value + 9, nullptr, 10);
+        rooms.push_back({priority, entry.path().stem().string()});
+    }
+    std::sort(rooms.begin(), rooms.end());
+    std::vector<std::string> out;
+    for (const auto& room : rooms)
+        out.push_back(room.second);
+    return out;
 }
 
 /// A test name part from a level name: letters and digits only.

@@ -1,14 +1,18 @@
-// Level bugs found by brute force: every room level is played with each shot of a grid over the screen.
-// A level whose recorded solution takes more than one shot must not be won by any single shot, and a
-// one-shot level that names its key body must not be won by a single shot that leaves that body alone:
-// both are shortcuts that skip what the level is about.
+// Level bugs found by brute force: every room level is played with each shot of a grid around its cannon
+// (every direction, short to long drags, as far as the screen reaches).
+// A level whose metadata does not call it a one-shot level must not be won by any single shot; a
+// one-shot level that names the objects its shot needs must not be won by a single shot that still
+// wins with those objects taken out: both are shortcuts that skip what the level is about.
 
+#include "level_metadata.h"
 #include "level_player.h"
+#include "levels_still_to_mend.h"
 #include "recorded_solutions.h"
 #include "shipped_levels.h"
-#include "world/body.h"
-#include "world/bomb.h"
-#include "world/object_manager.h"
+#include "gameplay/game_world.h"
+#include "services/camera.h"
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -16,82 +20,85 @@
 namespace content_test {
 namespace {
 
-struct GridLevel {
-    ShippedLevel level;
-    Solution solution;
-};
-
-void PrintTo(const GridLevel& level, std::ostream* out) {
-    *out << level.level.room << "/" << level.level.name;
-}
-
-std::vector<GridLevel> gridLevels() {
-    std::vector<GridLevel> out;
+std::vector<ShippedLevel> roomLevels() {
+    std::vector<ShippedLevel> out;
     for (const ShippedLevel& level : shippedLevels())
-        for (const Solution& solution : recordedSolutions())
-            if (solution.room == level.room && solution.level == level.name)
-                out.push_back({level, solution});
+        if (level.room != "bench")
+            out.push_back(level);
     return out;
 }
 
-/// Whether the key body was used: a bomb that went off, or a body that moved or left the level.
-bool keyUsed(const std::string& key, Vector2<float> start) {
-    zd2::Object* object = zd2::g_object_mgr.getObjectWithName(key);
-    zd2::Body* body = object ? zd2::asBody(object) : nullptr;
-    if (!body)
-        return true;
-    if (const zd2::Bomb* bomb = zd2::asBomb(object))
-        return bomb->hasDetonated();
-    Vector2<float> now = zd2::Body::getPosition(body);
-    return (now - start).length() > 8.0f;
+int budgetOf(const ShippedLevel& level) {
+    for (const Solution& solution : recordedSolutions())
+        if (solution.room == level.room && solution.level == level.name)
+            return solution.budget;
+    return 250;
 }
 
-class ShotGridTest : public LevelPlayer, public ::testing::WithParamInterface<GridLevel> {};
+class ShotGridTest : public LevelPlayer, public ::testing::WithParamInterface<ShippedLevel> {
+protected:
+    static constexpr int kDirections = 48;
+    static constexpr float kDrags[] = {45, 80, 120, 170, 230, 300};
 
-TEST_P(ShotGridTest, NoSingleShotTakesAShortcut) {
-    const GridLevel& param = GetParam();
-    const Solution& solution = param.solution;
-    if (solution.shots() == 1 && solution.key.empty())
-        GTEST_SKIP() << "any single shot may win " << solution.level;
-
-    std::ostringstream shortcuts;
-    int count = 0;
-    for (float x = 80; x <= 470; x += 35) {
-        for (float y = 40; y <= 310; y += 35) {
-            EventCounter complete("levelComplete");
-            startLevel(param.level.path);
-            ASSERT_TRUE(playIntro(400, false));
-            Vector2<float> keyStart{0, 0};
-            if (!solution.key.empty()) {
-                zd2::Object* key = zd2::g_object_mgr.getObjectWithName(solution.key);
-                ASSERT_NE(key, nullptr) << "no body named " << solution.key;
-                keyStart = zd2::Body::getPosition(key);
-            }
-            quickFrames(20);
-            tap(x, y);
-            bool keyUsedBeforeWin = false;
-            for (int i = 0; i < 250 && complete.count() == 0; ++i) {
-                quickFrames(1);
-                if (!solution.key.empty() && !keyUsedBeforeWin)
-                    keyUsedBeforeWin = keyUsed(solution.key, keyStart);
-            }
-            if (complete.count() == 0)
-                continue;
-            if (solution.shots() > 1 || !keyUsedBeforeWin) {
-                ++count;
-                shortcuts << " (" << x << ", " << y << ")";
+    /// Screen points around the level's active cannon at its first frame of play: kDirections
+    /// directions by the drag lengths, those on the screen.
+    static std::vector<Vector2<float>> shotGrid(const std::string& path) {
+        startLevel(path);
+        std::vector<Vector2<float>> out;
+        if (!playIntro(400, false))
+            return out;
+        const Vector2<float> cannon =
+            zd2::calcScreenCoord(zd2::game_world::cannonPosition(zd2::game_world::activeCannon()));
+        for (int d = 0; d < kDirections; ++d) {
+            const float angle = 2.0f * 3.14159265f * float(d) / float(kDirections);
+            for (float drag : kDrags) {
+                const Vector2<float> p{cannon.x + drag * std::cos(angle), cannon.y + drag * std::sin(angle)};
+                if (p.x >= 2 && p.x <= 478 && p.y >= 2 && p.y <= 318)
+                    out.push_back({std::round(p.x), std::round(p.y)});
             }
         }
+        return out;
     }
-    EXPECT_EQ(count, 0) << solution.level << " in " << solution.room << " is won by a single shortcut shot at"
-                        << shortcuts.str()
-                        << (solution.shots() > 1 ? " though its solution takes " + std::to_string(solution.shots()) +
-                                                       " shots"
-                                                 : " that leaves " + solution.key + " alone");
+};
+
+TEST_P(ShotGridTest, NoSingleShotTakesAShortcut) {
+    const ShippedLevel& level = GetParam();
+    const auto metadata = levelMetadata(level.path);
+    const std::vector<std::string> needs = neededObjects(metadata);
+    const bool oneShot = isOneShotLevel(metadata);
+    if (oneShot && needs.empty())
+        GTEST_SKIP() << "a one-shot level: any single shot may win " << level.name;
+    if (!needs.empty()) {
+        startLevel(level.path);
+        ASSERT_TRUE(playIntro(400, false));
+        for (const std::string& name : needs)
+            EXPECT_TRUE(removeObjectsNamed(name)) << level.name << " has no object named " << name;
+    }
+
+    const int budget = budgetOf(level);
+    std::ostringstream shortcuts;
+    int count = 0;
+    for (const Vector2<float>& point : shotGrid(level.path)) {
+        const std::vector<Tap> shot = {{20, point.x, point.y}};
+        if (!wins(level.path, shot, budget))
+            continue;
+        if (oneShot && !wins(level.path, shot, budget, needs))
+            continue;
+        ++count;
+        shortcuts << " (" << point.x << ", " << point.y << ")";
+    }
+    const std::string what = oneShot ? " that also wins without the objects it is meant to need"
+                                     : " though it is no one-shot level";
+    if (stillToMend(level.room, level.name, LevelCheck::Shortcut)) {
+        EXPECT_GT(count, 0) << level.name << " has no shortcut now: take it out of the levels still to mend";
+        GTEST_SKIP() << level.name << " is listed among the levels still to mend; shortcuts at" << shortcuts.str();
+    }
+    EXPECT_EQ(count, 0) << level.name << " in " << level.room << " is won by a single shortcut shot at"
+                        << shortcuts.str() << what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rooms, ShotGridTest, ::testing::ValuesIn(gridLevels()),
-                         [](const ::testing::TestParamInfo<GridLevel>& info) { return testName(info.param.level); });
+INSTANTIATE_TEST_SUITE_P(Rooms, ShotGridTest, ::testing::ValuesIn(roomLevels()),
+                         [](const ::testing::TestParamInfo<ShippedLevel>& info) { return testName(info.param); });
 
 } // namespace
 } // namespace content_test

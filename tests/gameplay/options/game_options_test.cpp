@@ -3,7 +3,7 @@
 #include "gameplay/game_options.h"
 #include "services/background_music.h"
 #include "media/sound/sound_mgr.h"
-#include "platform/plist/file_contents.h"
+#include "platform/private_file.h"
 #include "platform/plist/serialization.h"
 #include "support/temp_dir.h"
 
@@ -46,7 +46,7 @@ protected:
         root.emplace("options", Value::dictionary(options));
         std::vector<unsigned char> bytes;
         ASSERT_TRUE(platform::plist::serialize(Value::dictionary(root), platform::plist::Format::Xml, bytes));
-        ASSERT_TRUE(platform::plist::writeFileAtomically(path(), bytes));
+        ASSERT_TRUE(platform::writeFileAtomically(path(), bytes));
     }
 
     // What a later start of the game reads from the file.
@@ -99,6 +99,21 @@ TEST_F(GameOptionsTest, DamagedFileGivesTheDefaultsAndTheFirstChangeRewritesIt) 
 
     options.setLaserSightOn(true);
     EXPECT_TRUE(stored("lasersight", false)) << "the damaged file is replaced by a readable one";
+}
+
+// An options entry that is a single value instead of a group once made every later choice a dropped
+// write, never saved. The entry starts over from the defaults, the rest of the file is kept, and it is
+// saved at once.
+TEST_F(GameOptionsTest, AnOptionsEntryOfTheWrongKindStartsOverAndIsSaved) {
+    dir.write("options.plist", "<plist><dict><key>options</key><integer>7</integer>"
+                               "<key>other</key><string>kept</string></dict></plist>");
+    install();
+    zd2::GameOptions options;
+    EXPECT_TRUE(options.isSoundOn());
+    EXPECT_FALSE(storage::FileBackend(path(), true).keyExists("options", nullptr)) << "saved at init";
+    options.setLaserSightOn(true);
+    EXPECT_TRUE(stored("lasersight", false));
+    EXPECT_EQ(storage::FileBackend(path(), true).read("", "other", nullptr), "kept");
 }
 
 // Setting an option to the value it has writes and announces nothing; only the music switch is applied

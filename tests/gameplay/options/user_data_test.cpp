@@ -4,7 +4,7 @@
 #include "core/storage/merge.h"
 #include "gameplay/user_data.h"
 #include "gameplay/user_data_store.h"
-#include "platform/plist/file_contents.h"
+#include "platform/private_file.h"
 #include "support/temp_dir.h"
 
 #include <filesystem>
@@ -100,6 +100,25 @@ TEST_F(UserDataTest, BestScoreOnlyImprovesAndIsAnnounced) {
 
     storage::FileBackend onDisk(dir.file("user.plist"), true);
     EXPECT_EQ(onDisk.read(0, "bridge", "scores"), 2);
+}
+
+// Statistics or scores stored as a single value instead of a group were never saved again; they start
+// over (the rest of the store is kept) and the store is saved.
+TEST_F(UserDataTest, GroupsOfTheWrongKindStartOverAndAreSaved) {
+    UserData::release();
+    const std::string path = dir.file("mistyped.plist");
+    dir.write("mistyped.plist", "<plist><dict><key>statistics</key><string>x</string><key>scores</key>"
+                                "<integer>3</integer><key>lastLevel</key><dict><key>roomId</key>"
+                                "<string>room1</string></dict></dict></plist>");
+    UserData::init(new RecordingStore(path));
+    evt::publish("ragdollFired");
+    data.setBestScore("room1", "bridge", 4);
+    UserData::release();
+    storage::FileBackend saved(path, true);
+    EXPECT_EQ(saved.read(0, "totalRagdollsFired", "statistics"), 1);
+    EXPECT_EQ(saved.read(0, "bridge", "scores"), 4);
+    EXPECT_EQ(saved.read("", "roomId", "lastLevel"), "room1") << "the rest is kept";
+    UserData::init(new RecordingStore(dir.file("user.plist")));
 }
 
 TEST_F(UserDataTest, LastLevelIsWrittenOnlyWhenItChanges) {
@@ -250,6 +269,44 @@ TEST_F(UserDataTest, MergeKeepsTheBestOfBothCopies) {
     EXPECT_EQ(data.getLastLevel(), (UserData::LevelId{"room2", "cave"}));
 }
 
+// A copy from outside (a server) may hold anything under "scores". 0 means "not beaten", so under
+// "lowest wins" a 0, a negative or a fraction would un-beat the level: only whole numbers above 0 take
+// part, and a local value that is no real score gives way to one that is.
+TEST_F(UserDataTest, AMergeNeverUnbeatsALevel) {
+    data.setBestScore("room1", "bridge", 6);
+    data.setBestScore("room1", "tower", 3);
+    data.setBestScore("room1", "fraction", 5);
+    data.setBestScore("room1", "text", 5);
+    data.setBestScore("room1", "huge", 5);
+    data.setBestScore("room1", "nested", 5);
+    store->write(0, "zeroHere", "scores"); // left by an older merge
+    store->write(-2, "negativeHere", "scores");
+
+    Dictionary scores, remote;
+    scores.emplace("bridge", Value::int32(0));
+    scores.emplace("tower", Value::int32(-4));
+    scores.emplace("fraction", Value::real64(2.5));
+    scores.emplace("text", Value::string("1"));
+    scores.emplace("huge", Value::int64(int64_t(1) << 40));
+    scores.emplace("nested", Value::dictionary({{"x", Value::int32(1)}}));
+    scores.emplace("newZero", Value::int32(0));
+    scores.emplace("newFraction", Value::real32(1.5f));
+    scores.emplace("zeroHere", Value::int32(9));
+    scores.emplace("negativeHere", Value::int32(8));
+    scores.emplace("fresh", Value::int64(4));
+    remote.emplace("scores", Value::dictionary(scores));
+
+    storage::_mergeDataSources(remote, store->m_data->m_root, nullptr, true, false, store, store->m_delegate);
+    const struct {
+        const char* level;
+        int score;
+    } expected[] = {{"bridge", 6}, {"tower", 3},     {"fraction", 5},     {"text", 5},  {"huge", 5}, {"nested", 5},
+                    {"newZero", 0}, {"newFraction", 0}, {"zeroHere", 9}, {"negativeHere", 8}, {"fresh", 4}};
+    for (const auto& e : expected)
+        EXPECT_EQ(data.getBestScore("", e.level), e.score) << e.level;
+    EXPECT_FALSE(store->keyExists("newFraction", "scores")) << "nothing invalid is taken in";
+}
+
 TEST_F(UserDataTest, AStoreWithoutMergeRulesWorksAlike) {
     UserData::release();
     UserData::init(new storage::FileBackend(dir.file("plain.plist"), true));
@@ -303,7 +360,7 @@ TEST_F(UserDataFileTest, TamperedFileStartsEmptyAndIsReplacedByTheNextSave) {
     play();
     UserData::release();
     std::vector<unsigned char> bytes;
-    ASSERT_EQ(platform::plist::readFileContents(file(), bytes), platform::plist::ReadStatus::Ok);
+    ASSERT_EQ(platform::readFileContents(file(), bytes), platform::ReadStatus::Ok);
     std::string text(bytes.begin(), bytes.end());
     const std::size_t at = text.find("<integer>3</integer>");
     ASSERT_NE(at, std::string::npos);

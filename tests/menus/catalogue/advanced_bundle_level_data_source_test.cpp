@@ -7,6 +7,8 @@
 #include "menus/catalogue/room_unlock_condition_registry.h"
 #include "platform/log.h"
 
+#include <unistd.h>
+
 namespace catalogue_test {
 namespace {
 
@@ -121,6 +123,27 @@ TEST_F(AdvancedBundleLevelDataSourceTest, ARoomWithoutAnIdIsLeftOutWithALogLine)
     AdvancedBundleLevelDataSource source(m_rooms.folder());
     EXPECT_EQ(ids(source), (std::vector<std::string>{"Named"}));
     EXPECT_TRUE(log.contains("Nameless")) << "the log names the bundle";
+}
+
+// Two bundles linking to each other once aborted the game at start (an uncaught exception of the
+// listing). A loop, a dangling link and a link out of the data folder each skip their bundle with one
+// log line; the other rooms load.
+TEST_F(AdvancedBundleLevelDataSourceTest, BundlesThatAreLoopingDanglingOrOutsideLinksAreSkipped) {
+    m_rooms.addBundle("Good", room("G", 1), {{"g1", 1}});
+    auto tables = m_rooms.vouch();
+    ASSERT_EQ(::symlink(m_rooms.bundle("LoopB").c_str(), m_rooms.bundle("LoopA").c_str()), 0);
+    ASSERT_EQ(::symlink(m_rooms.bundle("LoopA").c_str(), m_rooms.bundle("LoopB").c_str()), 0);
+    ASSERT_EQ(::symlink((m_rooms.folder() + "/nowhere").c_str(), m_rooms.bundle("Dangling").c_str()), 0);
+    test::TempDir outside;
+    outside.write("Out.bundle/Contents/Info.plist", xmlPlist(room("Out", 0)));
+    outside.write("Out.bundle/Contents/Resources/levels/o1.lvl", "");
+    ASSERT_EQ(::symlink(outside.file("Out.bundle").c_str(), m_rooms.bundle("Out").c_str()), 0);
+
+    platform::LogCapture log;
+    AdvancedBundleLevelDataSource source(m_rooms.folder());
+    EXPECT_EQ(ids(source), (std::vector<std::string>{"G"}));
+    for (const char* name : {"LoopA.bundle", "LoopB.bundle", "Dangling.bundle", "Out.bundle"})
+        EXPECT_EQ(log.count(name), 1) << name;
 }
 
 TEST_F(AdvancedBundleLevelDataSourceTest, ALevelNameUsedByTwoRoomsIsReported) {

@@ -6,6 +6,8 @@
 #include "platform/ui/image.h"
 
 #include <climits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace catalogue_test {
 namespace {
@@ -24,6 +26,23 @@ TEST_F(BundleLevelDataSourceTest, LevelsPlayInTheirOrderNumbersThenByName) {
     EXPECT_EQ(source.levelName(2, 0), "b");
     EXPECT_EQ(source.levelPath(1, 0), m_rooms.levelFile("Order", "A"));
     EXPECT_EQ(source.roomCount(), 1u);
+}
+
+// A level file linked out of the data folder is never read; a link inside it is followed.
+TEST_F(BundleLevelDataSourceTest, LevelsLinkedOutOfTheDataFolderAreLeftOut) {
+    m_rooms.addBundle("Links", roomInfo("Links", 1), {{"a", 1}, {"b", 2}});
+    test::TempDir outside;
+    const std::string secret = outside.write("secret.lvl", "print('outside')");
+    ASSERT_EQ(::symlink(secret.c_str(), m_rooms.levelFile("Links", "leak").c_str()), 0);
+    ASSERT_EQ(::symlink(m_rooms.levelFile("Links", "a").c_str(), m_rooms.levelFile("Links", "again").c_str()), 0);
+    ASSERT_EQ(::mkfifo(m_rooms.levelFile("Links", "fifo").c_str(), 0600), 0);
+    platform::LogCapture log;
+    BasicBundleLevelDataSource source(m_rooms.bundle("Links"));
+    std::vector<std::string> names;
+    for (unsigned i = 0; i < source.levelCountForRoom(0); ++i)
+        names.push_back(source.levelName(i, 0));
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "again"}));
+    EXPECT_TRUE(log.contains("leak.lvl"));
 }
 
 TEST_F(BundleLevelDataSourceTest, AnUnlistedLevelPlaysLastAndIsReportedOnce) {

@@ -6,6 +6,8 @@
 #include "menus/catalogue/memoizing_level_data_source.h"
 #include "platform/ui/image.h"
 
+#include <climits>
+
 namespace catalogue_test {
 namespace {
 
@@ -36,6 +38,29 @@ TEST_F(CompositeLevelDataSourceTest, TwoSourcesMakeOneRoomList) {
     EXPECT_TRUE(composite.isLastLevel(1, 1)) << "room C does not count";
     m_player.win("B", "b1", 2);
     EXPECT_EQ(composite.totalScore(), 2);
+}
+
+// Scores come from a file anyone can edit: numbers out of range once overflowed a room's total
+// (undefined behaviour). They read as no score, and sums cannot overflow.
+TEST_F(CompositeLevelDataSourceTest, ScoresOutOfRangeReadAsNoneAndTotalsCannotOverflow) {
+    auto source = std::make_shared<FakeLevelDataSource>(
+        std::vector<FakeRoom>{{"A", {"a1", "a2", "a3"}}, {"B", {"b1", "b2"}}});
+    CompositeLevelDataSource composite({source});
+    m_player.writeQuietly("a1", INT_MAX);
+    m_player.writeQuietly("a2", INT_MAX - 1);
+    m_player.writeQuietly("a3", -7);
+    m_player.writeQuietly("b1", zd2::UserData::kMaxBestScore);
+    m_player.writeQuietly("b2", zd2::UserData::kMaxBestScore);
+    EXPECT_EQ(composite.scoreForLevel(0, 0), 0);
+    EXPECT_EQ(composite.scoreForLevel(2, 0), 0);
+    EXPECT_FALSE(composite.levelIsBeaten(0, 0));
+    EXPECT_EQ(composite.scoreForRoom(0), 0);
+    EXPECT_EQ(composite.scoreForRoom(1), 2 * zd2::UserData::kMaxBestScore);
+    EXPECT_EQ(composite.totalScore(), 2 * zd2::UserData::kMaxBestScore);
+
+    // A hostile stored score never blocks a real one from being kept.
+    m_player.win("A", "a1", 12);
+    EXPECT_EQ(composite.scoreForLevel(0, 0), 12);
 }
 
 TEST_F(CompositeLevelDataSourceTest, ARoomNoSourceHoldsGetsNeutralAnswers) {
@@ -131,14 +156,21 @@ TEST_F(MemoizingLevelDataSourceTest, AReloadOfThePlayersDataStartsEveryCacheOver
 }
 
 TEST_F(MemoizingLevelDataSourceTest, ADestroyedMemoizerHearsNoMoreEvents) {
+    evt::Evt& scores = zd2::UserData::onBestScoreChanged.getEvt();
+    evt::Evt& reloads = zd2::UserData::onUserDataReloaded.getEvt();
+    const std::size_t scoreListeners = scores.subscriberCount();
+    const std::size_t reloadListeners = reloads.subscriberCount();
     {
         MemoizingLevelDataSource shortLived({m_source});
         shortLived.primeCache();
+        EXPECT_EQ(scores.subscriberCount(), scoreListeners + 1);
+        EXPECT_EQ(reloads.subscriberCount(), reloadListeners + 1);
     }
-    m_player.win("A", "a1", 1); // would touch freed caches if still subscribed
+    EXPECT_EQ(scores.subscriberCount(), scoreListeners) << "a new score would reach freed caches";
+    EXPECT_EQ(reloads.subscriberCount(), reloadListeners) << "a reload would reach freed caches";
+    m_player.win("A", "a1", 1);
     zd2::UserData data;
     zd2::UserData::onUserDataReloaded.publish(data);
-    SUCCEED();
 }
 
 } // namespace

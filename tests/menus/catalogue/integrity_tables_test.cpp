@@ -4,6 +4,8 @@
 #include "catalogue_fixture.h"
 #include "menus/catalogue/advanced_bundle_level_data_source.h"
 #include "platform/paths.h"
+#include "support/command.h"
+#include "support/temp_dir.h"
 
 #include <filesystem>
 
@@ -68,6 +70,40 @@ TEST_F(IntegrityTablesTest, ALevelOfAnotherSourceNeverPasses) {
         std::string levelPath(unsigned, unsigned) const override { return "/dev/null"; }
     } elsewhere;
     EXPECT_FALSE(elsewhere.levelIsUnmodified(0, 0));
+}
+
+TEST_F(IntegrityTablesTest, TheTablesGeneratorFailsOnABundleItCannotReadInsteadOfWritingZeroDigests) {
+    const std::string generator = platform::executableDir() + "/../tools/integrity/zd_integrity_tables";
+    ASSERT_TRUE(std::filesystem::exists(generator)) << generator;
+    test::TempDir out;
+    const std::string output = out.path() + "/tables.cpp";
+    auto generate = [&] {
+        return test::runCommand("'" + generator + "' '" + m_rooms.folder() + "' '" + output + "' 2>&1");
+    };
+    const test::CommandResult whole = generate();
+    ASSERT_EQ(whole.status, 0) << whole.out;
+
+    const std::string contents = m_rooms.bundle("Room") + "/Contents";
+    const std::string levels = contents + "/Resources/levels";
+    struct Case {
+        const char* what;
+        std::string from, aside; ///< moved aside for the case, then back
+        const char* message;
+    } cases[] = {
+        {"Info.plist", contents + "/Info.plist", contents + "/Info.aside", "cannot read"},
+        {"metadata.plist", levels + "/metadata.plist", contents + "/metadata.aside", "cannot read"},
+        {"levels folder", levels, contents + "/levels.aside", "cannot list"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::rename(c.from, c.aside);
+        const test::CommandResult r = generate();
+        EXPECT_NE(r.status, 0) << c.what;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << c.what << ": " << r.out;
+        std::filesystem::rename(c.aside, c.from);
+    }
+    // A level that is no readable file (here a folder named like one) stops it too.
+    std::filesystem::create_directory(levels + "/Gamma.lvl");
+    EXPECT_NE(generate().status, 0) << "unreadable level";
 }
 
 TEST(ShippedIntegrityTablesTest, MatchTheRoomsAsTheyAreNow) {

@@ -116,6 +116,19 @@ TEST_F(CreditsTest, TheCreditsMenuLeavesForTheMainMenu) {
     EXPECT_TRUE(presenter->calls.empty());
 }
 
+TEST_F(CreditsTest, ThePictureBehindTheCreditsIsAFreshScreenshotWhateverWasSet) {
+    auto credits = pushCredits();
+    ASSERT_TRUE(playing("Credits Roll"));
+    auto given = picture(200, 60, 40);
+    credits->setBackgroundImage(given);
+    auto first = credits->backgroundImage();
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, given) << "what is set is ignored";
+    EXPECT_EQ(first->width(), 480) << "the game view's picture";
+    passes(3);
+    EXPECT_NE(credits->backgroundImage(), first) << "taken anew at every ask";
+}
+
 TEST_F(CreditsTest, OnlyTheCreditsOnTopHearTheGameAndTheApplication) {
     auto credits = GameOverCreditsViewController::create();
     EXPECT_FALSE(credits->eventsSubscribed()) << "credits made early in a chain hear nothing of the level playing";

@@ -8,6 +8,13 @@
 #include "core/timer.h"
 #include "platform/paths.h"
 #include "platform/ui/movie_view.h"
+#include "support/temp_dir.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
 
 namespace ending_test {
 namespace {
@@ -112,6 +119,38 @@ TEST_F(EndingTest, AMovieThatCannotPlayGoesStraightOnToTheCreditsWithTheSoundKep
         EXPECT_EQ(presenter->calls[0].next.screen().get(), screen->credits().get());
         navigation->popViewController(false);
     }
+}
+
+TEST_F(EndingTest, AMovieCutShortPlaysWhatItHasThenGoesOnToTheCreditsWithTheSoundBack) {
+    // The shipped movie cut at 60 %, alone in a resource folder of its own while the player opens it.
+    test::TempDir folder;
+    std::ifstream in(GameOverViewController::moviePath(), std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 1000u);
+    const std::string cut = folder.write("GameOver.m4v", whole.substr(0, whole.size() * 6 / 10));
+    const char* data = std::getenv("ZD_DATA_DIR");
+    const std::optional<std::string> previous = data ? std::optional<std::string>(data) : std::nullopt;
+    ::setenv("ZD_DATA_DIR", folder.path().c_str(), 1);
+    auto screen = pushGameOver(cut);
+    const bool made = passUntil([&] { return screen->moviePlayer() != nullptr; });
+    if (previous)
+        ::setenv("ZD_DATA_DIR", previous->c_str(), 1);
+    else
+        ::unsetenv("ZD_DATA_DIR");
+    ASSERT_TRUE(made);
+    ASSERT_TRUE(passUntil([&] { return screen->moviePlayer() && screen->moviePlayer()->isPlaying(); }))
+        << "what the cut movie holds plays";
+    const double playing = now();
+    EXPECT_EQ(movieBegins, 1);
+
+    for (int i = 0; i < 200 && finishedNotices.empty(); ++i)
+        pass(0.25);
+    EXPECT_EQ(finishedNotices, std::vector<ui::MovieFinishReason>{ui::MovieFinishReason::PlaybackError});
+    EXPECT_LT(now() - playing, 18.0) << "it ends where the file ends, not at the movie's 20 s";
+    EXPECT_TRUE(soundOn()) << "the sound taken away for it comes back";
+    ASSERT_TRUE(passUntil([&] { return !presenter->calls.empty(); }, 3));
+    EXPECT_EQ(presenter->calls[0].next.screen().get(), screen->credits().get()) << "on to the credits";
+    EXPECT_NE(screen->credits()->credits(), nullptr);
 }
 
 TEST_F(EndingTest, AScreenThatGoesWhileItsMoviePlaysStopsItAndTheSoundComesBack) {

@@ -242,6 +242,26 @@ TEST_F(PauseMenuTest, LevelSelectAndMainMenuWalkBackDownTheStack) {
     EXPECT_TRUE(levelSelect->states.empty());
 }
 
+TEST_F(PauseMenuTest, WithTwoLevelSelectsOnTheStackBothArePutInPlaceAndTheFirstComesBack) {
+    auto second = std::make_shared<SlidingScreen>("level select");
+    navigation->pushViewController(mainMenu, false);
+    navigation->pushViewController(levelSelect, false);
+    navigation->pushViewController(second, false);
+    game = pushGame(1, std::make_unique<ScriptedStrategy>());
+    ASSERT_TRUE(passUntil([] { return zd2::g_game.getState() == zd2::Game::PLAYING; }));
+    tapMenuButton();
+    menu = std::dynamic_pointer_cast<GameMenuViewController>(navigation->topViewController());
+    ASSERT_NE(menu, nullptr);
+    flyIn();
+    tapView(Tag::kLevelSelectTag);
+    passes(20);
+    EXPECT_EQ(mainMenu->states, (std::vector<std::string>{"0"}));
+    EXPECT_EQ(levelSelect->states, (std::vector<std::string>{"1"}));
+    EXPECT_EQ(second->states, (std::vector<std::string>{"1"}));
+    EXPECT_EQ(top(), levelSelect.get());
+    EXPECT_EQ(navigation->viewControllers().size(), 3u) << "the screen below, the main menu, the first level select";
+}
+
 TEST_F(PauseMenuTest, WithoutTheScreenOnTheStackLevelSelectAndMainMenuDoNothing) {
     auto game = pushGame(0, std::make_unique<ScriptedStrategy>());
     ASSERT_TRUE(passUntil([] { return zd2::g_game.getState() == zd2::Game::PLAYING; }));

@@ -52,6 +52,25 @@ TEST_F(GameScreenTest, TheLevelsTitleShowsDuringTheIntroAndThePauseMenuVeilsTheG
         }
     EXPECT_GT(darker, samples * 3 / 4);
     EXPECT_GT(detailIn(menu, width(), 60, 100), 300) << "the level's title";
+
+    // The frozen picture under the menu shows the HUD's menu button as it stood before the press: a
+    // pressed button is drawn with its red and green halved.
+    auto* pause = dynamic_cast<GameMenuViewController*>(top());
+    ASSERT_TRUE(pause && pause->backgroundImage());
+    const ui::Image& frozen = *pause->backgroundImage();
+    const ui::Point button = hudButton(true);
+    long frozenRed = 0, playingRed = 0;
+    for (int dy = -6; dy <= 6; dy += 2)
+        for (int dx = -12; dx <= 12; dx += 2) {
+            const float x = button.x + float(dx), y = button.y + float(dy);
+            const std::size_t f = (std::size_t(y * float(frozen.height()) / 320) * std::size_t(frozen.width()) +
+                                   std::size_t(x * float(frozen.width()) / 480)) * 4;
+            const std::size_t w = (std::size_t(y * float(height()) / 320) * std::size_t(width()) +
+                                   std::size_t(x * float(width()) / 480)) * 4;
+            frozenRed += frozen.pixels()[f];
+            playingRed += playing[w];
+        }
+    EXPECT_NEAR(double(frozenRed), double(playingRed), 0.08 * double(playingRed)) << "the menu button is not lit";
 }
 
 TEST_F(GameScreenTest, OnTheLastLevelThePauseMenusSkipIsGray) {

@@ -8,6 +8,7 @@
 #include "platform/ui/run_loop.h"
 #include "support/ui_gl_fixture.h"
 
+#include <array>
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,7 +22,20 @@ protected:
         compositor.render(*stage.window, width(), height());
         return savePNG(name);
     }
-
+    /// RGBA at a point of the 480 × 320 screen (top-left origin).
+    std::array<int, 4> at(int x, int y) const { return pixelAt(x * width() / 480, height() - 1 - y * height() / 320); }
+    static bool teal(const std::array<int, 4>& p) { return p[1] > p[0] + 30 && p[2] > p[0] + 20 && p[1] > 80; }
+    static bool gold(const std::array<int, 4>& p) { return p[0] > 170 && p[1] > 120 && p[2] < 120 && p[0] > p[2] + 80; }
+    static bool red(const std::array<int, 4>& p) { return p[0] > 140 && p[1] < 90 && p[2] < 90; }
+    static bool cream(const std::array<int, 4>& p) { return p[0] > 215 && p[1] > 200 && p[2] > 160; }
+    /// Whether any pixel of the box (points) passes `test`.
+    template <class Test> bool anyIn(int x0, int y0, int x1, int y1, Test test) const {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (test(at(x, y)))
+                    return true;
+        return false;
+    }
 };
 
 TEST_F(LevelSelectRenderTest, TopOfTheListMidScrollAndALockedRoom) {
@@ -33,16 +47,28 @@ TEST_F(LevelSelectRenderTest, TopOfTheListMidScrollAndALockedRoom) {
     stage.show();
     runFor(1.0);
     EXPECT_FALSE(render(stage, "level_select_top").empty());
+    // The room's teal title plate, the cream plates of its scores, the scrollbar's weight at the top.
+    EXPECT_TRUE(anyIn(100, 50, 300, 95, teal)) << "title plate";
+    EXPECT_FALSE(anyIn(100, 165, 270, 215, teal)) << "the first level's row";
+    EXPECT_TRUE(cream(at(340, 232))) << "first level's score plate, beside its figure";
+    EXPECT_TRUE(anyIn(460, 15, 470, 35, gold)) << "the weight at the top of its track";
+    EXPECT_FALSE(anyIn(460, 55, 470, 70, gold));
 
     stage.table()->setContentOffset({0, stage.table()->rectForSection(1).y() - 120});
     stage.screen->updateSectionScrollBarAnimated(false);
     runFor(0.2);
     EXPECT_FALSE(render(stage, "level_select_mid_scroll").empty());
+    EXPECT_TRUE(anyIn(100, 165, 270, 215, teal)) << "the next room's title plate, 120 points down";
+    EXPECT_TRUE(anyIn(460, 55, 470, 70, gold)) << "the weight followed the list";
+    EXPECT_FALSE(anyIn(460, 15, 470, 30, gold));
 
     stage.table()->setContentOffset({0, stage.table()->rectForSection(4).y() - 6});
     stage.screen->updateSectionScrollBarAnimated(false);
     runFor(0.2);
     EXPECT_FALSE(render(stage, "level_select_locked_room").empty());
+    EXPECT_TRUE(anyIn(215, 130, 245, 170, gold)) << "the padlock";
+    EXPECT_TRUE(cream(at(230, 222))) << "the label telling how to unlock the room";
+    EXPECT_TRUE(anyIn(460, 245, 470, 275, gold)) << "the weight near the bottom";
 }
 
 TEST_F(LevelSelectRenderTest, TheFinishedGamesTotalScore) {
@@ -55,6 +81,11 @@ TEST_F(LevelSelectRenderTest, TheFinishedGamesTotalScore) {
     stage.table()->setContentOffset({0, stage.table()->maximumContentOffset().y});
     runFor(0.2);
     EXPECT_FALSE(render(stage, "level_select_total_score").empty());
+    EXPECT_TRUE(red(at(200, 175))) << "the band of stars";
+    EXPECT_TRUE(anyIn(110, 200, 140, 240, gold)) << "the trophy";
+    EXPECT_TRUE(cream(at(200, 240))) << "the total's plate";
+    // The total, 13, in dark figures on the plate.
+    EXPECT_TRUE(anyIn(225, 230, 250, 252, [](const std::array<int, 4>& p) { return p[0] < 90 && p[1] < 90; }));
 }
 
 } // namespace

@@ -7,10 +7,12 @@
 #include "menus/level_select/room_header.h"
 #include "menus/level_select/total_score_cell.h"
 #include "platform/ui/button.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "shell/kit/glowing_text_view.h"
 #include "shell/kit/loading_overlay_view.h"
 #include "shell/kit/room_button.h"
+#include "shell/kit/texture_view.h"
 #include "support/ui_fixture.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +91,20 @@ TEST_F(LevelSelectTest, OneSectionPerRoomWithHeaderLevelsAndFooterOrOneLockedPan
     EXPECT_EQ(table->rectForSection(0).y(), 180);
     EXPECT_EQ(table->contentOffset().y, 180);
     EXPECT_EQ(table->minimumContentOffset().y, 180);
+    // Past the first room the chains run on up; past the last they end on counterweights.
+    for (const auto& [view, image] : {std::pair{table->tableHeaderView(), LevelSelectViewController::kChainImage},
+                                      std::pair{table->tableFooterView(), LevelSelectViewController::kChainEndImage}}) {
+        ASSERT_TRUE(view);
+        ASSERT_EQ(view->subviews().size(), 2u);
+        for (const auto& piece : view->subviews()) {
+            const bool tiled = std::dynamic_pointer_cast<TextureView>(piece) != nullptr;
+            EXPECT_EQ(tiled, image == LevelSelectViewController::kChainImage) << image;
+            EXPECT_LE(piece->frame().height(), 180) << image;
+        }
+    }
+    auto end = std::dynamic_pointer_cast<ui::ImageView>(table->tableFooterView()->subviews().front());
+    ASSERT_TRUE(end && end->image()) << "the counterweight picture is shipped";
+    EXPECT_LT(end->frame().height(), 100) << "the chain ends just below the last room";
 
     // Only level rows can be chosen.
     for (IndexPath row : {IndexPath{0, 0}, IndexPath{0, 7}, IndexPath{4, 0}})
@@ -106,6 +122,18 @@ TEST_F(LevelSelectTest, CellsShowTheCataloguesNamesNumbersAndScores) {
     ASSERT_TRUE(header);
     EXPECT_EQ(header->logo(), stage->rooms->m_logo);
     EXPECT_EQ(header->logoView()->frame(), ui::Rect(5, 38, 256, 64));
+    {
+        // A room without a logo of its own shows the shipped default title, not nothing.
+        auto own = stage->rooms->m_logo;
+        stage->rooms->m_logo = nullptr;
+        stage->table()->reloadData();
+        auto bare = cell<RoomHeader>({0, 0});
+        ASSERT_TRUE(bare && bare->logo());
+        EXPECT_EQ(bare->logoView()->frame(), ui::Rect(5, 38, 256, 64));
+        stage->rooms->m_logo = own;
+        stage->table()->reloadData();
+        header = cell<RoomHeader>({0, 0});
+    }
     EXPECT_EQ(header->scoreView()->text(), "-"); // the room is not complete
     EXPECT_EQ(header->scoreView()->textColor(), ui::Color::darkGray());
     auto button = std::dynamic_pointer_cast<RoomButton>(header->viewWithTag(Tag::kHeaderButtonTag));

@@ -98,8 +98,13 @@ TEST_F(MenuScreensRenderTest, TheAboutScreenAndItsLicence) {
     navigation->pushViewController(about, false);
     runFor(1.0);
     EXPECT_FALSE(draw("about_screen_swinging").empty());
+    // Still swinging in: the set's dark tube high on the left, the wall still bare in the middle.
+    EXPECT_LT(at(100, 40)[0], 80) << "the tube on its way in";
+    EXPECT_GT(at(240, 170)[0], 200) << "the wall where the set comes to rest";
     runFor(4.0);
     EXPECT_FALSE(draw("about_screen").empty());
+    EXPECT_LT(at(110, 200)[0], 80) << "the set at rest, its tube over the middle";
+    EXPECT_GT(at(437, 70)[0], 180) << "its gold knobs on the right";
     // White credit text somewhere on the dark tube.
     int white = 0;
     for (int y = 60; y < 260; y += 2)
@@ -111,6 +116,21 @@ TEST_F(MenuScreensRenderTest, TheAboutScreenAndItsLicence) {
     about->odeInfoClicked();
     runFor(1.2);
     EXPECT_FALSE(draw("about_licence").empty());
+    // The licence's red close button in the tube's corner, its white text over the tube.
+    bool close = false;
+    for (int y = 58; y < 80 && !close; ++y)
+        for (int x = 365; x < 388 && !close; ++x) {
+            auto p = at(x, y);
+            close = p[0] > 170 && p[1] < 90 && p[2] < 90;
+        }
+    EXPECT_TRUE(close) << "the close button";
+    int licenceText = 0;
+    for (int y = 90; y < 260; y += 2)
+        for (int x = 110; x < 388; x += 2) {
+            auto p = at(x, y);
+            licenceText += p[0] > 220 && p[1] > 220 && p[2] > 220;
+        }
+    EXPECT_GT(licenceText, 200) << "the licence fills the tube";
 }
 
 } // namespace

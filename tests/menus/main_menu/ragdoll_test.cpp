@@ -8,9 +8,12 @@
 #include "menus/progression/awards.h"
 #include "core/file_mgr.h"
 #include "core/random.h"
+#include "media/sound/sound_buffer.h"
+#include "media/sound/sound_source.h"
 #include "shell/kit/asset_provider.h"
 #include "support/menus/menu_screen_test.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -195,6 +198,46 @@ TEST_F(RagdollTest, PokesCountAndReportAndTapsDuringASequenceAreDropped) {
     poke();
     EXPECT_EQ(zd2::UserData().totalRagdollPokeCount(), 3);
     EXPECT_EQ(analytics.texts().size(), 3u);
+}
+
+TEST_F(RagdollTest, ThePlayersFirstFivePokesEverSpeakOneLinersAndLaterOnesMostlyComplain) {
+    // The line each poke speaks, with the stored count before it; each line is cut short first, so
+    // that a line still playing never keeps the next poke silent.
+    auto spoken = [&] {
+        if (auto source = ragdoll->soundSource())
+            source->stop();
+        pokeAndWait();
+        auto source = ragdoll->soundSource();
+        return source && source->getBuffer() ? source->getBuffer()->getPath() : std::string("(silent)");
+    };
+    auto isComplaint = [](const std::string& path) { return path.find("snd/ragdoll_poked_") != std::string::npos; };
+    const auto& oneLiners = ragdoll->soundFiles();
+    for (int stored = 0; stored < 5; ++stored) {
+        const std::string line = spoken();
+        EXPECT_NE(std::find(oneLiners.begin(), oneLiners.end(), line), oneLiners.end())
+            << "stored count " << stored << ": " << line;
+    }
+    int complaints = 0;
+    const auto& pool = ragdoll->pokeSpecificSoundFiles();
+    for (int i = 0; i < 12; ++i) {
+        const std::string line = spoken();
+        EXPECT_NE(std::find(pool.begin(), pool.end(), line), pool.end()) << line;
+        complaints += isComplaint(line);
+    }
+    EXPECT_GE(complaints, 4) << "complaints are eight of the poke pool's thirteen lines";
+
+    // The count is the player's, kept over runs: a new ragdoll for a player with five pokes complains.
+    if (auto source = ragdoll->soundSource())
+        source->stop();
+    ragdoll->removeFromSuperview();
+    ragdoll = std::make_shared<Ragdoll>(ui::Rect(), host, catalogue);
+    ragdoll->setFrame(ui::Rect(75, 162, 68, 109));
+    ragdoll->setAwards(&awards);
+    host->view()->addSubview(ragdoll);
+    complaints = 0;
+    for (int i = 0; i < 4; ++i)
+        complaints += isComplaint(spoken());
+    EXPECT_GE(complaints, 1) << "no fresh five one-liners for a new run";
 }
 
 TEST_F(RagdollTest, TheTwentiethPokeUnlocksTheAwardOnceAndShowsItsScreen) {

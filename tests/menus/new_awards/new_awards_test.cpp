@@ -5,6 +5,7 @@
 #include "../room_score/score_screens_fixture.h"
 #include "menus/new_awards/award_view.h"
 #include "menus/new_awards/new_awards_view_controller.h"
+#include "menus/new_awards/page_dots_view.h"
 #include "menus/progression/awards.h"
 #include "online/kit/kit_ui.h"
 #include "platform/ui/button.h"
@@ -99,7 +100,13 @@ TEST_F(NewAwardsTest, EachAwardHangsOnItsPageAndTheChainRunsOnPastBothEnds) {
     EXPECT_EQ(screen->descriptionLabel()->text(), description(4));
     EXPECT_EQ(screen->titleLabel()->frame(), ui::Rect(0, 195, W, 26));
     EXPECT_EQ(screen->descriptionLabel()->frame(), ui::Rect(0, 222, W, 26));
-    EXPECT_EQ(screen->descriptionLabel()->textColor(), ui::Color::lightGray());
+    // Both texts read on the panel's light board: dark ink, and no darker copy of it offset beside it.
+    for (const auto& label : {screen->titleLabel(), screen->descriptionLabel()}) {
+        const ui::Color ink = label->textColor();
+        EXPECT_LT(ink.r + ink.g + ink.b, 1.5f) << label->text();
+        const ui::Color shadow = label->shadowColor().value_or(ui::Color::clear());
+        EXPECT_TRUE(shadow.a == 0 || shadow.r + shadow.g + shadow.b > ink.r + ink.g + ink.b) << label->text();
+    }
     EXPECT_EQ(screen->seeAllButton()->currentTitle(), "See All Awards");
     EXPECT_EQ(screen->nextButton()->frame(), ui::Rect(W - 68, 260, 64, 58));
     EXPECT_TRUE(screen->panel()->backButton()->isHidden());
@@ -221,6 +228,31 @@ TEST_F(NewAwardsTest, AfterPagingToTheThirdAwardItsTextsShowAndThePostsUseIt) {
               "https://www.vantrelstudios.example/zandoro2/share/awards/" + awards().iconNameForAward(20));
     ASSERT_EQ(tweets.size(), 1u);
     EXPECT_EQ(tweets[0], "Just earned the \"" + name(20) + "\" award in #Zandoro2! https://vntrl.example/z2");
+}
+
+TEST_F(NewAwardsTest, PageDotsTellThatMoreAwardsWaitAndFollowTheStrip) {
+    auto screen = open(three);
+    auto dots = screen->pageDots();
+    ASSERT_TRUE(dots);
+    EXPECT_FALSE(dots->isHidden());
+    EXPECT_EQ(dots->numberOfPages(), 3u);
+    EXPECT_EQ(dots->currentPage(), 0u);
+    // Between the strip and the name, clear of both.
+    EXPECT_GE(dots->frame().minY(), screen->stripContainer()->frame().minY() + 112);
+    EXPECT_LE(dots->frame().maxY(), screen->titleLabel()->frame().minY());
+    const struct {
+        float offset;
+        unsigned page;
+    } cases[] = {{99, 0}, {101, 1}, {200, 1}, {400, 2}, {560, 2}, {-150, 0}};
+    for (const auto& c : cases) {
+        screen->strip()->setContentOffset({c.offset, 0});
+        EXPECT_EQ(dots->currentPage(), c.page) << c.offset;
+    }
+
+    navigation->popViewController(false);
+    auto single = open({7});
+    ASSERT_TRUE(single->pageDots());
+    EXPECT_TRUE(single->pageDots()->isHidden()) << "one award: nothing to page to";
 }
 
 TEST_F(NewAwardsTest, ADragReleasedWithoutMomentumBringsTheLabelsBack) {

@@ -82,6 +82,10 @@ TEST_F(OptionsTest, TheSwitchesShowTheStoredOptionsWithoutReportingThem) {
         EXPECT_EQ(control->isOn(), s.on) << s.title;
         EXPECT_EQ(control->currentPage(), s.on ? 0u : 1u) << s.title;
         EXPECT_EQ(control->superview(), std::static_pointer_cast<SlideInView>(options->view()->viewWithTag(Options::kPanelTag))->contentView().get());
+        // One size for all three titles, the longest one fitting too: none stands smaller than the rest.
+        EXPECT_FLOAT_EQ(control->titleLabel()->drawnFontSize(), option(Options::kSoundTag)->titleLabel()->drawnFontSize())
+            << s.title;
+        EXPECT_FLOAT_EQ(control->titleLabel()->drawnFontSize(), control->titleLabel()->font().pointSize()) << s.title;
     }
     EXPECT_TRUE(analytics.texts().empty()) << "setting the starting values reports nothing";
     EXPECT_EQ(sounds.count("snd/enter_options_&_level_screen.wav"), 1);

@@ -84,6 +84,21 @@ TEST_F(PlusScreensRenderTest, TheIntroductionAndItsThanksPage) {
 
     settle(3.2);
     ASSERT_FALSE(shoot("plus_introduction").empty());
+    // The title beside the emblem at the top left of the board: gold lettering some 20 points tall,
+    // not a bare gold rule of three.
+    auto panel = screen->view()->viewWithTag(PlusVirginViewController::kPanelTag);
+    ASSERT_TRUE(panel);
+    const Point origin = panel->convertPointToView({0, 0}, nullptr);
+    int goldRows = 0;
+    for (int y = 14; y < 54; ++y) {
+        bool gold = false;
+        for (int x = 112; x < 200 && !gold; ++x) {
+            const auto p = at(int(origin.x) + x, int(origin.y) + y);
+            gold = p[0] > 150 && p[1] > 100 && p[2] < 110 && p[0] > p[2] + 80;
+        }
+        goldRows += gold ? 1 : 0;
+    }
+    EXPECT_GE(goldRows, 14) << "the network's name as the screen's title";
 
     screen->joinPlus();
     auto overlay = plus::KitUI::shared().overlay();

@@ -7,7 +7,9 @@
 #include "core/storage/file_backend.h"
 #include "gameplay/user_data.h"
 #include "menus/new_awards/new_awards_view_controller.h"
+#include "menus/new_awards/page_dots_view.h"
 #include "menus/room_score/room_score_view_controller.h"
+#include "menus/room_score/score_view.h"
 #include "menus/room_score/screen_connectivity.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/compositor.h"
@@ -78,6 +80,24 @@ TEST_F(ScoreScreensRenderTest, TheRoomScoreOfACompleteRoom) {
     auto plate = at(400, 155); // the cream window of the best score's plate
     EXPECT_GT(plate[0], 200);
     EXPECT_GT(plate[1], 180);
+
+    // The captions stand on the light board in dark ink: their letters are dark, with nothing white
+    // around them (white letters on cream hardly read).
+    for (int tag : {RoomScoreViewController::kBestScoreTag, RoomScoreViewController::kParScoreTag}) {
+        auto box = std::dynamic_pointer_cast<ScoreView>(screen->view()->viewWithTag(tag));
+        ASSERT_TRUE(box);
+        auto caption = box->captionLabel();
+        const ui::Rect r = caption->convertRectToView(caption->bounds(), nullptr);
+        int dark = 0, white = 0;
+        for (int y = int(r.minY()); y < int(r.maxY()); ++y)
+            for (int x = int(r.minX()); x < int(r.maxX()); ++x) {
+                const auto p = at(x, y);
+                dark += p[0] + p[1] + p[2] < 250 ? 1 : 0;
+                white += p[0] > 250 && p[1] > 250 && p[2] > 250 ? 1 : 0;
+            }
+        EXPECT_GT(dark, 40) << caption->text();
+        EXPECT_LT(white, dark / 10) << caption->text();
+    }
 }
 
 TEST_F(ScoreScreensRenderTest, TheNewAwardsStripAtRestAndWhileDragged) {
@@ -86,6 +106,30 @@ TEST_F(ScoreScreensRenderTest, TheNewAwardsStripAtRestAndWhileDragged) {
     show(screen);
     runFor(1.0);
     EXPECT_FALSE(draw("new_awards_screen").empty());
+    // The description reads as one dark text: no light-gray copy beside a black one.
+    {
+        auto description = screen->descriptionLabel();
+        const ui::Rect r = description->convertRectToView(description->bounds(), nullptr);
+        int dark = 0, gray = 0;
+        for (int y = int(r.minY()); y < int(r.maxY()); ++y)
+            for (int x = int(r.minX()); x < int(r.maxX()); ++x) {
+                const auto p = at(x, y);
+                dark += p[0] + p[1] + p[2] < 330 ? 1 : 0;
+                gray += p[0] > 140 && p[0] < 200 && std::abs(p[0] - p[2]) < 14 && std::abs(p[0] - p[1]) < 14 ? 1 : 0;
+            }
+        EXPECT_GT(dark, 40);
+        EXPECT_LT(gray, dark / 10);
+    }
+    // Three awards: the page dots under the strip, the first one lit.
+    auto dots = screen->pageDots();
+    ASSERT_TRUE(dots && !dots->isHidden());
+    auto brightnessAt = [&](unsigned page) {
+        const ui::Point c = dots->convertPointToView(dots->dotCenter(page), nullptr);
+        const auto p = at(int(c.x), int(c.y));
+        return p[0] + p[1] + p[2];
+    };
+    EXPECT_LT(brightnessAt(0) + 150, brightnessAt(1)) << "the current award's dot is the dark one";
+    EXPECT_LT(brightnessAt(1), 3 * 235) << "the others still show on the board";
 
     // Pulled half a page towards the second award and held: the labels have faded.
     screen->scrollViewWillBeginDragging(*screen->strip());

@@ -6,6 +6,7 @@
 #include "online/flurry_analytics.h"
 #include "online/net/http.h"
 #include "online/net/json_value.h"
+#include "platform/log.h"
 #include "platform/ui/operation_queue.h"
 #include "platform/ui/run_loop.h"
 #include "support/fake_server.h"
@@ -100,6 +101,63 @@ TEST(AnalyticsQueue, DropsTheOldestRecordsToStayUnderItsCapAndNumbersOnAcrossRem
     // Lines that are no records (a cut last line, garbage) are skipped, not sent.
     std::ofstream(queue.path(), std::ios::app) << "garbage\n7 not json\n30 {\"cut\":";
     EXPECT_EQ(queue.records().size(), 1u);
+}
+
+// A record damaged on disk (or written there by anyone) is dropped when read, with one log line, so
+// it cannot make every batch invalid; one that tries to close the record list and set the batch's own
+// fields is no single JSON object and goes the same way.
+TEST_F(AnalyticsTest, DamagedRecordsAreDroppedOnceAndNoRecordCanSetTheBatchFields) {
+    ASSERT_TRUE(server.running());
+    routes(R"([{"method": "POST", "path": "/collect", "status": 204}])");
+    AnalyticsConfig c = config();
+    c.batchSize = 50;
+    AnalyticsAgent agent(c, client);
+    agent.logEvent("FIRST", {});
+    const std::string path = agent.queue().path();
+    std::ofstream(path, std::ios::app)
+        << "2 {\"type\": \"event\", \"name\": \"CUT\n"
+        << "3 {\"type\": \"event\", \"name\": \"X\"}], \"app_key\": \"EVIL\", \"install_id\": \"EVIL\", "
+           "\"records\": [{\"name\": \"Y\"}\n"
+        << "4 {\"name\": \"BAD\\u\"}\n"
+        << "5 [1, 2]\n"
+        << "6 {\"type\": \"event\", \"name\": \"KEPT\", \"app_key\": \"inside\"}\n";
+    {
+        platform::LogCapture log;
+        EXPECT_EQ(agent.queue().records().size(), 2u);
+        int lines = 0;
+        for (const auto& message : log.messages())
+            if (message.find("of the queue is not a JSON object") != std::string::npos)
+                ++lines;
+        EXPECT_EQ(lines, 3) << "one line for each damaged record";
+    }
+    {
+        platform::LogCapture log;
+        EXPECT_EQ(agent.queue().records().size(), 2u);
+        EXPECT_FALSE(log.contains("of the queue is not a JSON object")) << "dropped for good";
+    }
+    ASSERT_TRUE(agent.sendBatch());
+    ASSERT_TRUE(pumpUntil([&] { return !agent.isSending(); }));
+    auto batches = posted();
+    ASSERT_EQ(batches.size(), 1u) << "the batch is valid JSON";
+    EXPECT_EQ(names(batches[0]), (std::vector<std::string>{"FIRST", "KEPT"}));
+    EXPECT_EQ(batches[0].stringAt("app_key"), "APPKEY");
+    EXPECT_EQ(batches[0].stringAt("install_id"), "0123456789abcdef0123456789abcdef");
+    EXPECT_TRUE(agent.queue().records().empty());
+}
+
+// The endpoint's redirect is the server's error, said as such (the batch carries data: not followed).
+TEST_F(AnalyticsTest, ARedirectOfTheEndpointKeepsTheBatchAndSaysWhatHappened) {
+    ASSERT_TRUE(server.running());
+    routes(R"([{"method": "POST", "path": "/collect", "status": 307, "headers": {"Location": "/elsewhere"}},
+               {"method": "POST", "path": "/elsewhere", "status": 204}])");
+    platform::LogCapture log;
+    AnalyticsAgent agent(config(), client);
+    for (const char* name : {"A", "B", "C"})
+        agent.logEvent(name, {});
+    ASSERT_TRUE(pumpUntil([&] { return !agent.isSending(); }));
+    EXPECT_EQ(agent.queue().records().size(), 3u);
+    EXPECT_TRUE(log.contains("the server answered with a redirect (status 307)")) << "not 'redirected more than 0 times'";
+    EXPECT_EQ(server.lines("log.jsonl").size(), 1u);
 }
 
 TEST_F(AnalyticsTest, BatchesLeaveTheQueueOnlyOnATwoHundredAnswer) {

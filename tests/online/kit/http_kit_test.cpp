@@ -278,4 +278,60 @@ TEST_F(HttpKitTest, UnlocksNotConfirmedAreSentAgainAtTheNextLaunch) {
         << ::testing::PrintToString(requests());
 }
 
+// Two players on one computer. The server ends Ann's session; the game keeps showing her progress, so
+// what is unlocked from it (as the game does right after such a logout) is hers: it survives a restart,
+// is never handed to Bob, who logs in next, and reaches the server at Ann's next login.
+TEST_F(HttpKitTest, AwardsEarnedAfterAConnectionLogoutStayWithTheirPlayer) {
+    ASSERT_TRUE(server.running());
+    auto kit = makeKit();
+    kit->launch();
+    ASSERT_TRUE(loginAndWait(*kit, {"Bob", "pw", true}).ok());
+    const plus::User bob = *kit->currentUser();
+    kit->logout();
+    ASSERT_TRUE(loginAndWait(*kit, {"Ann", "pw", true}).ok());
+    const plus::User ann = *kit->currentUser();
+    kit->unlockAchievement(3);
+    const std::string annPut3 = "PUT /v1/players/" + ann.id + "/achievements/3";
+    ASSERT_TRUE(pumpUntil([&] {
+        auto seen = requests();
+        return std::find(seen.begin(), seen.end(), annPut3) != seen.end();
+    }));
+
+    control(R"({"revoked": true})");
+    fetchAndWait(*kit, ann, "userdata");
+    ASSERT_FALSE(kit->isLoggedIn());
+    control("{}");
+    EXPECT_TRUE(kit->isAchievementUnlocked(3)) << "Ann's progress is still shown, and so are her awards";
+    kit->unlockAchievement(3); // the game's pass over Ann's progress after the logout
+    kit->unlockAchievement(5);
+    EXPECT_TRUE(kit->isAchievementUnlocked(5));
+
+    kit = makeKit(); // a restart: still Ann's progress on screen
+    kit->launch();
+    EXPECT_TRUE(kit->isAchievementUnlocked(5));
+    kit->unlockAchievement(6);
+
+    ASSERT_TRUE(loginAndWait(*kit, {"Bob", "pw", false}).ok());
+    pump(20);
+    for (unsigned n : {3u, 5u, 6u})
+        EXPECT_FALSE(kit->isAchievementUnlocked(n)) << n << " is Ann's, not Bob's";
+    kit->logout();
+    EXPECT_FALSE(kit->isAchievementUnlocked(5)) << "nobody's progress: nobody's awards";
+    kit->unlockAchievement(7); // earned from nobody's progress: goes to whoever logs in next
+
+    ASSERT_TRUE(loginAndWait(*kit, {"Ann", "pw", false}).ok());
+    for (unsigned n : {3u, 5u, 6u, 7u})
+        EXPECT_TRUE(kit->isAchievementUnlocked(n)) << n;
+    ASSERT_TRUE(pumpUntil([&] {
+        auto seen = requests();
+        for (unsigned n : {5u, 6u, 7u})
+            if (std::find(seen.begin(), seen.end(), "PUT /v1/players/" + ann.id + "/achievements/" + std::to_string(n)) ==
+                seen.end())
+                return false;
+        return true;
+    })) << ::testing::PrintToString(requests());
+    for (const auto& request : requests())
+        EXPECT_EQ(request.find("PUT /v1/players/" + bob.id + "/achievements"), std::string::npos) << request;
+}
+
 } // namespace

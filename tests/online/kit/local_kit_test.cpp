@@ -140,6 +140,23 @@ TEST_F(LocalKitTest, ADamagedFileFailsItsRequestsAndIsNeverWrittenOver) {
     EXPECT_TRUE(log.contains("is damaged"));
 }
 
+// The pending awards are read at every check: a damaged file once logged the same warning at each of
+// them. It is reported once, and again only after it has read well in between.
+TEST_F(LocalKitTest, ADamagedPendingFileIsReportedOnce) {
+    auto kit = makeKit();
+    kit->launch();
+    dir.write("plus/pending.plist", "damaged");
+    platform::LogCapture log;
+    for (unsigned n = 0; n < 50; ++n) {
+        EXPECT_FALSE(kit->isAchievementUnlocked(n));
+        kit->unlockAchievement(n);
+    }
+    EXPECT_EQ(log.count("pending.plist is damaged"), 1);
+    std::ifstream in(dir.file("plus/pending.plist"));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "damaged") << "never written over";
+}
+
 TEST_F(LocalKitTest, LeaderboardsKeepEachPlayersFewestPointsFirst) {
     auto kit = makeKit();
     kit->launch();

@@ -76,7 +76,8 @@ protected:
         dir.write("bundle/img/two.png", png());
         dir.write("bundle/en.lproj/Localizable.strings", "\"Back\" = \"Back\";\n\"Video Preview\" = \"Video Preview\";\n"
                                                          "\"Paid App Store\" = \"Get the Game\";\n"
-                                                         "\"Free App Store\" = \"Get It Free\";\n");
+                                                         "\"Free App Store\" = \"Get It Free\";\n"
+                                                         "\"Open Address Message\" = \"Open %@ in your browser.\";\n");
         library = std::make_unique<VantrelLibrary>(dir.file("bundle"), dir.file("docs/VantrelLibrary"));
         library->setPreferredLanguages({"en"});
         library->setFetchTimeout(1);

@@ -4,6 +4,8 @@
 #include "library_fixture.h"
 
 #include "online/library/vantrel_library_application_addon.h"
+#include "online/library/vantrel_library_operations.h"
+#include "platform/log.h"
 #include "shell/analytics_event.h"
 #include "shell/device_information_application_addon.h"
 
@@ -182,6 +184,50 @@ TEST_F(LibraryTest, CoversComeFromTheBundleTheCacheOrTheHostAndOnlyPicturesAreSa
     ASSERT_TRUE(pumpUntil([&] { return elsewhere.calls > 0; }));
     EXPECT_FALSE(elsewhere.success);
     EXPECT_EQ(requests(), 2u);
+}
+
+// A cover is checked for its pixel size before it is decoded or cached: a small file may hold a huge
+// picture (gigabytes once decoded, and decoded covers are kept), and the shipped picture shows instead.
+TEST_F(LibraryTest, HugePicturesAreNeitherDecodedNorCached) {
+    ASSERT_TRUE(server.running());
+    const std::string huge = png(3000, 16);
+    ASSERT_LT(huge.size(), VantrelLibrary::kMaxCoverBytes) << "small on disk";
+    routes("[" + route("/covers/huge.png", huge) + "," + route("/covers/fine.png", png(600, 300)) + "]");
+    const std::string prefix = server.url("/covers/");
+    CoverResult fetched, fine;
+    platform::LogCapture log;
+    library->requestImageNamed("huge", "png", prefix + "huge.png", recorder(fetched), 0);
+    library->requestImageNamed("fine", "png", prefix + "fine.png", recorder(fine), 1);
+    ASSERT_TRUE(pumpUntil([&] { return fetched.calls && fine.calls; }));
+    EXPECT_FALSE(fetched.success);
+    EXPECT_TRUE(cached("huge.png").empty()) << "not cached";
+    EXPECT_TRUE(log.contains("a cover of 3000x16 pixels is larger than covers are"));
+    EXPECT_TRUE(fine.success);
+
+    dir.write("docs/VantrelLibrary/placed.png", huge); // one placed in the cache by hand
+    EXPECT_FALSE(VantrelLibraryLoadImageOperation::decodeFile(dir.file("docs/VantrelLibrary/placed.png")));
+
+    // The header reader, for both kinds: a JPEG's frame header may follow other segments.
+    const std::string jpeg("\xFF\xD8\xFF\xE0\x00\x04JF\xFF\xFF\xC2\x00\x11\x08\x0B\xB8\x1F\xA0\x03", 19);
+    const struct {
+        std::string bytes;
+        bool ok;
+        unsigned width, height;
+    } cases[] = {
+        {png(5, 7), true, 5, 7},
+        {jpeg, true, 8096, 3000},
+        {jpeg.substr(0, 15), false, 0, 0},
+        {std::string("\xFF\xD8\xFF\xDA\x00\x08", 6), false, 0, 0},
+        {"not a picture", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        unsigned w = 0, h = 0;
+        EXPECT_EQ(VantrelLibraryLoadImageOperation::pictureSize(c.bytes, w, h), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(w, c.width);
+            EXPECT_EQ(h, c.height);
+        }
+    }
 }
 
 TEST_F(LibraryTest, AWindowOfTwoPixelsPerPointGetsTheBundlesSharpCover) {

@@ -279,6 +279,50 @@ TEST_F(LibraryScreenTest, TheStoreButtonOpensOnlyHttpsAddresses) {
     EXPECT_TRUE(online::isOpenableAddress("https://vantrel.example.org/games/mole-mail?from=zandoro2&x=1"));
 }
 
+TEST_F(LibraryScreenTest, WithoutABrowserTheStoreButtonTellsThePlayerTheAddress) {
+    const std::string address = "https://store.example.org/paid";
+    for (bool opens : {true, false}) {
+        online::setAddressOpenerForTesting([opens](const std::string&) { return opens; });
+        auto screen = open();
+        tagged<VantrelLibraryView>(*screen, Screen::kCoverRowTag)->setSelectedCover(0);
+        screen->appStoreButtonClicked();
+        if (opens) {
+            EXPECT_FALSE(screen->lastAlert()) << "the browser shows the store";
+        } else {
+            ASSERT_TRUE(screen->lastAlert());
+            EXPECT_TRUE(screen->lastAlert()->isVisible());
+            EXPECT_EQ(screen->lastAlert()->message(), "Open " + address + " in your browser.");
+        }
+        navigation->popViewController(false);
+    }
+}
+
+TEST_F(LibraryScreenTest, OnlyAGameWithAPreviewOffersIt) {
+    plist::Value withVideo = detailedGame("Video", "two.png", false, "https://store.example.org/video");
+    (*withVideo.dictionaryValue())["videoWifiURL"] = plist::Value::string("preview.m4v");
+    plist::Value missing = detailedGame("Missing", "two.png", false, "https://store.example.org/missing");
+    (*missing.dictionaryValue())["videoWifiURL"] = plist::Value::string("missing.m4v");
+    dir.write("bundle/Info.plist",
+              catalogue({withVideo, missing, detailedGame("None", "two.png", true, "https://store.example.org/none")}));
+    dir.write("bundle/video/preview.m4v", "a file of the library's own");
+    const struct {
+        int index;
+        bool offered;
+    } cases[] = {{0, true}, {1, false}, {2, false}, {0, true}};
+    auto screen = open();
+    auto row = tagged<VantrelLibraryView>(*screen, Screen::kCoverRowTag);
+    for (const auto& c : cases) {
+        row->setSelectedCover(c.index);
+        screen->libraryViewClickedSelectedItem(c.index);
+        run(1.01);
+        auto video = tagged(*screen, Screen::kVideoTag);
+        EXPECT_EQ(!video->isHidden(), c.offered) << c.index;
+        EXPECT_FALSE(tagged(*screen, Screen::kAppStoreTag)->isHidden()) << c.index;
+        screen->leaveDetailMode();
+        run(1.01);
+    }
+}
+
 TEST_F(LibraryScreenTest, ThePreviewNeedsAConnectionAndPlaysOnlyTheLibrarysOwnFiles) {
     Recorder clicked("vtlibrary_videopreviewclicked");
     plist::Value withVideo = game("Video", "two.png");
@@ -334,13 +378,31 @@ TEST_F(LibraryScreenTest, TheShippedPreviewPlaysAfterItsOverlayAndEndsOnItsOwnOr
     auto screen = std::make_shared<Screen>(shipped, device(true));
     navigation->pushViewController(screen, false);
     step();
+    auto row = tagged<VantrelLibraryView>(*screen, Screen::kCoverRowTag);
     int circus = -1;
-    for (int i = 0; i < screen->gameCount(); ++i)
-        if (!screen->videoPathForIndex(i).empty())
+    ASSERT_GT(screen->gameCount(), 1);
+    for (int i = 0; i < screen->gameCount(); ++i) {
+        const std::string name = *screen->objectForKey("name", i)->stringValue();
+        if (name == "Cannon Circus")
             circus = i;
-    ASSERT_GE(circus, 0) << "a shipped game has a preview";
-    EXPECT_EQ(*screen->objectForKey("name", circus)->stringValue(), "Cannon Circus");
-    tagged<VantrelLibraryView>(*screen, Screen::kCoverRowTag)->setSelectedCover(circus);
+        // Every game the library ships offers a preview, and it plays.
+        ASSERT_NE(screen->videoPathForIndex(i), "") << name;
+        row->setSelectedCover(i);
+        screen->videoPreviewButtonClicked();
+        step();
+        step();
+        ASSERT_TRUE(screen->moviePlayer()) << name;
+        EXPECT_TRUE(screen->moviePlayer()->isPlaying()) << name;
+        EXPECT_GE(screen->moviePlayer()->duration(), 4.0) << name;
+        EXPECT_FALSE(screen->lastAlert()) << name;
+        screen->moviePlayer()->stop();
+        step();
+        step();
+        EXPECT_FALSE(screen->moviePlayer()) << name << ": released when stopped";
+    }
+    ASSERT_GE(circus, 0);
+    willPlay.texts.clear();
+    row->setSelectedCover(circus);
 
     screen->videoPreviewButtonClicked();
     auto overlay = tagged(*screen, Screen::kVideoOverlayTag);

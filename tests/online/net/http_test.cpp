@@ -10,6 +10,7 @@
 #include "support/pump.h"
 
 #include <chrono>
+#include <functional>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
@@ -117,6 +118,33 @@ TEST_F(HttpTest, EveryFailureHasItsKindAndAPlainMessage) {
     EXPECT_EQ(r.body, "{\"error\": \"down\"}") << "the body of a failed answer is kept for its error";
 }
 
+// What the server sent, said in words that fit it: headers too large are not a lack of memory, and an
+// answer that is not HTTP is not a bad address.
+TEST_F(HttpTest, BrokenAnswersAreNamedForWhatTheyAre) {
+    ASSERT_TRUE(server.running());
+    routes(R"([{"path": "/header", "header_size": 70000},
+               {"path": "/ten-megabyte-header", "header_size": 10000000},
+               {"path": "/garbage", "raw": "garbage that is not a status line\r\n\r\n"},
+               {"path": "/bad-status", "raw": "HTTP/1.1 abc nonsense\r\nContent-Length: 0\r\n\r\n"}])");
+    const struct {
+        const char* path;
+        HttpError error;
+        const char* message;
+    } cases[] = {
+        {"/header", HttpError::HeadersTooLarge, "the server's answer had headers larger than 64 KiB"},
+        {"/ten-megabyte-header", HttpError::HeadersTooLarge, "the server's answer had headers larger than 64 KiB"},
+        {"/garbage", HttpError::Malformed, "the server's answer was not valid HTTP"},
+        {"/bad-status", HttpError::Malformed, "the server's answer was not valid HTTP"},
+    };
+    for (const auto& c : cases) {
+        HttpRequest request = get(c.path);
+        request.timeout = 30; // ten megabytes of header take the server a while on a busy machine
+        HttpResponse r = net::perform(request);
+        EXPECT_EQ(r.error, c.error) << c.path << ": " << r.message;
+        EXPECT_EQ(r.message, c.message) << c.path;
+    }
+}
+
 TEST_F(HttpTest, LargeAnswersWithinTheirCapPass) {
     ASSERT_TRUE(server.running());
     routes(R"([{"path": "/big", "body_size": 3000000}])");
@@ -129,41 +157,98 @@ TEST_F(HttpTest, LargeAnswersWithinTheirCapPass) {
     EXPECT_EQ(net::perform(request).error, HttpError::TooLarge);
 }
 
-TEST_F(HttpTest, RedirectsAreFollowedWithinTheLimitAndUnderTheSameRules) {
+TEST_F(HttpTest, PlainGetsFollowThreeRedirectsUnderTheAddressRule) {
     ASSERT_TRUE(server.running());
-    const std::string other = "http://localhost:" + std::to_string(server.port());
-    routes(R"([{"path": "/a", "status": 302, "headers": {"Location": "/b"}},
-               {"path": "/b", "status": 307, "headers": {"Location": "/c"}},
-               {"path": "/c", "body": "arrived"},
+    routes(R"([{"path": "/a", "status": 301, "headers": {"Location": "/b"}},
+               {"path": "/b", "status": 302, "headers": {"Location": "/c"}},
+               {"path": "/c", "status": 307, "headers": {"Location": "/end"}},
+               {"path": "/d", "status": 308, "headers": {"Location": "/a"}},
+               {"path": "/end", "body": "arrived"},
                {"path": "/loop", "status": 302, "headers": {"Location": "/loop"}},
-               {"path": "/out", "status": 302, "headers": {"Location": "http://example.com/"}},
-               {"method": "POST", "path": "/form", "status": 303, "headers": {"Location": "/c"}},
-               {"path": "/away", "status": 302, "headers": {"Location": ")" + other + R"(/c"}}])");
+               {"path": "/out", "status": 302, "headers": {"Location": "http://example.com/"}}])");
     HttpResponse r = net::perform(get("/a"));
     EXPECT_TRUE(r.ok()) << r.message;
-    EXPECT_EQ(r.body, "arrived");
+    EXPECT_EQ(r.body, "arrived") << "three redirects are followed";
 
-    HttpRequest limited = get("/a");
-    limited.maxRedirects = 1;
-    EXPECT_EQ(net::perform(limited).error, HttpError::TooManyRedirects);
-    EXPECT_EQ(net::perform(get("/loop")).error, HttpError::TooManyRedirects);
+    for (const char* path : {"/d", "/loop"}) {
+        r = net::perform(get(path));
+        EXPECT_EQ(r.error, HttpError::TooManyRedirects) << path << ": the fourth is refused";
+        EXPECT_EQ(r.message, "the server redirected more than 3 times");
+    }
+    EXPECT_EQ(logged().size(), 4u + 4u + 4u) << "no fifth request";
     EXPECT_EQ(net::perform(get("/out")).error, HttpError::InsecureAddress) << "a hop to plain http outside";
+}
 
-    HttpRequest post = get("/form");
-    post.method = "POST";
-    post.body = "x=1";
-    EXPECT_TRUE(net::perform(post).ok());
+// A request that carries anything to protect (a password in a form, a signature, a token, a client
+// secret, the player's data) never follows a redirect: not to another host, where its credentials
+// would land, and not to the same host, where a signature made for the first address fails.
+TEST_F(HttpTest, RequestsWithCredentialsOrDataFollowNoRedirect) {
+    ASSERT_TRUE(server.running());
+    test::FakeServer other("fake_http_server.py", {"--routes", "{dir}/routes.json", "--log", "{dir}/log.jsonl"});
+    ASSERT_TRUE(other.running());
+    std::ofstream(other.dir().file("routes.json"))
+        << R"([{"method": "POST", "path": "/steal", "body": "{}"}, {"method": "PUT", "path": "/steal"},
+              {"path": "/steal"}, {"method": "DELETE", "path": "/steal"}])";
+    const std::string away = other.url("/steal");
+    std::string table = "[";
+    for (const char* method : {"GET", "POST", "PUT", "DELETE"})
+        for (int status : {301, 302, 303, 307, 308})
+            for (const char* where : {"away", "here"})
+                table += std::string(table.size() > 1 ? "," : "") + R"({"method": ")" + method + R"(", "path": "/)" +
+                         where + std::to_string(status) + R"(", "status": )" + std::to_string(status) +
+                         R"(, "headers": {"Location": ")" + (where == std::string("away") ? away : "/c") + R"("}})";
+    routes(table + R"(, {"path": "/c", "body": "moved"}, {"method": "POST", "path": "/c"}])");
 
-    HttpRequest credentialed = get("/away");
-    credentialed.setHeader("Authorization", "OAuth oauth_token=\"tk\"");
-    EXPECT_TRUE(net::perform(credentialed).ok());
-    auto log = logged();
-    ASSERT_GE(log.size(), 2u);
-    const auto& last = log.back();
-    EXPECT_EQ(last.stringAt("path"), "/c");
-    EXPECT_EQ(last.find("headers")->find("Authorization"), nullptr) << "credentials stay with their host";
-    const auto& formHop = log[log.size() - 3];
-    EXPECT_EQ(formHop.stringAt("method"), "GET") << "303 continues as GET";
+    net::OAuthSigner signer("ck", online::Secret("cs"));
+    signer.setToken("tk", online::Secret("ts"));
+    const struct {
+        const char* what;
+        std::function<void(HttpRequest&)> make;
+    } kinds[] = {
+        {"a login form", [](HttpRequest& r) {
+             r.method = "POST";
+             r.setHeader("Content-Type", "application/x-www-form-urlencoded");
+             r.body = net::formEncode({{"gamer_name", "Ann"}, {"password", "hunter2"}});
+         }},
+        {"a client secret", [](HttpRequest& r) {
+             r.method = "POST";
+             r.setHeader("Content-Type", "application/x-www-form-urlencoded");
+             r.body = net::formEncode({{"client_id", "k"}, {"client_secret", "hunter2"}, {"code", "c"}});
+         }},
+        {"a signed form", [&](HttpRequest& r) {
+             r.method = "POST";
+             r.setHeader("Content-Type", "application/x-www-form-urlencoded");
+             r.body = "status=hello";
+             signer.sign(r);
+         }},
+        {"a signed upload", [&](HttpRequest& r) {
+             r.method = "PUT";
+             r.setHeader("Content-Type", "application/json");
+             r.body = R"({"data": "aHVudGVyMg=="})";
+             signer.sign(r);
+         }},
+        {"a signed delete", [&](HttpRequest& r) {
+             r.method = "DELETE";
+             signer.sign(r);
+         }},
+        {"a signed get", [&](HttpRequest& r) { signer.sign(r); }},
+        {"a bearer token", [](HttpRequest& r) { r.setHeader("Authorization", "Bearer hunter2"); }},
+    };
+    int sent = 0;
+    for (const auto& kind : kinds)
+        for (int status : {301, 302, 303, 307, 308})
+            for (const char* where : {"away", "here"}) {
+                HttpRequest request = get(std::string("/") + where + std::to_string(status));
+                kind.make(request);
+                HttpResponse r = net::perform(request);
+                ++sent;
+                EXPECT_EQ(r.error, HttpError::Status) << kind.what << " " << status << " " << where;
+                EXPECT_EQ(r.status, status);
+                EXPECT_EQ(r.message, "the server answered with a redirect (status " + std::to_string(status) +
+                                         "), which is not followed for a request that carries credentials or data");
+            }
+    EXPECT_EQ(logged().size(), static_cast<std::size_t>(sent)) << "no request went a second time";
+    EXPECT_TRUE(other.lines("log.jsonl").empty()) << "nothing reached the other host";
 }
 
 TEST_F(HttpTest, SignedRequestsPassAnIndependentSignatureCheck) {
@@ -194,6 +279,74 @@ TEST_F(HttpTest, SignedRequestsPassAnIndependentSignatureCheck) {
     EXPECT_EQ(log[0].find("oauth_valid")->asBoolean(), true);
     EXPECT_EQ(log[1].find("oauth_valid")->asBoolean(), true);
     EXPECT_EQ(log[2].find("oauth_valid")->asBoolean(), false);
+}
+
+// Secrets and tokens with reserved characters (a signer that stops encoding its key fails), form
+// parameters named "realm", and requests signed for https addresses with default or zero-padded ports,
+// all checked by the server's own verifier.
+TEST(HttpSigning, HardSecretsFormRealmsAndHttpsAddressesPassAnIndependentCheck) {
+    const std::string clientSecret = "c&s=+/ \xc3\xa9%";
+    const std::string token = "t k+/&\xc3\xbc~";
+    const std::string tokenSecret = "s&=+/ \xe2\x82\xac%20";
+    test::FakeServer server("fake_http_server.py", {"--routes", "{dir}/routes.json", "--log", "{dir}/log.jsonl",
+                                                    "--client-key", "k&y", "--client-secret", clientSecret,
+                                                    "--token", token + "=" + tokenSecret});
+    ASSERT_TRUE(server.running());
+    const struct {
+        const char* signedFor; ///< the address signed; the request then goes to the loopback server
+        const char* path;
+    } cases[] = {
+        {"http://127.0.0.1:{port}/v1/me", "/v1/me"},
+        {"https://Plus.Example.ORG/v1/me", "/v1/me"},
+        {"https://plus.example.org:443/v1/me", "/v1/me"},
+        {"https://plus.example.org:0443/v1/me", "/v1/me"},
+        {"http://plus.example.org:080/v1/me", "/v1/me"},
+        {"https://plus.example.org:08443/v1/me", "/v1/me"},
+        {"HTTPS://plus.example.org:8443/v1/me", "/v1/me"},
+    };
+    for (const auto& c : cases) {
+        std::string table = "[";
+        std::string address = c.signedFor;
+        if (auto at = address.find("{port}"); at != std::string::npos)
+            address.replace(at, 6, std::to_string(server.port()));
+        for (const char* method : {"GET", "POST"})
+            table += std::string(table.size() > 1 ? "," : "") + R"({"method": ")" + method + R"(", "path": ")" +
+                     c.path + R"(", "oauth": true, "signed_for": ")" + address + R"("})";
+        std::ofstream(server.dir().file("routes.json")) << table + "]";
+
+        net::OAuthSigner signer("k&y", online::Secret(clientSecret));
+        signer.setToken(token, online::Secret(tokenSecret));
+        HttpRequest get;
+        get.url = address + "?q=a%20b&realm=r";
+        ASSERT_TRUE(signer.sign(get, {}, "Photos"));
+        HttpRequest post;
+        post.method = "POST";
+        post.url = address;
+        post.setHeader("Content-Type", "application/x-www-form-urlencoded");
+        post.body = net::formEncode({{"realm", "in the form"}, {"status", "caf\xc3\xa9 & +"}});
+        ASSERT_TRUE(signer.sign(post));
+        for (HttpRequest* request : {&get, &post}) {
+            const std::string query = request->url.find('?') == std::string::npos ? "" : "?q=a%20b&realm=r";
+            request->url = server.url(std::string(c.path) + query);
+            request->timeout = 5;
+            HttpResponse r = net::perform(*request);
+            EXPECT_TRUE(r.ok()) << c.signedFor << " " << request->method << ": " << r.status;
+        }
+    }
+    for (const auto& line : server.lines("log.jsonl")) {
+        auto entry = net::JsonValue::parse(line);
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->find("oauth_valid")->asBoolean(), true) << line;
+    }
+
+    // The checker is not lenient: a wrong token secret fails it.
+    net::OAuthSigner wrong("k&y", online::Secret(clientSecret));
+    wrong.setToken(token, online::Secret("s&=+/ "));
+    HttpRequest forged;
+    forged.url = server.url("/v1/me");
+    std::ofstream(server.dir().file("routes.json")) << R"([{"path": "/v1/me", "oauth": true}])";
+    ASSERT_TRUE(wrong.sign(forged));
+    EXPECT_EQ(net::perform(forged).status, 401);
 }
 
 TEST(HttpAddress, PlainHttpOnlyToLoopbackAndNothingButHttp) {
@@ -292,6 +445,27 @@ TEST_F(HttpClientTest, AThrowingCompletionIsCaughtAndLogged) {
     client.send(get("/ok"), [&](const HttpResponse&) { after = true; });
     ASSERT_TRUE(pumpUntil([&] { return after; }));
     EXPECT_TRUE(log.contains("a request's completion failed: boom"));
+}
+
+// Each service has workers of its own: two requests hung on one service leave another's traffic free.
+TEST_F(HttpClientTest, RequestsHungOnOneServiceNeverHoldUpAnother) {
+    ASSERT_TRUE(server.running());
+    routes(R"([{"path": "/hung", "delay": 8, "body": "late"}, {"path": "/ok", "body": "fine"}])");
+    int hungAnswers = 0;
+    std::vector<std::shared_ptr<net::HttpTask>> hung;
+    for (int i = 0; i < 3; ++i)
+        hung.push_back(net::HttpClient::shared("test-slow-service").send(get("/hung"), [&](const HttpResponse&) {
+            ++hungAnswers;
+        }));
+    ASSERT_TRUE(pumpUntil([&] { return logged().size() >= 2; })) << "the slow service's workers are busy";
+    std::string body;
+    net::HttpClient::shared("test-other-service").send(get("/ok"), [&](const HttpResponse& r) { body = r.body; });
+    EXPECT_TRUE(pumpUntil([&] { return !body.empty() || hungAnswers > 0; }, 7));
+    EXPECT_EQ(body, "fine");
+    EXPECT_EQ(hungAnswers, 0) << "answered while the other service still hangs";
+    EXPECT_EQ(&net::HttpClient::shared("test-slow-service"), &net::HttpClient::shared("test-slow-service"));
+    for (auto& task : hung)
+        task->cancel();
 }
 
 TEST_F(HttpClientTest, CancelAllStopsARequestThatIsWaitingOnTheNetwork) {

@@ -81,4 +81,17 @@ TEST(JsonValue, RefusesMalformedDeepAndInvalidText) {
     EXPECT_TRUE(JsonValue::parse(R"(["[[[[", "\"{{{"])")) << "brackets inside strings do not count";
 }
 
+// Comments are no part of JSON; a comment once hid closing brackets from a count made before the tree
+// was built, so the builder nested without limit and overflowed the stack.
+TEST(JsonValue, CommentsAreRefusedAndCannotHideNesting) {
+    std::string hidden = "[/*" + std::string(200000, ']') + "*/" + std::string(200000, '[');
+    std::string error;
+    EXPECT_FALSE(JsonValue::parse(hidden, &error));
+    EXPECT_FALSE(JsonValue::parse("[1, // two\n 2]"));
+    EXPECT_FALSE(JsonValue::parse("/* c */ {}"));
+    std::string deep = std::string(JsonValue::kMaxDepth + 1, '[') + std::string(JsonValue::kMaxDepth + 1, ']');
+    EXPECT_FALSE(JsonValue::parse(deep, &error));
+    EXPECT_NE(error.find("deep"), std::string::npos) << error;
+}
+
 } // namespace

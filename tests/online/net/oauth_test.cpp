@@ -42,6 +42,9 @@ TEST(OAuth, BaseStringUris) {
         const char* uri;
     } cases[] = {
         {"http://EXAMPLE.COM:80/r%20v/X?id=123", "http://example.com/r%20v/X"},
+        {"http://example.com:080/x", "http://example.com/x"},
+        {"https://example.com:00443/x", "https://example.com/x"},
+        {"https://example.com:08443/x", "https://example.com:8443/x"},
         {"https://www.example.net:8080/?q=1", "https://www.example.net:8080/"},
         {"HTTPS://Example.com:443", "https://example.com/"},
         {"http://127.0.0.1:8123/v1/session#frag", "http://127.0.0.1:8123/v1/session"},
@@ -111,6 +114,7 @@ TEST(OAuth, FormBodiesAreSignedOtherBodiesAreNot) {
     };
     const std::string form = "application/x-www-form-urlencoded";
     EXPECT_NE(signWith(form, "gamer_name=Ann"), signWith(form, "gamer_name=Bob"));
+    EXPECT_NE(signWith(form, "realm=a"), signWith(form, "realm=b")) << "only the header's realm is left out";
     EXPECT_EQ(signWith("application/json", "{\"a\":1}"), signWith("application/json", "{\"a\":2}"));
 }
 

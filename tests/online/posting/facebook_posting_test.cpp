@@ -29,7 +29,7 @@ public:
 protected:
     std::shared_ptr<FBSession> makeSession() override {
         auto session = FBSession::make(apiKey(), secret(), serviceAddress(), weak_from_this(),
-                                       net::HttpClient::shared(), online::TokenStore(m_tokenDir));
+                                       net::HttpClient::shared("facebook"), online::TokenStore(m_tokenDir));
         session->setRequestTimeout(1.0);
         return session;
     }
@@ -75,7 +75,13 @@ protected:
 TEST_F(FacebookPostingTest, TheLoginThenTheStreamDialogPostTheStoryOnceWithItsEvent) {
     ASSERT_TRUE(server.running());
     platform::LogCapture log;
+    online::TokenRecord stale; // what an earlier version kept and nothing ever read
+    stale.token = "access";
+    stale.secret = online::Secret("old-token");
+    stale.fields["uid"] = "7";
+    ASSERT_TRUE(online::TokenStore(dir.file("tokens")).save("facebook", stale));
     auto addon = makeAddon(server);
+    EXPECT_FALSE(online::TokenStore(dir.file("tokens")).load("facebook")) << "an unread token is removed";
     auto stream = logIn(*addon);
     ASSERT_TRUE(stream);
     EXPECT_TRUE(addon->currentUser());
@@ -95,15 +101,11 @@ TEST_F(FacebookPostingTest, TheLoginThenTheStreamDialogPostTheStoryOnceWithItsEv
     EXPECT_EQ(countLogged(server, "Copper Room with only 9"), 1);
     EXPECT_TRUE(alertTitles().empty());
 
+    // The login is never resumed by a later run, so its token is not kept on disk.
     struct stat st {};
-    ASSERT_EQ(stat(online::TokenStore(dir.file("tokens")).pathFor("facebook").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    const auto record = online::TokenStore(dir.file("tokens")).load("facebook");
-    ASSERT_TRUE(record);
-    for (const auto& message : log.messages()) {
-        EXPECT_EQ(message.find(record->secret.reveal()), std::string::npos) << message;
+    EXPECT_NE(stat(online::TokenStore(dir.file("tokens")).pathFor("facebook").c_str(), &st), 0);
+    for (const auto& message : log.messages())
         EXPECT_EQ(message.find("cs-test-secret"), std::string::npos) << message;
-    }
     for (const auto& line : server.lines("log"))
         if (line.find("/me/feed") != std::string::npos) {
             EXPECT_EQ(line.find("access_token"), std::string::npos) << "the token travels in a header only";

@@ -81,7 +81,7 @@ public:
 
 protected:
     std::shared_ptr<TwitterEngine> makeEngine() override {
-        return TwitterEngine::make(serviceAddress(), net::HttpClient::shared(), online::TokenStore(m_tokens));
+        return TwitterEngine::make(serviceAddress(), net::HttpClient::shared("twitter"), online::TokenStore(m_tokens));
     }
 
 private:
@@ -97,7 +97,7 @@ public:
 protected:
     std::shared_ptr<FBSession> makeSession() override {
         return FBSession::make(apiKey(), secret(), serviceAddress(), weak_from_this(),
-                               net::HttpClient::shared(), online::TokenStore(m_tokens));
+                               net::HttpClient::shared("facebook"), online::TokenStore(m_tokens));
     }
 
 private:

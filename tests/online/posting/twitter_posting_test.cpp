@@ -31,7 +31,7 @@ public:
 protected:
     std::shared_ptr<TwitterEngine> makeEngine() override {
         auto engine =
-            TwitterEngine::make(serviceAddress(), net::HttpClient::shared(), online::TokenStore(m_tokenDir));
+            TwitterEngine::make(serviceAddress(), net::HttpClient::shared("twitter"), online::TokenStore(m_tokenDir));
         engine->setRequestTimeout(1.0);
         return engine;
     }
@@ -161,33 +161,39 @@ TEST_F(TwitterPostingTest, EachFailureOfTheUpdateAlertsAndPublishesNothing) {
     }
 }
 
-TEST_F(TwitterPostingTest, AFailedAuthorisationAlertsAndNeverReusesTheSpentRequestToken) {
+// A sign-in whose access token is refused, or answered without a token, ends with one message: the
+// game does not start the sign-in again on its own (a server that never grants one would keep it
+// asking forever), and the spent request token is never sent again. The player's next tap starts over.
+TEST_F(TwitterPostingTest, AFailedSignInEndsWithOneMessageAndThePlayerStartsTheNext) {
     auto addon = makeAddon(server);
-    addon->publishTweet("x", "");
-    auto dialog = addon->currentDialog();
-    ASSERT_TRUE(pumpUntil([&] { return dialog->webView()->formButtons().size() == 2; }));
-    setRule(server, R"({"path_prefix": "/oauth/access_token", "status": 500})");
-    dialog->webView()->formButtons()[0]->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
-    ASSERT_TRUE(pumpUntil([&] { return !alertTitles().empty(); }));
-    EXPECT_EQ(alertTitles(), std::vector<std::string>{"Connection Error"});
-    // A fresh request token follows and its page shows again; the spent one is not sent again.
-    ASSERT_TRUE(pumpUntil([&] {
-        return countLogged(server, "/oauth/request_token") == 2 &&
-               dialog->webView()->formButtons().size() == 2;
-    }));
-    pumpFor(0.3);
-    EXPECT_EQ(countLogged(server, "/oauth/access_token"), 1);
+    for (const char* rule : {R"({"path_prefix": "/oauth/access_token", "status": 500})",
+                             R"({"path_prefix": "/oauth/access_token", "body": "no_token=here"})"}) {
+        SCOPED_TRACE(rule);
+        for (auto& v : std::vector<std::shared_ptr<ui::View>>(window->subviews()))
+            v->removeFromSuperview();
+        const int requestTokens = countLogged(server, "/oauth/request_token");
+        const int accessTokens = countLogged(server, "/oauth/access_token");
+        addon->publishTweet("x", "");
+        auto dialog = addon->currentDialog();
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(pumpUntil([&] { return dialog->webView()->formButtons().size() == 2; }));
+        setRule(server, rule);
+        dialog->webView()->formButtons()[0]->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+        ASSERT_TRUE(pumpUntil([&] { return !alertTitles().empty(); }));
+        pumpFor(1.0);
+        EXPECT_EQ(alertTitles(), std::vector<std::string>{"Connection Error"}) << "one message";
+        EXPECT_TRUE(dialog->isDismissed()) << "the sign-in has ended";
+        EXPECT_EQ(countLogged(server, "/oauth/access_token"), accessTokens + 1);
+        EXPECT_LE(countLogged(server, "/oauth/request_token"), requestTokens + 2) << "no sign-in started anew";
+        EXPECT_EQ(countLogged(server, "\"reused\": true"), 0);
+        EXPECT_FALSE(addon->engine()->requestAccessToken()) << "the spent request token is never used again";
+        EXPECT_TRUE(events.events.empty());
+        setRule(server, "");
+    }
+
+    // The player's next tap signs in with a fresh token.
+    ASSERT_TRUE(authorize(*addon));
     EXPECT_EQ(countLogged(server, "\"reused\": true"), 0);
-    EXPECT_FALSE(dialog->tweetDialogOpen());
-    EXPECT_TRUE(events.events.empty());
-
-    // The engine itself refuses a second access-token request with a spent token.
-    EXPECT_FALSE(addon->engine()->requestAccessToken());
-
-    // The next try with the fresh token works.
-    setRule(server, "");
-    dialog->webView()->formButtons()[0]->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
-    EXPECT_TRUE(pumpUntil([&] { return dialog->tweetDialogOpen(); }));
 }
 
 TEST_F(TwitterPostingTest, ATweetPostedWhileTheAccessTokenIsOnItsWayIsKeptAndSent) {
@@ -239,12 +245,12 @@ TEST_F(TwitterPostingTest, WithoutAConnectionOnlyTheAlertShowsButTheEngineIsSetU
 }
 
 TEST_F(TwitterPostingTest, ARealServiceOpensItsPageInTheBrowserAndTakesOnlyADigitPin) {
-    auto engine = TwitterEngine::make("https://api.twitter.example", net::HttpClient::shared(),
+    auto engine = TwitterEngine::make("https://api.twitter.example", net::HttpClient::shared("twitter"),
                                       online::TokenStore(dir.file("tokens")));
     // Hand the engine a request token as the service would, through a loopback stand-in address.
     test::FakeServer& s = server;
     auto loopback =
-        TwitterEngine::make(s.url(""), net::HttpClient::shared(), online::TokenStore(dir.file("tokens")));
+        TwitterEngine::make(s.url(""), net::HttpClient::shared("twitter"), online::TokenStore(dir.file("tokens")));
     loopback->setConsumerKey("ck-test");
     loopback->setConsumerSecret(online::Secret("cs-test-secret"));
     loopback->requestRequestToken();

@@ -1,4 +1,4 @@
-#include "online/settings/private_file.h"
+#include "platform/private_file.h"
 #include "online/settings/settings.h"
 #include "online/settings/token_store.h"
 #include "platform/log.h"
@@ -126,20 +126,6 @@ TEST(TokenStore, RefusesNamesThatAreNotPlainAndDamagedFiles) {
     EXPECT_FALSE(store.load("plus")) << "a malformed file is no login";
     dir.write("tokens/plus.token", "secret=only");
     EXPECT_FALSE(store.load("plus")) << "a record without a token is no login";
-}
-
-TEST(PrivateFile, ReplacesAtomicallyAndRefusesLinks) {
-    test::TempDir dir;
-    const std::string path = dir.file("a/b/file");
-    ASSERT_TRUE(online::writePrivateFile(path, "one"));
-    ASSERT_TRUE(online::writePrivateFile(path, "two"));
-    std::string out;
-    EXPECT_EQ(online::readPrivateFile(path, out, 100), online::PrivateRead::Ok);
-    EXPECT_EQ(out, "two");
-    EXPECT_EQ(online::readPrivateFile(path, out, 2), online::PrivateRead::Failed) << "over the cap";
-    EXPECT_EQ(online::readPrivateFile(dir.file("none"), out, 100), online::PrivateRead::Missing);
-    ASSERT_EQ(::symlink(path.c_str(), dir.file("link").c_str()), 0);
-    EXPECT_EQ(online::readPrivateFile(dir.file("link"), out, 100), online::PrivateRead::Failed);
 }
 
 } // namespace

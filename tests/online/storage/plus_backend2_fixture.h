@@ -12,7 +12,7 @@
 #include "online/settings/token_store.h"
 #include "online/storage/plus_backend2.h"
 #include "online/storage/plus_backend2_bridge.h"
-#include "platform/plist/file_contents.h"
+#include "platform/private_file.h"
 #include "platform/plist/serialization.h"
 #include "platform/ui/operation_queue.h"
 #include "platform/ui/run_loop.h"
@@ -53,7 +53,7 @@ public:
 /// moved aside by the look. Nothing when the file is missing or does not load.
 inline std::optional<Dictionary> loadHashedFile(const std::string& path) {
     std::vector<unsigned char> bytes;
-    if (platform::plist::readFileContents(path, bytes) != platform::plist::ReadStatus::Ok)
+    if (platform::readFileContents(path, bytes) != platform::ReadStatus::Ok)
         return std::nullopt;
     test::TempDir scratch;
     const std::string copy = scratch.write("copy.plist", std::string(bytes.begin(), bytes.end()));
@@ -252,7 +252,7 @@ protected:
         // The local kit fails every request on a damaged player file (and never writes over it).
         const std::string path = m_dir.file("kit/player-" + m_kit->currentUser()->id + ".plist");
         std::vector<unsigned char> bytes;
-        platform::plist::readFileContents(path, bytes);
+        platform::readFileContents(path, bytes);
         m_saved_kit_file = {path, std::string(bytes.begin(), bytes.end())};
         std::ofstream(path, std::ios::binary | std::ios::trunc) << "damaged";
     }

@@ -174,7 +174,7 @@ TEST_P(PlusBackend2States, APlayersProgressSurvivesEveryStep) {
            .lastLevel = "remote-new",
            .received = true});
 
-    // A copy that cannot be read is never overwritten.
+    // A copy that cannot be read is not merged; the local progress stays, and the next save replaces it.
     const std::string garbage = "bplist00 but not really";
     putRemoteBytes("Ann", {garbage.begin(), garbage.end()});
     {
@@ -183,16 +183,25 @@ TEST_P(PlusBackend2States, APlayersProgressSurvivesEveryStep) {
         settle();
         EXPECT_TRUE(log.contains("Error during PlusBackend2::_onPlusReceivedUserData"));
     }
-    play({{"L1", 2}});
     check("remote copy corrupt", {.link = "Ann",
-                                  .playerFiles = {{"Ann", {{"L1", 2}, {"L2", 1}, {"L3", 2}}}},
-                                  .served = {{"L1", 2}, {"L2", 1}, {"L3", 2}},
+                                  .playerFiles = {{"Ann", {{"L1", 4}, {"L2", 1}, {"L3", 2}}}},
+                                  .served = {{"L1", 4}, {"L2", 1}, {"L3", 2}},
                                   .lastLevel = "remote-new",
+                                  .received = true,
                                   .pending = true});
-    EXPECT_EQ(remoteBytes("Ann"), std::vector<unsigned char>(garbage.begin(), garbage.end()));
+    EXPECT_EQ(remoteBytes("Ann"), std::vector<unsigned char>(garbage.begin(), garbage.end()))
+        << "nothing is sent before the next save";
+    play({{"L1", 2}});
+    check("the next save replaces the corrupt copy",
+          {.link = "Ann",
+           .playerFiles = {{"Ann", {{"L1", 2}, {"L2", 1}, {"L3", 2}}}},
+           .remote = {{"Ann", Scores{{"L1", 2}, {"L2", 1}, {"L3", 2}}}},
+           .served = {{"L1", 2}, {"L2", 1}, {"L3", 2}},
+           .lastLevel = "remote-new",
+           .received = true});
 
     putRemote("Ann", older, 1000);
-    m_store->flush();
+    evt::publish("onPlusLogin");
     settle();
     check("a readable copy again", {.link = "Ann",
                                     .remote = {{"Ann", Scores{{"L1", 2}, {"L2", 1}, {"L3", 2}}}},

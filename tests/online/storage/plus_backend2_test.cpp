@@ -2,6 +2,7 @@
 // not take in, answers that arrive too late, and files that load after the program is killed at any
 // moment.
 #include "plus_backend2_fixture.h"
+#include "online/net/base64.h"
 
 #include "platform/log.h"
 
@@ -151,8 +152,9 @@ TEST_P(PlusBackend2Guards, ADamagedPlayerFileIsSetAsideTheLinkNeverDanglesAndThe
     EXPECT_TRUE(setAside) << "the damaged file is kept aside";
 }
 
-/// Remote copies the store must refuse; each leaves it not received, and the copy is never written over.
-TEST_P(PlusBackend2LocalGuards, RemoteCopiesThatCannotBeMergedAreLeftAlone) {
+/// Remote copies the store cannot merge (served by the local kit's file or by the fake server): the
+/// local progress stays, the player is told once, and the next save replaces the broken copy.
+TEST_P(PlusBackend2Guards, AnUnreadableRemoteCopyIsToldOnceAndReplacedByTheNextSave) {
     auto binary = [](Value root) {
         std::vector<unsigned char> out;
         platform::plist::serialize(root, platform::plist::Format::Binary, out);
@@ -178,28 +180,48 @@ TEST_P(PlusBackend2LocalGuards, RemoteCopiesThatCannotBeMergedAreLeftAlone) {
         {"too large", binary(Value::dictionary(big))},
     };
     open();
+    std::vector<std::string> notices;
+    m_store->setPlayerNotice([&](const std::string&, const std::string& message) { notices.push_back(message); });
     m_store->write(5, "L1", "scores");
     m_store->flush();
     login("Ann");
+    int score = 5;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        // Placed straight into the local kit's file: the kit itself refuses to store some of these.
-        Dictionary kitFile;
-        kitFile["data"] = Value::dictionary({{"userdata", Value::data(c.bytes)}});
-        std::vector<unsigned char> xml;
-        ASSERT_TRUE(platform::plist::serialize(Value::dictionary(kitFile), platform::plist::Format::Xml, xml));
-        ASSERT_TRUE(platform::plist::writeFileAtomically(m_dir.file("kit/player-" + m_users["Ann"].id + ".plist"), xml));
+        if (GetParam() == KitKind::Http) {
+            std::ofstream(m_server->dir().file("control.json"))
+                << R"({"rules": [{"method": "GET", "path_prefix": "/v1/players/)" << m_users["Ann"].id
+                << R"(/data", "body": "{\"key\": \"userdata\", \"data\": \")" << net::base64Encode(c.bytes)
+                << R"(\"}"}]})";
+        } else {
+            // Placed straight into the local kit's file: the kit itself refuses to store some of these.
+            Dictionary kitFile;
+            kitFile["data"] = Value::dictionary({{"userdata", Value::data(c.bytes)}});
+            std::vector<unsigned char> xml;
+            ASSERT_TRUE(platform::plist::serialize(Value::dictionary(kitFile), platform::plist::Format::Xml, xml));
+            ASSERT_TRUE(
+                platform::writeFileAtomically(m_dir.file("kit/player-" + m_users["Ann"].id + ".plist"), xml));
+        }
         platform::LogCapture log;
         evt::publish("onPlusLogin");
         settle();
-        EXPECT_FALSE(m_store->received());
         EXPECT_TRUE(log.contains("Error during PlusBackend2::_onPlusReceivedUserData")) << log.messages().size();
-        m_store->write(4, "L1", "scores");
+        EXPECT_EQ(m_store->read(0, "L1", "scores"), score) << "the local progress stays";
+        heal();
+        if (GetParam() == KitKind::Local) {
+            EXPECT_EQ(remoteBytes("Ann"), c.bytes) << "nothing is sent before the next save";
+        }
+        m_store->write(--score, "L1", "scores");
         m_store->flush();
         settle();
-        EXPECT_EQ(remoteBytes("Ann"), c.bytes) << "the copy is never written over";
-        EXPECT_EQ(m_store->read(0, "L1", "scores"), 4) << "the local progress stays";
+        auto copy = remote("Ann");
+        ASSERT_TRUE(copy) << "the save replaced the broken copy";
+        EXPECT_EQ(scoresIn(*copy)["L1"], score);
+        EXPECT_FALSE(m_store->uploadPending());
     }
+    EXPECT_EQ(notices.size(), 1u) << "the player is told once";
+    ASSERT_FALSE(notices.empty());
+    EXPECT_NE(notices[0].find("could not be read"), std::string::npos) << notices[0];
 }
 
 /// Kills a program using the store at random moments of saving, uploading, logging in and out; every
@@ -259,7 +281,7 @@ TEST_P(PlusBackend2LocalGuards, KillingTheProgramAnywhereLeavesFilesThatLoad) {
                 continue;
             std::vector<unsigned char> bytes;
             Value root;
-            ASSERT_EQ(platform::plist::readFileContents(entry.path().string(), bytes), platform::plist::ReadStatus::Ok);
+            ASSERT_EQ(platform::readFileContents(entry.path().string(), bytes), platform::ReadStatus::Ok);
             EXPECT_TRUE(platform::plist::parse(bytes.data(), bytes.size(), root)) << name << " (the kit's) loads";
         }
     }

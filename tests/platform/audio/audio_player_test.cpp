@@ -1,8 +1,14 @@
 #include "platform/audio/audio_player.h"
+#include "platform/log.h"
 #include "support/sound_file_writer.h"
 #include "support/manual_clock.h"
+#include "support/temp_dir.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -192,6 +198,81 @@ TEST(AudioMixerDevice, OpensTheDeviceOnTheFirstPlay) {
     player->pause();
     mixer.setOutput(platform::AudioMixer::Output::Manual); // closes the device
     EXPECT_EQ(mixer.output(), platform::AudioMixer::Output::Manual);
+}
+
+} // namespace
+
+namespace {
+
+/// Everything the process writes to its standard error while alive, libraries' own lines included.
+class StderrCapture {
+public:
+    StderrCapture() : m_file(std::tmpfile()), m_saved(::dup(2)) {
+        std::fflush(stderr);
+        ::dup2(::fileno(m_file), 2);
+    }
+    ~StderrCapture() {
+        restore();
+        std::fclose(m_file);
+    }
+    std::string text() {
+        restore();
+        std::string out;
+        std::rewind(m_file);
+        for (int c; (c = std::fgetc(m_file)) != EOF;)
+            out += char(c);
+        return out;
+    }
+
+private:
+    void restore() {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, 2);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    std::FILE* m_file;
+    int m_saved;
+};
+
+TEST(AudioMixerDevice, WithoutAnySoundOutputPlaysSilentlyAndQuietly) {
+    std::error_code ec;
+    if (std::filesystem::is_directory("/dev/snd", ec) && !std::filesystem::is_empty("/dev/snd", ec))
+        GTEST_SKIP() << "this machine has a sound card";
+    // No sound server either, and no driver chosen: the machine of a player without sound.
+    test::TempDir runtime;
+    const std::string savedDriver = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "";
+    const std::string savedRuntime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("PULSE_SERVER");
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+
+    std::string written;
+    platform::LogCapture log;
+    {
+        StderrCapture capture;
+        AudioMixer mixer(AudioMixer::Output::Device);
+        std::string path = test_sound::freshDir("silent") + "/silent.wav";
+        ASSERT_TRUE(test_sound::writeConstant(path, 1, kRate, kRate / 10, 0.5f));
+        auto player = AudioPlayer::create(path, mixer);
+        ASSERT_TRUE(player);
+        EXPECT_TRUE(player->play());
+        EXPECT_EQ(mixer.output(), AudioMixer::Output::Clock) << "time still moves, so sounds still end";
+        written = capture.text();
+    }
+    EXPECT_EQ(written.find("ALSA"), std::string::npos) << "no probe of the sound libraries: " << written;
+    EXPECT_FALSE(log.contains("no output device")) << "the game has said once already that it plays silently";
+
+    if (savedDriver.empty())
+        unsetenv("SDL_AUDIODRIVER");
+    else
+        setenv("SDL_AUDIODRIVER", savedDriver.c_str(), 1);
+    if (savedRuntime.empty())
+        unsetenv("XDG_RUNTIME_DIR");
+    else
+        setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
 }
 
 } // namespace

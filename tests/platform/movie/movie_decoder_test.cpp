@@ -73,6 +73,35 @@ TEST_F(MovieDecoderTest, ReadsEveryPictureWithItsTimeAndColour) {
     expectColour(pixel(frames.back(), 63, 47), {30, 30, 220});
 }
 
+// The scaler writes whole vector registers; narrow and odd pictures once made it write past the end of
+// a picture sized exactly width x height x 4 (caught by AddressSanitizer).
+TEST_F(MovieDecoderTest, SmallAndOddSizedPicturesDecodeWithinTheirBuffer) {
+    const std::pair<int, int> sizes[] = {{2, 2}, {4, 4}, {8, 6}, {3, 5}, {17, 9}, {30, 2}, {478, 10}};
+    for (auto [w, h] : sizes) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        test_movie::ClipSpec spec;
+        spec.width = w;
+        spec.height = h;
+        spec.frames = 3;
+        spec.sound = false;
+        std::string error;
+        auto decoder = MovieDecoder::open(resources.clip("small.m4v", spec), MovieDecoder::Media::Video, error);
+        ASSERT_TRUE(decoder) << error;
+        MovieFrame frame;
+        int pictures = 0;
+        while (decoder->readVideoFrame(frame, error) == Status::Ok) {
+            ASSERT_EQ(frame.width, w);
+            ASSERT_EQ(frame.height, h);
+            ASSERT_EQ(frame.rgba.size(), std::size_t(w) * std::size_t(h) * 4);
+            ++pictures;
+        }
+        EXPECT_EQ(pictures, 3) << error;
+        if (w >= 8 && h >= 6) {
+            expectColour(pixel(frame, w / 2, h / 2), {30, 30, 220}); // the clip's last picture
+        }
+    }
+}
+
 TEST_F(MovieDecoderTest, ReadsTheSoundAsStereoAtTheMixRate) {
     test_movie::ClipSpec spec;
     spec.frames = 10;

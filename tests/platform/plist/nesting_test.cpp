@@ -114,6 +114,30 @@ TEST(PlistNesting, HostileShapesAreRefusedBeforeParsing) {
     }
 }
 
+// A processing instruction or a comment holding closing tags once fooled a count made on the text before
+// parsing, while the parser still nested every level: the count is now kept by the builder itself.
+TEST(PlistNesting, NestingHiddenFromATextScanIsStillRefused) {
+    const std::pair<const char*, std::string> hiding[] = {
+        {"processing instruction", "<array><?x ></array>?>"},
+        {"comment", "<array><!-- </array> -->"},
+        {"CDATA-looking comment", "<array><!--[CDATA[ ]]></array>-->"},
+    };
+    for (const auto& [name, unit] : hiding) {
+        SCOPED_TRACE(name);
+        for (std::size_t depth : {kMaxNesting + 1, std::size_t(300000)}) {
+            std::string text = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+            for (std::size_t i = 0; i < depth; ++i)
+                text += unit;
+            text += "<integer>1</integer>";
+            for (std::size_t i = 0; i < depth; ++i)
+                text += "</array>";
+            std::string error;
+            EXPECT_FALSE(parses(text + "</plist>", &error));
+            EXPECT_NE(error.find("refused"), std::string::npos) << error;
+        }
+    }
+}
+
 TEST(PlistNesting, MalformedBinaryIsLeftToTheParser) {
     std::string truncated = binaryChain(3);
     truncated.resize(truncated.size() - 40);

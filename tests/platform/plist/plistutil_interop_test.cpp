@@ -1,6 +1,6 @@
 // Files we write must be readable by other property-list tools, and theirs by us. plistutil (Debian's
 // libplist-utils, installed by scripts/setup) stands for the other tools.
-#include "platform/plist/file_contents.h"
+#include "platform/private_file.h"
 #include "platform/plist/serialization.h"
 #include "support/temp_dir.h"
 
@@ -10,6 +10,9 @@
 namespace {
 
 using namespace platform::plist;
+using platform::readFileContents;
+using platform::ReadStatus;
+using platform::writeFileAtomically;
 
 bool plistutil(const std::string& in, const std::string& out, const char* format) {
     const std::string command = "plistutil -i '" + in + "' -o '" + out + "' -f " + format + " 2>/dev/null";

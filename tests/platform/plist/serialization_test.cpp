@@ -133,6 +133,44 @@ TEST(PlistSerialization, ReadsAnyTopLevelValue) {
     EXPECT_EQ(out, Value::array({Value::int64(-1), Value::real64(2.5)}));
 }
 
+// XML lists are read by our own builder: what other writers put in a list reads the same as it does
+// with the library that writes ours, and anything else is refused rather than guessed at.
+TEST(PlistSerialization, XmlWrittenByOtherToolsReadsWhole) {
+    const std::string text =
+        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\"><!-- a comment --><dict>\n"
+        "  <key>text</key><string>a&lt;b&amp;c&#x41;&#66;<![CDATA[<raw>]]>&#233;</string>\n"
+        "  <key>empty</key><string/>\n"
+        "  <key>numbers</key><array><integer> -5 </integer><integer>0x10</integer><real>2.5</real>"
+        "<true/><false></false></array>\n"
+        "  <key>data</key><data>\n  AAE=\n</data>\n"
+        "  <key>when</key><date>2001-01-02T00:00:10Z</date>\n"
+        "  <key>nothing</key><dict/>\n"
+        "</dict></plist>\n";
+    Value out;
+    std::string error;
+    ASSERT_TRUE(parse(text.data(), text.size(), out, &error)) << error;
+    Dictionary expected;
+    expected["text"] = Value::string("a<b&cAB<raw>\xC3\xA9");
+    expected["empty"] = Value::string("");
+    expected["numbers"] = Value::array(
+        {Value::int64(-5), Value::int64(16), Value::real64(2.5), Value::boolean(true), Value::boolean(false)});
+    expected["data"] = Value::data({0, 1});
+    expected["when"] = Value::date(Date{86410});
+    expected["nothing"] = Value::dictionary();
+    EXPECT_EQ(out, Value::dictionary(expected));
+
+    for (const char* bad : {"<plist><dict><integer>1</integer></dict></plist>", "<plist><string>a</strong></plist>",
+                            "<plist><integer>x</integer></plist>", "<plist><string>&bogus;</string></plist>",
+                            "<plist><data>A</data></plist>", "<plist><array></dict></plist>",
+                            "<plist><string>a</string><string>b</string></plist>", "<plist><date>yesterday</date></plist>",
+                            "<plist><unknown/></plist>", "<plist><string>a<b/></string></plist>",
+                            "<plist><string>\xF0" "ar</string></plist>"}) {
+        EXPECT_FALSE(parse(bad, std::strlen(bad), out, &error)) << bad;
+    }
+}
+
 TEST(PlistSerialization, DateOutsideTheFileRangeIsRefused) {
     std::vector<unsigned char> bytes;
     std::string error;

@@ -1,5 +1,9 @@
 #include "platform/strings_table.h"
+#include "platform/text_limit.h"
 #include "support/temp_dir.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +131,31 @@ TEST(StringsTable, LoadsFilesAndReportsMissingOnes) {
     auto bad = dir.write("bad.strings", "\"a\" = \"b\"");
     EXPECT_FALSE(StringsTable::load(bad, &error));
     EXPECT_NE(error.find("bad.strings: line 1"), std::string::npos) << error;
+}
+
+// A table in place of which lies a FIFO once blocked start-up for good, and one linked to /dev/zero grew
+// memory without bound; a single huge entry kept text layout busy for minutes.
+TEST(StringsTable, HostileFilesAreRefusedAtOnceAndLongTextsAreCut) {
+    test::TempDir dir;
+    const std::string fifo = dir.file("fifo.strings");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zero = dir.file("zero.strings");
+    ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+    const std::string huge = dir.write("huge.strings", "\"a\" = \"" + std::string(StringsTable::kMaxFileBytes, 'x') + "\";");
+    for (const std::string& path : {fifo, zero, huge}) {
+        std::string error;
+        EXPECT_FALSE(StringsTable::load(path, &error)) << path;
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+    }
+
+    // "\u00e9" is two bytes in UTF-8: after the leading "a" the limit falls inside one, which is left out.
+    std::string text = "\"Room Name\" = \"a";
+    for (std::size_t i = 0; i < platform::kMaxTextBytes; ++i)
+        text += "\\u00e9";
+    const StringsTable table = parsed(text + "\";");
+    const std::string name = table.lookup("Room Name");
+    EXPECT_EQ(name.size(), platform::kMaxTextBytes - 1);
+    EXPECT_EQ(name.substr(name.size() - 2), "\xc3\xa9");
 }
 
 } // namespace

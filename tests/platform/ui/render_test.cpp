@@ -439,3 +439,66 @@ TEST_F(RenderTest, OnlyFramesThatClipWithAStencilAreDrawnOffscreenAndBothWaysLoo
     EXPECT_TRUE(test::pixelNear(pixelAtTop(350, 270), {255, 128, 0, 255}, 1));
     EXPECT_FALSE(test::pixelNear(pixelAtTop(300, 240), {255, 128, 0, 255}, 40)) << "the corner is cut";
 }
+
+// Frames drawn from their damage alone (the compositor keeps the last frame and draws again only
+// where something changed) come out pixel for pixel as frames drawn whole, whatever the change: a
+// move, a fade, a turn, new text, a picture spilling over its view's bounds further than before, a
+// view gone, one slipped in behind the others, one hidden. A frame where nothing changed draws nothing.
+TEST_F(RenderTest, FramesDrawnFromTheirDamageLookLikeWholeFrames) {
+    auto root = std::make_shared<View>(Rect(0, 0, 480, 320));
+    root->setBackgroundColor(Color(0.1f, 0.2f, 0.3f));
+    root->addSubview(std::make_shared<ImageView>(makeBackground()));
+    auto button = std::make_shared<ImageView>(makeButtonImage(Color(0.8f, 0.3f, 0.2f)));
+    button->setFrame(Rect(40, 40, 120, 44));
+    root->addSubview(button);
+    auto panel = std::make_shared<View>(Rect(260, 150, 180, 120));
+    panel->setBackgroundColor(Color(1, 1, 1, 0.4f));
+    panel->setClipsToBounds(true);
+    panel->layer().setCornerRadius(12);
+    auto label = std::make_shared<Label>(Rect(10, 10, 160, 30));
+    label->setText("Score 10");
+    label->setTextColor(Color::white());
+    label->setBackgroundColor(Color::clear());
+    panel->addSubview(label);
+    root->addSubview(panel);
+    auto spill = std::make_shared<ImageView>(makeButtonImage(Color(0.2f, 0.7f, 0.3f)));
+    spill->setFrame(Rect(60, 200, 20, 20));
+    spill->setContentMode(ContentMode::Center);
+    root->addSubview(spill);
+
+    Compositor kept, whole;
+    auto check = [&](const char* what, bool small) {
+        ASSERT_TRUE(kept.renderChanges(*root, width(), height())) << what;
+        if (small) {
+            EXPECT_LT(kept.lastDamagedFraction(), 0.5f) << what << ": drawn from its damage";
+        }
+        const std::vector<std::uint8_t> fromDamage = readPixels();
+        whole.render(*root, width(), height());
+        EXPECT_TRUE(readPixels() == fromDamage) << what;
+    };
+    check("first frame", false);
+    EXPECT_FALSE(kept.renderChanges(*root, width(), height())) << "nothing changed";
+
+    button->setCenter(button->center() + Point{7.5f, 3});
+    check("moved", true);
+    panel->setAlpha(0.6f);
+    check("faded", true);
+    button->setTransform(AffineTransform::rotation(0.3f));
+    check("turned", true);
+    label->setText("Score 12340");
+    check("new text", true);
+    spill->setImage(makeBackground());
+    spill->setBounds(Rect(0, 0, 10, 10));
+    check("spilling further", false);
+    spill->setImage(makeButtonImage(Color(0.2f, 0.7f, 0.3f)));
+    check("spilling less", false); // the big picture it showed is damage
+    button->removeFromSuperview();
+    check("gone", true);
+    auto behind = std::make_shared<View>(Rect(300, 20, 60, 60));
+    behind->setBackgroundColor(Color(0.9f, 0.1f, 0.1f));
+    root->insertSubview(behind, 1);
+    check("slipped in behind", false);
+    label->setHidden(true);
+    check("hidden", true);
+    EXPECT_FALSE(kept.renderChanges(*root, width(), height())) << "nothing changed";
+}

@@ -51,6 +51,31 @@ TEST_F(RunLoopTest, ZeroDelayPerformRunsOnTheNextPass) {
     EXPECT_EQ(runs, 2);
 }
 
+// Passes that cost 7, 24 and 31 ms (the last overruns its frame): while something moves, passes
+// start on the 25 ms grid (an overrun frame is skipped), never drifting by what a pass costs or by
+// a wait that ends late.
+TEST_F(RunLoopTest, MovingScreensRunPassesOnAFixedFrameGrid) {
+    auto& loop = RunLoop::main();
+    const std::vector<double> costs = {0.007, 0.024, 0.007, 0.031, 0.007, 0.007};
+    std::vector<double> starts;
+    int handler = loop.addStageHandler(RunLoop::Stage::Input, [&] {
+        starts.push_back(clock.now());
+        clock.advance(costs[std::min(starts.size(), costs.size()) - 1]);
+        if (starts.size() == costs.size())
+            loop.stop();
+    });
+    loop.setFrameDemand([] { return true; });
+    loop.setWaitFunction([&](double seconds) { clock.advance(seconds + 0.0004); }); // wakes a bit late
+    loop.run();
+    loop.setFrameDemand(nullptr);
+    loop.setWaitFunction(nullptr);
+    loop.removeStageHandler(handler);
+    const std::vector<double> grid = {0, 0.025, 0.05, 0.075, 0.125, 0.15};
+    ASSERT_EQ(starts.size(), grid.size());
+    for (std::size_t i = 0; i < grid.size(); ++i)
+        EXPECT_NEAR(starts[i], grid[i], 0.0005) << "pass " << i;
+}
+
 TEST_F(RunLoopTest, PostToMainFromAnotherThreadWaits) {
     std::atomic<bool> done{false};
     std::thread worker([&] {

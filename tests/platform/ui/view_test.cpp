@@ -135,6 +135,24 @@ TEST_F(ViewTest, LabelShrinksToFitAndMeasures) {
     EXPECT_NE(cut[0].find("\xE2\x80\xA6"), std::string::npos);
 }
 
+// A single line hundreds of kilobytes long once kept the main thread truncating it for minutes, one
+// character at a time: truncation now tries only what could fit the width.
+TEST_F(ViewTest, TruncatingAHugeLineLooksOnlyAtWhatFits) {
+    Font f = Font::systemFont(14);
+    std::string huge;
+    for (int i = 0; i < 40000; ++i)
+        huge += "Room\xC3\xA9 ";
+    for (LineBreakMode mode : {LineBreakMode::TruncateTail, LineBreakMode::TruncateHead, LineBreakMode::TruncateMiddle}) {
+        auto cut = f.layout(huge, 200, mode, 1);
+        ASSERT_EQ(cut.size(), 1u);
+        EXPECT_LE(f.sizeOfLine(cut[0]).width, 200);
+        EXPECT_GT(f.sizeOfLine(cut[0]).width, 100) << "the line is filled, not emptied";
+        EXPECT_NE(cut[0].find("\xE2\x80\xA6"), std::string::npos);
+    }
+    auto wrapped = f.layout(huge.substr(0, 20000), 200, LineBreakMode::CharacterWrap, 0);
+    EXPECT_GT(wrapped.size(), 10u);
+}
+
 TEST_F(ViewTest, ButtonStatesFallBackToNormal) {
     Button button(Rect(0, 0, 181, 58));
     button.setTitle("MM Options", ControlState::Normal);

@@ -1,3 +1,4 @@
+#include "platform/device.h"
 #include "shell/device_information_application_addon.h"
 
 #include <gtest/gtest.h>
@@ -31,14 +32,19 @@ TEST(DeviceInformation, ADesktopIsTheFastestClassAndPhoneNamesKeepTheirRows) {
     EXPECT_EQ(desktop.deviceModel(), 0);
     EXPECT_EQ(desktop.devicePerformance(), 100);
     DeviceInformationApplicationAddon single("aarch64", 1, nullptr);
-    EXPECT_GE(single.devicePerformance(), DeviceInformationApplicationAddon::kDemandingPerformance);
+    EXPECT_EQ(single.deviceModel(), 0);
+    EXPECT_EQ(single.devicePerformance(), DeviceInformationApplicationAddon::kDemandingPerformance)
+        << "one processor: just the demanding class";
     DeviceInformationApplicationAddon phone("iPod2,1", 1, nullptr);
     EXPECT_EQ(phone.deviceModel(), 6);
     EXPECT_EQ(phone.devicePerformance(), 3);
-    // The running machine is a desktop.
-    EXPECT_EQ(DeviceInformationApplicationAddon::sharedDeviceInformation()->devicePerformance() >= 10, true);
-    EXPECT_EQ(DeviceInformationApplicationAddon::sharedDeviceInformation(),
-              DeviceInformationApplicationAddon::sharedDeviceInformation());
+    // The shared one describes the running machine, a desktop, by its own name and processors.
+    auto shared = DeviceInformationApplicationAddon::sharedDeviceInformation();
+    EXPECT_EQ(shared, DeviceInformationApplicationAddon::sharedDeviceInformation());
+    EXPECT_EQ(shared->rawDeviceModel(), platform::machineName());
+    EXPECT_EQ(shared->deviceModel(), 0);
+    EXPECT_EQ(shared->devicePerformance(),
+              platform::processorCount() >= 2 ? 100 : DeviceInformationApplicationAddon::kDemandingPerformance);
 }
 
 NetworkInterface iface(const char* name, bool up, bool mobile = false, bool loopback = false) {

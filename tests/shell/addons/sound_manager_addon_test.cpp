@@ -9,6 +9,7 @@
 #include "support/ui_fixture.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -74,7 +75,33 @@ TEST_F(SoundAddonTest, AMovieDuringAnAdvertisementLeavesTheSoundToTheAdvertiseme
     EXPECT_EQ(addon->suspendReasons(), 0u);
 }
 
-TEST_F(SoundAddonTest, UpdatesEveryFifthOfASecondAndNeverPassOnMoreThanThat) {
+TEST_F(SoundAddonTest, ItsTimerUpdatesTheSoundEveryFifthOfASecond) {
+    test::ManualClock time(100.0); // the game's clock, moved with the run loop's
+    timer::init();
+    std::vector<double> updates; // run-loop seconds of each update the timer made
+    double seen = addon->lastUpdate();
+    for (int i = 0; i < 200; ++i) {
+        time.advance(0.01);
+        step(0.01);
+        if (addon->lastUpdate() != seen) {
+            seen = addon->lastUpdate();
+            updates.push_back(clock.now());
+        }
+    }
+    ASSERT_GE(updates.size(), 9u) << "two seconds";
+    EXPECT_LE(updates.size(), 10u);
+    EXPECT_NEAR(updates.front(), 0.2, 0.011);
+    for (std::size_t i = 1; i < updates.size(); ++i)
+        EXPECT_NEAR(updates[i] - updates[i - 1], 0.2, 0.011) << i;
+    addon->applicationWillTerminate(*app);
+    for (int i = 0; i < 50; ++i) {
+        time.advance(0.01);
+        step(0.01);
+    }
+    EXPECT_EQ(addon->lastUpdate(), seen) << "no update after the end";
+}
+
+TEST_F(SoundAddonTest, UpdatesPassOnAtMostAFifthOfASecond) {
     test::ManualClock time(100.0);
     timer::init();
     EXPECT_TRUE(addon->isUpdating());

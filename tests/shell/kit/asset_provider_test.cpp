@@ -102,13 +102,18 @@ TEST_F(AssetProviderTest, DeferredPurgeRunsOnTheNextPassAfterTheScreenLetGo) {
 }
 
 TEST_F(AssetProviderTest, DeferredPurgeOfAGoneProviderDoesNothing) {
+    auto& loop = platform::ui::RunLoop::main();
+    const void* gone = nullptr;
     {
         AssetProvider shortLived(dir.path());
+        gone = &shortLived;
         shortLived.imageAtPath("img/UI/a.png");
         shortLived.purgeUnusedAssetsDeferred();
+        EXPECT_EQ(loop.pendingPerforms(gone, "purgeUnusedAssets"), 1);
     }
-    step(); // would touch the destroyed provider if its purge were still pending
-    SUCCEED();
+    // The purge would run on the destroyed provider if it were still pending.
+    EXPECT_EQ(loop.pendingPerforms(gone), 0) << "the provider's going cancels its purge";
+    step();
 }
 
 TEST(AssetProviderShared, OneProviderOverTheGameResourcesWithACacheFolderInTheWritableFolder) {

@@ -21,7 +21,11 @@ protected:
         control->setTitleInset({13, 16, 18, 108});
         auto content = std::make_shared<ui::ImageView>(ui::Rect(0, 0, 110, 37));
         control->setContentView(content);
-        control->addTarget(this, [this](ui::Control&) { values.push_back(control->isOn()); },
+        control->addTarget(this,
+                           [this](ui::Control&) {
+                               values.push_back(control->isOn());
+                               offsets.push_back(offset());
+                           },
                            ui::ControlEventValueChanged);
         window->addSubview(control);
     }
@@ -44,7 +48,8 @@ protected:
 
     std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>();
     OptionSwitch::Ptr control;
-    std::vector<bool> values; ///< isOn at each value-changed action
+    std::vector<bool> values;    ///< isOn at each value-changed action
+    std::vector<float> offsets;  ///< the page's offset at each value-changed action
 };
 
 TEST_F(OptionSwitchTest, PagesAndInsets) {
@@ -71,13 +76,16 @@ TEST_F(OptionSwitchTest, SetOnFromCodeShowsThePageAtOnceAndAlwaysSendsTheAction)
     EXPECT_FLOAT_EQ(offset(), 0);
     control->setOn(true); // unchanged, still announced
     EXPECT_EQ(values, (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(offsets, (std::vector<float>{39, 0, 0})) << "announced after the page has moved";
 }
 
-TEST_F(OptionSwitchTest, AnimatedSetOnIsAnnouncedOnce) {
+TEST_F(OptionSwitchTest, AnimatedSetOnIsAnnouncedAtOnceAndStoredAgainWhenTheAnimationEnds) {
     control->setOn(false, true);
+    EXPECT_EQ(values, (std::vector<bool>{false}));
     runUntil(1);
     EXPECT_FLOAT_EQ(offset(), 39);
-    EXPECT_EQ(values, (std::vector<bool>{false}));
+    EXPECT_EQ(values, (std::vector<bool>{false, false}));
+    EXPECT_FLOAT_EQ(offsets.back(), 39);
 }
 
 TEST_F(OptionSwitchTest, TapFlipsWithAnAnimationAndDecidesWhenItEnds) {

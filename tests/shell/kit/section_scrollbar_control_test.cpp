@@ -170,7 +170,9 @@ TEST_F(ScrollbarTest, WithoutSourceSectionsOrRoomItStillWorks) {
         make(c.height, c.count, c.overflow, c.withSource);
         recorder->calls.clear();
         SCOPED_TRACE(testing::Message() << c.height << " " << c.count << " " << c.withSource);
-        EXPECT_EQ(bar->closestSection(100), c.count == 0 ? 0u : bar->closestSection(100));
+        // Every section's position lies at or above 100 (a bar too short for its slider puts them at
+        // negative y): all of them are passed, so the answer is the count, 0 without sections.
+        EXPECT_EQ(bar->closestSection(100), c.count);
         EXPECT_LE(bar->currentSection(), std::max(1u, c.count) - 1);
         EXPECT_TRUE(std::isfinite(bar->scrollPercent()));
         bar->setCurrentSection(7, true);

@@ -1,4 +1,6 @@
-#include "platform/plist/file_contents.h"
+#include "platform/private_file.h"
+
+#include "platform/log.h"
 
 #include <cerrno>
 #include <climits>
@@ -6,11 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace platform::plist {
+namespace platform {
 namespace {
 
 void setError(std::string* error, const std::string& what, int code) {
@@ -125,13 +128,22 @@ bool renameNoReplace(const std::string& from, const std::string& to) {
 
 } // namespace
 
-ReadStatus readFileContents(const std::string& path, std::vector<unsigned char>& out, std::string* error,
-                            std::size_t maxBytes) {
+namespace {
+
+/// Reads the regular file at `path` into `out` (a vector or a string) within `maxBytes`. `flags` are
+/// added to the open flags; `isPrivate` makes a file others can read private again.
+template <class Bytes>
+ReadStatus readInto(const std::string& path, Bytes& out, std::string* error, std::size_t maxBytes, int flags,
+                    bool isPrivate) {
     // Non-blocking: opening a FIFO for reading would otherwise wait for a writer forever.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | flags);
     if (fd < 0) {
         if (errno == ENOENT)
             return ReadStatus::Missing;
+        if (errno == ELOOP && (flags & O_NOFOLLOW) != 0) {
+            setErrorText(error, path + ": a symbolic link; not read");
+            return ReadStatus::Failed;
+        }
         setError(error, path + ": cannot open", errno);
         return ReadStatus::Failed;
     }
@@ -150,10 +162,14 @@ ReadStatus readFileContents(const std::string& path, std::vector<unsigned char>&
     if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
         close(fd);
         setErrorText(error, path + ": " + std::to_string(st.st_size) + " bytes, more than the " +
-                                std::to_string(maxBytes) + " a saved file may hold; not read");
+                                std::to_string(maxBytes) + " it may hold; not read");
         return ReadStatus::Failed;
     }
-    std::vector<unsigned char> bytes;
+    if (isPrivate && (st.st_mode & 077) != 0) {
+        log(LogLevel::Warning, "%s could be read by other users; it is private now", path.c_str());
+        fchmod(fd, 0600);
+    }
+    Bytes bytes;
     bytes.reserve(static_cast<std::size_t>(st.st_size));
     unsigned char buffer[65536];
     for (;;) {
@@ -171,8 +187,7 @@ ReadStatus readFileContents(const std::string& path, std::vector<unsigned char>&
         // The file may grow while it is read.
         if (bytes.size() + static_cast<std::size_t>(n) > maxBytes) {
             close(fd);
-            setErrorText(error, path + ": grew past the " + std::to_string(maxBytes) +
-                                    " bytes a saved file may hold; not read");
+            setErrorText(error, path + ": grew past the " + std::to_string(maxBytes) + " bytes it may hold; not read");
             return ReadStatus::Failed;
         }
         bytes.insert(bytes.end(), buffer, buffer + n);
@@ -182,21 +197,42 @@ ReadStatus readFileContents(const std::string& path, std::vector<unsigned char>&
     return ReadStatus::Ok;
 }
 
-bool writeFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes, std::string* error,
-                         const std::string& linkRoot) {
-    const std::string target = replacementTarget(path, linkRoot.empty() ? parentOf(path) : linkRoot);
+} // namespace
+
+ReadStatus readFileContents(const std::string& path, std::vector<unsigned char>& out, std::string* error,
+                            std::size_t maxBytes) {
+    return readInto(path, out, error, maxBytes, 0, false);
+}
+
+ReadStatus readFileText(const std::string& path, std::string& out, std::string* error, std::size_t maxBytes) {
+    return readInto(path, out, error, maxBytes, 0, false);
+}
+
+ReadStatus readPrivateFile(const std::string& path, std::string& out, std::size_t maxBytes, std::string* error) {
+    return readInto(path, out, error, maxBytes, O_NOFOLLOW, true);
+}
+
+namespace {
+
+/// Replaces `target` (never followed if a link) with `bytes` through a new temporary file beside it.
+/// `mode` < 0 keeps an existing regular file's permissions (0600 for a new one).
+bool replaceFile(const std::string& target, std::string_view bytes, int mode, std::string* error) {
     std::string temp = target + ".tmp.XXXXXX";
-    // mkostemp creates the file with mode 0600: a new saved file is private to its owner.
+    // mkostemp creates the file exclusively (O_EXCL) with mode 0600: nothing already at that name is
+    // opened, and a new file is private until its permissions are set.
     const int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         setError(error, target + ": cannot create a temporary file beside it", errno);
         return false;
     }
     struct stat old {};
-    if (lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+    if (mode >= 0)
+        fchmod(fd, static_cast<mode_t>(mode));
+    else if (lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         fchmod(fd, old.st_mode & 07777);
 
-    const bool written = writeAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+    const bool written =
+        writeAll(fd, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) && fsync(fd) == 0;
     const int writeErrno = errno;
     const bool closed = close(fd) == 0;
     if (!written || !closed) {
@@ -216,6 +252,63 @@ bool writeFileAtomically(const std::string& path, const std::vector<unsigned cha
         close(dir);
     }
     return true;
+}
+
+} // namespace
+
+bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error,
+                         const std::string& linkRoot, unsigned newFileMode) {
+    const std::string target = replacementTarget(path, linkRoot.empty() ? parentOf(path) : linkRoot);
+    struct stat old {};
+    const bool exists = lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    return replaceFile(target, bytes, exists ? -1 : static_cast<int>(newFileMode & 07777), error);
+}
+
+bool writeFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes, std::string* error,
+                         const std::string& linkRoot) {
+    return writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                               error, linkRoot);
+}
+
+bool makePrivateFolder(const std::string& dir, std::string* error) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        setErrorText(error, dir + ": cannot create: " + ec.message());
+        return false;
+    }
+    // Opened without following a link, then changed through the open folder: a link in place of the
+    // folder (or one swapped in meanwhile) never has its target's permissions changed.
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP || errno == ENOTDIR) {
+            struct stat st {};
+            if (lstat(dir.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+                setErrorText(error, dir + ": a symbolic link, not a folder of the game's own; private files are not kept there");
+                return false;
+            }
+        }
+        setError(error, dir + ": cannot open the folder", errno);
+        return false;
+    }
+    struct stat st {};
+    bool ok = fstat(fd, &st) == 0;
+    if (ok && (st.st_mode & 077) != 0)
+        ok = fchmod(fd, 0700) == 0;
+    if (!ok)
+        setError(error, dir + ": cannot make the folder private", errno);
+    close(fd);
+    return ok;
+}
+
+bool writePrivateFile(const std::string& path, std::string_view bytes, std::string* error) {
+    if (!makePrivateFolder(parentOf(path), error))
+        return false;
+    return replaceFile(path, bytes, 0600, error);
+}
+
+bool removeFile(const std::string& path) {
+    return unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
 std::string moveAside(const std::string& path, std::string* error) {
@@ -238,4 +331,4 @@ std::string moveAside(const std::string& path, std::string* error) {
     return {};
 }
 
-} // namespace platform::plist
+} // namespace platform

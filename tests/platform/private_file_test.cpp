@@ -1,4 +1,4 @@
-#include "platform/plist/file_contents.h"
+#include "platform/private_file.h"
 #include "support/temp_dir.h"
 
 #include <csignal>
@@ -12,11 +12,11 @@
 
 namespace {
 
-using platform::plist::kMaxFileBytes;
-using platform::plist::moveAside;
-using platform::plist::readFileContents;
-using platform::plist::ReadStatus;
-using platform::plist::writeFileAtomically;
+using platform::kMaxFileBytes;
+using platform::moveAside;
+using platform::readFileContents;
+using platform::ReadStatus;
+using platform::writeFileAtomically;
 
 std::vector<unsigned char> bytesOf(const std::string& text) {
     return {text.begin(), text.end()};
@@ -39,7 +39,7 @@ std::vector<std::string> entries(const std::string& dir) {
     return names;
 }
 
-TEST(FileContents, ReadsWhatWasWrittenAndTellsMissingFromFailed) {
+TEST(PrivateFile, ReadsWhatWasWrittenAndTellsMissingFromFailed) {
     test::TempDir dir;
     std::vector<unsigned char> out{1, 2, 3};
     EXPECT_EQ(readFileContents(dir.file("none"), out), ReadStatus::Missing);
@@ -51,12 +51,12 @@ TEST(FileContents, ReadsWhatWasWrittenAndTellsMissingFromFailed) {
     big[123456] = '\0';
     ASSERT_TRUE(writeFileAtomically(dir.file("f"), bytesOf(big)));
     EXPECT_EQ(readText(dir.file("f")), big);
-    ASSERT_TRUE(writeFileAtomically(dir.file("f"), {}));
+    ASSERT_TRUE(writeFileAtomically(dir.file("f"), std::vector<unsigned char>{}));
     EXPECT_EQ(readText(dir.file("f")), "");
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"f"}) << "no temporary file may be left";
 }
 
-TEST(FileContents, ReplacingKeepsSymbolicLinksAndPermissions) {
+TEST(PrivateFile, ReplacingKeepsSymbolicLinksAndPermissions) {
     test::TempDir dir;
     const std::string target = dir.write("gamer.plist", "old");
     chmod(target.c_str(), 0640);
@@ -75,7 +75,7 @@ TEST(FileContents, ReplacingKeepsSymbolicLinksAndPermissions) {
     EXPECT_EQ(st.st_mode & 0077, 0u) << "a new file is private to its owner";
 }
 
-TEST(FileContents, FailedWriteIntoReadOnlyFolderKeepsTheOldFile) {
+TEST(PrivateFile, FailedWriteIntoReadOnlyFolderKeepsTheOldFile) {
     if (geteuid() == 0)
         GTEST_SKIP() << "root ignores folder permissions";
     test::TempDir dir;
@@ -109,7 +109,7 @@ template <class F> int runWithFileSizeLimit(rlim_t limit, bool killOnLimit, F bo
     return status;
 }
 
-TEST(FileContents, FullDiskKeepsTheOldFile) {
+TEST(PrivateFile, FullDiskKeepsTheOldFile) {
     test::TempDir dir;
     const std::string path = dir.file("store.plist");
     ASSERT_TRUE(writeFileAtomically(path, bytesOf("previous")));
@@ -121,7 +121,7 @@ TEST(FileContents, FullDiskKeepsTheOldFile) {
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"store.plist"});
 }
 
-TEST(FileContents, WriterKilledMidWriteKeepsTheOldFile) {
+TEST(PrivateFile, WriterKilledMidWriteKeepsTheOldFile) {
     test::TempDir dir;
     const std::string path = dir.file("store.plist");
     ASSERT_TRUE(writeFileAtomically(path, bytesOf("previous")));
@@ -147,7 +147,7 @@ template <class F> bool finishesWithin(unsigned seconds, F body) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-TEST(FileContents, OnlyRegularFilesAreReadAndNothingBlocks) {
+TEST(PrivateFile, OnlyRegularFilesAreReadAndNothingBlocks) {
     test::TempDir dir;
     const std::string fifo = dir.file("options.plist");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -166,7 +166,7 @@ TEST(FileContents, OnlyRegularFilesAreReadAndNothingBlocks) {
     }
 }
 
-TEST(FileContents, FilesOverTheSizeCapAreRefused) {
+TEST(PrivateFile, FilesOverTheSizeCapAreRefused) {
     test::TempDir dir;
     const std::string path = dir.file("huge.plist");
     const int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0600);
@@ -187,7 +187,7 @@ TEST(FileContents, FilesOverTheSizeCapAreRefused) {
 // A save through a symbolic link replaces the link's target only when that target lies inside the
 // folder the saves belong to; a link out of it is replaced by a regular file and its target is never
 // touched.
-TEST(FileContents, SavesFollowLinksOnlyInsideTheirFolder) {
+TEST(PrivateFile, SavesFollowLinksOnlyInsideTheirFolder) {
     test::TempDir dir;
     const std::string root = dir.mkdir("docs");
     dir.mkdir("docs/plusbackend2");
@@ -230,7 +230,7 @@ TEST(FileContents, SavesFollowLinksOnlyInsideTheirFolder) {
     EXPECT_EQ(entries(dir.path() + "/outside"), std::vector<std::string>{"passwd"});
 }
 
-TEST(FileContents, MovingAsideKeepsEveryCopyAndReplacesNothing) {
+TEST(PrivateFile, MovingAsideKeepsEveryCopyAndReplacesNothing) {
     test::TempDir dir;
     const std::string path = dir.file("options.plist");
     std::vector<std::string> copies;
@@ -247,6 +247,51 @@ TEST(FileContents, MovingAsideKeepsEveryCopyAndReplacesNothing) {
     std::string error;
     EXPECT_TRUE(moveAside(path, &error).empty());
     EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
+}
+
+mode_t modeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+TEST(PrivateFile, PrivateFilesAreOwnerOnlyInOwnerOnlyFoldersAndLinksAreNeverFollowed) {
+    test::TempDir dir;
+    const std::string path = dir.file("a/b/file");
+    ASSERT_TRUE(platform::writePrivateFile(path, "one"));
+    ASSERT_TRUE(platform::writePrivateFile(path, "two"));
+    EXPECT_EQ(modeOf(path), 0600u);
+    EXPECT_EQ(modeOf(dir.file("a/b")), 0700u);
+    std::string out;
+    EXPECT_EQ(platform::readPrivateFile(path, out, 100), ReadStatus::Ok);
+    EXPECT_EQ(out, "two");
+    EXPECT_EQ(platform::readPrivateFile(path, out, 2), ReadStatus::Failed) << "over the cap";
+    EXPECT_EQ(platform::readPrivateFile(dir.file("none"), out, 100), ReadStatus::Missing);
+    ASSERT_EQ(symlink(path.c_str(), dir.file("link").c_str()), 0);
+    EXPECT_EQ(platform::readPrivateFile(dir.file("link"), out, 100), ReadStatus::Failed);
+
+    // A folder opened to others is closed again; a link in place of the folder is refused and its target
+    // keeps its permissions.
+    const std::string open = dir.mkdir("open");
+    ASSERT_EQ(chmod(open.c_str(), 0755), 0);
+    EXPECT_TRUE(platform::makePrivateFolder(open));
+    EXPECT_EQ(modeOf(open), 0700u);
+    const std::string outside = dir.mkdir("outside");
+    ASSERT_EQ(chmod(outside.c_str(), 0755), 0);
+    ASSERT_EQ(symlink(outside.c_str(), dir.file("settings").c_str()), 0);
+    std::string error;
+    EXPECT_FALSE(platform::makePrivateFolder(dir.file("settings"), &error));
+    EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+    EXPECT_FALSE(platform::writePrivateFile(dir.file("settings/online.conf"), "x"));
+    EXPECT_EQ(modeOf(outside), 0755u) << "the link's target is left alone";
+    EXPECT_TRUE(entries(outside).empty());
+
+    // A link at the file's own name is replaced, never written through.
+    dir.write("target", "keep");
+    ASSERT_EQ(symlink(dir.file("target").c_str(), dir.file("a/b/token").c_str()), 0);
+    EXPECT_TRUE(platform::writePrivateFile(dir.file("a/b/token"), "new"));
+    EXPECT_EQ(readText(dir.file("target")), "keep");
+    EXPECT_EQ(readText(dir.file("a/b/token")), "new");
 }
 
 } // namespace

@@ -1,0 +1,121 @@
+#include "app/frame_report.h"
+
+#include "services/globals.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+/// Seconds since the process started (to the kernel's tick).
+double secondsSinceLaunch() {
+    std::FILE* f = std::fopen("/proc/self/stat", "r");
+    if (f == nullptr)
+        return -1;
+    char buffer[1024] = {};
+    const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+    std::fclose(f);
+    buffer[n] = 0;
+    // Field 22, counted after the command name's closing parenthesis (field 2).
+    const char* p = std::strrchr(buffer, ')');
+    if (p == nullptr)
+        return -1;
+    int field = 2;
+    while (*p && field < 22) {
+        if (*p++ == ' ')
+            ++field;
+    }
+    const double startTicks = std::atof(p);
+    timespec boot{};
+    clock_gettime(CLOCK_BOOTTIME, &boot);
+    return double(boot.tv_sec) + double(boot.tv_nsec) / 1e9 - startTicks / double(sysconf(_SC_CLK_TCK));
+}
+
+/// The GL driver's libraries: Mesa's renderer, its LLVM compiler and the GL dispatch around them.
+bool isDriverLibrary(const char* path) {
+    static const char* const names[] = {"libLLVM", "_dri.so", "libgallium", "libGLX", "libEGL",
+                                        "libGLESv", "libglapi", "libGLdispatch", "libGL.so", "libdrm"};
+    for (const char* name : names)
+        if (std::strstr(path, name) != nullptr)
+            return true;
+    return false;
+}
+
+} // namespace
+
+FrameReport::FrameReport(long fromFrame, double start) : m_fromFrame(fromFrame), m_start(start) {}
+
+void FrameReport::afterPass(double now, long presents, bool startedUp) {
+    ++m_passes;
+    if (startedUp && m_presentsAtStartUp < 0)
+        m_presentsAtStartUp = presents;
+    if (m_firstMenuFrame < 0 && m_presentsAtStartUp >= 0 && presents > m_presentsAtStartUp)
+        m_firstMenuFrame = secondsSinceLaunch();
+    if (m_passes % 40 == 0) // about once a second: reading the map costs a little
+        sampleMemory();
+    const long frame = long((now - m_start) / zd2::g_max_framerate + 1e-6);
+    if (!m_counting && frame >= m_fromFrame) {
+        m_counting = true;
+        m_countStart = now;
+        m_cpuStart = cpuSeconds();
+        m_presentsStart = presents;
+    }
+    if (m_counting) {
+        m_countEnd = now;
+        m_cpuEnd = cpuSeconds();
+        m_presentsEnd = presents;
+    }
+}
+
+void FrameReport::sampleMemory() {
+    std::FILE* f = std::fopen("/proc/self/smaps", "r");
+    if (f == nullptr)
+        return;
+    char line[512];
+    bool driver = false;
+    double total = 0, driverKb = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        // A mapping's first line: "start-end perms offset dev inode [path]".
+        const char* space = std::strchr(line, ' ');
+        if (space != nullptr && std::strchr(line, '-') != nullptr && std::strchr(line, '-') < space) {
+            driver = isDriverLibrary(line);
+            continue;
+        }
+        if (std::strncmp(line, "Rss:", 4) == 0) {
+            const double kb = std::atof(line + 4);
+            total += kb;
+            if (driver)
+                driverKb += kb;
+        }
+    }
+    std::fclose(f);
+    const double own = (total - driverKb) / 1024;
+    if (own > m_ownPeak) {
+        m_ownPeak = own;
+        m_driverAtPeak = driverKb / 1024;
+    }
+}
+
+void FrameReport::print(std::FILE* out) const {
+    const double seconds = m_countEnd - m_countStart;
+    const double frames = seconds / zd2::g_max_framerate;
+    const long presents = m_presentsEnd - m_presentsStart;
+    std::fprintf(out,
+                 "report: seconds=%.3f frames=%.1f presents=%ld fps=%.1f cpu_ms_per_frame=%.3f "
+                 "cpu_ms_per_present=%.3f own_peak_MB=%.1f driver_MB=%.1f first_menu_frame_s=%.3f\n",
+                 seconds, frames, presents, seconds > 0 ? double(presents) / seconds : 0.0,
+                 frames > 0 ? (m_cpuEnd - m_cpuStart) * 1000 / frames : 0.0,
+                 presents > 0 ? (m_cpuEnd - m_cpuStart) * 1000 / double(presents) : 0.0, m_ownPeak,
+                 m_driverAtPeak, m_firstMenuFrame);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// What a run of the program cost, for the bench scripts: from a given frame on, the frames put on
+// screen, the CPU time of every thread and the wall time; over the whole run, the peak resident
+// memory of the program's own (everything but the GL driver's libraries) and when the first frame
+// after start-up reached the screen.
+
+#include <cstdio>
+
+class FrameReport {
+public:
+    /// Counts from `fromFrame` frame periods after `start` (run-loop clock seconds).
+    FrameReport(long fromFrame, double start);
+
+    /// Called after every run-loop pass with the clock, the presents so far and whether start-up has
+    /// finished (the main menu is on).
+    void afterPass(double now, long presents, bool startedUp);
+    /// Prints one line: "report: key=value ...".
+    void print(std::FILE* out) const;
+
+private:
+    void sampleMemory();
+
+    long m_fromFrame;
+    double m_start;
+    long m_passes = 0;
+    bool m_counting = false;
+    double m_countStart = 0, m_countEnd = 0;
+    double m_cpuStart = 0, m_cpuEnd = 0;
+    long m_presentsStart = 0, m_presentsEnd = 0;
+    long m_presentsAtStartUp = -1;
+    double m_firstMenuFrame = -1; ///< seconds from the process's start
+    double m_ownPeak = 0, m_driverAtPeak = 0; ///< MB
+};

@@ -1,0 +1,83 @@
+// The ending movie as the program plays it: data/GameOver.m4v through the movie player over a menu
+// screen, in a window of 960x640 (a real one when SDL_VIDEODRIVER is x11, as bench/movie runs it),
+// the run loop on the real clock. Reported: the CPU time of every thread per picture shown, the
+// pictures shown and the frames put on screen (one per picture when only the movie is drawn).
+// bench/movie prints it next to FFmpeg's own decode of the same file.
+
+#include "platform/paths.h"
+#include "platform/ui/application.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
+#include "platform/ui/movie_player.h"
+#include "platform/ui/run_loop.h"
+#include "platform/ui/window.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <memory>
+#include <sys/resource.h>
+
+namespace {
+
+using namespace platform::ui;
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void BM_MoviePlayback(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    Application app(nullptr, Application::Options{2, false, "movie benchmark"});
+    if (!app.start()) {
+        state.SkipWithError("no window with GL ES 1.1");
+        return;
+    }
+    // A menu under the movie, as the ending shows it.
+    auto window = std::make_shared<Window>();
+    auto background = std::make_shared<ImageView>(Image::fromFile(platform::resourceDir() + "/Default.png"));
+    background->setFrame(window->bounds());
+    window->addSubview(background);
+    auto title = std::make_shared<Label>(Rect(40, 40, 400, 40));
+    title->setText("The end");
+    window->addSubview(title);
+    app.setWindow(window);
+    auto& loop = RunLoop::main();
+    for (int i = 0; i < 3; ++i)
+        loop.runPass();
+
+    double cpu = 0;
+    long shown = 0, presents = 0;
+    for (auto _ : state) {
+        auto player = MoviePlayer::create(platform::resourceDir() + "/GameOver.m4v");
+        if (!player->isLoaded()) {
+            state.SkipWithError("the movie does not open");
+            return;
+        }
+        const long presentsBefore = app.presentCount();
+        const double cpuBefore = cpuSeconds();
+        player->play();
+        int stage = loop.addStageHandler(RunLoop::Stage::Display, [&] {
+            if (!player->isPlaying())
+                loop.stop();
+        });
+        loop.run();
+        loop.removeStageHandler(stage);
+        cpu += cpuSeconds() - cpuBefore;
+        shown += player->framesShown();
+        presents += app.presentCount() - presentsBefore;
+    }
+    if (shown > 0) {
+        state.counters["cpu_ms_per_picture"] = cpu * 1000 / double(shown);
+        state.counters["pictures"] = double(shown) / double(state.iterations());
+        state.counters["presents"] = double(presents) / double(state.iterations());
+    }
+    app.setWindow(nullptr);
+}
+BENCHMARK(BM_MoviePlayback)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+} // namespace

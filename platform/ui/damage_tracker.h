@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/ui/affine_transform.h"
+#include "platform/ui/geometry.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace platform::ui {
+
+class View;
+
+/// Finds the parts of the screen a new frame changes. Before a frame it lists every view the compositor
+/// would draw, with where and how (placement, size, alpha, clip, place in the drawing order, content
+/// version), and compares the list with the last frame's: a view that is new, gone or different damages
+/// the screen where it drew last time and where it draws now. While the frame is drawn the compositor
+/// reports what each view drew, so that the next frame knows where it was (content may spill over the
+/// bounds). Screen points throughout.
+class DamageTracker {
+public:
+    struct Entry {
+        const View* view = nullptr;
+        std::uint64_t version = 0;
+        int order = 0; ///< place in the drawing order
+        AffineTransform transform;
+        Rect bounds;
+        float alpha = 1;
+        Rect clip;          ///< the ancestors' clipping box
+        Rect box;           ///< where the view draws its own content: last frame's, or a guess when changed
+        bool changed = true; ///< new or different since the last frame: drawn wherever damage is
+        bool measured = false; ///< `box` is what the view drew this frame
+        bool occluded = false; ///< under a view that covers the screen: not drawn
+        Rect oldBox;           ///< where a changed view drew last frame (empty when new)
+    };
+
+    /// Lists the views `root` shows on a screen of `points`, and the damage since the last frame.
+    /// `pixelsPerPoint` rounds damage out to whole pixels.
+    void collect(const View& root, Size points, float pixelsPerPoint);
+    /// Forgets the last frame: the next `collect` damages the whole screen.
+    void invalidate() { m_previous.clear(); m_valid = false; }
+
+    /// The damaged rectangles (few, not overlapping much); the whole screen after `invalidate`.
+    const std::vector<Rect>& damage() const { return m_damage; }
+    /// The fraction of the screen the damage covers (0..1, overlaps counted twice).
+    float damagedFraction() const;
+
+    /// The entry of a view listed by the last `collect`, or null.
+    Entry* entry(const View* view);
+    /// The compositor drew `drawn` (screen points) for `view`'s own content this frame.
+    void setDrawn(const View* view, const Rect& drawn);
+    /// Where changed views drew outside the damage (content spilling further than guessed): those
+    /// rectangles, added to the damage so that they are drawn too. Empty when nothing was missed.
+    std::vector<Rect> takeMissedDamage();
+    /// Keeps this frame's list as the last frame's.
+    void commit();
+
+private:
+    void list(const View& view, const AffineTransform& parent, float parentAlpha, Rect clip);
+    void addDamage(const Rect& r);
+    void markOccluded(const Rect& screen);
+    void mergeDamage();
+
+    Size m_points;
+    float m_pixelsPerPoint = 1;
+    bool m_valid = false;
+    int m_order = 0;
+    std::vector<Entry> m_current;
+    std::unordered_map<const View*, std::size_t> m_index;
+    std::unordered_map<const View*, Entry> m_previous;
+    std::vector<Rect> m_damage;
+};
+
+} // namespace platform::ui

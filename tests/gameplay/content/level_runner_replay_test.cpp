@@ -1,0 +1,90 @@
+// Recorded solutions win in the development runner as they win here: the runner is started headless
+// on the level with the solution's taps as its --touch options (the automation options the game
+// program takes too), each press released on the frame of play where this harness taps. Every
+// alternative of a level must end the same way in both: a win here is a win there, a miss a miss.
+
+#include "level_player.h"
+#include "levels_still_to_mend.h"
+#include "platform/paths.h"
+#include "recorded_solutions.h"
+#include "shipped_levels.h"
+#include "support/command.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace content_test {
+namespace {
+
+class LevelRunnerReplayTest : public LevelPlayer, public ::testing::WithParamInterface<Solution> {
+protected:
+    /// Frames from the level's load until the game plays, as the runner counts its frames.
+    static int introFrames(const std::string& path) {
+        startLevel(path);
+        int count = 0;
+        for (; count < 400 && zd2::g_game.getState() != zd2::Game::PLAYING; ++count)
+            quickFrames(1);
+        return count;
+    }
+
+    void SetUp() override {
+        LevelPlayer::SetUp();
+        m_runner = platform::executableDir() + "/../tools/runner/zandoro2-runner";
+        if (!std::filesystem::exists(m_runner))
+            GTEST_SKIP() << "the runner is not built: " << m_runner;
+    }
+
+    /// Whether the runner, given the taps `intro` frames after its start, reports the level complete.
+    bool runnerWins(const std::string& path, const std::vector<Tap>& taps, int intro, int budget) const {
+        std::ostringstream command;
+        // A press goes down on its frame and comes up two frames later, which is when the cannon fires.
+        for (const Tap& shot : taps)
+            command << " --touch " << shot.x << "," << 320 - shot.y << "@" << intro + shot.frame - 2;
+        const int frames = intro + taps.back().frame + budget;
+        const test::CommandResult result = test::runCommand("'" + m_runner + "' --headless --frames " +
+                                                            std::to_string(frames) + command.str() + " '" + path +
+                                                            "' 2>/dev/null");
+        return result.status == 0 && result.out.find("levelComplete") != std::string::npos;
+    }
+
+    std::string m_runner;
+};
+
+TEST_P(LevelRunnerReplayTest, EachRecordedSolutionEndsInTheRunnerAsInTheHarness) {
+    const Solution& solution = GetParam();
+    std::string path;
+    for (const ShippedLevel& level : shippedLevels())
+        if (level.room == solution.room && level.name == solution.level)
+            path = level.path;
+    ASSERT_FALSE(path.empty()) << "no level " << solution.level << " in " << solution.room;
+
+    const int intro = introFrames(path);
+    ASSERT_LT(intro, 400) << "the intro never ends";
+
+    std::ostringstream differences;
+    int winsHere = 0;
+    for (std::size_t n = 0; n < solution.alternatives.size(); ++n) {
+        const std::vector<Tap>& taps = solution.alternatives[n];
+        const bool here = wins(path, taps, solution.budget);
+        const bool there = runnerWins(path, taps, intro, solution.budget);
+        winsHere += here ? 1 : 0;
+        if (here != there)
+            differences << " alternative " << n + 1 << (here ? " wins here, not in the runner;" : " wins only in the runner;");
+    }
+    const bool differ = !differences.str().empty();
+    if (stillToMend(solution.room, solution.level, LevelCheck::Replay)) {
+        EXPECT_TRUE(differ) << solution.level << " replays alike now: take it out of the levels still to mend";
+        GTEST_SKIP() << solution.level << " is listed among the levels still to mend:" << differences.str();
+    }
+    EXPECT_FALSE(differ) << solution.level << " in " << solution.room << ":" << differences.str();
+    EXPECT_GT(winsHere, 0) << "no recorded solution wins " << solution.level;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, LevelRunnerReplayTest, ::testing::ValuesIn(recordedSolutions()),
+                         [](const ::testing::TestParamInfo<Solution>& info) {
+                             return testName({info.param.level, info.param.room, ""});
+                         });
+
+} // namespace
+} // namespace content_test
