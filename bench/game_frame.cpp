@@ -9,6 +9,10 @@
 //   one's;
 // - ...FinishedFrame: each frame finished (glFinish) before the next starts, the time from a frame's
 //   first line of game code to its last pixel.
+// - SameFrames (what bench/compare-love runs): scene253 and scene1003 (1,003 bodies) timed over the
+//   frames LÖVE times: ZD_COMPARE_SKIP simulated frames skipped (default 100), then ZD_COMPARE_FRAMES
+//   frames (default 600), wall time and the whole process's CPU time (Mesa's threads and the physics
+//   thread included, as os.clock counts LÖVE's).
 // Reported per frame: the time, GL draw calls, the items and textures of the last frame, C++
 // allocations (operator new, every thread), the process's peak resident memory so far (peak_MB: with
 // Mesa's software renderer about 90 MB of it is shared library code, mostly LLVM) and the peak of the
@@ -25,6 +29,7 @@
 #include "services/globals.h"
 #include "services/render_manager.h"
 #include "shell/zandoro2_gl_view.h"
+#include "world/physics_simul.h"
 
 #include <GLES/gl.h>
 #include <algorithm>
@@ -38,6 +43,7 @@
 #include <set>
 #include <string>
 #include <sys/resource.h>
+#include <utility>
 
 namespace {
 std::atomic<unsigned long long> g_allocations{0};
@@ -219,6 +225,43 @@ void runLevel(benchmark::State& state, const std::string& path, bool finish_each
     state.counters["anon_MB"] = anon;
 }
 
+/// Plays the level at `path` up to its `skip`th simulated frame: the intro is not counted, as LÖVE has
+/// none, so both engines are timed from the same step of their simulations on.
+void playToSimulatedFrame(Program* p, const std::string& path, uint64_t skip) {
+    p->play(path);
+    auto playing = [] { return zd2::g_game.getState() == zd2::Game::PLAYING && zd2::g_ode_world; };
+    while (!playing() || zd2::g_simulation_steps_performed < skip)
+        p->frame(true);
+}
+
+void runSameFrames(benchmark::State& state, const std::string& scene, uint64_t skip) {
+    const std::string path = std::string(ZD_BENCH_DIR) + "/" + scene + ".lvl";
+    Program* p = program();
+    if (p == nullptr) {
+        state.SkipWithError("no headless window with GL ES 1.1 framebuffers");
+        return;
+    }
+    playToSimulatedFrame(p, path, skip);
+    const uint64_t first = zd2::g_simulation_steps_performed;
+    for (auto _ : state)
+        p->frame(false);
+    glFinish();
+    // ZD_COMPARE_SCREENSHOT=folder saves the last frame of each scene there, to look at.
+    if (const char* folder = std::getenv("ZD_COMPARE_SCREENSHOT")) {
+        if (auto image = p->view->getScreenshot())
+            image->savePNG(std::string(folder) + "/" + scene + ".png");
+    }
+    state.counters["first_frame"] = double(first);
+    state.counters["frames"] = double(zd2::g_simulation_steps_performed - first);
+    state.counters["state"] = zd2::g_game.getState();
+}
+
+int environmentNumber(const char* name, int fallback) {
+    const char* text = std::getenv(name);
+    const int value = text ? std::atoi(text) : 0;
+    return value > 0 ? value : fallback;
+}
+
 std::string stressLevel() {
     return platform::resourceDir() + "/bench/stress.lvl";
 }
@@ -246,5 +289,24 @@ void BM_Scene253FinishedFrame(benchmark::State& state) {
     runLevel(state, scene253(), true);
 }
 BENCHMARK(BM_Scene253FinishedFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// A fixed number of iterations, one frame each, so that the frames timed are the frames LÖVE times.
+const bool g_same_frames_registered = [] {
+    const int frames = environmentNumber("ZD_COMPARE_FRAMES", 600);
+    const uint64_t skip = uint64_t(environmentNumber("ZD_COMPARE_SKIP", 100));
+    const std::pair<const char*, std::string> scenes[] = {
+        {"BM_Scene253SameFrames", "scene253"},
+        {"BM_Scene1003SameFrames", "scene1003"},
+    };
+    for (const auto& [name, scene] : scenes) {
+        benchmark::RegisterBenchmark(
+            name, [scene, skip](benchmark::State& state) { runSameFrames(state, scene, skip); })
+            ->Iterations(frames)
+            ->UseRealTime()
+            ->MeasureProcessCPUTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/run_loop.h"
 #include "shell/physics_thread.h"
+#include "world/physics_simul.h"
 
 namespace {
 
@@ -13,6 +14,12 @@ public:
     bool isReady() const override { return m_ready; }
     void update(double step) override { zd2::g_game.update(&step); }
     void performPhysics() override { zd2::g_game.performPhysics(); }
+    bool hasWorldStep() const override {
+        const zd2::Game::State state = zd2::g_game.getState();
+        const bool playing = state == zd2::Game::PLAYING || state == zd2::Game::LEVEL_COMPLETE ||
+                             state == zd2::Game::LEVEL_OUTRO;
+        return playing && zd2::g_ode_world != nullptr;
+    }
     void prepareRender(bool removed) override { zd2::g_game.prepareRender(removed); }
     void render() override { zd2::g_game.render(); }
 
@@ -63,11 +70,12 @@ bool runGameFrame(FrameSurface& surface, FrameGame& game, double step) {
     }
     game.update(step);
     // Read once: the thread pointers change only on the main thread, between frames.
-    ThreadLock* start = g_physics_thread ? g_physics_start : nullptr;
-    ThreadLock* done = g_physics_thread ? g_physics_done : nullptr;
+    const bool stepping = game.hasWorldStep();
+    ThreadLock* start = stepping && g_physics_thread ? g_physics_start : nullptr;
+    ThreadLock* done = stepping && g_physics_thread ? g_physics_done : nullptr;
     if (start && done)
         start->signal();
-    else
+    else if (stepping)
         game.performPhysics();
     game.render();
     surface.present();

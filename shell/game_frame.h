@@ -12,6 +12,9 @@ public:
     virtual void update(double step) = 0;
     /// One world step. The only call that may run on the physics thread.
     virtual void performPhysics() = 0;
+    /// Whether the frame just updated has a world step to make (a world exists and the game plays):
+    /// without one the physics thread is not woken for a step that would do nothing.
+    virtual bool hasWorldStep() const { return true; }
     /// Prepares the render queue again from the current state, without advancing it.
     virtual void prepareRender(bool removed) = 0;
     /// Draws the prepared render queue into the bound framebuffer.
@@ -36,9 +39,9 @@ public:
 FrameGame& liveGame();
 
 /// One game frame on the main thread: make current, bind, update by `step`, the world step (signalled
-/// to g_physics_thread when there is one, else run here), render, present, then wait for the world
-/// step. Before the game is ready the frame only clears and presents. False when the surface could not
-/// be drawn on.
+/// to g_physics_thread when there is one, else run here; skipped when the game has none to make),
+/// render, present, then wait for the world step. Before the game is ready the frame only clears and
+/// presents. False when the surface could not be drawn on.
 bool runGameFrame(FrameSurface& surface, FrameGame& game, double step);
 /// Draws the current state again without advancing it or stepping the world: make current, bind,
 /// prepareRender(false), render; presents only when `present` is set. False when the surface could not

@@ -46,8 +46,33 @@ void odeDebug(int errnum, const char* msg, va_list ap) {
     formatODEMessage("internal error", errnum, msg, ap, true);
 }
 
+/// Bytes of step working memory reserved at once: what a crowded level of a thousand touching bodies
+/// needs, so that the step does not grow its memory as a level fills up.
+constexpr unsigned kStepMemoryReserve = 4u << 20;
+
+/// A world that never steps, kept for the process's life as the owner of the step working memory that
+/// every level's world shares: reserved once, not again for each level.
+dWorldID g_memory_world = nullptr;
+
+void shareStepMemory(dWorldID world) {
+    if (!g_memory_world) {
+        g_memory_world = dWorldCreate();
+        const dWorldStepReserveInfo reserve{sizeof(dWorldStepReserveInfo), dWORLDSTEP_RESERVEFACTOR_DEFAULT,
+                                            kStepMemoryReserve};
+        if (!dWorldSetStepMemoryReservationPolicy(g_memory_world, &reserve))
+            dbg::print("ODE: step memory policy not set\n");
+    }
+    // Without the shared memory the world works as well with its own.
+    if (!dWorldUseSharedWorkingMemory(world, g_memory_world))
+        dbg::print("ODE: step memory not shared\n");
+}
+
 void closeODEAtExit() {
     killPhysicsSimulation();
+    if (g_memory_world) {
+        dWorldDestroy(g_memory_world);
+        g_memory_world = nullptr;
+    }
     dCloseODE();
 }
 
@@ -104,6 +129,7 @@ void startPhysicsSimulation() {
     killPhysicsSimulation();
 
     g_ode_world = dWorldCreate();
+    shareStepMemory(g_ode_world);
     g_ode_space = dHashSpaceCreate(nullptr);
     g_ode_contact_group = dJointGroupCreate(0);
     g_simulation_steps_performed = 0;

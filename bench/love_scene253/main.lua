@@ -1,10 +1,19 @@
--- bench/scene253.lvl written for LÖVE 11 (Lua and Box2D), as the yardstick of our whole frame: a floor,
--- two walls and 250 crates and balls in 10 rows of 25, drawn with our own images over the same
--- background, one present per frame, a fixed step of 0.02 s. Run through bench/compare-love: the
--- arguments are the data folder and the number of frames; it prints the mean milliseconds per frame
--- after the first 50 frames.
-local data, frames = arg[2] or 'data', tonumber(arg[3] or '600')
-local warmup = 50
+-- bench/scene253.lvl (and bench/scene1003.lvl) written for LÖVE 11 (Lua and Box2D), as the yardstick
+-- of our whole frame: a floor, two walls and a block of crates and balls, drawn with our own images
+-- over the same background, one present per frame, a fixed step of 0.02 s. Run through
+-- bench/compare-love: the arguments are the data folder, the frames to time, the frames to skip before
+-- them (the same our side skips) and the layout ("253" or "1003"). It prints the wall and the CPU
+-- milliseconds per timed frame; the CPU time is the whole process's (os.clock), Mesa's threads included.
+local data = arg[2] or 'data'
+local frames = tonumber(arg[3] or '600')
+local skip = tonumber(arg[4] or '100')
+local layout = arg[5] or '253'
+
+-- Rows and columns of the block, the bodies' size and spacing, and the first body's centre, in pixels.
+local layouts = {
+    ['253'] = { rows = 10, cols = 25, size = 16, dx = 18, dy = 20, shift = 4, x0 = 24, y0 = 60 },
+    ['1003'] = { rows = 20, cols = 50, size = 8, dx = 9, dy = 10, shift = 2, x0 = 16, y0 = 44 },
+}
 
 local function image(name)
     local f = assert(io.open(data .. '/img/' .. name .. '.png', 'rb'))
@@ -14,39 +23,43 @@ local function image(name)
 end
 
 local world, bodies, images = nil, {}, {}
-local frame, started = 0, nil
+local frame, started_wall, started_cpu = 0, nil, nil
 
--- Box2D works in metres; 32 pixels to the metre, y up as in our game.
-local scale = 32
+-- LÖVE takes pixels and hands Box2D metres, 32 pixels to the metre, so that our 16-pixel crates are
+-- Box2D's half-metre ones; y up as in our game.
+local meter = 32
+-- Our game's gravity: one world unit (320 pixels) per second squared, downwards.
+local gravity = -320
 
 local function add(x, y, w, h, kind, texture, dynamic)
-    local body = love.physics.newBody(world, x / scale, y / scale, dynamic and 'dynamic' or 'static')
+    local body = love.physics.newBody(world, x, y, dynamic and 'dynamic' or 'static')
     local shape
     if kind == 'ball' then
-        shape = love.physics.newCircleShape(w / 2 / scale)
+        shape = love.physics.newCircleShape(w / 2)
     else
-        shape = love.physics.newRectangleShape(w / scale, h / scale)
+        shape = love.physics.newRectangleShape(w, h)
     end
     love.physics.newFixture(body, shape, dynamic and 1 or 0)
     bodies[#bodies + 1] = { body = body, w = w, h = h, image = images[texture] }
 end
 
 function love.load()
-    love.physics.setMeter(scale)
-    world = love.physics.newWorld(0, -9.81, true)
+    love.physics.setMeter(meter)
+    world = love.physics.newWorld(0, gravity, true)
     for _, name in ipairs({ 'bg_blueprint', 'ground', 'brick_tile', 'wood_crate', 'metal_ball' }) do
         images[name] = image(name)
     end
     add(240, 0, 1024, 64, 'box', 'ground', false)
     add(-8, 200, 16, 400, 'box', 'brick_tile', false)
     add(488, 200, 16, 400, 'box', 'brick_tile', false)
-    for row = 0, 9 do
-        for col = 0, 24 do
-            local x, y = 24 + col * 18 + (row % 2) * 4, 60 + row * 20
+    local l = assert(layouts[layout], 'layout 253 or 1003')
+    for row = 0, l.rows - 1 do
+        for col = 0, l.cols - 1 do
+            local x, y = l.x0 + col * l.dx + (row % 2) * l.shift, l.y0 + row * l.dy
             if (row + col) % 2 == 0 then
-                add(x, y, 16, 16, 'box', 'wood_crate', true)
+                add(x, y, l.size, l.size, 'box', 'wood_crate', true)
             else
-                add(x, y, 16, 16, 'ball', 'metal_ball', true)
+                add(x, y, l.size, l.size, 'ball', 'metal_ball', true)
             end
         end
     end
@@ -56,6 +69,14 @@ end
 function love.run()
     love.load(arg)
     return function()
+        if frame == skip then
+            started_wall, started_cpu = love.timer.getTime(), os.clock()
+        elseif frame == skip + frames then
+            local wall = (love.timer.getTime() - started_wall) * 1000 / frames
+            local cpu = (os.clock() - started_cpu) * 1000 / frames
+            print(string.format('love_ms_per_frame wall %.3f cpu %.3f bodies %d', wall, cpu, #bodies))
+            return 0
+        end
         love.event.pump()
         for name in love.event.poll() do
             if name == 'quit' then
@@ -67,6 +88,7 @@ function love.run()
         love.graphics.clear(0, 0, 0, 1)
         love.draw()
         love.graphics.present()
+        frame = frame + 1
     end
 end
 
@@ -81,15 +103,7 @@ function love.draw()
     for _, b in ipairs(bodies) do
         local x, y = b.body:getPosition()
         local img = b.image
-        love.graphics.draw(img, x * scale, 320 - y * scale, -b.body:getAngle(), b.w / img:getWidth(),
+        love.graphics.draw(img, x, 320 - y, -b.body:getAngle(), b.w / img:getWidth(),
             b.h / img:getHeight(), img:getWidth() / 2, img:getHeight() / 2)
-    end
-    frame = frame + 1
-    if frame == warmup then
-        started = love.timer.getTime()
-    elseif frame == warmup + frames then
-        local ms = (love.timer.getTime() - started) * 1000 / frames
-        print(string.format('love_ms_per_frame %.3f', ms))
-        love.event.quit()
     end
 end

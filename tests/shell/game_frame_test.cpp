@@ -82,6 +82,23 @@ TEST_F(GameFrameTest, WithThreadTheStepRunsThereAndEndsBeforeTheFrameReturns) {
         EXPECT_NE(id, std::this_thread::get_id());
 }
 
+TEST_F(GameFrameTest, WithoutAWorldStepNoThreadIsWokenAndNothingSteps) {
+    game.worldStep = false;
+    for (bool thread : {false, true}) {
+        useThread(thread);
+        log.clear();
+        ASSERT_TRUE(runGameFrame(surface, game, 0.02));
+        EXPECT_EQ(log.calls(), (Calls{"makeCurrent", "bind", "update 0.02", "render", "present"}));
+    }
+    EXPECT_TRUE(game.physicsThreads().empty());
+    // The next frame that has a step makes it as usual.
+    game.worldStep = true;
+    log.clear();
+    ASSERT_TRUE(runGameFrame(surface, game, 0.02));
+    const Calls calls = log.calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "physics"), 1);
+}
+
 TEST_F(GameFrameTest, BeforeTheGameIsReadyAFrameOnlyClears) {
     game.ready = false;
     useThread(true);

@@ -38,10 +38,12 @@ public:
     explicit RecordingGame(CallLog& log) : m_log(log) {}
 
     bool ready = true;
+    bool worldStep = true;         ///< what hasWorldStep answers
     std::function<void()> drawing; ///< what render draws, if anything
     std::function<void()> physics; ///< extra work of the world step, if any
 
     bool isReady() const override { return ready; }
+    bool hasWorldStep() const override { return worldStep; }
     void update(double step) override { m_log.add("update " + std::to_string(step).substr(0, 4)); }
     void performPhysics() override {
         {
