@@ -7,9 +7,11 @@
 #include "platform/log.h"
 
 #include <csignal>
+#include <poll.h>
 #include <random>
 #include <set>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace plusdata_test {
 namespace {
@@ -229,10 +231,17 @@ TEST_P(PlusBackend2Guards, AnUnreadableRemoteCopyIsToldOnceAndReplacedByTheNextS
 TEST_P(PlusBackend2LocalGuards, KillingTheProgramAnywhereLeavesFilesThatLoad) {
     std::filesystem::create_directories(folder());
     std::mt19937 random(1234);
-    for (int round = 0; round < 30; ++round) {
+    constexpr int kRounds = 30;
+    for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
+        // The child reports each finished save, so that the last round, at least, is killed after one:
+        // on a busy machine every random moment can fall before the first save, and the store would
+        // then have nothing to carry on from.
+        int saved[2];
+        ASSERT_EQ(::pipe(saved), 0);
         const pid_t pid = ::fork();
         if (pid == 0) {
+            ::close(saved[0]);
             storage::PlusBackend2 store("userdata", "plusbackend2", 1, docs());
             store.setResolutionStrategy("scores", storage::ConflictResolutionStrategyLowest);
             const char* names[] = {"Ann", "Bob"};
@@ -252,13 +261,21 @@ TEST_P(PlusBackend2LocalGuards, KillingTheProgramAnywhereLeavesFilesThatLoad) {
                 store.flush();
                 for (int pass = 0; pass < 3; ++pass)
                     platform::ui::RunLoop::main().runPass();
+                const char byte = 1;
+                [[maybe_unused]] const ssize_t written = ::write(saved[1], &byte, 1);
             }
         }
         ASSERT_GT(pid, 0);
+        ::close(saved[1]);
+        if (round == kRounds - 1) {
+            pollfd ready{saved[0], POLLIN, 0};
+            EXPECT_EQ(::poll(&ready, 1, 20000), 1) << "the last child saved nothing in 20 s";
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(1000, 40000)(random)));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
+        ::close(saved[0]); // only now: a child writing to a closed pipe would die at that write
 
         for (const auto& entry : std::filesystem::directory_iterator(folder())) {
             const std::string name = entry.path().filename().string();
