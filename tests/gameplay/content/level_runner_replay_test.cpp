@@ -53,10 +53,7 @@ protected:
 
 TEST_P(LevelRunnerReplayTest, EachRecordedSolutionEndsInTheRunnerAsInTheHarness) {
     const Solution& solution = GetParam();
-    std::string path;
-    for (const ShippedLevel& level : shippedLevels())
-        if (level.room == solution.room && level.name == solution.level)
-            path = level.path;
+    const std::string path = shippedLevelPath(solution.room, solution.level);
     ASSERT_FALSE(path.empty()) << "no level " << solution.level << " in " << solution.room;
 
     const int intro = introFrames(path);

@@ -17,10 +17,7 @@ class SolutionTest : public LevelPlayer, public ::testing::WithParamInterface<So
 
 TEST_P(SolutionTest, TheRecordedTapsWinTheLevel) {
     const Solution& solution = GetParam();
-    std::string path;
-    for (const ShippedLevel& level : shippedLevels())
-        if (level.room == solution.room && level.name == solution.level)
-            path = level.path;
+    const std::string path = shippedLevelPath(solution.room, solution.level);
     ASSERT_FALSE(path.empty()) << "no level " << solution.level << " in " << solution.room;
 
     std::string tried;
@@ -60,10 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Rooms, SolutionTest, ::testing::ValuesIn(recordedSoluti
 class FirstMoveTest : public LevelPlayer {};
 
 TEST_F(FirstMoveTest, AShotAtTheFootOfTheCrateWallLeavesTheBullseyeReachable) {
-    std::string path;
-    for (const ShippedLevel& level : shippedLevels())
-        if (level.room == "Tutorial" && level.name == "Walls Are Meant to Fall")
-            path = level.path;
+    const std::string path = shippedLevelPath("Tutorial", "Walls Are Meant to Fall");
     ASSERT_FALSE(path.empty());
     bool won = false;
     for (const Tap& second : {Tap{170, 110, 190}, Tap{170, 110, 220}, Tap{170, 140, 190}}) {
@@ -87,10 +81,7 @@ TEST_F(FirstMoveTest, AShotAtTheFootOfTheCrateWallLeavesTheBullseyeReachable) {
 class SpentBombTest : public LevelPlayer {};
 
 TEST_F(SpentBombTest, ABombThatLeavesTheLidOnLightsTheResetButton) {
-    std::string path;
-    for (const ShippedLevel& level : shippedLevels())
-        if (level.room == "Tutorial" && level.name == "Handle With Care")
-            path = level.path;
+    const std::string path = shippedLevelPath("Tutorial", "Handle With Care");
     ASSERT_FALSE(path.empty());
     int spentMisses = 0;
     for (float x = 200; x <= 340; x += 20) {

@@ -55,6 +55,14 @@ inline std::vector<ShippedLevel> shippedLevels() {
     return levels;
 }
 
+/// The path of the level of that name in that room, or "" when there is none.
+inline std::string shippedLevelPath(const std::string& room, const std::string& name) {
+    for (const ShippedLevel& level : shippedLevels())
+        if (level.room == room && level.name == name)
+            return level.path;
+    return "";
+}
+
 /// The rooms in the order the game offers them (by the "priority" of each bundle's Info.plist).
 inline std::vector<std::string> roomsInPlayOrder() {
     namespace fs = std::filesystem;
