@@ -95,15 +95,6 @@ bool drawsSomething(const View& view) {
     return !view.isHidden() && view.presentation().alpha > 0.001f;
 }
 
-// The transform drawView gives a view under its parent's.
-AffineTransform placement(const View::Presentation& p, const AffineTransform& parent) {
-    Point anchor{p.bounds.origin.x + p.bounds.width() / 2, p.bounds.origin.y + p.bounds.height() / 2};
-    return AffineTransform::translation(-anchor.x, -anchor.y)
-        .concat(p.transform)
-        .concat(AffineTransform::translation(p.center.x, p.center.y))
-        .concat(parent);
-}
-
 bool needsStencilBelow(const View& view, const AffineTransform& parent, float parentAlpha) {
     if (view.isHidden())
         return false;
@@ -111,7 +102,7 @@ bool needsStencilBelow(const View& view, const AffineTransform& parent, float pa
     const float alpha = parentAlpha * p.alpha;
     if (alpha <= 0.001f)
         return false;
-    const AffineTransform mine = placement(p, parent);
+    const AffineTransform mine = viewPlacement(p.bounds, p.center, p.transform, parent);
     if (!mine.isRectilinear() || (view.clipsToBounds() && view.layer().cornerRadius() > 0.5f))
         return true;
     for (const auto& sub : view.subviews()) {

@@ -32,16 +32,16 @@ bool contains(const Rect& outer, const Rect& inner) {
            inner.maxY() <= outer.maxY();
 }
 
-// Where the view is drawn as the compositor places it: bounds centred on the centre, transformed.
-AffineTransform placement(const View::Presentation& p, const AffineTransform& parent) {
-    Point anchor{p.bounds.origin.x + p.bounds.width() / 2, p.bounds.origin.y + p.bounds.height() / 2};
+} // namespace
+
+AffineTransform viewPlacement(const Rect& bounds, const Point& center, const AffineTransform& transform,
+                              const AffineTransform& parent) {
+    Point anchor{bounds.origin.x + bounds.width() / 2, bounds.origin.y + bounds.height() / 2};
     return AffineTransform::translation(-anchor.x, -anchor.y)
-        .concat(p.transform)
-        .concat(AffineTransform::translation(p.center.x, p.center.y))
+        .concat(transform)
+        .concat(AffineTransform::translation(center.x, center.y))
         .concat(parent);
 }
-
-} // namespace
 
 void DamageTracker::collect(const View& root, Size points, float pixelsPerPoint) {
     m_current.clear();
@@ -128,7 +128,7 @@ void DamageTracker::list(const View& view, const AffineTransform& parent, float 
     e.view = &view;
     e.version = view.contentVersion();
     e.order = m_order++;
-    e.transform = placement(p, parent);
+    e.transform = viewPlacement(p.bounds, p.center, p.transform, parent);
     e.bounds = p.bounds;
     e.alpha = alpha;
     e.clip = clip;

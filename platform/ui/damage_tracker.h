@@ -11,6 +11,12 @@ namespace platform::ui {
 
 class View;
 
+/// Where the compositor draws a view presented with these values under its parent's transform: its
+/// bounds centred on its centre, then its own transform. The tracker and the drawing share it, so the
+/// damage found is where the pixels land.
+AffineTransform viewPlacement(const Rect& bounds, const Point& center, const AffineTransform& transform,
+                              const AffineTransform& parent);
+
 /// Finds the parts of the screen a new frame changes. Before a frame it lists every view the compositor
 /// would draw, with where and how (placement, size, alpha, clip, place in the drawing order, content
 /// version), and compares the list with the last frame's: a view that is new, gone or different damages
