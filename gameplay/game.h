@@ -90,6 +90,9 @@ public:
     void loadLevelFromAbsolutePath(const char* path);
     void loadLevelFromMemory(const InMemoryLevel* level);
     const char* getLevelName() const;
+    /// Whether the last load by name, path or memory failed (a missing or unreadable file, a chunk that
+    /// did not compile or run); the level left is then empty or the one before a missing file.
+    bool levelLoadFailed() const { return m_level_load_failed; }
 
     // Level states.
     void startLevel();
@@ -216,6 +219,8 @@ public:
     double m_outro_elapsed = 0.0;
     /// Between "initialize" and "shutdown": a second "initialize" is ignored.
     bool m_initialized = false;
+    /// Set by every level load: see levelLoadFailed.
+    bool m_level_load_failed = false;
 
     evt::Event<void> initializeEvent{"initialize", "Signal to initialize the game."};
     evt::Event<double> updateEvent{"update", "Signal to update the game"};
@@ -265,6 +270,9 @@ public:
 private:
     /// Gives the texture back while the registry that made it still runs, and forgets it.
     void releaseTexture(opengl::Texture*& texture);
+    /// Clears the level and runs the level file at `path` (relative to the search paths or absolute);
+    /// sets m_level_load_failed.
+    void loadLevelFile(const char* path);
     /// Runs a level chunk as one script pass; false when it failed to compile or run.
     bool runLevelChunk(const char* data, size_t size, const char* chunkName, bool allowBinary);
     /// Forgets every pointer the game holds into the level's objects.

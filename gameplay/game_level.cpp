@@ -89,51 +89,53 @@ void Game::loadLevel(const char* name) {
     }
     if (chosen.empty()) {
         dbg::print("Error: Level does not exist: %s\n", name);
+        m_level_load_failed = true;
         return;
     }
-    // Teardown events the level publishes while it loads wait until the whole load is done.
-    ScriptPass pass;
-    clearLevel();
-    const std::string absolute = file::FileMgr::getAbsolutePath(chosen);
-    std::string text;
-    if (!file::FileMgr::readFile(text, absolute)) {
-        dbg::print("Error: Failed to read level file: %s\n", absolute.c_str());
-    } else if (!runLevelChunk(text.data(), text.size(), chosen.c_str(),
-                              lbl::ChunkModeForFile(absolute) == lbl::ChunkMode::TextOrBinary)) {
-        dbg::print("Error: Failed to load level: %s\n", absolute.c_str());
-    } else if (!text.empty() && text[0] == '-') {
-        parseLevelScript(text);
-    }
-    opengl::TextureMgr::collectGarbage();
+    loadLevelFile(chosen.c_str());
 }
 
 void Game::loadLevelFromAbsolutePath(const char* path) {
     if (path == nullptr || !file::FileMgr::fileExists(path)) {
+        dbg::print("Error: Level does not exist: %s\n", path ? path : "(none)");
+        m_level_load_failed = true;
         return;
     }
+    loadLevelFile(path);
+}
+
+void Game::loadLevelFile(const char* path) {
+    // Teardown events the level publishes while it loads wait until the whole load is done.
     ScriptPass pass;
     clearLevel();
     const std::string absolute = file::FileMgr::getAbsolutePath(path);
     std::string text;
+    m_level_load_failed = true;
     if (!file::FileMgr::readFile(text, absolute)) {
-        dbg::print("Error: Failed to read level file: %s\n", path);
+        dbg::print("Error: Failed to read level file: %s\n", absolute.c_str());
     } else if (!runLevelChunk(text.data(), text.size(), path,
                               lbl::ChunkModeForFile(absolute) == lbl::ChunkMode::TextOrBinary)) {
-        dbg::print("Error: Failed to load level: %s\n", path);
-    } else if (!text.empty() && text[0] == '-') {
-        parseLevelScript(text);
+        dbg::print("Error: Failed to load level: %s\n", absolute.c_str());
+    } else {
+        m_level_load_failed = false;
+        if (!text.empty() && text[0] == '-') {
+            parseLevelScript(text);
+        }
     }
     opengl::TextureMgr::collectGarbage();
 }
 
 void Game::loadLevelFromMemory(const InMemoryLevel* level) {
     if (level == nullptr) {
+        m_level_load_failed = true;
         return;
     }
     ScriptPass pass;
     clearLevel();
     // Bytes from memory have no file to vouch for them: text only.
-    if (level->data == nullptr || !runLevelChunk(level->data, level->size, "loadLevelFromMemory", false)) {
+    m_level_load_failed =
+        level->data == nullptr || !runLevelChunk(level->data, level->size, "loadLevelFromMemory", false);
+    if (m_level_load_failed) {
         dbg::print("Error: Failed to load level of size %d from memory\n", static_cast<int>(level->size));
     }
     opengl::TextureMgr::collectGarbage();

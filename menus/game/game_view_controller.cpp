@@ -12,6 +12,7 @@
 #include "online/net/percent_encoding.h"
 #include "online/plus_application_addon.h"
 #include "online/plus_leaderboards.h"
+#include "platform/localization.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/run_loop.h"
 #include "shell/analytics_event.h"
@@ -89,11 +90,17 @@ void GameViewController::viewWillAppear(bool) {
 
 void GameViewController::viewDidAppear(bool) {
     startFrameDriver();
+    if (m_loadFailurePending)
+        showLoadFailure();
 }
 
 void GameViewController::viewWillDisappear(bool) {
     unsubscribeToEvents();
     stopFrameDriver();
+    // A message about this screen's level goes with it (forgotten first: closing it here leads nowhere).
+    m_loadFailurePending = false;
+    if (auto alert = std::move(m_loadFailureAlert); alert && alert->isVisible())
+        alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
 }
 
 void GameViewController::startFrameDriver() {
@@ -184,9 +191,39 @@ void GameViewController::reloadCurrentLevel() {
     const std::string path = m_levelData->levelPath(m_currentLevel.level, m_currentLevel.room);
     game.stopSimulationEvent.publish();
     game.loadLevelFromPathEvent.publish(path.c_str());
+    m_loadedLevel = m_currentLevel;
+    if (game.levelLoadFailed()) {
+        // Nothing half-loaded stays under the message.
+        game.clearLevelEvent.publish();
+        showLoadFailure();
+        return;
+    }
     game.m_best_score = m_levelData->scoreForLevel(m_currentLevel.level, m_currentLevel.room);
     game.startLevelEvent.publish();
-    m_loadedLevel = m_currentLevel;
+}
+
+void GameViewController::showLoadFailure() {
+    if (m_loadFailureAlert && m_loadFailureAlert->isVisible())
+        return;
+    // Shown over this screen: one that is still coming in shows it once it is there.
+    ui::Window* window = isViewLoaded() ? view()->window() : nullptr;
+    m_loadFailurePending = !window;
+    if (!window)
+        return;
+    std::weak_ptr<ui::AlertViewDelegate> delegate = std::static_pointer_cast<GameViewController>(ptr());
+    m_loadFailureAlert = std::make_shared<ui::AlertView>(
+        platform::localized("GM Level Not Loaded Title"),
+        platform::localizedFormat("GM Level Not Loaded Message", currentLevelName()), delegate,
+        platform::localized("GM Level Select"));
+    m_loadFailureAlert->show(window);
+}
+
+void GameViewController::alertViewDidDismiss(ui::AlertView& alert, int) {
+    if (&alert != m_loadFailureAlert.get())
+        return;
+    auto self = ptr();
+    m_loadFailureAlert.reset();
+    popToScreenBelow();
 }
 
 // ---- The HUD's buttons ----
@@ -327,6 +364,10 @@ void GameViewController::leaveGame() {
     auto self = ptr();
     // Nothing of the finished level carries on under the screen below.
     reloadCurrentLevel();
+    popToScreenBelow();
+}
+
+void GameViewController::popToScreenBelow() {
     ui::NavigationController* navigation = navigationController();
     if (!navigation)
         return;

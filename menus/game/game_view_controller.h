@@ -10,6 +10,7 @@
 #include "menus/catalogue/level_index_path.h"
 #include "menus/progression/game_transition_strategy.h"
 #include "menus/progression/game_transition_view_controller.h"
+#include "platform/ui/alert_view.h"
 #include "platform/ui/view_controller.h"
 #include "shell/kit/view_utilities.h"
 
@@ -24,7 +25,8 @@
 /// arrives inside the frame's update) finishes on a living object. Main thread only.
 class GameViewController : public platform::ui::ViewController,
                            public InGameScreen,
-                           public GameTransitionViewControllerDelegate {
+                           public GameTransitionViewControllerDelegate,
+                           public platform::ui::AlertViewDelegate {
 public:
     using Ptr = std::shared_ptr<GameViewController>;
 
@@ -77,7 +79,11 @@ public:
     /// Music, last level, the strategy's `started`; loads the level unless the game holds it already.
     void playCurrentLevel();
     /// Stops play, loads the level from its path, writes its best score into the game, starts the intro.
+    /// A level that cannot be loaded does not start: the player is told and offered the way back.
     void reloadCurrentLevel();
+    /// The message shown while the current level could not be loaded; null otherwise (also while it
+    /// waits for this screen to have come in).
+    const std::shared_ptr<platform::ui::AlertView>& loadFailureAlert() const { return m_loadFailureAlert; }
     /// Records the level as the player's last level.
     void setLastLevel(const LevelIndexPath& level);
     void setMusicBasedOnCurrentRoom();
@@ -102,6 +108,10 @@ public:
     static std::string analyticsName(const std::string& levelName);
 
 private:
+    /// Tells the player that the current level could not be loaded; its one button leads back.
+    void showLoadFailure();
+    /// The load failure message was closed: back to the screen below, without loading again.
+    void alertViewDidDismiss(platform::ui::AlertView& alert, int index) override;
     /// The current level's name in the catalogue.
     std::string currentLevelName() const;
     /// Pushes the first screen of an interstitial chain over the game.
@@ -109,6 +119,8 @@ private:
                               std::shared_ptr<platform::ui::Image> background);
     /// Reloads the level so that nothing of it carries on, then pops this screen with animation.
     void leaveGame();
+    /// Pops this screen with animation, back to the one below it.
+    void popToScreenBelow();
     /// Takes the game view's touches away while a screen waits to be pushed, and gives them back.
     void holdTouches(bool hold);
     void startFrameDriver();
@@ -124,4 +136,6 @@ private:
     bool m_touchesHeld = false;       ///< the game view's touches are held by this screen
     bool m_touchesWereEnabled = true; ///< the game view's own setting, given back
     std::vector<evt::Subscription> m_subscriptions; ///< the six, while m_events_subscribed
+    std::shared_ptr<platform::ui::AlertView> m_loadFailureAlert; ///< shown while the level could not load
+    bool m_loadFailurePending = false; ///< the message waits for this screen to be in a window
 };

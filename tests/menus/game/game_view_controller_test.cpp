@@ -333,6 +333,71 @@ TEST_F(GameScreenTest, NothingAfterTheLevelReloadsItAndLeavesForTheScreenBelow) 
     EXPECT_FALSE(gameView->isAnimating());
 }
 
+/// A room of levels that cannot be played: a script that does not compile, one that fails while it
+/// runs, and one whose file is gone.
+class BrokenRoomSource : public catalogue_test::FakeLevelDataSource {
+public:
+    explicit BrokenRoomSource(std::string folder)
+        : FakeLevelDataSource({{"Broken Room", {"Syntax Error", "Runtime Error", "Gone"}}}), m_folder(std::move(folder)) {}
+    std::string levelPath(unsigned level, unsigned room) const override {
+        return m_folder + "/" + levelName(level, room) + ".lvl";
+    }
+
+private:
+    std::string m_folder;
+};
+
+TEST_F(GameScreenTest, ALevelThatCannotBeLoadedSaysSoAndLeadsBackToTheScreenBelow) {
+    test::TempDir room;
+    room.write("Syntax Error.lvl", "addObject({ kind = 'Wall' ");
+    room.write("Runtime Error.lvl", "error('this level gives up')\n");
+    levelData = std::make_shared<BrokenRoomSource>(room.path());
+
+    for (unsigned level : {0u, 1u, 2u}) {
+        const std::string name = levelData->levelName(level, 0);
+        SCOPED_TRACE(name);
+        EventLog log = gameLog();
+        auto game = pushGame(level, std::make_unique<ScriptedStrategy>());
+
+        auto alert = game->loadFailureAlert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_TRUE(alert->isVisible());
+        EXPECT_EQ(alert->window(), window.get());
+        EXPECT_EQ(alert->message(), "\"" + name + "\" could not be loaded. Its file is missing or damaged.");
+        EXPECT_EQ(alert->buttonTitleAtIndex(0), "Level Select");
+        EXPECT_TRUE(log.starting("startLevel").empty()) << "a level that did not load never starts";
+        EXPECT_EQ(zd2::g_game.getState(), zd2::Game::IDLE);
+        EXPECT_EQ(zd2::g_game.m_level_name, "Untitled") << "nothing of an earlier level stays under the message";
+        passes(12); // the message's own animation
+        if (level == 0)
+            saveWindow("level_not_loaded");
+
+        // Its one button leads back, and nothing tries to load the level again on the way.
+        log.clear();
+        auto button = alert->buttonAtIndex(0);
+        const ui::Point centre = button->convertPointToView({button->bounds().midX(), button->bounds().midY()}, nullptr);
+        tap(centre.x, centre.y);
+        ASSERT_TRUE(passUntil([&] { return top() == below.get() && !navigation->isTransitioning(); }));
+        EXPECT_TRUE(log.starting("loadLevelFromPath").empty());
+        EXPECT_EQ(alert->superview(), nullptr);
+        EXPECT_EQ(game->loadFailureAlert(), nullptr);
+        EXPECT_FALSE(game->eventsSubscribed());
+    }
+}
+
+TEST_F(GameScreenTest, AScreenThatGoesTakesItsLoadFailureMessageAlong) {
+    test::TempDir room;
+    levelData = std::make_shared<BrokenRoomSource>(room.path());
+    auto game = pushGame(2, std::make_unique<ScriptedStrategy>());
+    auto alert = game->loadFailureAlert();
+    ASSERT_NE(alert, nullptr);
+    navigation->popToRootViewController(false);
+    passes(12);
+    EXPECT_FALSE(alert->isVisible());
+    EXPECT_EQ(alert->superview(), nullptr);
+    EXPECT_EQ(top(), below.get()) << "closing the message on the way out leads nowhere";
+}
+
 TEST_F(GameScreenTest, TheNetworkIntroductionComesSecondOnlyForAPlayerWhoNeverSawIt) {
     auto introduction = chainScreen();
     GameScreens::installed().networkIntroduction = [&] { return introduction; };
