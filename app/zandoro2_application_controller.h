@@ -6,6 +6,7 @@
 #include "core/event.h"
 #include "shell/addon_registry.h"
 #include "shell/base_application_controller.h"
+#include "shell/save_failure_notice.h"
 
 #include <functional>
 #include <memory>
@@ -124,5 +125,6 @@ private:
     bool m_heavyInitializationDone = false;
     bool m_popToMenuPending = false; ///< a logout's popping waits for the running transition to end
     std::vector<evt::Subscription> m_subscriptions;
+    SaveFailureNotice m_saveFailureNotice; ///< tells the player once per run that a save failed
     platform::ui::Application* m_application = nullptr;
 };

@@ -191,6 +191,7 @@ void addKeys(const Dictionary& dictionary, std::vector<Key>& out, const char* na
 void FileBackend::reportSaveFailure(const std::string& why) const {
     platform::log(LogLevel::Error, "Failed to save!");
     platform::log(LogLevel::Error, "%s: %s", m_path.c_str(), why.c_str());
+    onSaveFailed.publish(SaveFailure{m_path, why});
 }
 
 bool FileBackend::saveBytes(const std::vector<unsigned char>& bytes) {

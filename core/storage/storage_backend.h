@@ -17,6 +17,12 @@ struct Key {
     bool operator==(const Key&) const = default;
 };
 
+/// What a store tells when it could not write its file: its changes stay pending for the next save.
+struct SaveFailure {
+    std::string path; ///< the file that could not be written
+    std::string why;  ///< the system's reason, for the log
+};
+
 /// Abstract key-value store. Reads never fail: they fall back to the caller's default. Changes reach the
 /// disk only through `flush`.
 class StorageBackend {
@@ -48,6 +54,8 @@ public:
 
     /// "onStorageBackendReloaded": published with the backend whose content was replaced as a whole.
     static evt::Event<StorageBackend> onStorageReloaded;
+    /// "onStorageSaveFailed": published on the main thread for every save that could not be written.
+    static evt::Event<SaveFailure> onSaveFailed;
 };
 
 } // namespace storage
