@@ -86,7 +86,7 @@ TEST_F(SaveFailureNoticeTest, APlayerIsToldOncePerRunAndTheProgressIsSavedWhenTh
         const auto& alert = notice.alert();
         EXPECT_TRUE(alert->isVisible());
         EXPECT_EQ(alert->title(), "Progress Not Saved");
-        EXPECT_NE(alert->message().find("could not be saved in " + folder + "."), std::string::npos)
+        EXPECT_EQ(alert->message().rfind("Your progress could not be saved. The disk may be full", 0), 0u)
             << alert->message();
         EXPECT_EQ(alertsIn(*window), 1) << "two failed saves, one message";
         EXPECT_TRUE(store.m_dirty) << "the changes wait for the next save";
