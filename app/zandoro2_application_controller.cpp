@@ -63,8 +63,9 @@ std::shared_ptr<LevelDataSource> Zandoro2ApplicationController::makeRoomCatalogu
     return catalogue;
 }
 
-Zandoro2ApplicationController::Zandoro2ApplicationController(Parts parts)
-    : m_parts(std::move(parts)), m_registry(std::make_unique<AddonRegistry>(m_parts.addons)) {}
+Zandoro2ApplicationController::Zandoro2ApplicationController(std::vector<AddonRegistration> addons,
+                                                             ScreenRoutes routes)
+    : m_routes(std::move(routes)), m_registry(std::make_unique<AddonRegistry>(std::move(addons))) {}
 
 Zandoro2ApplicationController::~Zandoro2ApplicationController() {
     m_subscriptions.clear();
@@ -164,14 +165,14 @@ void Zandoro2ApplicationController::doHeavyInitialization() {
     sendAnalyticsEvent("OPTION_SET_MUSIC?STATE=%s&STARTUP=YES", onOff(m_options->isMusicOn()));
     sendAnalyticsEvent("OPTION_SET_LASER_SIGHT?STATE=%s&STARTUP=YES", onOff(m_options->isLaserSightOn()));
 
-    zd2::UserData::init(m_parts.openUserDataStore
-                            ? m_parts.openUserDataStore()
+    zd2::UserData::init(m_openUserDataStore
+                            ? m_openUserDataStore()
                             : new storage::PlusBackend2("userdata", zd2::kUserDataDir, zd2::kUserDataSaltVersion));
     m_userData = std::make_unique<zd2::UserData>();
 
     m_options->setCurrentMusicTrack("music/zd2-main-theme.mp3");
 
-    m_levelData = m_parts.makeLevelData ? m_parts.makeLevelData() : makeRoomCatalogue();
+    m_levelData = m_makeLevelData ? m_makeLevelData() : makeRoomCatalogue();
 
     m_subscriptions.emplace_back(g_onPlusLogin.getEvt(),
                                  evt::memberCallback(this, &Zandoro2ApplicationController::onPlusUserLogin));
@@ -203,9 +204,10 @@ void Zandoro2ApplicationController::splashViewFinished(SplashViewController&) {
 
 void Zandoro2ApplicationController::continueToMenu() {
     m_startUpFinished = true;
-    if (!m_navController || !m_parts.makeMainMenu)
+    const auto& makeMainMenu = m_routes.routes().mainMenu;
+    if (!m_navController || !makeMainMenu)
         return; // no main menu in this program yet: the splash stays
-    auto menu = m_parts.makeMainMenu(m_levelData);
+    auto menu = makeMainMenu(m_levelData);
     if (!menu)
         return;
     m_navController->popViewController(false);
@@ -257,14 +259,14 @@ void Zandoro2ApplicationController::onPlusUserConnectionRelatedLogout() {
         Awards::sharedAwards().unlockAnyPendingAwards(*m_levelData);
 }
 
-bool Zandoro2ApplicationController::isMainMenu(const ViewController& screen) const {
-    if (m_parts.isMainMenu)
-        return m_parts.isMainMenu(screen);
-    return m_mainMenu.lock().get() == &screen;
+bool Zandoro2ApplicationController::isMainMenu(ViewController& screen) {
+    const auto& asMainMenu = m_routes.routes().asMainMenu;
+    return m_mainMenu.lock().get() == &screen || (asMainMenu && asMainMenu(screen));
 }
 
 bool Zandoro2ApplicationController::showsGame(const ViewController& screen) const {
-    if (m_parts.isGameScreen && m_parts.isGameScreen(screen))
+    const auto& isGameScreen = m_routes.routes().isGameScreen;
+    if (isGameScreen && isGameScreen(screen))
         return true;
     return g_glView && screen.isViewLoaded() && const_cast<ViewController&>(screen).view().get() == g_glView;
 }
@@ -313,7 +315,7 @@ void Zandoro2ApplicationController::plusPlatformOpened() {
         // Only a level being played counts: the credits drive the game view too, but are no game.
         bool inGame = false;
         for (auto& screen : m_navController->viewControllers())
-            inGame = inGame || (m_parts.isGameScreen && m_parts.isGameScreen(*screen));
+            inGame = inGame || (m_routes.routes().isGameScreen && m_routes.routes().isGameScreen(*screen));
         sendAnalyticsEvent("PLUS_OPENED?TOP_CONTROLLER=%s&IN_GAME=%s&LOGGED_IN=%s",
                            top ? className(*top).c_str() : "", inGame ? "YES" : "NO",
                            PlusApplicationAddon::loggedIn() ? "YES" : "NO");

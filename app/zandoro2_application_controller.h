@@ -4,6 +4,7 @@
 
 #include "app/splash_view_controller.h"
 #include "core/event.h"
+#include "menus/screen_routes.h"
 #include "shell/addon_registry.h"
 #include "shell/base_application_controller.h"
 #include "shell/save_failure_notice.h"
@@ -31,31 +32,22 @@ extern evt::Event<void> g_triggerApplicationCheatMode;
 
 class Zandoro2ApplicationController : public BaseApplicationController, public SplashViewControllerDelegate {
 public:
-    /// What the application starts that is built elsewhere. Every member may stay empty.
-    struct Parts {
-        /// The add-ons in their fixed order (zandoro2AddonTable() in the program).
-        std::vector<AddonRegistration> addons;
-        /// Opens the player's data store; when empty, the store mirrored to the network (its files in
-        /// the writable folder's "plusbackend2").
-        std::function<storage::StorageBackend*()> openUserDataStore;
-        /// Builds the level catalogue, primed; `makeRoomCatalogue` when empty.
-        std::function<std::shared_ptr<LevelDataSource>()> makeLevelData;
-        /// The main menu over the catalogue; without it the splash stays on top.
-        std::function<std::shared_ptr<platform::ui::ViewController>(std::shared_ptr<LevelDataSource>)>
-            makeMainMenu;
-        /// Whether a screen is a main menu (logouts pop down to it); the screen `makeMainMenu` made
-        /// when empty.
-        std::function<bool(const platform::ui::ViewController&)> isMainMenu;
-        /// Whether a screen is a game screen (the overlay's analytics string tells); never when empty.
-        std::function<bool(const platform::ui::ViewController&)> isGameScreen;
-    };
-
     /// Seconds the splash shows the menu's art after the heavy initialisation.
     static constexpr double kSplashSeconds = 1.5;
     /// The build this program says it is.
     static constexpr const char* kBuildIdentifier = "5572M";
 
-    explicit Zandoro2ApplicationController(Parts parts);
+    /// Starts with the add-ons in their fixed order (zandoro2AddonTable() in the program) and owns the
+    /// screen route table (gameRoutes() in the program), installed for the controller's life. Without a
+    /// main menu route the splash stays on top.
+    Zandoro2ApplicationController(std::vector<AddonRegistration> addons, ScreenRoutes routes);
+    /// Where the player's data comes from; by default the store mirrored to the network (its files in
+    /// the writable folder's "plusbackend2"). Set before launch.
+    void setUserDataStoreOpener(std::function<storage::StorageBackend*()> open) { m_openUserDataStore = std::move(open); }
+    /// Builds the level catalogue, primed; by default `makeRoomCatalogue`. Set before launch.
+    void setLevelDataMaker(std::function<std::shared_ptr<LevelDataSource>()> make) { m_makeLevelData = std::move(make); }
+    /// The routes this controller installed.
+    const ScreenRoutes& routes() const { return m_routes.routes(); }
     /// The game's catalogue: a memoizing source over the room bundles of the resource folder, primed.
     static std::shared_ptr<LevelDataSource> makeRoomCatalogue();
     ~Zandoro2ApplicationController() override;
@@ -105,12 +97,15 @@ public:
 
 private:
     void queueStartUpOperations();
-    bool isMainMenu(const platform::ui::ViewController& screen) const;
+    /// The main menu this controller pushed, or any screen the routes call a main menu.
+    bool isMainMenu(platform::ui::ViewController& screen);
     /// Whether the screen shows the game view (the game screen; the credits drive it too).
     bool showsGame(const platform::ui::ViewController& screen) const;
     void onRetrieveRagdollCount(void* payload);
 
-    Parts m_parts;
+    ScreenRoutes::Installed m_routes;
+    std::function<storage::StorageBackend*()> m_openUserDataStore; ///< empty: the network-mirrored store
+    std::function<std::shared_ptr<LevelDataSource>()> m_makeLevelData; ///< empty: makeRoomCatalogue
     std::unique_ptr<AddonRegistry> m_registry;
     std::shared_ptr<LandscapeUINavigationController> m_navController;
     std::unique_ptr<FlurryAnalytics> m_analytics;

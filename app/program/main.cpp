@@ -4,7 +4,6 @@
 #include "app/frame_report.h"
 #include "app/zandoro2_addons.h"
 #include "app/zandoro2_application_controller.h"
-#include "app/zandoro2_screens.h"
 #include "platform/clock.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/application.h"
@@ -102,10 +101,7 @@ int main(int argc, char** argv) {
         platform::setClockHook([now] { return *now; });
     }
 
-    Zandoro2ApplicationController::Parts parts;
-    parts.addons = zandoro2AddonTable();
-    installZandoro2Screens(parts);
-    auto controller = std::make_shared<Zandoro2ApplicationController>(std::move(parts));
+    auto controller = std::make_shared<Zandoro2ApplicationController>(zandoro2AddonTable(), gameRoutes());
     Application::Options appOptions;
     appOptions.headless = options.headless;
     appOptions.scale = 2;

@@ -1,6 +1,6 @@
 #include "menus/ending/credits_game_menu_view_controller.h"
 
-#include "gameplay/game.h"
+#include "gameplay/played_game.h"
 #include "platform/localization.h"
 
 namespace ui = platform::ui;
@@ -23,9 +23,10 @@ ui::Image::Ptr CreditsGameMenuViewController::getRoomLogoImage() {
 }
 
 ui::Image::Ptr CreditsGameMenuViewController::getLevelTitleImage() {
-    const bool credits = zd2::g_game.m_level_name.find("Credits") != std::string::npos;
+    const zd2::PlayedGame& game = zd2::playedGame();
+    const bool credits = game.levelName().find("Credits") != std::string::npos;
     if (!credits)
-        return imageFromGameText(zd2::g_game.getTitleImage(nullptr));
+        return imageFromGameText(game.titleImage(nullptr));
     const std::string title = platform::localized("GM Credits");
-    return imageFromGameText(zd2::g_game.getTitleImage(title.c_str()));
+    return imageFromGameText(game.titleImage(title.c_str()));
 }

@@ -1,8 +1,7 @@
 #include "menus/ending/game_over_credits_view_controller.h"
 
-#include "core/color.h"
 #include "core/debug.h"
-#include "gameplay/game.h"
+#include "gameplay/played_game.h"
 #include "gameplay/game_options.h"
 #include "menus/catalogue/basic_bundle_level_data_source.h"
 #include "menus/ending/credits_game_menu_view_controller.h"
@@ -20,8 +19,6 @@ namespace {
 
 /// The name of the delayed hand-back after the last credits level (cancelled when the screen goes).
 constexpr const char* kFinishPerform = "finishCredits";
-
-const Color<float> kWhite(1, 1, 1, 1);
 
 } // namespace
 
@@ -97,10 +94,10 @@ void GameOverCreditsViewController::applicationDidBecomeActive() {
 void GameOverCreditsViewController::subscribeToEvents() {
     if (!m_subscriptions.empty())
         return;
-    zd2::Game& game = zd2::g_game;
-    m_subscriptions.emplace_back(game.onMenuButtonEvent.getEvt(),
+    const zd2::PlayedGame& game = zd2::playedGame();
+    m_subscriptions.emplace_back(game.menuButtonEvent().getEvt(),
                                  evt::memberCallback(this, &GameOverCreditsViewController::onMenuButton));
-    m_subscriptions.emplace_back(game.levelRemovedEvent.getEvt(),
+    m_subscriptions.emplace_back(game.levelRemovedEvent().getEvt(),
                                  evt::memberCallback(this, &GameOverCreditsViewController::onLevelRemoved));
     m_subscriptions.emplace_back(
         g_onApplicationWillResignActive.getEvt(),
@@ -122,11 +119,7 @@ void GameOverCreditsViewController::loadCredits() {
         dbg::print("GameOverCreditsViewController: no credits levels in %s\n", bundlePath().c_str());
     m_currentLevel = 0;
     m_finishing = false;
-    zd2::Game& game = zd2::g_game;
-    game.m_best_score = 0;
-    game.setLastBackground("", kWhite);
-    game.setBackground("builtin.black");
-    game.setBackgroundColor(kWhite);
+    zd2::playedGame().showCreditsBackdrop();
 }
 
 void GameOverCreditsViewController::playCurrentLevel() {
@@ -138,14 +131,11 @@ void GameOverCreditsViewController::playCurrentLevel() {
         return;
     }
     const std::string name = m_credits->levelName(m_currentLevel, 0);
-    zd2::Game& game = zd2::g_game;
-    if (name == game.m_level_name)
+    zd2::PlayedGame& game = zd2::playedGame();
+    if (name == game.levelName())
         return; // back from the credits menu: the level goes on where it was
-    const std::string path = m_credits->levelPath(m_currentLevel, 0);
-    game.m_best_score = 0;
-    game.stopSimulationEvent.publish();
-    game.loadLevelFromPathEvent.publish(path.c_str());
-    game.startLevelEvent.publish();
+    game.loadLevel(m_credits->levelPath(m_currentLevel, 0), 0);
+    game.startLevel();
 }
 
 void GameOverCreditsViewController::finishCredits() {

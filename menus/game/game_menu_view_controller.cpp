@@ -1,12 +1,12 @@
 #include "menus/game/game_menu_view_controller.h"
 
 #include "core/random.h"
-#include "gameplay/game.h"
+#include "gameplay/played_game.h"
 #include "media/image/image.h"
 #include "media/opengl/pixel_scale.h"
 #include "menus/custom_animation_support.h"
-#include "menus/game/game_screens.h"
-#include "menus/game/game_view_controller.h"
+#include "menus/game/level_analytics.h"
+#include "menus/screen_routes.h"
 #include "platform/localization.h"
 #include "platform/ui/layer.h"
 #include "platform/ui/navigation_controller.h"
@@ -32,12 +32,6 @@ constexpr float kMenuFontSize = 24;
 constexpr int kFlyOrder[] = {GameMenuViewController::kContinueTag, GameMenuViewController::kLevelSelectTag,
                              GameMenuViewController::kOptionsTag, GameMenuViewController::kMainMenuTag,
                              GameMenuViewController::kSkipLevelTag};
-
-/// Puts a screen that slides its contents in and out straight into `state`, without animation.
-void setScreenState(ui::ViewController& screen, int state) {
-    if (auto* animated = dynamic_cast<CustomAnimationSupport*>(&screen))
-        animated->setState(state, false);
-}
 
 } // namespace
 
@@ -76,7 +70,7 @@ ui::Image::Ptr GameMenuViewController::getLevelTitleImage() {
     std::string prefix;
     if (m_currentLevel && m_levelData)
         prefix = m_levelData->levelNumberDescription(m_currentLevel->level, m_currentLevel->room) + " - ";
-    return imageFromGameText(zd2::g_game.getTitleImageWithPrefix(prefix.c_str()));
+    return imageFromGameText(zd2::playedGame().titleImageWithPrefix(prefix.c_str()));
 }
 
 ui::Image::Ptr GameMenuViewController::getRoomLogoImage() {
@@ -333,7 +327,7 @@ void GameMenuViewController::finishOptions() {
         return;
     popSelf();
     // The options go straight over the game: leaving them returns to it, not to this menu.
-    if (const auto& make = GameScreens::installed().options)
+    if (const auto& make = ScreenRoutes::current().options)
         if (auto options = make(m_backgroundImage))
             navigation->pushViewController(options, false);
 }
@@ -342,7 +336,7 @@ void GameMenuViewController::skipLevelClicked() {
     if (!m_currentLevel || !beginAction())
         return;
     const std::string name = m_levelData->levelName(m_currentLevel->level, m_currentLevel->room);
-    sendAnalyticsEvent("SKIP_LEVEL?NAME=%s", GameViewController::analyticsName(name).c_str());
+    sendAnalyticsEvent("SKIP_LEVEL?NAME=%s", levelAnalyticsName(name).c_str());
     animateOut([this] { finishSkipLevel(); });
 }
 
@@ -356,48 +350,50 @@ void GameMenuViewController::finishSkipLevel() {
         m_skipAction();
 }
 
+namespace {
+
+/// The first screen of the stack that is of the kind, with its sliding contents; none when there is none.
+std::pair<std::shared_ptr<ui::ViewController>, CustomAnimationSupport*>
+firstOfKind(const std::vector<std::shared_ptr<ui::ViewController>>& stack, const ScreenRoutes::Kind& kind) {
+    if (kind)
+        for (const auto& screen : stack)
+            if (CustomAnimationSupport* contents = kind(*screen))
+                return {screen, contents};
+    return {nullptr, nullptr};
+}
+
+} // namespace
+
 void GameMenuViewController::levelSelectClicked() {
     ui::NavigationController* navigation = navigationController();
-    const auto& screens = GameScreens::installed();
-    if (!navigation || !screens.isLevelSelect)
+    const ScreenRoutes& routes = ScreenRoutes::current();
+    if (!navigation)
         return;
     const auto stack = navigation->viewControllers();
-    std::shared_ptr<ViewController> levelSelect;
-    for (const auto& screen : stack)
-        if (screens.isLevelSelect(*screen)) {
-            levelSelect = screen;
-            break;
-        }
+    auto [levelSelect, contents] = firstOfKind(stack, routes.asLevelSelect);
     if (!levelSelect || !beginAction())
         return;
     auto self = ptr();
     // Every level select on the stack is put in place, so that none slides in from outside when it is
     // shown later; the stack goes back to the first one (the ones above it go with the pop).
     for (const auto& screen : stack) {
-        if (screens.isMainMenu && screens.isMainMenu(*screen))
-            setScreenState(*screen, CustomAnimationSupport::kStateOut);
-        else if (screens.isLevelSelect(*screen))
-            setScreenState(*screen, CustomAnimationSupport::kStateIn);
+        if (CustomAnimationSupport* menu = routes.asMainMenu ? routes.asMainMenu(*screen) : nullptr)
+            menu->setState(CustomAnimationSupport::kStateOut, false);
+        else if (CustomAnimationSupport* select = routes.asLevelSelect(*screen))
+            select->setState(CustomAnimationSupport::kStateIn, false);
     }
     navigation->popToViewController(levelSelect.get(), true);
 }
 
 void GameMenuViewController::mainMenuClicked() {
     ui::NavigationController* navigation = navigationController();
-    const auto& screens = GameScreens::installed();
-    if (!navigation || !screens.isMainMenu)
+    if (!navigation)
         return;
-    const auto stack = navigation->viewControllers();
-    std::shared_ptr<ViewController> mainMenu;
-    for (const auto& screen : stack)
-        if (screens.isMainMenu(*screen)) {
-            mainMenu = screen;
-            break;
-        }
+    auto [mainMenu, contents] = firstOfKind(navigation->viewControllers(), ScreenRoutes::current().asMainMenu);
     if (!mainMenu || !beginAction())
         return;
     auto self = ptr();
-    setScreenState(*mainMenu, CustomAnimationSupport::kStateIn);
+    contents->setState(CustomAnimationSupport::kStateIn, false);
     navigation->popToViewController(mainMenu.get(), true);
 }
 

@@ -1,15 +1,15 @@
 #include "menus/game/game_view_controller.h"
 
 #include "core/timer.h"
-#include "gameplay/game.h"
+#include "gameplay/played_game.h"
 #include "gameplay/game_options.h"
 #include "gameplay/user_data.h"
 #include "menus/game/game_menu_view_controller.h"
-#include "menus/game/game_screens.h"
+#include "menus/game/level_analytics.h"
 #include "menus/game/plus_leaderboards_zandoro2.h"
 #include "menus/progression/awards.h"
 #include "menus/progression/room_completion_transition_strategy.h"
-#include "online/net/percent_encoding.h"
+#include "menus/screen_routes.h"
 #include "online/plus_application_addon.h"
 #include "online/plus_leaderboards.h"
 #include "platform/localization.h"
@@ -20,7 +20,6 @@
 #include "shell/device_information_application_addon.h"
 #include "shell/zandoro2_gl_view.h"
 
-#include <cctype>
 #include <cmath>
 
 namespace ui = platform::ui;
@@ -61,13 +60,6 @@ void GameViewController::holdTouches(bool hold) {
         m_touchesHeld = false;
         g_glView->setUserInteractionEnabled(m_touchesWereEnabled);
     }
-}
-
-std::string GameViewController::analyticsName(const std::string& levelName) {
-    std::string upper = levelName;
-    for (char& c : upper)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return net::percentEncode(upper);
 }
 
 std::string GameViewController::currentLevelName() const {
@@ -128,14 +120,14 @@ void GameViewController::applicationDidBecomeActive() {
 void GameViewController::subscribeToEvents() {
     if (m_events_subscribed)
         return;
-    zd2::Game& game = zd2::g_game;
-    m_subscriptions.emplace_back(game.onMenuButtonEvent.getEvt(),
+    const zd2::PlayedGame& game = zd2::playedGame();
+    m_subscriptions.emplace_back(game.menuButtonEvent().getEvt(),
                                  evt::memberCallback(this, &GameViewController::onMenuButton));
-    m_subscriptions.emplace_back(game.onResetButtonEvent.getEvt(),
+    m_subscriptions.emplace_back(game.resetButtonEvent().getEvt(),
                                  evt::memberCallback(this, &GameViewController::onResetButton));
-    m_subscriptions.emplace_back(game.levelCompleteEvent.getEvt(),
+    m_subscriptions.emplace_back(game.levelCompleteEvent().getEvt(),
                                  evt::memberCallback(this, &GameViewController::onLevelComplete));
-    m_subscriptions.emplace_back(game.levelRemovedEvent.getEvt(),
+    m_subscriptions.emplace_back(game.levelRemovedEvent().getEvt(),
                                  evt::memberCallback(this, &GameViewController::onLevelRemoved));
     m_subscriptions.emplace_back(g_onApplicationWillResignActive.getEvt(),
                                  evt::memberCallback(this, &GameViewController::applicationWillResignActive));
@@ -175,7 +167,7 @@ void GameViewController::playCurrentLevel() {
     // The game goes on where it was only when this screen loaded the level and the game still holds it
     // (back from the pause menu). A new screen always loads: the game may hold that level half played
     // by a screen that has gone.
-    const bool held = m_loadedLevel == m_currentLevel && name == zd2::g_game.m_level_name;
+    const bool held = m_loadedLevel == m_currentLevel && name == zd2::playedGame().levelName();
     setMusicBasedOnCurrentRoom();
     setLastLevel(m_currentLevel);
     m_transitionStrategy->started(m_currentLevel);
@@ -183,23 +175,21 @@ void GameViewController::playCurrentLevel() {
         return;
     m_level_start_time = timer::getTime();
     reloadCurrentLevel();
-    sendAnalyticsEvent("START_LEVEL?NAME=%s", analyticsName(name).c_str());
+    sendAnalyticsEvent("START_LEVEL?NAME=%s", levelAnalyticsName(name).c_str());
 }
 
 void GameViewController::reloadCurrentLevel() {
-    zd2::Game& game = zd2::g_game;
-    const std::string path = m_levelData->levelPath(m_currentLevel.level, m_currentLevel.room);
-    game.stopSimulationEvent.publish();
-    game.loadLevelFromPathEvent.publish(path.c_str());
+    zd2::PlayedGame& game = zd2::playedGame();
+    game.loadLevel(m_levelData->levelPath(m_currentLevel.level, m_currentLevel.room),
+                   m_levelData->scoreForLevel(m_currentLevel.level, m_currentLevel.room));
     m_loadedLevel = m_currentLevel;
     if (game.levelLoadFailed()) {
         // Nothing half-loaded stays under the message.
-        game.clearLevelEvent.publish();
+        game.clearLevel();
         showLoadFailure();
         return;
     }
-    game.m_best_score = m_levelData->scoreForLevel(m_currentLevel.level, m_currentLevel.room);
-    game.startLevelEvent.publish();
+    game.startLevel();
 }
 
 void GameViewController::showLoadFailure() {
@@ -231,13 +221,8 @@ void GameViewController::alertViewDidDismiss(ui::AlertView& alert, int) {
 void GameViewController::onResetButton() {
     auto self = ptr(); // a handler may end this screen's time on the stack
     playClickSound();
-    sendAnalyticsEvent("RESET_LEVEL?NAME=%s", analyticsName(currentLevelName()).c_str());
-    zd2::Game& game = zd2::g_game;
-    const std::string path = m_levelData->levelPath(m_currentLevel.level, m_currentLevel.room);
-    game.stopSimulationEvent.publish();
-    game.clearLevelEvent.publish();
-    game.loadLevelFromPathEvent.publish(path.c_str());
-    game.startSimulationEvent.publish();
+    sendAnalyticsEvent("RESET_LEVEL?NAME=%s", levelAnalyticsName(currentLevelName()).c_str());
+    zd2::playedGame().restartLevel(m_levelData->levelPath(m_currentLevel.level, m_currentLevel.room));
 }
 
 void GameViewController::onMenuButton() {
@@ -248,8 +233,11 @@ void GameViewController::onMenuButton() {
         return;
     playClickSound();
     stopFrameDriver();
-    auto menu = GameMenuViewController::create(
-        m_currentLevel, m_transitionStrategy->nextLevelFrom(m_currentLevel).level(), m_levelData);
+    const auto& make = ScreenRoutes::current().pauseMenu;
+    auto menu = make ? make(m_currentLevel, m_transitionStrategy->nextLevelFrom(m_currentLevel).level(), m_levelData)
+                     : nullptr;
+    if (!menu)
+        return;
     menu->setBackgroundImage(g_glView ? g_glView->getScreenshot() : nullptr);
     std::weak_ptr<GameViewController> weak = std::static_pointer_cast<GameViewController>(self);
     menu->setSkipTarget(weak);
@@ -275,9 +263,9 @@ void GameViewController::onLevelComplete() {
     const std::string name = currentLevelName();
     zd2::UserData data;
     if (m_levelData->levelIsUnmodified(m_currentLevel.level, room)) {
-        data.setBestScore(roomId, name, zd2::g_game.m_ragdolls_fired);
+        data.setBestScore(roomId, name, zd2::playedGame().ragdollsFired());
     } else {
-        sendAnalyticsEvent("USER_MODIFIED_LEVEL?NAME=%s", analyticsName(name).c_str());
+        sendAnalyticsEvent("USER_MODIFIED_LEVEL?NAME=%s", levelAnalyticsName(name).c_str());
         data.incrementUserTriedToModifyLevelCount();
     }
     if (m_levelData->roomHasLeaderboard(room) && m_levelData->roomIsComplete(room)) {
@@ -292,7 +280,7 @@ void GameViewController::onLevelRemoved() {
     auto self = ptr();
     const double t = timer::getTime() - m_level_start_time;
     const int rounded = int(std::ceil(t / 15.0) * 15.0);
-    sendAnalyticsEvent("COMPLETE_LEVEL?NAME=%s&TIME=%g&ROUNDED_TIME=%i", analyticsName(currentLevelName()).c_str(), t,
+    sendAnalyticsEvent("COMPLETE_LEVEL?NAME=%s&TIME=%g&ROUNDED_TIME=%i", levelAnalyticsName(currentLevelName()).c_str(), t,
                        rounded);
     Awards::sharedAwards().unlockAnyPendingAwards(*m_levelData);
     GameTransitionResult result = m_transitionStrategy->completedLevel(m_currentLevel);
@@ -347,7 +335,7 @@ void GameViewController::pushTransitionScreen(const std::shared_ptr<GameTransiti
     if (!navigation)
         return;
     first->setBackgroundImage(std::move(background));
-    if (auto introduction = GameScreens::installed().networkIntroduction) {
+    if (const auto& introduction = ScreenRoutes::current().networkIntroduction) {
         zd2::UserData data;
         if (!data.plusExplanationSeen() && !PlusApplicationAddon::loggedIn() &&
             DeviceInformationApplicationAddon::sharedDeviceInformation()->deviceConnectivity() != 0) {

@@ -104,9 +104,6 @@ public:
     /// timer::getTime seconds at which this screen last loaded the current level.
     double levelStartTime() const { return m_level_start_time; }
 
-    /// The analytics form of a level name: upper case, percent-escaped ("FIRST%20SHOT").
-    static std::string analyticsName(const std::string& levelName);
-
 private:
     /// Tells the player that the current level could not be loaded; its one button leads back.
     void showLoadFailure();

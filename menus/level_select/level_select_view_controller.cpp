@@ -1,10 +1,9 @@
 #include "menus/level_select/level_select_view_controller.h"
 
 #include "core/debug.h"
-#include "gameplay/game.h"
+#include "gameplay/played_game.h"
 #include "gameplay/user_data.h"
-#include "menus/level_select/level_select_screens.h"
-#include "menus/progression/transition_screen_factory.h"
+#include "menus/screen_routes.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/navigation_controller.h"
@@ -41,7 +40,6 @@ struct SlideState {
 const SlideState kShown{0.5f, {0, 0, 41, 320}, {21, 0, 480, 320}, {0, 0, 44, 42}};
 const SlideState kSlidOut{1.0f, {-45, 0, 41, 320}, {481, 0, 480, 320}, {0, -60, 44, 42}};
 
-const Color<float> kWhite(1, 1, 1, 1);
 } // namespace
 
 LevelSelectViewController::Ptr LevelSelectViewController::create(LevelDataSource::Ptr levelData,
@@ -346,12 +344,12 @@ void LevelSelectViewController::finishDidSelectRowAtIndexPath(ui::IndexPath inde
         m_tableView->deselectRow(indexPath, true);
     const LevelIndexPath level = LevelIndexPath::forLevel(unsigned(indexPath.row - 1), unsigned(indexPath.section));
     playClickSound();
-    const auto& make = LevelSelectScreens::installed().game;
+    const auto& make = ScreenRoutes::current().game;
     auto game = make ? make(level, m_dataSource) : nullptr;
     ui::NavigationController* navigation = navigationController();
     if (game && navigation) {
         navigation->pushViewController(game, true);
-        zd2::g_game.setLastBackground("", kWhite);
+        zd2::playedGame().forgetLastBackdrop();
         if (g_glView)
             g_glView->forceRender();
     } else {
@@ -584,7 +582,7 @@ void LevelSelectViewController::headerButtonClicked(RoomButton& button) {
 }
 
 void LevelSelectViewController::totalScoreButtonClicked() {
-    const auto& make = TransitionScreenFactory::installed().gameOver;
+    const auto& make = ScreenRoutes::current().gameOver;
     ui::NavigationController* navigation = navigationController();
     if (!make || !navigation) {
         dbg::print("LevelSelectViewController: no ending to replay\n");
@@ -592,11 +590,9 @@ void LevelSelectViewController::totalScoreButtonClicked() {
     }
     if (!beginAction())
         return;
-    zd2::g_game.clearLevelEvent.publish();
-    zd2::g_game.setHideHud();
-    zd2::g_game.setLastBackground("", kWhite);
-    zd2::g_game.setBackground("");
-    zd2::g_game.setBackgroundColor(kWhite);
+    zd2::PlayedGame& game = zd2::playedGame();
+    game.clearLevel();
+    game.showBlankBackdrop();
     if (g_glView)
         g_glView->forceRender();
     auto gameOver = make();

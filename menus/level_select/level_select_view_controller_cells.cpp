@@ -2,7 +2,7 @@
 
 #include "menus/level_select/cell_select_view.h"
 #include "menus/level_select/gear_cell.h"
-#include "menus/level_select/level_select_screens.h"
+#include "menus/screen_routes.h"
 #include "menus/level_select/level_select_view_controller.h"
 #include "menus/level_select/room_header.h"
 #include "menus/level_select/total_score_cell.h"
@@ -197,7 +197,7 @@ void LevelSelectViewController::updateGears(float offsetY) {
 void LevelSelectViewController::openDetailsViewFromHeaderButton(RoomButton& button) {
     const unsigned room = button.room();
     sendAnalyticsEvent("DETAILS_BUTTON?ROOM=%i", int(room));
-    const auto& make = LevelSelectScreens::installed().roomDetails;
+    const auto& make = ScreenRoutes::current().roomDetails;
     auto details = make ? make(m_dataSource, room) : nullptr;
     auto screen = details ? details->transitionViewController() : nullptr;
     ui::NavigationController* navigation = navigationController();

@@ -1,8 +1,7 @@
 // This edition's two buttons: More Games on the left (the game library, with a badge counting new
 // games) and About on the right.
-#include "menus/about/about_view_controller.h"
-#include "menus/main_menu/main_menu_screens.h"
 #include "menus/main_menu/main_menu_view_controller.h"
+#include "menus/screen_routes.h"
 #include "online/library/vantrel_library_application_addon_base.h"
 #include "platform/localization.h"
 #include "platform/ui/navigation_controller.h"
@@ -36,7 +35,7 @@ void MainMenuViewController::onLibraryUpdate(void* count) {
 }
 
 void MainMenuViewController::versionLoadView() {
-    const auto& count = MainMenuScreens::installed().newGamesCount;
+    const auto& count = ScreenRoutes::current().newGamesCount;
     if (!count)
         return;
     if (std::optional<int> games = count())
@@ -53,7 +52,7 @@ void MainMenuViewController::decorateRightButton(ui::Button& button) {
 
 void MainMenuViewController::leftButtonAction() {
     sendAnalyticsEvent("VTLIBRARY_OPENED");
-    const auto& make = MainMenuScreens::installed().gameLibrary;
+    const auto& make = ScreenRoutes::current().gameLibrary;
     auto library = make ? make() : nullptr;
     ui::NavigationController* navigation = navigationController();
     if (library && navigation)
@@ -65,7 +64,13 @@ void MainMenuViewController::leftButtonAction() {
 }
 
 void MainMenuViewController::rightButtonAction() {
-    animateOutThenShowController(AboutViewController::create());
+    const auto& make = ScreenRoutes::current().about;
+    auto about = make ? make() : nullptr;
+    if (!about) {
+        endAction(); // nothing to open: the menu stays usable
+        return;
+    }
+    animateOutThenShowController(std::move(about));
     playScreenSound("snd/enter_about_screen.wav");
     sendAnalyticsEvent("ABOUT_BUTTON");
 }

@@ -1,10 +1,8 @@
 #include "menus/main_menu/main_menu_view_controller.h"
 
 #include "gameplay/user_data.h"
-#include "menus/about/about_view_controller.h"
-#include "menus/main_menu/main_menu_screens.h"
 #include "menus/main_menu/talking_animated_ragdoll_view.h"
-#include "menus/options/options_view_controller.h"
+#include "menus/screen_routes.h"
 #include "online/kit/kit_ui.h"
 #include "online/plus_application_addon.h"
 #include "platform/localization.h"
@@ -14,11 +12,12 @@
 #include "platform/ui/run_loop.h"
 #include "shell/kit/asset_provider.h"
 #include "shell/kit/loading_overlay_view.h"
+#include "shell/kit/spinning_gear.h"
 #include "shell/kit/view_utilities.h"
+#include "shell/kit/weak_action.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <numbers>
 
 namespace ui = platform::ui;
@@ -132,13 +131,8 @@ void MainMenuViewController::loadView() {
     root->addSubview(m_fade_layer);
 
     const ui::Font font = menuFontOfSize(kButtonFontSize);
-    std::weak_ptr<MainMenuViewController> weak = std::static_pointer_cast<MainMenuViewController>(ptr());
-    auto onTap = [weak](void (MainMenuViewController::*action)()) {
-        return [weak, action](ui::Control&) {
-            if (auto self = weak.lock())
-                ((*self).*action)();
-        };
-    };
+    auto self = std::static_pointer_cast<MainMenuViewController>(ptr());
+    auto onTap = [&self](void (MainMenuViewController::*action)()) { return weakAction(self, action); };
 
     auto continueButton = createButton(platform::localized("MM Continue"), font, assets.imageAtPath(kBigButtonImage),
                                        ui::Rect(ui::Point{}, kBigButton), kContinueTag);
@@ -366,30 +360,15 @@ void MainMenuViewController::startAnimatingGears() {
         double seconds;
     } gears[] = {{kThickGearTag, 2 * std::numbers::pi_v<float>, kThickGearTurn},
                  {kThinGearTag, -2 * std::numbers::pi_v<float>, kThinGearTurn}};
-    for (const auto& gear : gears) {
-        auto v = tagged(gear.tag);
-        if (!v)
-            continue;
-        ui::KeyedAnimation spin;
-        spin.keyPath = "transform.rotation";
-        spin.from = 0;
-        spin.to = gear.turn;
-        spin.duration = gear.seconds;
-        spin.repeatCount = std::numeric_limits<float>::infinity();
-        spin.autoreverses = false;
-        spin.curve = ui::AnimationCurve::Linear;
-        v->layer().addAnimation(spin, "spin");
-    }
+    for (const auto& gear : gears)
+        if (auto v = tagged(gear.tag))
+            startSpinning(*v, gear.turn, gear.seconds);
 }
 
 void MainMenuViewController::stopAnimatingGears() {
-    for (int tag : {kThickGearTag, kThinGearTag}) {
-        auto v = tagged(tag);
-        if (!v)
-            continue;
-        v->layer().setTransform(v->layer().presentationTransform());
-        v->layer().removeAnimation("spin");
-    }
+    for (int tag : {kThickGearTag, kThinGearTag})
+        if (auto v = tagged(tag))
+            stopSpinning(*v, true);
 }
 
 void MainMenuViewController::animateOutThenShowController(std::shared_ptr<ui::ViewController> controller) {
@@ -442,7 +421,7 @@ void MainMenuViewController::continueButtonClicked() {
 }
 
 void MainMenuViewController::finishContinueButton(const std::shared_ptr<LoadingOverlayView>& overlay) {
-    const MainMenuScreens& screens = MainMenuScreens::installed();
+    const ScreenRoutes& screens = ScreenRoutes::current();
     ui::NavigationController* navigation = navigationController();
     bool opened = false;
     if (navigation && m_levelData) {
@@ -467,7 +446,7 @@ void MainMenuViewController::finishContinueButton(const std::shared_ptr<LoadingO
 }
 
 void MainMenuViewController::levelSelectButtonClicked() {
-    const auto& make = MainMenuScreens::installed().levelSelect;
+    const auto& make = ScreenRoutes::current().levelSelect;
     if (!make || !beginAction())
         return;
     auto levelSelect = make(m_levelData, false);
@@ -482,7 +461,13 @@ void MainMenuViewController::levelSelectButtonClicked() {
 void MainMenuViewController::optionsButtonClicked() {
     if (!beginAction())
         return;
-    animateOutThenShowController(OptionsViewController::create());
+    const auto& make = ScreenRoutes::current().options;
+    auto options = make ? make(nullptr) : nullptr;
+    if (!options) {
+        endAction(); // nothing to open: the menu stays usable
+        return;
+    }
+    animateOutThenShowController(std::move(options));
 }
 
 void MainMenuViewController::leftButtonClicked() {

@@ -5,7 +5,7 @@
 #include "gameplay/user_data.h"
 #include "media/sound/sound_mgr.h"
 #include "media/sound/sound_source.h"
-#include "menus/main_menu/main_menu_screens.h"
+#include "menus/screen_routes.h"
 #include "menus/progression/awards.h"
 #include "online/plus_application_addon.h"
 #include "platform/ui/navigation_controller.h"
@@ -133,7 +133,7 @@ ui::NavigationController* TalkingAnimatedRagdollView::navigationController() con
 
 void TalkingAnimatedRagdollView::showAward(unsigned position) {
     ui::NavigationController* navigation = navigationController();
-    const auto& makeScreen = MainMenuScreens::installed().newAwards;
+    const auto& makeScreen = ScreenRoutes::current().ragdollAward;
     if (!navigation || !makeScreen)
         return;
     std::shared_ptr<GameTransitionViewControllerTarget> screen = makeScreen({position});

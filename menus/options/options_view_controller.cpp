@@ -9,11 +9,12 @@
 #include "shell/kit/asset_provider.h"
 #include "shell/kit/option_switch.h"
 #include "shell/kit/slide_in_view.h"
+#include "shell/kit/spinning_gear.h"
 #include "shell/kit/view_utilities.h"
+#include "shell/kit/weak_action.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -92,19 +93,12 @@ void OptionsViewController::loadView() {
     background->setTag(kBackgroundTag);
     root->addSubview(background);
 
-    std::weak_ptr<OptionsViewController> weak = std::static_pointer_cast<OptionsViewController>(ptr());
-    auto panel = SlideInView::create([weak](SlideInView& panel) {
-        if (auto self = weak.lock())
-            self->onBackButtonClicked(panel);
-    });
+    auto self = std::static_pointer_cast<OptionsViewController>(ptr());
+    auto panel = SlideInView::create(
+        weakCall(self, [](OptionsViewController& screen, SlideInView& slid) { screen.onBackButtonClicked(slid); }));
     panel->setTag(kPanelTag);
-    panel->backButton()->addTarget(
-        this,
-        [weak](ui::Control&) {
-            if (auto self = weak.lock())
-                self->handleOnBack();
-        },
-        ui::ControlEventTouchUpInside);
+    panel->backButton()->addTarget(this, weakAction(self, &OptionsViewController::handleOnBack),
+                                   ui::ControlEventTouchUpInside);
     root->addSubview(panel);
 
     auto content = panel->contentView();
@@ -133,13 +127,10 @@ void OptionsViewController::loadView() {
     for (const auto& s : switches) {
         auto control = makeSwitch(ui::Rect(100, s.y, 254, 69), s.tag, s.title, s.on);
         made.push_back(control);
-        control->addTarget(
-            this,
-            [weak](ui::Control& sender) {
-                if (auto self = weak.lock())
-                    self->optionChanged(static_cast<OptionSwitch&>(sender));
-            },
-            ui::ControlEventValueChanged);
+        control->addTarget(this, weakCall(self, [](OptionsViewController& screen, ui::Control& sender) {
+                               screen.optionChanged(static_cast<OptionSwitch&>(sender));
+                           }),
+                           ui::ControlEventValueChanged);
         content->addSubview(control);
     }
     matchTitleSizes(made);
@@ -205,18 +196,9 @@ void OptionsViewController::startAnimatingGears() {
         double seconds;
     } gears[] = {{kLargeGearTag, 2 * std::numbers::pi_v<float>, kLargeGearTurn},
                  {kSmallGearTag, -2 * std::numbers::pi_v<float>, kSmallGearTurn}};
-    for (const auto& gear : gears) {
-        auto v = view()->viewWithTag(gear.tag);
-        if (!v)
-            continue;
-        ui::KeyedAnimation spin;
-        spin.keyPath = "transform.rotation";
-        spin.to = gear.turn;
-        spin.duration = gear.seconds;
-        spin.repeatCount = std::numeric_limits<float>::infinity();
-        spin.curve = ui::AnimationCurve::Linear;
-        v->layer().addAnimation(spin, "spin");
-    }
+    for (const auto& gear : gears)
+        if (auto v = view()->viewWithTag(gear.tag))
+            startSpinning(*v, gear.turn, gear.seconds);
 }
 
 void OptionsViewController::stopAnimatingGears() {
@@ -224,5 +206,5 @@ void OptionsViewController::stopAnimatingGears() {
         return;
     for (int tag : {kLargeGearTag, kSmallGearTag})
         if (auto v = view()->viewWithTag(tag))
-            v->layer().removeAnimation("spin");
+            stopSpinning(*v, false);
 }

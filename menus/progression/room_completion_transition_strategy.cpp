@@ -11,13 +11,13 @@ evt::Event<void> g_gameCompleteEvent("gameCompleted",
 
 RoomCompletionTransitionStrategy::RoomCompletionTransitionStrategy(std::shared_ptr<LevelDataSource> levelData)
     : RoomCompletionTransitionStrategy(std::move(levelData), Awards::sharedAwards(),
-                                       TransitionScreenFactory::installed()) {}
+                                       ScreenRoutes::current()) {}
 
 RoomCompletionTransitionStrategy::RoomCompletionTransitionStrategy(std::shared_ptr<LevelDataSource> levelData,
                                                                    PlusAwards& awards,
-                                                                   TransitionScreenFactory screens)
+                                                                   ScreenRoutes routes)
     : SimpleRoomTraversalTransitionStrategy(std::move(levelData)),
-      m_awardsCheckpoint(std::make_unique<PlusAwardsCheckpoint>(awards)), m_screens(std::move(screens)) {}
+      m_awardsCheckpoint(std::make_unique<PlusAwardsCheckpoint>(awards)), m_routes(std::move(routes)) {}
 
 RoomCompletionTransitionStrategy::~RoomCompletionTransitionStrategy() = default;
 
@@ -37,7 +37,7 @@ GameTransitionResult RoomCompletionTransitionStrategy::completedLevel(const Leve
     if (gameComplete && !m_gameWasAlreadyComplete)
         g_gameCompleteEvent.publish();
 
-    std::vector<TransitionScreenFactory::Screen> chain;
+    std::vector<ScreenRoutes::ChainScreen> chain;
     chain.reserve(3);
     if (!newAwards.empty())
         chain.push_back(newAwardsIntersitital(newAwards));
@@ -61,7 +61,7 @@ GameTransitionResult RoomCompletionTransitionStrategy::skippingLevel(const Level
     const OptionalLevelIndexPath next = nextLevelByTraversal(level);
     const std::vector<unsigned> newAwards = m_awardsCheckpoint->awardsSinceCheckpoint();
     if (!newAwards.empty())
-        if (TransitionScreenFactory::Screen screen = newAwardsIntersitital(newAwards)) {
+        if (ScreenRoutes::ChainScreen screen = newAwardsIntersitital(newAwards)) {
             screen->setNext(next);
             return screen;
         }
@@ -74,7 +74,7 @@ GameTransitionResult RoomCompletionTransitionStrategy::nextLevelFrom(const Level
 
 namespace {
 template <class Maker, class... Args>
-TransitionScreenFactory::Screen make(const Maker& maker, const char* what, Args&&... args) {
+ScreenRoutes::ChainScreen make(const Maker& maker, const char* what, Args&&... args) {
     if (!maker) {
         platform::log(platform::LogLevel::Warning, "Transition: no %s screen is installed", what);
         return nullptr;
@@ -83,18 +83,18 @@ TransitionScreenFactory::Screen make(const Maker& maker, const char* what, Args&
 }
 } // namespace
 
-TransitionScreenFactory::Screen
+ScreenRoutes::ChainScreen
 RoomCompletionTransitionStrategy::newAwardsIntersitital(const std::vector<unsigned>& awards) const {
-    return make(m_screens.newAwards, "new-awards", awards);
+    return make(m_routes.newAwards, "new-awards", awards);
 }
 
-TransitionScreenFactory::Screen
+ScreenRoutes::ChainScreen
 RoomCompletionTransitionStrategy::roomSummaryInterstitialForLevel(const LevelIndexPath& level) const {
     if (!m_levelData->roomHasLeaderboard(level.room))
         return nullptr;
-    return make(m_screens.roomScore, "room-score", m_levelData, level.room);
+    return make(m_routes.roomScore, "room-score", m_levelData, level.room);
 }
 
-TransitionScreenFactory::Screen RoomCompletionTransitionStrategy::createGameOverViewController() const {
-    return make(m_screens.gameOver, "game-over");
+ScreenRoutes::ChainScreen RoomCompletionTransitionStrategy::createGameOverViewController() const {
+    return make(m_routes.gameOver, "game-over");
 }

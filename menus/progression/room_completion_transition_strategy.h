@@ -5,7 +5,7 @@
 
 #include "core/event.h"
 #include "menus/progression/simple_room_traversal_transition_strategy.h"
-#include "menus/progression/transition_screen_factory.h"
+#include "menus/screen_routes.h"
 
 #include <memory>
 #include <vector>
@@ -19,10 +19,10 @@ extern evt::Event<void> g_gameCompleteEvent;
 class RoomCompletionTransitionStrategy : public SimpleRoomTraversalTransitionStrategy {
 public:
     /// Takes its awards checkpoint over `awards` (by default Awards::sharedAwards()) at once, and makes
-    /// screens with `screens` (by default the makers the application installed).
+    /// screens with the chain routes of `routes` (by default the table installed now).
     explicit RoomCompletionTransitionStrategy(std::shared_ptr<LevelDataSource> levelData);
     RoomCompletionTransitionStrategy(std::shared_ptr<LevelDataSource> levelData, PlusAwards& awards,
-                                     TransitionScreenFactory screens);
+                                     ScreenRoutes routes);
     ~RoomCompletionTransitionStrategy() override;
 
     /// Remembers whether the level's room and the game were complete, and checkpoints the awards.
@@ -34,14 +34,14 @@ public:
     /// The next level: no screens, no event.
     GameTransitionResult nextLevelFrom(const LevelIndexPath& level) override;
 
-    TransitionScreenFactory::Screen newAwardsIntersitital(const std::vector<unsigned>& awards) const;
+    ScreenRoutes::ChainScreen newAwardsIntersitital(const std::vector<unsigned>& awards) const;
     /// Null when the level's room has no leaderboard.
-    TransitionScreenFactory::Screen roomSummaryInterstitialForLevel(const LevelIndexPath& level) const;
-    TransitionScreenFactory::Screen createGameOverViewController() const;
+    ScreenRoutes::ChainScreen roomSummaryInterstitialForLevel(const LevelIndexPath& level) const;
+    ScreenRoutes::ChainScreen createGameOverViewController() const;
 
 private:
     bool m_roomWasAlreadyComplete = false;
     bool m_gameWasAlreadyComplete = false;
     std::unique_ptr<PlusAwardsCheckpoint> m_awardsCheckpoint; ///< owned
-    TransitionScreenFactory m_screens;
+    ScreenRoutes m_routes;
 };

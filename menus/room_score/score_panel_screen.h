@@ -6,6 +6,7 @@
 #include "menus/progression/game_transition_view_controller.h"
 #include "online/plus_aware_view_controller.h"
 #include "platform/ui/control.h"
+#include "shell/kit/weak_action.h"
 
 #include <memory>
 #include <string>
@@ -78,11 +79,7 @@ protected:
     void addNextButton(platform::ui::View& content, float contentWidth, float y);
     /// A method of the screen as a button action; the action does not keep the screen alive.
     template <class Screen> platform::ui::Control::Action action(void (Screen::*method)()) {
-        std::weak_ptr<Screen> weak = std::static_pointer_cast<Screen>(ptr());
-        return [weak, method](platform::ui::Control&) {
-            if (auto screen = weak.lock())
-                (screen.get()->*method)();
-        };
+        return weakAction(std::static_pointer_cast<Screen>(ptr()), method);
     }
     /// The panel's back button was tapped (the panel slides out by itself).
     void backButtonTapped();

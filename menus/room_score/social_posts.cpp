@@ -1,5 +1,6 @@
 #include "menus/room_score/social_posts.h"
 
+#include "menus/screen_routes.h"
 #include "online/net/json_writer.h"
 #include "platform/ui/alert_view.h"
 #include "shell/analytics_event.h"
@@ -86,13 +87,8 @@ void sendPostClicked(PostService service, const char* screenClass, const ui::Vie
         sendAnalyticsEvent("TWITTER_CLICKED?FROM=%s&IN_GAME=%s", screenClass, inGame);
 }
 
-SocialPosting& SocialPosting::installed() {
-    static SocialPosting posting;
-    return posting;
-}
-
 void publishFeedStory(const FacebookStory& story) {
-    if (const auto& publish = SocialPosting::installed().publishFeedStory) {
+    if (const auto& publish = ScreenRoutes::current().publishFeedStory) {
         publish(story);
         return;
     }
@@ -101,7 +97,7 @@ void publishFeedStory(const FacebookStory& story) {
 }
 
 void publishTweet(const std::string& text) {
-    if (const auto& publish = SocialPosting::installed().publishTweet) {
+    if (const auto& publish = ScreenRoutes::current().publishTweet) {
         publish(text, platform::localized("Zandoro 2 App Store URL Shortened"));
         return;
     }

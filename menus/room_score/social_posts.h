@@ -48,18 +48,10 @@ enum class PostService { Facebook, Twitter };
 void sendPostClicked(PostService service, const char* screenClass,
                      const platform::ui::ViewController& screen);
 
-/// The posting services the program installed; empty until it does (tests install their own).
-struct SocialPosting {
-    std::function<void(const FacebookStory& story)> publishFeedStory;
-    std::function<void(const std::string& text, const std::string& suffixURL)> publishTweet;
-
-    static SocialPosting& installed();
-};
-
-/// Hands the story to the installed Facebook service, or shows that posting is not available.
+/// Hands the story to the Facebook service of the installed routes, or shows that posting is not available.
 void publishFeedStory(const FacebookStory& story);
-/// Hands the text and the store's short address ("Zandoro 2 App Store URL Shortened") to the installed
-/// Twitter service, or shows that posting is not available.
+/// Hands the text and the store's short address ("Zandoro 2 App Store URL Shortened") to the Twitter
+/// service of the installed routes, or shows that posting is not available.
 void publishTweet(const std::string& text);
 
 /// The alert of a screen that needs a connection: "Connection Error", the message of `messageKey`, "Ok".

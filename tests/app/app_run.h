@@ -5,12 +5,14 @@
 #include "app/zandoro2_addons.h"
 #include "app/zandoro2_application_controller.h"
 #include "core/event.h"
+#include "support/core/event_log.h"
 #include "gameplay/user_data.h"
 #include "platform/ui/application.h"
 #include "platform/ui/run_loop.h"
 #include "support/ui_fixture.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,55 +20,7 @@
 
 namespace app_test {
 
-/// Records publications of several events in one ordered list: "name" or "name: text".
-class EventLog {
-public:
-    EventLog(std::vector<std::string> names, std::vector<std::string> textEvents = {}) {
-        for (const std::string& name : names)
-            add(name, false);
-        for (const std::string& name : textEvents)
-            add(name, true);
-    }
-    void note(std::string entry) { m_entries.push_back(std::move(entry)); }
-    const std::vector<std::string>& entries() const { return m_entries; }
-    /// The entries beginning with `prefix`, in order.
-    std::vector<std::string> starting(const std::string& prefix) const {
-        std::vector<std::string> out;
-        for (const std::string& e : m_entries)
-            if (e.rfind(prefix, 0) == 0)
-                out.push_back(e);
-        return out;
-    }
-    /// Position of the first entry beginning with `prefix`; -1 when none.
-    int find(const std::string& prefix) const {
-        for (std::size_t i = 0; i < m_entries.size(); ++i)
-            if (m_entries[i].rfind(prefix, 0) == 0)
-                return int(i);
-        return -1;
-    }
-
-private:
-    struct Source {
-        EventLog* log;
-        std::string name;
-        bool text;
-    };
-    static void record(void* user, void* payload) {
-        auto* s = static_cast<Source*>(user);
-        if (s->text)
-            s->log->m_entries.push_back(s->name + ": " + (payload ? static_cast<const char*>(payload) : ""));
-        else
-            s->log->m_entries.push_back(s->name);
-    }
-    void add(const std::string& name, bool text) {
-        m_sources.push_back(std::make_unique<Source>(Source{this, name, text}));
-        m_subscriptions.emplace_back(name,
-                                     evt::Callback::fromFunction(&EventLog::record, m_sources.back().get()));
-    }
-    std::vector<std::string> m_entries;
-    std::vector<std::unique_ptr<Source>> m_sources;
-    std::vector<evt::Subscription> m_subscriptions;
-};
+using test::EventLog;
 
 /// An add-on that notes its hooks in the log.
 class LoggingAddon : public ApplicationControllerAddon {
@@ -88,12 +42,16 @@ protected:
         UiFixture::TearDown();
     }
 
-    /// The game's add-on table plus `extra` at its end, the rest as `parts` says.
-    void start(Zandoro2ApplicationController::Parts parts = {}, std::vector<AddonRegistration> extra = {}) {
-        parts.addons = zandoro2AddonTable();
+    /// The game's add-on table plus `extra` at its end, the screens `routes` opens (empty: no main menu,
+    /// the splash stays), and `prepare` run on the controller before it launches (its store and catalogue).
+    void start(ScreenRoutes routes = {}, std::vector<AddonRegistration> extra = {},
+               const std::function<void(Zandoro2ApplicationController&)>& prepare = {}) {
+        std::vector<AddonRegistration> addons = zandoro2AddonTable();
         for (auto& entry : extra)
-            parts.addons.push_back(entry);
-        controller = std::make_shared<Zandoro2ApplicationController>(std::move(parts));
+            addons.push_back(entry);
+        controller = std::make_shared<Zandoro2ApplicationController>(std::move(addons), std::move(routes));
+        if (prepare)
+            prepare(*controller);
         platform::ui::Application::Options options;
         options.headless = true;
         options.scale = 2;

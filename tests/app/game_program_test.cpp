@@ -4,7 +4,6 @@
 // at frames worked out here, with what it saved read back after each run.
 
 #include "app/landscape_ui_navigation_controller.h"
-#include "app/zandoro2_screens.h"
 #include "app_run.h"
 #include "headless_program.h"
 #include "gameplay/content/recorded_solutions.h"
@@ -32,6 +31,7 @@
 #include "shell/kit/view_utilities.h"
 #include "shell/zandoro2_gl_view.h"
 #include "support/gl_fixture.h"
+#include "support/private_data_folder.h"
 #include "support/temp_dir.h"
 
 #include <algorithm>
@@ -73,9 +73,7 @@ protected:
 
     /// Starts the program's application with its screens, from frame 0.
     void startProgram() {
-        Zandoro2ApplicationController::Parts parts;
-        installZandoro2Screens(parts);
-        start(std::move(parts));
+        start(gameRoutes());
         m_start = clock.now();
         presses.clear();
         m_delivered = 0;
@@ -254,15 +252,7 @@ private:
     test::TempDir m_data;
 };
 
-/// The tests of this program keep what they write in a folder of their own.
-class PrivateDataFolder : public ::testing::Environment {
-public:
-    PrivateDataFolder() { setenv("XDG_DATA_HOME", m_dir.path().c_str(), 1); }
-
-private:
-    test::TempDir m_dir;
-};
-::testing::Environment* const g_privateData = ::testing::AddGlobalTestEnvironment(new PrivateDataFolder);
+::testing::Environment* const g_privateData = test::addPrivateDataFolder();
 
 const ui::Point kContinueButton{240, 185}; // "New Game" before any level was played
 

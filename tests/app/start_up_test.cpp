@@ -20,6 +20,7 @@
 #include "platform/ui/notification_center.h"
 #include "shell/zandoro2_gl_view.h"
 #include "support/temp_dir.h"
+#include "support/private_data_folder.h"
 
 #include <chrono>
 #include <filesystem>
@@ -41,22 +42,14 @@ namespace {
 
 using platform::ui::ViewController;
 
-/// The program's writable folder is read once per process: the tests of this program get a private one.
-class PrivateDataFolder : public ::testing::Environment {
-public:
-    PrivateDataFolder() { setenv("XDG_DATA_HOME", m_dir.path().c_str(), 1); }
-
-private:
-    test::TempDir m_dir;
-};
-::testing::Environment* const g_privateData = ::testing::AddGlobalTestEnvironment(new PrivateDataFolder);
+::testing::Environment* const g_privateData = test::addPrivateDataFolder();
 
 class StartUpTest : public AppRun {
 protected:
     /// The main menu the tests' factory makes.
-    Zandoro2ApplicationController::Parts withMenu(EventLog* log = nullptr) {
-        Zandoro2ApplicationController::Parts parts;
-        parts.makeMainMenu = [this, log](std::shared_ptr<LevelDataSource> levelData) {
+    ScreenRoutes withMenu(EventLog* log = nullptr) {
+        ScreenRoutes parts;
+        parts.mainMenu = [this, log](std::shared_ptr<LevelDataSource> levelData) {
             if (log)
                 log->note("main menu");
             menuLevelData = levelData;
@@ -181,9 +174,10 @@ public:
 
 TEST_F(StartUpTest, GameCompletionIsReportedWithTheTotalOnlyForACompleteGame) {
     auto parts = withMenu();
-    parts.makeLevelData = [] { return std::make_shared<SmallCatalogue>(); };
-    parts.openUserDataStore = [this] { return zd2::createLocalUserDataStore(ownData.path()); };
-    start(parts);
+    start(parts, {}, [this](Zandoro2ApplicationController& c) {
+        c.setLevelDataMaker([] { return std::make_shared<SmallCatalogue>(); });
+        c.setUserDataStoreOpener([this] { return zd2::createLocalUserDataStore(ownData.path()); });
+    });
     ASSERT_TRUE(passUntilStarted());
     controller->userData()->setBestScore("Small Room", "s1", 3);
     EventLog halfway({}, {"sendAnalyticsEvent"});
@@ -201,10 +195,11 @@ TEST_F(StartUpTest, GameCompletionIsReportedWithTheTotalOnlyForACompleteGame) {
 TEST_F(StartUpTest, TheOpenedOverlayIsReportedBeforeTheLeaderboardsCatchUpAndOnlyALevelIsAGame) {
     auto catalogue = std::make_shared<SmallCatalogue>();
     auto parts = withMenu();
-    parts.makeLevelData = [catalogue] { return catalogue; };
     parts.isGameScreen = [](const ViewController& screen) { return dynamic_cast<const GameScreen*>(&screen); };
-    parts.openUserDataStore = [this] { return zd2::createLocalUserDataStore(ownData.path()); };
-    start(parts);
+    start(parts, {}, [this, catalogue](Zandoro2ApplicationController& c) {
+        c.setLevelDataMaker([catalogue] { return catalogue; });
+        c.setUserDataStoreOpener([this] { return zd2::createLocalUserDataStore(ownData.path()); });
+    });
     ASSERT_TRUE(passUntilStarted());
     runFor(2);
     controller->userData()->setBestScore("Small Room", "s1", 3);
@@ -326,8 +321,10 @@ TEST_F(StartedTest, AConnectionLogoutTellsThePlayerAndLeavesTheScreens) {
 TEST_F(StartUpTest, ProgressAndOptionsSurviveARestart) {
     test::TempDir data;
     auto parts = withMenu();
-    parts.openUserDataStore = [&data] { return zd2::createLocalUserDataStore(data.path()); };
-    start(parts);
+    const auto useData = [&data](Zandoro2ApplicationController& c) {
+        c.setUserDataStoreOpener([&data] { return zd2::createLocalUserDataStore(data.path()); });
+    };
+    start(parts, {}, useData);
     ASSERT_TRUE(passUntilStarted());
     const bool sound = controller->options()->isSoundOn();
     controller->userData()->setBestScore("Tutorial", "restart_check_level", 4);
@@ -335,7 +332,7 @@ TEST_F(StartUpTest, ProgressAndOptionsSurviveARestart) {
     stop();
 
     EventLog log({}, {"sendAnalyticsEvent"});
-    start(parts);
+    start(parts, {}, useData);
     ASSERT_TRUE(passUntilStarted());
     EXPECT_EQ(controller->userData()->getBestScore("Tutorial", "restart_check_level"), 4);
     EXPECT_EQ(controller->options()->isSoundOn(), !sound);

@@ -95,7 +95,9 @@ TEST_F(CreditsTest, TheCreditsMenuHasNoSkipShowsCreditsAndContinueKeepsTheLevelG
 }
 
 TEST_F(CreditsTest, TheCreditsMenuLeavesForTheMainMenu) {
-    GameScreens::installed().isMainMenu = [this](const ui::ViewController& screen) { return &screen == below.get(); };
+    routes().asMainMenu = [this](ui::ViewController& screen) -> CustomAnimationSupport* {
+        return &screen == below.get() ? below.get() : nullptr;
+    };
     auto credits = pushCredits();
     ASSERT_TRUE(playing("Credits Roll"));
     tapMenuButton();

@@ -7,7 +7,6 @@
 
 #include "gameplay/content/recorded_solutions.h"
 #include "menus/catalogue/basic_bundle_level_data_source.h"
-#include "menus/progression/transition_screen_factory.h"
 #include "platform/paths.h"
 
 namespace ending_test {
@@ -17,17 +16,8 @@ class EndingPlaythroughTest : public EndingTest {
 protected:
     void SetUp() override {
         EndingTest::SetUp();
-        m_savedScreens = TransitionScreenFactory::installed();
-        TransitionScreenFactory::installed() = {};
-        TransitionScreenFactory::installed().gameOver = [] { return GameOverViewController::create(); };
+        routes().gameOver = [] { return GameOverViewController::create(); };
     }
-    void TearDown() override {
-        TransitionScreenFactory::installed() = m_savedScreens;
-        EndingTest::TearDown();
-    }
-
-private:
-    TransitionScreenFactory m_savedScreens;
 };
 
 TEST_F(EndingPlaythroughTest, CompletingTheLastRoomPlaysTheMovieAndTheCreditsThenReturnsBelow) {

@@ -4,6 +4,7 @@
 // temporary file, and one hand-stepped clock for the run loop and the game's timer.
 
 #include "core/event.h"
+#include "support/core/event_log.h"
 #include "core/storage/file_backend.h"
 #include "core/timer.h"
 #include "core/vector2.h"
@@ -11,9 +12,10 @@
 #include "gameplay/user_data.h"
 #include "menus/catalogue/advanced_bundle_level_data_source.h"
 #include "menus/catalogue/memoizing_level_data_source.h"
-#include "menus/game/game_screens.h"
 #include "menus/game/game_view_controller.h"
+#include "menus/custom_animation_support.h"
 #include "menus/progression/game_transition_strategy.h"
+#include "menus/screen_routes.h"
 #include "platform/clock.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/compositor.h"
@@ -35,47 +37,7 @@ namespace game_test {
 
 namespace ui = platform::ui;
 
-/// Records publications of several events in one ordered list: "name" or "name: text".
-class EventLog {
-public:
-    explicit EventLog(std::vector<std::string> names, std::vector<std::string> textEvents = {}) {
-        for (const std::string& name : names)
-            add(name, false);
-        for (const std::string& name : textEvents)
-            add(name, true);
-    }
-    const std::vector<std::string>& entries() const { return m_entries; }
-    /// The entries beginning with `prefix`, in order.
-    std::vector<std::string> starting(const std::string& prefix) const {
-        std::vector<std::string> out;
-        for (const std::string& e : m_entries)
-            if (e.rfind(prefix, 0) == 0)
-                out.push_back(e);
-        return out;
-    }
-    void clear() { m_entries.clear(); }
-
-private:
-    struct Source {
-        EventLog* log;
-        std::string name;
-        bool text;
-    };
-    static void record(void* user, void* payload) {
-        auto* s = static_cast<Source*>(user);
-        if (s->text)
-            s->log->m_entries.push_back(s->name + ": " + (payload ? static_cast<const char*>(payload) : ""));
-        else
-            s->log->m_entries.push_back(s->name);
-    }
-    void add(const std::string& name, bool text) {
-        m_sources.push_back(std::make_unique<Source>(Source{this, name, text}));
-        m_subscriptions.emplace_back(name, evt::Callback::fromFunction(&EventLog::record, m_sources.back().get()));
-    }
-    std::vector<std::string> m_entries;
-    std::vector<std::unique_ptr<Source>> m_sources;
-    std::vector<evt::Subscription> m_subscriptions;
-};
+using test::EventLog;
 
 /// A strategy whose answers the test sets; it notes what it was asked.
 class ScriptedStrategy : public GameTransitionStrategy {
@@ -104,8 +66,11 @@ public:
     std::vector<std::string> asked;
 };
 
-/// A plain screen, the one the game screen is pushed over.
-class BelowScreen : public ui::ViewController {};
+/// A plain screen, the one the game screen is pushed over; it slides nothing when put in a state.
+class BelowScreen : public ui::ViewController, public CustomAnimationSupport {
+public:
+    void setState(int, bool) override {}
+};
 
 /// A screen of an interstitial chain that only is what it is.
 struct ChainScreen : GameTransitionViewControllerTarget {
@@ -136,7 +101,10 @@ protected:
         }
         timer::init(); // the game's timer counts from the test's clock
         zd2::UserData::init(new storage::FileBackend(m_dir.file("userdata.plist"), true));
-        GameScreens::installed() = {};
+        // Only the pause menu opens by itself; a test adds the routes it watches.
+        ScreenRoutes table;
+        table.pauseMenu = gameRoutes().pauseMenu;
+        m_routes = std::make_unique<ScreenRoutes::Installed>(std::move(table));
 
         window = std::make_shared<ui::Window>();
         gameView = Zandoro2GLView::create();
@@ -163,7 +131,7 @@ protected:
         gameView.reset();
         levelData.reset();
         zd2::UserData::release();
-        GameScreens::installed() = {};
+        m_routes.reset();
         platform::setClockHook(nullptr);
         timer::init();
         GLFixture::TearDown();
@@ -239,6 +207,8 @@ protected:
     }
 
     ui::ViewController* top() const { return navigation->topViewController().get(); }
+    /// The routes installed for the test.
+    ScreenRoutes& routes() { return m_routes->routes(); }
 
     /// Draws the window as it is now and saves it as <test output>/<name>.png.
     std::string saveWindow(const std::string& name) {
@@ -256,6 +226,7 @@ protected:
 private:
     double m_now = 1000;
     test::TempDir m_dir;
+    std::unique_ptr<ScreenRoutes::Installed> m_routes;
 };
 
 } // namespace game_test

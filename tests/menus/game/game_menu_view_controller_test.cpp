@@ -29,14 +29,14 @@ class PauseMenuTest : public GameScreenTest {
 protected:
     void SetUp() override {
         GameScreenTest::SetUp();
-        GameScreens& screens = GameScreens::installed();
-        screens.isMainMenu = [](const ui::ViewController& screen) {
-            auto* sliding = dynamic_cast<const SlidingScreen*>(&screen);
-            return sliding && sliding->kind == "main menu";
+        ScreenRoutes& screens = routes();
+        screens.asMainMenu = [](ui::ViewController& screen) -> CustomAnimationSupport* {
+            auto* sliding = dynamic_cast<SlidingScreen*>(&screen);
+            return sliding && sliding->kind == "main menu" ? sliding : nullptr;
         };
-        screens.isLevelSelect = [](const ui::ViewController& screen) {
-            auto* sliding = dynamic_cast<const SlidingScreen*>(&screen);
-            return sliding && sliding->kind == "level select";
+        screens.asLevelSelect = [](ui::ViewController& screen) -> CustomAnimationSupport* {
+            auto* sliding = dynamic_cast<SlidingScreen*>(&screen);
+            return sliding && sliding->kind == "level select" ? sliding : nullptr;
         };
         screens.options = [this](ui::Image::Ptr background) {
             optionsBackground = background;

@@ -4,24 +4,19 @@
 #include "game_fixture.h"
 #include "menus/catalogue/fake_level_data_source.h"
 #include "menus/game/game_menu_view_controller.h"
+#include "menus/game/level_analytics.h"
 #include "services/background_music.h"
 #include "shell/base_application_controller.h"
 #include "shell/device_information_application_addon.h"
+
+#include "support/private_data_folder.h"
 
 #include <cstdlib>
 
 namespace game_test {
 namespace {
 
-/// The files this program's tests write (player data, award unlocks, options) go to a folder of its own.
-class PrivateDataFolder : public ::testing::Environment {
-public:
-    PrivateDataFolder() { setenv("XDG_DATA_HOME", m_dir.path().c_str(), 1); }
-
-private:
-    test::TempDir m_dir;
-};
-::testing::Environment* const g_privateData = ::testing::AddGlobalTestEnvironment(new PrivateDataFolder);
+::testing::Environment* const g_privateData = test::addPrivateDataFolder();
 
 const char* const kLevelEvents[] = {"stopSimulation", "clearLevel", "startLevel", "startSimulation"};
 
@@ -400,7 +395,7 @@ TEST_F(GameScreenTest, AScreenThatGoesTakesItsLoadFailureMessageAlong) {
 
 TEST_F(GameScreenTest, TheNetworkIntroductionComesSecondOnlyForAPlayerWhoNeverSawIt) {
     auto introduction = chainScreen();
-    GameScreens::installed().networkIntroduction = [&] { return introduction; };
+    routes().networkIntroduction = [&] { return introduction; };
     const bool connected = DeviceInformationApplicationAddon::sharedDeviceInformation()->deviceConnectivity() != 0;
     for (bool seen : {true, false}) {
         SCOPED_TRACE(seen ? "seen" : "never seen");
@@ -458,9 +453,9 @@ TEST(GameScreenMusic, TheRoomsPositionChoosesTheTrackAndOneLevelHasItsOwn) {
 }
 
 TEST(GameScreenAnalytics, LevelNamesAreUpperCasedAndEscaped) {
-    EXPECT_EQ(GameViewController::analyticsName("First Shot"), "FIRST%20SHOT");
-    EXPECT_EQ(GameViewController::analyticsName("A&B?c=d"), "A%26B%3FC%3DD");
-    EXPECT_EQ(GameViewController::analyticsName("Weed Wacker"), "WEED%20WACKER");
+    EXPECT_EQ(levelAnalyticsName("First Shot"), "FIRST%20SHOT");
+    EXPECT_EQ(levelAnalyticsName("A&B?c=d"), "A%26B%3FC%3DD");
+    EXPECT_EQ(levelAnalyticsName("Weed Wacker"), "WEED%20WACKER");
 }
 
 } // namespace

@@ -21,7 +21,7 @@ protected:
         plus::Kit::setShared(kit);
         plus::KitUI::shared().setKit(kit);
         plus::KitUI::shared().setWindow(window);
-        GameScreens::installed().networkIntroduction = [] { return PlusVirginViewController::create(); };
+        routes().networkIntroduction = [] { return PlusVirginViewController::create(); };
     }
     void TearDown() override {
         plus::KitUI::resetShared();

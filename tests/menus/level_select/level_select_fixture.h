@@ -7,10 +7,9 @@
 #include "core/storage/file_backend.h"
 #include "gameplay/user_data.h"
 #include "menus/catalogue/level_data_source.h"
-#include "menus/level_select/level_select_screens.h"
 #include "menus/level_select/level_select_view_controller.h"
 #include "menus/progression/game_transition_view_controller.h"
-#include "menus/progression/transition_screen_factory.h"
+#include "menus/screen_routes.h"
 #include "platform/paths.h"
 #include "platform/ui/image.h"
 #include "platform/ui/navigation_controller.h"
@@ -97,7 +96,7 @@ public:
     explicit Stage(std::vector<Room> rooms) : rooms(std::make_shared<Rooms>(std::move(rooms))) {
         file::FileMgr::addPath(platform::resourceDir());
         window->setRootViewController(navigation);
-        LevelSelectScreens& screens = LevelSelectScreens::installed();
+        ScreenRoutes& screens = m_routes.routes();
         screens.game = [this](LevelIndexPath level, LevelDataSource::Ptr) {
             auto game = std::make_shared<StandIn>("game " + std::to_string(level.room) + "/" +
                                                   std::to_string(level.level));
@@ -109,15 +108,11 @@ public:
             opened.push_back(details->what);
             return details;
         };
-        TransitionScreenFactory::installed().gameOver = [this] {
+        screens.gameOver = [this] {
             auto ending = std::make_shared<StandIn>("ending");
             opened.push_back(ending->what);
             return ending;
         };
-    }
-    ~Stage() {
-        LevelSelectScreens::installed() = {};
-        TransitionScreenFactory::installed() = {};
     }
 
     /// Pushes a new level select (without the navigation's slide, as the main menu does).
@@ -128,6 +123,7 @@ public:
     }
     std::shared_ptr<ui::TableView> table() const { return screen->tableView(); }
 
+    ScreenRoutes::Installed m_routes{ScreenRoutes{}}; ///< the stand-in makers, for the stage's life
     Player player;
     std::shared_ptr<Rooms> rooms;
     std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>();

@@ -3,7 +3,7 @@
 
 #include "../catalogue/fake_level_data_source.h"
 #include "menus/about/about_view_controller.h"
-#include "menus/main_menu/main_menu_screens.h"
+#include "menus/screen_routes.h"
 #include "menus/main_menu/main_menu_view_controller.h"
 #include "menus/main_menu/talking_animated_ragdoll_view.h"
 #include "menus/options/options_view_controller.h"
@@ -35,8 +35,10 @@ class MainMenuTest : public menus_test::MenuScreenTest {
 protected:
     void SetUp() override {
         MenuScreenTest::SetUp();
-        MainMenuScreens& screens = MainMenuScreens::installed();
-        screens = {};
+        ScreenRoutes& screens = routes();
+        const ScreenRoutes game = gameRoutes();
+        screens.options = game.options;
+        screens.about = game.about;
         screens.levelSelect = [this](LevelDataSource::Ptr levelData, bool startImmediately) {
             EXPECT_EQ(levelData, catalogue);
             EXPECT_FALSE(startImmediately);
@@ -47,10 +49,6 @@ protected:
             return std::make_shared<GameScreen>(level);
         };
         screens.gameLibrary = [] { return std::make_shared<NamedScreen>("library"); };
-    }
-    void TearDown() override {
-        MainMenuScreens::installed() = {};
-        MenuScreenTest::TearDown();
     }
 
     std::string nameOf(const ui::ViewController& c) const override {
@@ -235,15 +233,18 @@ TEST_F(MainMenuTest, ContinueWithNothingToPlayOpensTheLevelSelectOnly) {
 }
 
 TEST_F(MainMenuTest, WithoutTheScreensInstalledTheMenuStaysUsable) {
-    MainMenuScreens::installed() = {};
+    routes() = {};
     showMenu();
     tap(center(Menu::kContinueTag));
     step();
     tap(center(Menu::kLevelSelectTag));
     tap({50, 300}); // More Games
+    tap(center(Menu::kOptionsTag));
     step(1);
     EXPECT_EQ(stack(), (std::vector<std::string>{"splash", "menu"}));
     EXPECT_FALSE(menu->isActionUnderway());
+    // Still taking taps: a route that is there opens its screen.
+    routes().options = gameRoutes().options;
     tap(center(Menu::kOptionsTag));
     step(0.6);
     EXPECT_EQ(stack(), (std::vector<std::string>{"splash", "menu", "options"}));
@@ -294,7 +295,7 @@ TEST_F(MainMenuTest, TheRagdollWavesOnlyWhileTheMenuShows) {
 }
 
 TEST_F(MainMenuTest, TheNewGamesBadgeShowsTheLibraryCountUntilMoreGamesIsTapped) {
-    MainMenuScreens::installed().newGamesCount = [] { return std::optional<int>(3); };
+    routes().newGamesCount = [] { return std::optional<int>(3); };
     showMenu();
     auto badge = std::dynamic_pointer_cast<BadgeView>(tagged(Menu::kBadgeTag));
     ASSERT_TRUE(badge);
@@ -315,7 +316,7 @@ TEST_F(MainMenuTest, TheNewGamesBadgeShowsTheLibraryCountUntilMoreGamesIsTapped)
 }
 
 TEST_F(MainMenuTest, NoBadgeWithoutACountUntilTheLibraryAnnouncesNewGames) {
-    MainMenuScreens::installed().newGamesCount = [] { return std::optional<int>(); };
+    routes().newGamesCount = [] { return std::optional<int>(); };
     showMenu();
     EXPECT_FALSE(tagged(Menu::kBadgeTag));
 

@@ -7,7 +7,7 @@
 #include "gameplay/game_options.h"
 #include "gameplay/user_data.h"
 #include "menus/about/about_view_controller.h"
-#include "menus/main_menu/main_menu_screens.h"
+#include "menus/screen_routes.h"
 #include "menus/main_menu/main_menu_view_controller.h"
 #include "menus/options/options_view_controller.h"
 #include "platform/ui/animator.h"
@@ -33,8 +33,7 @@ protected:
         zd2::UserData::init(new storage::FileBackend(dir.file("userdata.plist"), true));
         zd2::GameOptions::init(new storage::FileBackend(dir.file("options.plist"), true));
         zd2::GameOptions().setMusicOn(false);
-        MainMenuScreens::installed() = {};
-        MainMenuScreens::installed().newGamesCount = [] { return std::optional<int>(2); };
+        m_routes.routes().newGamesCount = [] { return std::optional<int>(2); };
         window->setRootViewController(navigation);
         menu = Menu::create(std::make_shared<catalogue_test::FakeLevelDataSource>(
             std::vector<catalogue_test::FakeRoom>{{"Tutorial", {"First"}}}));
@@ -42,7 +41,6 @@ protected:
     }
     void TearDown() override {
         window->setRootViewController(nullptr);
-        MainMenuScreens::installed() = {};
         zd2::UserData::release();
         UiGLFixture::TearDown();
     }
@@ -56,6 +54,7 @@ protected:
     static bool orange(const std::array<int, 4>& p) { return p[0] > 180 && p[1] > 70 && p[1] < 170 && p[2] < 110; }
 
     test::TempDir dir;
+    ScreenRoutes::Installed m_routes{ScreenRoutes{}};
     std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>();
     std::shared_ptr<ui::ViewController> splash = std::make_shared<ui::ViewController>();
     std::shared_ptr<ui::NavigationController> navigation = std::make_shared<ui::NavigationController>(splash);

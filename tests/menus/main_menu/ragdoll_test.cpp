@@ -3,7 +3,7 @@
 
 #include "../catalogue/fake_level_data_source.h"
 #include "../progression/progression_fixture.h"
-#include "menus/main_menu/main_menu_screens.h"
+#include "menus/screen_routes.h"
 #include "menus/main_menu/talking_animated_ragdoll_view.h"
 #include "menus/progression/awards.h"
 #include "core/file_mgr.h"
@@ -44,8 +44,7 @@ protected:
         MenuScreenTest::SetUp();
         file::FileMgr::init();
         rnd::seed(7);
-        MainMenuScreens::installed() = {};
-        MainMenuScreens::installed().newAwards = [this](const std::vector<unsigned>& list) {
+        routes().ragdollAward = [this](const std::vector<unsigned>& list) {
             auto screen = std::make_shared<AwardScreen>(list);
             awardScreens.push_back(screen);
             return screen;
@@ -55,10 +54,6 @@ protected:
         ragdoll->setFrame(ui::Rect(75, 162, 68, 109));
         host->view()->addSubview(ragdoll);
         ragdoll->setAwards(&awards);
-    }
-    void TearDown() override {
-        MainMenuScreens::installed() = {};
-        MenuScreenTest::TearDown();
     }
 
     /// A tap on the ragdoll's picture.
@@ -276,7 +271,7 @@ TEST_F(RagdollTest, TheAwardIsFoundByItsNumberWhateverItsName) {
 }
 
 TEST_F(RagdollTest, WithoutAnAwardScreenTheAwardIsStillUnlocked) {
-    MainMenuScreens::installed().newAwards = nullptr;
+    routes().ragdollAward = nullptr;
     for (int i = 0; i < 20; ++i)
         pokeAndWait();
     EXPECT_TRUE(awards.awardIsUnlocked(1));

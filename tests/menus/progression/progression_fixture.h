@@ -4,7 +4,7 @@
 
 #include "menus/catalogue/level_data_source.h"
 #include "menus/progression/game_transition_view_controller.h"
-#include "menus/progression/transition_screen_factory.h"
+#include "menus/screen_routes.h"
 #include "platform/plist/serialization.h"
 #include "platform/plist/value.h"
 #include "support/temp_dir.h"
@@ -54,8 +54,8 @@ public:
     int room;
 };
 
-inline TransitionScreenFactory fakeScreens() {
-    TransitionScreenFactory screens;
+inline ScreenRoutes fakeScreens() {
+    ScreenRoutes screens;
     screens.newAwards = [](const std::vector<unsigned>& awards) {
         return std::make_shared<FakeScreen>("awards", awards);
     };

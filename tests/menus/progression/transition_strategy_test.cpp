@@ -162,7 +162,7 @@ TEST_F(TransitionStrategyTest, SkippingShowsOnlyTheAwardsEarnedSinceTheLevelStar
 
 TEST_F(TransitionStrategyTest, AScreenWithNoMakerIsLeftOutOfTheChain) {
     m_source = std::make_shared<FakeLevelDataSource>(std::vector<FakeRoom>{{"R0", levels("a", 1)}});
-    TransitionScreenFactory partial = fakeScreens();
+    ScreenRoutes partial = fakeScreens();
     partial.roomScore = nullptr;
     m_strategy = std::make_unique<RoomCompletionTransitionStrategy>(m_source, m_awards, partial);
     EXPECT_EQ(describe(playAndWin(0, 0)), "gameover > none");

@@ -96,8 +96,7 @@ protected:
         MenuScreenTest::SetUp();
         window->makeKeyAndVisible();
         setScreenConnectivitySource([this] { return connectivity; });
-        SocialPosting& posting = SocialPosting::installed();
-        posting = {};
+        ScreenRoutes& posting = routes();
         if (installPosting) {
             posting.publishFeedStory = [this](const FacebookStory& story) { stories.push_back(story); };
             posting.publishTweet = [this](const std::string& text, const std::string& suffix) {
@@ -106,7 +105,6 @@ protected:
         }
     }
     void TearDown() override {
-        SocialPosting::installed() = {};
         setScreenConnectivitySource(nullptr);
         MenuScreenTest::TearDown();
     }

@@ -1,7 +1,8 @@
 #pragma once
 // A stand for the menu screens' tests: the run loop on a manual clock, a window holding a navigation
-// stack whose root stands in for the splash, the player's data and options in a temporary folder,
-// taps and drags by window points, and recorders of what the screens publish.
+// stack whose root stands in for the splash, the player's data and options in a temporary folder, an
+// empty route table for the test to fill, taps and drags by window points, and recorders of what the
+// screens publish.
 
 #include "core/event.h"
 #include "core/storage/file_backend.h"
@@ -10,6 +11,7 @@
 #include "media/sound/sound_buffer.h"
 #include "media/sound/sound_mgr.h"
 #include "media/sound/sound_source.h"
+#include "menus/screen_routes.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
@@ -77,12 +79,17 @@ protected:
         zd2::UserData::init(new storage::FileBackend(m_dir.file("userdata.plist"), true));
         zd2::GameOptions::init(new storage::FileBackend(optionsPath(), true));
         window->setRootViewController(navigation);
+        m_routes = std::make_unique<ScreenRoutes::Installed>(ScreenRoutes{});
     }
     void TearDown() override {
         window->setRootViewController(nullptr);
+        m_routes.reset();
         zd2::UserData::release();
         UiFixture::TearDown();
     }
+
+    /// The routes the screens open others through; empty until the test fills them.
+    ScreenRoutes& routes() { return m_routes->routes(); }
 
     std::string optionsPath() const { return m_dir.file("options.plist"); }
 
@@ -124,6 +131,7 @@ protected:
     }
 
     test::TempDir m_dir;
+    std::unique_ptr<ScreenRoutes::Installed> m_routes;
     std::shared_ptr<platform::ui::Window> window = std::make_shared<platform::ui::Window>();
     std::shared_ptr<NamedScreen> splash = std::make_shared<NamedScreen>("splash");
     std::shared_ptr<platform::ui::NavigationController> navigation =

@@ -1,6 +1,0 @@
-#include "menus/game/game_screens.h"
-
-GameScreens& GameScreens::installed() {
-    static GameScreens screens;
-    return screens;
-}

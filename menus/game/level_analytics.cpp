@@ -1,0 +1,12 @@
+#include "menus/game/level_analytics.h"
+
+#include "online/net/percent_encoding.h"
+
+#include <cctype>
+
+std::string levelAnalyticsName(const std::string& levelName) {
+    std::string upper = levelName;
+    for (char& c : upper)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return net::percentEncode(upper);
+}

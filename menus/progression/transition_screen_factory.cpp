@@ -1,6 +1,0 @@
-#include "menus/progression/transition_screen_factory.h"
-
-TransitionScreenFactory& TransitionScreenFactory::installed() {
-    static TransitionScreenFactory factory;
-    return factory;
-}

@@ -1,0 +1,35 @@
+#pragma once
+// Sets an environment variable for one scope and puts the old value (or its absence) back.
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace test {
+
+class ScopedEnv {
+public:
+    /// `value` null unsets the variable for the scope.
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (m_old)
+            ::setenv(m_name.c_str(), m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name.c_str());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_old;
+};
+
+} // namespace test
