@@ -66,7 +66,7 @@ std::function<void(const std::string&, bool, const std::any&)> AboutViewControll
 
 void AboutViewController::perform(FollowUp followUp) {
     // A leaving screen runs only its own exit; in particular no scroll step restarts on it.
-    if (m_leaving && followUp != FollowUp::PopSelf)
+    if (isActionUnderway() && followUp != FollowUp::PopSelf)
         return;
     switch (followUp) {
     case FollowUp::AboutAnimationEnded: aboutAnimationEnded(); break;
@@ -168,7 +168,7 @@ void AboutViewController::viewDidAppear(bool) {
 
 void AboutViewController::viewWillDisappear(bool) {
     // Whatever way the screen goes, nothing of it runs afterwards.
-    m_leaving = true;
+    beginAction();
     ui::RunLoop::main().cancelPerforms(this);
 }
 
@@ -194,7 +194,7 @@ void AboutViewController::aboutAnimationEnded() {
 void AboutViewController::scheduleScrolling(double delay) {
     ui::RunLoop& loop = ui::RunLoop::main();
     loop.cancelPerforms(this, kStartScrolling);
-    if (m_leaving)
+    if (isActionUnderway())
         return;
     std::weak_ptr<AboutViewController> weak = std::static_pointer_cast<AboutViewController>(ptr());
     loop.performAfter(
@@ -214,7 +214,7 @@ float AboutViewController::scrollEnd() const {
 
 void AboutViewController::startScrolling() {
     auto screen = credits();
-    if (m_leaving || !screen || screen->isDragging() || screen->isHidden())
+    if (isActionUnderway() || !screen || screen->isDragging() || screen->isHidden())
         return;
     const ui::Point offset = screen->contentOffset();
     if (offset.y >= scrollEnd())
@@ -240,7 +240,7 @@ void AboutViewController::scrollViewDidEndDecelerating(ui::ScrollView& scrollVie
 
 void AboutViewController::odeInfoClicked() {
     auto screen = credits();
-    if (m_leaving || !screen || !screen->isUserInteractionEnabled())
+    if (isActionUnderway() || !screen || !screen->isUserInteractionEnabled())
         return;
     screen->setUserInteractionEnabled(false);
     ui::View::beginAnimations("about_ode_out", FollowUp::ShowOdeLicense);
@@ -302,7 +302,7 @@ void AboutViewController::showOdeLicense() {
 
 void AboutViewController::fadeOdeLicense() {
     auto license = view()->viewWithTag(kLicenseTag);
-    if (m_leaving || !license || !license->isUserInteractionEnabled())
+    if (isActionUnderway() || !license || !license->isUserInteractionEnabled())
         return;
     license->setUserInteractionEnabled(false); // one tap closes it once
     ui::View::beginAnimations("about_ode_fade", FollowUp::RestoreMainScrollView);
@@ -330,9 +330,8 @@ void AboutViewController::restoreMainScrollView() {
 }
 
 void AboutViewController::backButtonClicked() {
-    if (m_leaving || !beginAction())
+    if (!beginAction())
         return;
-    m_leaving = true;
     ui::RunLoop::main().cancelPerforms(this);
     playScreenSound("snd/exit_about_screen.wav");
     disableButtons();

@@ -76,7 +76,7 @@ public:
     void enableButtons();
     void disableButtons();
     /// Whether the screen has started leaving (or has gone): nothing but its exit runs any more.
-    bool isLeaving() const { return m_leaving; }
+    bool isLeaving() const { return isActionUnderway(); }
 
     /// The offset at which the automatic scroll stops: the legal line's centre 110 points down.
     float scrollEnd() const;
@@ -96,5 +96,4 @@ private:
     std::shared_ptr<platform::ui::ScrollView> credits() const;
 
     std::weak_ptr<platform::ui::Button> m_infoButton;
-    bool m_leaving = false;
 };

@@ -252,7 +252,7 @@ void PlusVirginViewController::viewWillAppear(bool animated) {
         p->animateIn();
     playScreenSound(kEnterSound);
     // Back on screen with the countdown cut short (the screen was covered): it goes on where it stopped.
-    if (m_secondsLeft > 0 && !isCountingDown() && !m_leaving) {
+    if (m_secondsLeft > 0 && !isCountingDown() && !isActionUnderway()) {
         m_countdownStart = ui::RunLoop::main().now() - kCountdownStep * double(kCountdownSeconds - m_secondsLeft);
         scheduleCountdown(m_secondsLeft - 1);
     }
@@ -286,7 +286,7 @@ void PlusVirginViewController::slideInViewDidFinishAnimatingIn(SlideInView&) {
 }
 
 void PlusVirginViewController::joinPlus() {
-    if (m_leaving || m_showsThanks)
+    if (isActionUnderway() || m_showsThanks)
         return;
     // Only a weak reference waits for the login: a screen that has gone is neither kept nor built on.
     std::weak_ptr<PlusVirginViewController> weak = std::static_pointer_cast<PlusVirginViewController>(ptr());
@@ -297,7 +297,7 @@ void PlusVirginViewController::joinPlus() {
 }
 
 void PlusVirginViewController::joinPlusSuccessful() {
-    if (m_showsThanks || m_leaving || !isViewLoaded() || !navigationController())
+    if (m_showsThanks || isActionUnderway() || !isViewLoaded() || !navigationController())
         return;
     auto p = panel();
     if (!p || p->isLeaving())
@@ -400,7 +400,7 @@ void PlusVirginViewController::joinPlusSuccessful() {
 void PlusVirginViewController::showPlus() {
     // Only over this screen while it stays: the animation may start as the screen is going.
     ui::NavigationController* navigation = navigationController();
-    if (m_leaving || !navigation || navigation->topViewController().get() != this)
+    if (isActionUnderway() || !navigation || navigation->topViewController().get() != this)
         return;
     PlusApplicationAddon::setButtonVisibility(true);
 }
@@ -415,9 +415,8 @@ void PlusVirginViewController::awardsButtonClicked() {
 }
 
 void PlusVirginViewController::noThanks() {
-    if (m_leaving || !beginAction())
+    if (!beginAction())
         return;
-    m_leaving = true;
     stopCountdown();
     // Recorded (and saved) before the screen leaves: no later level shows it again.
     zd2::UserData().setPlusExplanationSeen(true);

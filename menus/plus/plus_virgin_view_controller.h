@@ -113,7 +113,6 @@ private:
     double m_countdownStart = 0; ///< run-loop seconds when No Thanks showed 4
     int m_secondsLeft = kCountdownSeconds;
     bool m_showsThanks = false;
-    bool m_leaving = false;
     std::shared_ptr<platform::ui::Button> m_signUp;
     std::shared_ptr<platform::ui::Button> m_leaderboardButton;
     std::shared_ptr<platform::ui::Button> m_awardsButton;

@@ -296,37 +296,6 @@ TEST_F(NewAwardsTest, ThePageIsClampedWhileTheStripBouncesPastEitherEnd) {
                                   {-400, false}, {-200, false}, {0, true}, {200, false}, {400, false}}));
 }
 
-TEST_F(NewAwardsTest, NextLeavesOnceHoweverOftenItIsTapped) {
-    auto screen = open(three);
-    const ui::Point next = centreOf(*screen->nextButton());
-    tap(next);
-    tap(next);
-    screen->close();
-    EXPECT_EQ(sounds.count("snd/exit_options_&_level_screen.wav"), 1);
-    EXPECT_FALSE(plus::KitUI::shared().isCornerButtonShown());
-    step(0.8);
-    step(0.8);
-    ASSERT_EQ(presenter->finished.size(), 1u);
-    EXPECT_EQ(presenter->finished[0].next.level(), (LevelIndexPath{0, 3}));
-    EXPECT_EQ(stack(), (std::vector<std::string>{"splash", "game"}));
-}
-
-TEST_F(NewAwardsTest, FromTheMenuRagdollBackLeavesOnceAndThereIsNoNext) {
-    auto screen = open({7}, true);
-    EXPECT_TRUE(screen->nextButton()->isHidden());
-    EXPECT_FALSE(screen->panel()->backButton()->isHidden());
-    screen->setBackButtonHidden(false);
-    EXPECT_FALSE(screen->panel()->backButton()->isHidden());
-    const ui::Point back = centreOf(*screen->panel()->backButton());
-    tap(back);
-    tap(back);
-    step(0.8);
-    step(0.8);
-    EXPECT_EQ(sounds.count("snd/exit_options_&_level_screen.wav"), 1);
-    EXPECT_EQ(presenter->finished.size(), 1u);
-    EXPECT_EQ(stack(), (std::vector<std::string>{"splash", "game"}));
-}
-
 TEST_F(NewAwardsTest, WithoutAConnectionSeeAllExplains) {
     connectivity = 0;
     auto screen = open(three);

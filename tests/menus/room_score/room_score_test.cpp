@@ -248,43 +248,6 @@ TEST_F(RoomScoreTest, ALeaderboardAnswerAfterTheScreenHasGoneReachesNothing) {
     EXPECT_FALSE(kept->isViewLoaded());
 }
 
-TEST_F(RoomScoreTest, NextLeavesOnceHoweverOftenItIsTapped) {
-    auto screen = open(0);
-    ASSERT_TRUE(plus::KitUI::shared().isCornerButtonShown()) << "the network's button shows over the screen";
-    const ui::Point next = centreOf(*screen->nextButton());
-    tap(next);
-    tap(next);
-    screen->close(); // as a stray second action would
-    EXPECT_EQ(sounds.count("snd/exit_options_&_level_screen.wav"), 1);
-    EXPECT_FALSE(plus::KitUI::shared().isCornerButtonShown())
-        << "hidden at the tap, not when the panel is out";
-    EXPECT_TRUE(presenter->finished.empty()) << "the panel is still sliding out";
-    step(0.8);
-    step(0.8);
-    ASSERT_EQ(presenter->finished.size(), 1u);
-    EXPECT_EQ(presenter->finished[0].screen, screen.get());
-    EXPECT_EQ(presenter->finished[0].next.level(), (LevelIndexPath{1, 0}));
-    EXPECT_EQ(stack(), (std::vector<std::string>{"splash", "game"}));
-    screen->onBackButtonClicked(*screen->panel());
-    EXPECT_EQ(presenter->finished.size(), 1u);
-}
-
-TEST_F(RoomScoreTest, FromTheLevelSelectBackLeavesOnceAndThereIsNoNext) {
-    auto screen = open(1, true);
-    EXPECT_TRUE(screen->nextButton()->isHidden());
-    EXPECT_FALSE(screen->panel()->backButton()->isHidden());
-    screen->viewWillDisappear(false);
-    EXPECT_TRUE(plus::KitUI::shared().isCornerButtonShown()) << "only leaving by a button hides it";
-    const ui::Point back = centreOf(*screen->panel()->backButton());
-    tap(back);
-    tap(back);
-    step(0.8);
-    step(0.8);
-    EXPECT_EQ(sounds.count("snd/exit_options_&_level_screen.wav"), 1);
-    EXPECT_EQ(presenter->finished.size(), 1u);
-    EXPECT_EQ(stack(), (std::vector<std::string>{"splash", "game"}));
-}
-
 TEST_F(RoomScoreTest, PostsSayWhatTheRoomHasAndCountTheClickFirst) {
     const struct {
         const char* what;

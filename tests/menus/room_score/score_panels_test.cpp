@@ -1,0 +1,100 @@
+// What both score panels share, the room's score and the new awards: opened by the chain after a level
+// (back hidden) or from a menu (next hidden), each leaves once however often it is tapped, and hands
+// over to its presenter only when its panel is out.
+
+#include "score_screens_fixture.h"
+#include "menus/new_awards/new_awards_view_controller.h"
+#include "menus/room_score/room_score_view_controller.h"
+#include "online/kit/kit_ui.h"
+#include "platform/ui/button.h"
+#include "shell/kit/slide_in_view.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace score_screens_test;
+
+struct NewAwardsPanel {
+    using Screen = NewAwardsViewController;
+    static std::shared_ptr<Screen> make() { return Screen::create({7}); }
+};
+
+struct RoomScorePanel {
+    using Screen = RoomScoreViewController;
+    static std::shared_ptr<Screen> make() {
+        auto rooms = std::make_shared<Rooms>(
+            std::vector<Room>{{"Tin", {"Tin 1", "Tin 2", "Tin 3", "Tin 4"}, 2, 1500, "Tin Room"}});
+        return Screen::create(rooms, 0);
+    }
+};
+
+template <class Panel> class ScorePanelTest : public ScoreScreensTest {
+protected:
+    void SetUp() override {
+        ScoreScreensTest::SetUp();
+        navigation->pushViewController(std::make_shared<menus_test::NamedScreen>("game"), false);
+    }
+    void TearDown() override {
+        plus::KitUI::resetShared();
+        ScoreScreensTest::TearDown();
+    }
+
+    /// The panel pushed and slid in, as the chain after a level opens it or, `fromMenu`, as a menu does.
+    std::shared_ptr<typename Panel::Screen> open(bool fromMenu) {
+        auto screen = Panel::make();
+        if (fromMenu)
+            screen->setNextButtonHidden(true);
+        else
+            screen->setBackButtonHidden(true);
+        screen->setTransitionDelegate(presenter);
+        screen->setNext(LevelIndexPath{0, 3});
+        navigation->pushViewController(screen, false);
+        step(0.8);
+        return screen;
+    }
+};
+
+using Panels = ::testing::Types<NewAwardsPanel, RoomScorePanel>;
+TYPED_TEST_SUITE(ScorePanelTest, Panels);
+
+TYPED_TEST(ScorePanelTest, NextLeavesOnceHoweverOftenItIsTapped) {
+    auto screen = this->open(false);
+    EXPECT_TRUE(screen->panel()->backButton()->isHidden());
+    ASSERT_TRUE(plus::KitUI::shared().isCornerButtonShown()) << "the network's button shows over the screen";
+    const ui::Point next = this->centreOf(*screen->nextButton());
+    this->tap(next);
+    this->tap(next);
+    screen->close(); // as a stray second action would
+    EXPECT_EQ(this->sounds.count("snd/exit_options_&_level_screen.wav"), 1);
+    EXPECT_FALSE(plus::KitUI::shared().isCornerButtonShown()) << "hidden at the tap, not when the panel is out";
+    EXPECT_TRUE(this->presenter->finished.empty()) << "the panel is still sliding out";
+    this->step(0.8);
+    this->step(0.8);
+    ASSERT_EQ(this->presenter->finished.size(), 1u);
+    EXPECT_EQ(this->presenter->finished[0].screen, screen.get());
+    EXPECT_EQ(this->presenter->finished[0].next.level(), (LevelIndexPath{0, 3}));
+    EXPECT_EQ(this->stack(), (std::vector<std::string>{"splash", "game"}));
+    screen->onBackButtonClicked(*screen->panel());
+    EXPECT_EQ(this->presenter->finished.size(), 1u) << "a late slide-out hands over nothing more";
+}
+
+TYPED_TEST(ScorePanelTest, FromAMenuBackLeavesOnceAndThereIsNoNext) {
+    auto screen = this->open(true);
+    EXPECT_TRUE(screen->nextButton()->isHidden());
+    EXPECT_FALSE(screen->panel()->backButton()->isHidden());
+    screen->setBackButtonHidden(false);
+    EXPECT_FALSE(screen->panel()->backButton()->isHidden());
+    screen->viewWillDisappear(false);
+    EXPECT_TRUE(plus::KitUI::shared().isCornerButtonShown()) << "only leaving by a button hides it";
+    const ui::Point back = this->centreOf(*screen->panel()->backButton());
+    this->tap(back);
+    this->tap(back);
+    this->step(0.8);
+    this->step(0.8);
+    EXPECT_EQ(this->sounds.count("snd/exit_options_&_level_screen.wav"), 1);
+    EXPECT_EQ(this->presenter->finished.size(), 1u);
+    EXPECT_EQ(this->stack(), (std::vector<std::string>{"splash", "game"}));
+}
+
+} // namespace
