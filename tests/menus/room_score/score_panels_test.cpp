@@ -85,8 +85,9 @@ TYPED_TEST(ScorePanelTest, FromAMenuBackLeavesOnceAndThereIsNoNext) {
     EXPECT_FALSE(screen->panel()->backButton()->isHidden());
     screen->setBackButtonHidden(false);
     EXPECT_FALSE(screen->panel()->backButton()->isHidden());
+    const bool cornerButton = plus::KitUI::shared().isCornerButtonShown();
     screen->viewWillDisappear(false);
-    EXPECT_TRUE(plus::KitUI::shared().isCornerButtonShown()) << "only leaving by a button hides it";
+    EXPECT_EQ(plus::KitUI::shared().isCornerButtonShown(), cornerButton) << "only leaving by a button hides it";
     const ui::Point back = this->centreOf(*screen->panel()->backButton());
     this->tap(back);
     this->tap(back);
