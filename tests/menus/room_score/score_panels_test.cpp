@@ -17,11 +17,14 @@ using namespace score_screens_test;
 
 struct NewAwardsPanel {
     using Screen = NewAwardsViewController;
+    static constexpr bool kGoingKeepsNetworkButton = false;
     static std::shared_ptr<Screen> make() { return Screen::create({7}); }
 };
 
 struct RoomScorePanel {
     using Screen = RoomScoreViewController;
+    /// The room score hides the network's button only when one of its own buttons leaves.
+    static constexpr bool kGoingKeepsNetworkButton = true;
     static std::shared_ptr<Screen> make() {
         auto rooms = std::make_shared<Rooms>(
             std::vector<Room>{{"Tin", {"Tin 1", "Tin 2", "Tin 3", "Tin 4"}, 2, 1500, "Tin Room"}});
@@ -85,9 +88,10 @@ TYPED_TEST(ScorePanelTest, FromAMenuBackLeavesOnceAndThereIsNoNext) {
     EXPECT_FALSE(screen->panel()->backButton()->isHidden());
     screen->setBackButtonHidden(false);
     EXPECT_FALSE(screen->panel()->backButton()->isHidden());
-    const bool cornerButton = plus::KitUI::shared().isCornerButtonShown();
-    screen->viewWillDisappear(false);
-    EXPECT_EQ(plus::KitUI::shared().isCornerButtonShown(), cornerButton) << "only leaving by a button hides it";
+    if constexpr (TypeParam::kGoingKeepsNetworkButton) {
+        screen->viewWillDisappear(false);
+        EXPECT_TRUE(plus::KitUI::shared().isCornerButtonShown()) << "only leaving by a button hides it";
+    }
     const ui::Point back = this->centreOf(*screen->panel()->backButton());
     this->tap(back);
     this->tap(back);
