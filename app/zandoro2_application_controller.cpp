@@ -165,9 +165,9 @@ void Zandoro2ApplicationController::doHeavyInitialization() {
     sendAnalyticsEvent("OPTION_SET_MUSIC?STATE=%s&STARTUP=YES", onOff(m_options->isMusicOn()));
     sendAnalyticsEvent("OPTION_SET_LASER_SIGHT?STATE=%s&STARTUP=YES", onOff(m_options->isLaserSightOn()));
 
-    zd2::UserData::init(m_openUserDataStore
-                            ? m_openUserDataStore()
-                            : new storage::PlusBackend2("userdata", zd2::kUserDataDir, zd2::kUserDataSaltVersion));
+    zd2::UserData::init(m_openUserDataStore ? m_openUserDataStore()
+                                            : new storage::PlusBackend2("userdata", zd2::kUserDataDir,
+                                                                        zd2::kUserDataSaltVersion));
     m_userData = std::make_unique<zd2::UserData>();
 
     m_options->setCurrentMusicTrack("music/zd2-main-theme.mp3");

@@ -43,9 +43,13 @@ public:
     Zandoro2ApplicationController(std::vector<AddonRegistration> addons, ScreenRoutes routes);
     /// Where the player's data comes from; by default the store mirrored to the network (its files in
     /// the writable folder's "plusbackend2"). Set before launch.
-    void setUserDataStoreOpener(std::function<storage::StorageBackend*()> open) { m_openUserDataStore = std::move(open); }
+    void setUserDataStoreOpener(std::function<storage::StorageBackend*()> open) {
+        m_openUserDataStore = std::move(open);
+    }
     /// Builds the level catalogue, primed; by default `makeRoomCatalogue`. Set before launch.
-    void setLevelDataMaker(std::function<std::shared_ptr<LevelDataSource>()> make) { m_makeLevelData = std::move(make); }
+    void setLevelDataMaker(std::function<std::shared_ptr<LevelDataSource>()> make) {
+        m_makeLevelData = std::move(make);
+    }
     /// The routes this controller installed.
     const ScreenRoutes& routes() const { return m_routes.routes(); }
     /// The game's catalogue: a memoizing source over the room bundles of the resource folder, primed.
@@ -104,7 +108,7 @@ private:
     void onRetrieveRagdollCount(void* payload);
 
     ScreenRoutes::Installed m_routes;
-    std::function<storage::StorageBackend*()> m_openUserDataStore; ///< empty: the network-mirrored store
+    std::function<storage::StorageBackend*()> m_openUserDataStore;     ///< empty: the network-mirrored store
     std::function<std::shared_ptr<LevelDataSource>()> m_makeLevelData; ///< empty: makeRoomCatalogue
     std::unique_ptr<AddonRegistry> m_registry;
     std::shared_ptr<LandscapeUINavigationController> m_navController;

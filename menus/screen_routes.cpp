@@ -33,7 +33,8 @@ const ScreenRoutes& ScreenRoutes::current() {
     return g_installed ? *g_installed : none;
 }
 
-ScreenRoutes::Installed::Installed(ScreenRoutes routes) : m_routes(std::move(routes)), m_previous(g_installed) {
+ScreenRoutes::Installed::Installed(ScreenRoutes routes)
+    : m_routes(std::move(routes)), m_previous(g_installed) {
     g_installed = &m_routes;
 }
 
@@ -82,7 +83,8 @@ ScreenRoutes gameRoutes() {
         return screen;
     };
 
-    routes.pauseMenu = [](OptionalLevelIndexPath current, OptionalLevelIndexPath next, LevelDataSource::Ptr levelData) {
+    routes.pauseMenu = [](OptionalLevelIndexPath current, OptionalLevelIndexPath next,
+                          LevelDataSource::Ptr levelData) {
         return GameMenuViewController::create(current, next, std::move(levelData));
     };
     routes.networkIntroduction = [] { return PlusVirginViewController::create(); };

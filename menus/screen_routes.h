@@ -59,8 +59,8 @@ struct ScreenRoutes {
 
     // From the game screen.
     /// The pause menu for the current level; `next` is where skipping leads (none disables Skip Level).
-    std::function<std::shared_ptr<GameMenuViewController>(OptionalLevelIndexPath current, OptionalLevelIndexPath next,
-                                                          LevelDataSource::Ptr levelData)>
+    std::function<std::shared_ptr<GameMenuViewController>(
+        OptionalLevelIndexPath current, OptionalLevelIndexPath next, LevelDataSource::Ptr levelData)>
         pauseMenu;
     /// The network's introduction, put second in a chain for a player who has never seen it.
     std::function<ChainScreen()> networkIntroduction;

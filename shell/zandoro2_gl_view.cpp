@@ -31,8 +31,8 @@ Zandoro2GLView::Zandoro2GLView(const Rect& frame, int timerType)
     ++g_live_views;
     // The game draws in points; its frames fill this view's framebuffer at the window's resolution.
     opengl::setPixelsPerPoint(float(scale()));
-    m_shutdownSubscription =
-        evt::Subscription("shutdown", evt::memberCallback(this, &Zandoro2GLView::onShutdown));
+    m_shutdownSubscription = evt::Subscription(zd2::g_game.shutdownEvent.getEvt(),
+                                               evt::memberCallback(this, &Zandoro2GLView::onShutdown));
 }
 
 Zandoro2GLView::~Zandoro2GLView() {

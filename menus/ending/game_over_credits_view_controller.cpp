@@ -1,8 +1,8 @@
 #include "menus/ending/game_over_credits_view_controller.h"
 
 #include "core/debug.h"
-#include "gameplay/played_game.h"
 #include "gameplay/game_options.h"
+#include "gameplay/played_game.h"
 #include "menus/catalogue/basic_bundle_level_data_source.h"
 #include "menus/ending/credits_game_menu_view_controller.h"
 #include "platform/paths.h"

@@ -389,7 +389,8 @@ void GameMenuViewController::mainMenuClicked() {
     ui::NavigationController* navigation = navigationController();
     if (!navigation)
         return;
-    auto [mainMenu, contents] = firstOfKind(navigation->viewControllers(), ScreenRoutes::current().asMainMenu);
+    auto [mainMenu, contents] =
+        firstOfKind(navigation->viewControllers(), ScreenRoutes::current().asMainMenu);
     if (!mainMenu || !beginAction())
         return;
     auto self = ptr();

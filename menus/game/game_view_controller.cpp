@@ -1,8 +1,8 @@
 #include "menus/game/game_view_controller.h"
 
 #include "core/timer.h"
-#include "gameplay/played_game.h"
 #include "gameplay/game_options.h"
+#include "gameplay/played_game.h"
 #include "gameplay/user_data.h"
 #include "menus/game/game_menu_view_controller.h"
 #include "menus/game/level_analytics.h"
@@ -234,8 +234,9 @@ void GameViewController::onMenuButton() {
     playClickSound();
     stopFrameDriver();
     const auto& make = ScreenRoutes::current().pauseMenu;
-    auto menu = make ? make(m_currentLevel, m_transitionStrategy->nextLevelFrom(m_currentLevel).level(), m_levelData)
-                     : nullptr;
+    auto menu =
+        make ? make(m_currentLevel, m_transitionStrategy->nextLevelFrom(m_currentLevel).level(), m_levelData)
+             : nullptr;
     if (!menu)
         return;
     menu->setBackgroundImage(g_glView ? g_glView->getScreenshot() : nullptr);
@@ -280,8 +281,8 @@ void GameViewController::onLevelRemoved() {
     auto self = ptr();
     const double t = timer::getTime() - m_level_start_time;
     const int rounded = int(std::ceil(t / 15.0) * 15.0);
-    sendAnalyticsEvent("COMPLETE_LEVEL?NAME=%s&TIME=%g&ROUNDED_TIME=%i", levelAnalyticsName(currentLevelName()).c_str(), t,
-                       rounded);
+    sendAnalyticsEvent("COMPLETE_LEVEL?NAME=%s&TIME=%g&ROUNDED_TIME=%i",
+                       levelAnalyticsName(currentLevelName()).c_str(), t, rounded);
     Awards::sharedAwards().unlockAnyPendingAwards(*m_levelData);
     GameTransitionResult result = m_transitionStrategy->completedLevel(m_currentLevel);
     // The last level recorded is the one played after the chain.

@@ -1,12 +1,12 @@
 // The level select's cells, its gears and the room's score screen opened from a header.
 
+#include "core/debug.h"
 #include "menus/level_select/cell_select_view.h"
 #include "menus/level_select/gear_cell.h"
-#include "menus/screen_routes.h"
 #include "menus/level_select/level_select_view_controller.h"
 #include "menus/level_select/room_header.h"
 #include "menus/level_select/total_score_cell.h"
-#include "core/debug.h"
+#include "menus/screen_routes.h"
 #include "platform/localization.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"

@@ -94,8 +94,8 @@ void OptionsViewController::loadView() {
     root->addSubview(background);
 
     auto self = std::static_pointer_cast<OptionsViewController>(ptr());
-    auto panel = SlideInView::create(
-        weakCall(self, [](OptionsViewController& screen, SlideInView& slid) { screen.onBackButtonClicked(slid); }));
+    auto panel = SlideInView::create(weakCall(
+        self, [](OptionsViewController& screen, SlideInView& slid) { screen.onBackButtonClicked(slid); }));
     panel->setTag(kPanelTag);
     panel->backButton()->addTarget(this, weakAction(self, &OptionsViewController::handleOnBack),
                                    ui::ControlEventTouchUpInside);
@@ -127,9 +127,11 @@ void OptionsViewController::loadView() {
     for (const auto& s : switches) {
         auto control = makeSwitch(ui::Rect(100, s.y, 254, 69), s.tag, s.title, s.on);
         made.push_back(control);
-        control->addTarget(this, weakCall(self, [](OptionsViewController& screen, ui::Control& sender) {
-                               screen.optionChanged(static_cast<OptionSwitch&>(sender));
-                           }),
+        control->addTarget(this,
+                           weakCall(self,
+                                    [](OptionsViewController& screen, ui::Control& sender) {
+                                        screen.optionChanged(static_cast<OptionSwitch&>(sender));
+                                    }),
                            ui::ControlEventValueChanged);
         content->addSubview(control);
     }

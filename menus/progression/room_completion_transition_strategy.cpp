@@ -14,8 +14,7 @@ RoomCompletionTransitionStrategy::RoomCompletionTransitionStrategy(std::shared_p
                                        ScreenRoutes::current()) {}
 
 RoomCompletionTransitionStrategy::RoomCompletionTransitionStrategy(std::shared_ptr<LevelDataSource> levelData,
-                                                                   PlusAwards& awards,
-                                                                   ScreenRoutes routes)
+                                                                   PlusAwards& awards, ScreenRoutes routes)
     : SimpleRoomTraversalTransitionStrategy(std::move(levelData)),
       m_awardsCheckpoint(std::make_unique<PlusAwardsCheckpoint>(awards)), m_routes(std::move(routes)) {}
 

@@ -8,7 +8,8 @@
 #include <utility>
 
 /// `method` of `target` as a button action; nothing happens once the target has gone.
-template <class T> platform::ui::Control::Action weakAction(const std::shared_ptr<T>& target, void (T::*method)()) {
+template <class T>
+platform::ui::Control::Action weakAction(const std::shared_ptr<T>& target, void (T::*method)()) {
     std::weak_ptr<T> weak = target;
     return [weak, method](platform::ui::Control&) {
         if (auto alive = weak.lock())

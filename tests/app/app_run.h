@@ -5,10 +5,10 @@
 #include "app/zandoro2_addons.h"
 #include "app/zandoro2_application_controller.h"
 #include "core/event.h"
-#include "support/core/event_log.h"
 #include "gameplay/user_data.h"
 #include "platform/ui/application.h"
 #include "platform/ui/run_loop.h"
+#include "support/core/event_log.h"
 #include "support/ui_fixture.h"
 
 #include <chrono>

@@ -5,10 +5,10 @@
 
 #include "app/landscape_ui_navigation_controller.h"
 #include "app_run.h"
-#include "headless_program.h"
 #include "gameplay/content/recorded_solutions.h"
 #include "gameplay/game.h"
 #include "gameplay/user_data.h"
+#include "headless_program.h"
 #include "menus/catalogue/level_data_source.h"
 #include "menus/game/game_menu_view_controller.h"
 #include "menus/game/game_view_controller.h"

@@ -19,12 +19,12 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/notification_center.h"
 #include "shell/zandoro2_gl_view.h"
-#include "support/temp_dir.h"
 #include "support/private_data_folder.h"
+#include "support/temp_dir.h"
 
 #include <chrono>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 
 namespace app_test {
 

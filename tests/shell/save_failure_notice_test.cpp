@@ -112,12 +112,14 @@ TEST_F(SaveFailureNoticeTest, AFailureBeforeTheWindowIsUpIsToldAtTheNextOne) {
     test::TempDir dir;
     const std::string folder = dir.mkdir("saves");
     SaveFailureNotice notice;
-    storage::StorageBackend::onSaveFailed.publish(storage::SaveFailure{folder + "/progress.plist", "no room"});
+    storage::StorageBackend::onSaveFailed.publish(
+        storage::SaveFailure{folder + "/progress.plist", "no room"});
     EXPECT_FALSE(notice.told()) << "no window to tell it in";
 
     auto window = std::make_shared<ui::Window>();
     window->makeKeyAndVisible();
-    storage::StorageBackend::onSaveFailed.publish(storage::SaveFailure{folder + "/progress.plist", "no room"});
+    storage::StorageBackend::onSaveFailed.publish(
+        storage::SaveFailure{folder + "/progress.plist", "no room"});
     EXPECT_TRUE(notice.told());
     EXPECT_EQ(alertsIn(*window), 1);
 }

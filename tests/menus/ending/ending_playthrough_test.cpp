@@ -4,7 +4,6 @@
 // screen below the game. Pictures of each stage are saved for a person to look at.
 
 #include "ending_fixture.h"
-
 #include "gameplay/content/recorded_solutions.h"
 #include "menus/catalogue/basic_bundle_level_data_source.h"
 #include "platform/paths.h"

@@ -4,7 +4,6 @@
 // temporary file, and one hand-stepped clock for the run loop and the game's timer.
 
 #include "core/event.h"
-#include "support/core/event_log.h"
 #include "core/storage/file_backend.h"
 #include "core/timer.h"
 #include "core/vector2.h"
@@ -12,8 +11,8 @@
 #include "gameplay/user_data.h"
 #include "menus/catalogue/advanced_bundle_level_data_source.h"
 #include "menus/catalogue/memoizing_level_data_source.h"
-#include "menus/game/game_view_controller.h"
 #include "menus/custom_animation_support.h"
+#include "menus/game/game_view_controller.h"
 #include "menus/progression/game_transition_strategy.h"
 #include "menus/screen_routes.h"
 #include "platform/clock.h"
@@ -23,6 +22,7 @@
 #include "platform/ui/run_loop.h"
 #include "platform/ui/window.h"
 #include "shell/zandoro2_gl_view.h"
+#include "support/core/event_log.h"
 #include "support/gl_fixture.h"
 #include "support/temp_dir.h"
 

@@ -8,7 +8,6 @@
 #include "services/background_music.h"
 #include "shell/base_application_controller.h"
 #include "shell/device_information_application_addon.h"
-
 #include "support/private_data_folder.h"
 
 #include <cstdlib>
@@ -333,7 +332,8 @@ TEST_F(GameScreenTest, NothingAfterTheLevelReloadsItAndLeavesForTheScreenBelow) 
 class BrokenRoomSource : public catalogue_test::FakeLevelDataSource {
 public:
     explicit BrokenRoomSource(std::string folder)
-        : FakeLevelDataSource({{"Broken Room", {"Syntax Error", "Runtime Error", "Gone"}}}), m_folder(std::move(folder)) {}
+        : FakeLevelDataSource({{"Broken Room", {"Syntax Error", "Runtime Error", "Gone"}}}),
+          m_folder(std::move(folder)) {}
     std::string levelPath(unsigned level, unsigned room) const override {
         return m_folder + "/" + levelName(level, room) + ".lvl";
     }
@@ -362,7 +362,8 @@ TEST_F(GameScreenTest, ALevelThatCannotBeLoadedSaysSoAndLeadsBackToTheScreenBelo
         EXPECT_EQ(alert->buttonTitleAtIndex(0), "Level Select");
         EXPECT_TRUE(log.starting("startLevel").empty()) << "a level that did not load never starts";
         EXPECT_EQ(zd2::g_game.getState(), zd2::Game::IDLE);
-        EXPECT_EQ(zd2::g_game.m_level_name, "Untitled") << "nothing of an earlier level stays under the message";
+        EXPECT_EQ(zd2::g_game.m_level_name, "Untitled")
+            << "nothing of an earlier level stays under the message";
         passes(12); // the message's own animation
         if (level == 0)
             saveWindow("level_not_loaded");
@@ -370,7 +371,8 @@ TEST_F(GameScreenTest, ALevelThatCannotBeLoadedSaysSoAndLeadsBackToTheScreenBelo
         // Its one button leads back, and nothing tries to load the level again on the way.
         log.clear();
         auto button = alert->buttonAtIndex(0);
-        const ui::Point centre = button->convertPointToView({button->bounds().midX(), button->bounds().midY()}, nullptr);
+        const ui::Point centre =
+            button->convertPointToView({button->bounds().midX(), button->bounds().midY()}, nullptr);
         tap(centre.x, centre.y);
         ASSERT_TRUE(passUntil([&] { return top() == below.get() && !navigation->isTransitioning(); }));
         EXPECT_TRUE(log.starting("loadLevelFromPath").empty());

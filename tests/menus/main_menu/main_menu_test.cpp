@@ -3,10 +3,10 @@
 
 #include "../catalogue/fake_level_data_source.h"
 #include "menus/about/about_view_controller.h"
-#include "menus/screen_routes.h"
 #include "menus/main_menu/main_menu_view_controller.h"
 #include "menus/main_menu/talking_animated_ragdoll_view.h"
 #include "menus/options/options_view_controller.h"
+#include "menus/screen_routes.h"
 #include "platform/ui/button.h"
 #include "platform/ui/layer.h"
 #include "shell/kit/badge_view.h"

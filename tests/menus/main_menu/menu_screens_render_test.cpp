@@ -7,16 +7,16 @@
 #include "gameplay/game_options.h"
 #include "gameplay/user_data.h"
 #include "menus/about/about_view_controller.h"
-#include "menus/screen_routes.h"
 #include "menus/main_menu/main_menu_view_controller.h"
 #include "menus/options/options_view_controller.h"
+#include "menus/screen_routes.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/compositor.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/run_loop.h"
 #include "platform/ui/window.h"
-#include "support/ui_gl_fixture.h"
 #include "support/temp_dir.h"
+#include "support/ui_gl_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 
 #include "../catalogue/fake_level_data_source.h"
 #include "../progression/progression_fixture.h"
-#include "menus/screen_routes.h"
-#include "menus/main_menu/talking_animated_ragdoll_view.h"
-#include "menus/progression/awards.h"
 #include "core/file_mgr.h"
 #include "core/random.h"
 #include "media/sound/sound_buffer.h"
 #include "media/sound/sound_source.h"
+#include "menus/main_menu/talking_animated_ragdoll_view.h"
+#include "menus/progression/awards.h"
+#include "menus/screen_routes.h"
 #include "shell/kit/asset_provider.h"
 #include "support/menus/menu_screen_test.h"
 

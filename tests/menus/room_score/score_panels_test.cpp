@@ -2,11 +2,11 @@
 // (back hidden) or from a menu (next hidden), each leaves once however often it is tapped, and hands
 // over to its presenter only when its panel is out.
 
-#include "score_screens_fixture.h"
 #include "menus/new_awards/new_awards_view_controller.h"
 #include "menus/room_score/room_score_view_controller.h"
 #include "online/kit/kit_ui.h"
 #include "platform/ui/button.h"
+#include "score_screens_fixture.h"
 #include "shell/kit/slide_in_view.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +70,8 @@ TYPED_TEST(ScorePanelTest, NextLeavesOnceHoweverOftenItIsTapped) {
     this->tap(next);
     screen->close(); // as a stray second action would
     EXPECT_EQ(this->sounds.count("snd/exit_options_&_level_screen.wav"), 1);
-    EXPECT_FALSE(plus::KitUI::shared().isCornerButtonShown()) << "hidden at the tap, not when the panel is out";
+    EXPECT_FALSE(plus::KitUI::shared().isCornerButtonShown())
+        << "hidden at the tap, not when the panel is out";
     EXPECT_TRUE(this->presenter->finished.empty()) << "the panel is still sliding out";
     this->step(0.8);
     this->step(0.8);

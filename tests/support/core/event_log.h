@@ -53,7 +53,8 @@ private:
     }
     void add(const std::string& name, bool text) {
         m_sources.push_back(std::make_unique<Source>(Source{this, name, text}));
-        m_subscriptions.emplace_back(name, evt::Callback::fromFunction(&EventLog::record, m_sources.back().get()));
+        m_subscriptions.emplace_back(name,
+                                     evt::Callback::fromFunction(&EventLog::record, m_sources.back().get()));
     }
     std::vector<std::string> m_entries;
     std::vector<std::unique_ptr<Source>> m_sources;
