@@ -229,16 +229,16 @@ void GameViewController::onMenuButton() {
     auto self = ptr();
     ui::NavigationController* navigation = navigationController();
     // Only from the top: once the menu is pushed this screen hears no more taps of the menu button.
-    if (!navigation || navigation->topViewController().get() != this)
+    const auto& make = ScreenRoutes::current().pauseMenu;
+    if (!navigation || navigation->topViewController().get() != this || !make)
         return;
     playClickSound();
     stopFrameDriver();
-    const auto& make = ScreenRoutes::current().pauseMenu;
-    auto menu =
-        make ? make(m_currentLevel, m_transitionStrategy->nextLevelFrom(m_currentLevel).level(), m_levelData)
-             : nullptr;
-    if (!menu)
+    auto menu = make(m_currentLevel, m_transitionStrategy->nextLevelFrom(m_currentLevel).level(), m_levelData);
+    if (!menu) {
+        startFrameDriver(); // nothing opened: the game goes on
         return;
+    }
     menu->setBackgroundImage(g_glView ? g_glView->getScreenshot() : nullptr);
     std::weak_ptr<GameViewController> weak = std::static_pointer_cast<GameViewController>(self);
     menu->setSkipTarget(weak);
