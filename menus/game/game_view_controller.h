@@ -63,11 +63,7 @@ public:
                orientation == platform::ui::InterfaceOrientation::LandscapeRight;
     }
 
-    // The game's events and the application's.
-    void onMenuButton();
-    void onResetButton();
-    void onLevelComplete();
-    void onLevelRemoved();
+    // The application's events.
     void applicationWillResignActive();
     void applicationDidBecomeActive();
 
@@ -76,24 +72,15 @@ public:
     void unsubscribeToEvents();
     bool eventsSubscribed() const { return m_events_subscribed; }
 
-    /// Music, last level, the strategy's `started`; loads the level unless the game holds it already.
-    void playCurrentLevel();
-    /// Stops play, loads the level from its path, writes its best score into the game, starts the intro.
-    /// A level that cannot be loaded does not start: the player is told and offered the way back.
-    void reloadCurrentLevel();
     /// The message shown while the current level could not be loaded; null otherwise (also while it
     /// waits for this screen to have come in).
     const std::shared_ptr<platform::ui::AlertView>& loadFailureAlert() const { return m_loadFailureAlert; }
     /// Records the level as the player's last level.
     void setLastLevel(const LevelIndexPath& level);
-    void setMusicBasedOnCurrentRoom();
     /// The track of the level (the table by room position, or the one level's own track).
     std::string musicTrackForLevel(const LevelIndexPath& level) const;
     /// The pause menu's skip: pending awards unlocked, then the strategy's answer for a skip.
     void skipToNextLevel();
-    /// Carries out the strategy's answer: a level plays in place, a screen chain is pushed, nothing
-    /// leaves for the screen below.
-    void handleTransitionResult(GameTransitionResult result);
     /// An interstitial screen is done: it is popped and `next` is carried out.
     void transitionViewControllerFinished(GameTransitionViewControllerTarget& screen,
                                           GameTransitionResult next) override;
@@ -105,6 +92,20 @@ public:
     double levelStartTime() const { return m_level_start_time; }
 
 private:
+    // The game's events.
+    void onMenuButton();
+    void onResetButton();
+    void onLevelComplete();
+    void onLevelRemoved();
+    /// Music, last level, the strategy's `started`; loads the level unless the game holds it already.
+    void playCurrentLevel();
+    /// Stops play, loads the level from its path, writes its best score into the game, starts the intro.
+    /// A level that cannot be loaded does not start: the player is told and offered the way back.
+    void reloadCurrentLevel();
+    void setMusicBasedOnCurrentRoom();
+    /// Carries out the strategy's answer: a level plays in place, a screen chain is pushed, nothing
+    /// leaves for the screen below.
+    void handleTransitionResult(GameTransitionResult result);
     /// Tells the player that the current level could not be loaded; its one button leads back.
     void showLoadFailure();
     /// The load failure message was closed: back to the screen below, without loading again.

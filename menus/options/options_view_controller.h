@@ -58,10 +58,11 @@ public:
     void onBackButtonClicked(SlideInView& panel);
     /// The moment the back button is tapped: stop the gears, play the exit sound.
     void handleOnBack();
+
+private:
     void startAnimatingGears();
     /// The gears jump back to their first angle.
     void stopAnimatingGears();
 
-private:
     platform::ui::Image::Ptr m_backgroundImage;
 };
