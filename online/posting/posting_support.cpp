@@ -108,6 +108,7 @@ void installWebPageLoader() {
         http.method = request.method;
         http.url = request.url;
         http.body = request.body;
+        http.maxBodyBytes = kMaxPageBytes;
         if (!request.contentType.empty())
             http.setHeader("Content-Type", request.contentType);
         http.setHeader("Accept", "text/html");
