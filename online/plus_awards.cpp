@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "platform/private_file.h"
 #include "platform/plist/serialization.h"
+#include "platform/text_limit.h"
 
 #include <filesystem>
 
@@ -40,6 +41,15 @@ std::optional<Value> readPlist(const std::string& path, platform::ReadStatus& st
         return std::nullopt;
     }
     return value;
+}
+
+/// An award's record with each of its texts cut to the text limit: a name of megabytes would keep the
+/// screens laying out one line for minutes.
+platform::plist::Dictionary withCappedTexts(platform::plist::Dictionary award) {
+    for (auto& [key, value] : award)
+        if (const std::string* text = value.stringValue(); text && text->size() > platform::kMaxTextBytes)
+            value = Value::string(platform::capText(*text));
+    return award;
 }
 
 } // namespace
@@ -76,7 +86,7 @@ void PlusAwards::readList(const std::string& plistPath) {
             if (it != languages->end() && it->second.arrayValue()) {
                 m_language = language;
                 for (const Value& award : *it->second.arrayValue())
-                    m_awards.push_back(award.dictionaryValue() ? *award.dictionaryValue()
+                    m_awards.push_back(award.dictionaryValue() ? withCappedTexts(*award.dictionaryValue())
                                                                : platform::plist::Dictionary());
                 break;
             }

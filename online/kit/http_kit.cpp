@@ -7,19 +7,19 @@
 #include "online/net/oauth.h"
 #include "online/net/percent_encoding.h"
 #include "platform/log.h"
+#include "platform/text_limit.h"
 
 namespace plus {
 
 namespace {
 
 constexpr const char* kTokenService = "plus";
-constexpr std::size_t kMaxNameBytes = 64;
 
 using platform::plist::Dictionary;
 
 std::optional<User> userIn(const net::JsonValue& value) {
     User user{value.stringAt("id").value_or(""), value.stringAt("gamer_name").value_or("")};
-    if (!isValidUserId(user.id) || user.gamerName.empty() || user.gamerName.size() > kMaxNameBytes)
+    if (!isValidUserId(user.id) || user.gamerName.empty() || user.gamerName.size() > kMaxReadNameBytes)
         return std::nullopt;
     return user;
 }
@@ -127,7 +127,7 @@ std::optional<User> HttpKit::restoreSession() {
     std::optional<online::TokenRecord> record = m_tokens.load(kTokenService);
     if (!record)
         return std::nullopt;
-    User user{record->fields["user_id"], record->fields["gamer_name"]};
+    User user{record->fields["user_id"], platform::capText(record->fields["gamer_name"], kMaxReadNameBytes)};
     if (!isValidUserId(user.id) || user.gamerName.empty() || record->secret.empty())
         return std::nullopt;
     m_session = std::move(record);
@@ -416,7 +416,7 @@ void HttpKit::readTopScores(unsigned leaderboard, unsigned limit, unsigned offse
             ScoreItem score;
             score.rank = rank && *rank > 0 ? static_cast<std::uint64_t>(*rank) : offset + answer.items.size() + 1;
             score.userId = item.stringAt("player_id").value_or("");
-            score.gamerName = item.stringAt("gamer_name").value_or("");
+            score.gamerName = platform::capText(item.stringAt("gamer_name").value_or(""), kMaxReadNameBytes);
             score.points = static_cast<std::uint64_t>(*points);
             answer.items.push_back(std::move(score));
         }

@@ -80,5 +80,8 @@ struct LoginRequest {
 inline constexpr std::size_t kMaxGamerNameLength = 24;     ///< bytes of UTF-8
 inline constexpr std::size_t kMaxDataBytes = 512 * 1024;   ///< per key
 inline constexpr std::size_t kMaxKeyLength = 64;           ///< letters, digits, "_", "-", "."
+/// The longest player name read from a file or an answer (the network's names are at most this);
+/// a longer one is cut, so that no name can keep a screen laying out one line for minutes.
+inline constexpr std::size_t kMaxReadNameBytes = 64;       ///< bytes of UTF-8
 
 } // namespace plus

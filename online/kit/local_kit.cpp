@@ -2,6 +2,7 @@
 
 #include "online/kit/plist_file.h"
 #include "online/net/oauth.h"
+#include "platform/text_limit.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -33,7 +34,7 @@ std::vector<User> playersIn(const Dictionary& root) {
         return out;
     for (const Value& entry : *it->second.arrayValue())
         if (const Dictionary* d = entry.dictionaryValue()) {
-            User user{stringIn(*d, "id"), stringIn(*d, "gamer_name")};
+            User user{stringIn(*d, "id"), platform::capText(stringIn(*d, "gamer_name"), kMaxReadNameBytes)};
             if (isValidUserId(user.id) && !user.gamerName.empty())
                 out.push_back(user);
         }

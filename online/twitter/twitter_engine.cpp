@@ -3,6 +3,7 @@
 #include "online/net/json_value.h"
 #include "online/net/percent_encoding.h"
 #include "platform/log.h"
+#include "platform/text_limit.h"
 #include "platform/ui/text_view.h"
 
 #include <cctype>
@@ -83,7 +84,7 @@ bool TwitterEngine::loadAccessToken() {
         return false;
     m_accessToken = record->token;
     m_accessSecret = record->secret;
-    m_username = record->fields["screen_name"];
+    m_username = platform::capText(record->fields["screen_name"]);
     return true;
 }
 
@@ -179,7 +180,7 @@ bool TwitterEngine::requestAccessToken() {
             !formValue(form, "oauth_token_secret").empty()) {
             self->m_accessToken = formValue(form, "oauth_token");
             self->m_accessSecret = online::Secret(formValue(form, "oauth_token_secret"));
-            self->m_username = formValue(form, "screen_name");
+            self->m_username = platform::capText(formValue(form, "screen_name"));
             online::TokenRecord record;
             record.token = self->m_accessToken;
             record.secret = self->m_accessSecret;
