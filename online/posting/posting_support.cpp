@@ -1,7 +1,6 @@
 #include "online/posting/posting_support.h"
 
 #include "online/net/http.h"
-#include "online/twitter/twitter_engine.h"
 #include "platform/localization.h"
 #include "platform/log.h"
 #include "platform/ui/alert_view.h"
@@ -59,10 +58,6 @@ void showPostFailedAlert(const char* serviceKey) {
 
 void showNotAvailableAlert(const char* messageKey) {
     showAlert(platform::localized("SM Posting Not Available"), platform::localized(messageKey));
-}
-
-bool isLoopbackAddress(const std::string& url) {
-    return TwitterEngine::isLoopbackAddress(url);
 }
 
 std::string redactedAddress(const std::string& url) {

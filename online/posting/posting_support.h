@@ -27,9 +27,6 @@ bool openInDesktopBrowser(const std::string& url);
 /// Tests record the addresses instead of starting a browser; null puts xdg-open back.
 void setDesktopBrowserOpener(std::function<bool(const std::string&)> opener);
 
-/// Whether an address names this computer (127.0.0.0/8, ::1, localhost).
-bool isLoopbackAddress(const std::string& url);
-
 /// The address with its query and fragment cut off, for log lines (a query may hold a token).
 std::string redactedAddress(const std::string& url);
 

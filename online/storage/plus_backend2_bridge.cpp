@@ -1,6 +1,7 @@
 #include "online/storage/plus_backend2_bridge.h"
 
 #include "online/kit/kit.h"
+#include "online/net/hex.h"
 #include "online/storage/plus_backend2.h"
 #include "platform/log.h"
 #include "platform/plist/serialization.h"
@@ -50,7 +51,6 @@ std::string PlusBackend2Bridge::absolutePathForFile(const std::string& name) con
 std::string PlusBackend2Bridge::cacheFileFromPlayerId(const std::string& id) {
     if (!plus::isValidUserId(id))
         return {};
-    static const char* const hex = "0123456789abcdef";
     std::string name = "gamer-";
     for (unsigned char c : id) {
         if (isAsciiAlphanumeric(c)) {
@@ -58,8 +58,8 @@ std::string PlusBackend2Bridge::cacheFileFromPlayerId(const std::string& id) {
         } else {
             // "_" is escaped too, so no two ids meet in one name.
             name += '_';
-            name += hex[c >> 4];
-            name += hex[c & 15];
+            name += net::hexDigit(c >> 4);
+            name += net::hexDigit(c);
         }
     }
     return name + ".plist";

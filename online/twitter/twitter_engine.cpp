@@ -240,33 +240,3 @@ bool TwitterEngine::sendUpdate(const std::string& text, UpdateCompletion done) {
     });
     return true;
 }
-
-bool TwitterEngine::isLoopbackAddress(const std::string& address) {
-    const std::size_t scheme = address.find("://");
-    if (scheme == std::string::npos)
-        return false;
-    std::string rest = address.substr(scheme + 3);
-    rest = rest.substr(0, rest.find_first_of("/?#"));
-    if (const std::size_t at = rest.rfind('@'); at != std::string::npos)
-        rest = rest.substr(at + 1);
-    std::string host;
-    if (!rest.empty() && rest[0] == '[') {
-        host = rest.substr(0, rest.find(']') + 1);
-    } else {
-        host = rest.substr(0, rest.find(':'));
-    }
-    for (char& c : host)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (host == "localhost" || host == "[::1]")
-        return true;
-    if (host.rfind("127.", 0) != 0)
-        return false;
-    int dots = 0;
-    for (char c : host) {
-        if (c == '.')
-            ++dots;
-        else if (c < '0' || c > '9')
-            return false;
-    }
-    return dots == 3;
-}

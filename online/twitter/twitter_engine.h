@@ -88,9 +88,6 @@ public:
     /// Tests fix the OAuth time stamps and nonces.
     void setSignerSources(std::function<std::int64_t()> timestamp, std::function<std::string()> nonce);
 
-    /// Whether an address names this computer (127.0.0.0/8, ::1, localhost): the tests' fake services.
-    static bool isLoopbackAddress(const std::string& url);
-
 private:
     TwitterEngine(std::string serviceAddress, net::HttpClient& http, online::TokenStore store);
     net::OAuthSigner signer(const std::string& token, const online::Secret& tokenSecret) const;

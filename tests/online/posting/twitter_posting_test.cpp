@@ -298,12 +298,7 @@ TEST_F(TwitterPostingTest, ARealServiceOpensItsPageInTheBrowserAndTakesOnlyADigi
     EXPECT_FALSE(loopback->setPin(" 1234"));
     EXPECT_TRUE(loopback->setPin("0012345"));
 
-    EXPECT_FALSE(TwitterEngine::isLoopbackAddress(engine->serviceAddress()));
-    for (const char* address : {"http://127.0.0.1:8080/x", "http://localhost/", "http://[::1]:9/"})
-        EXPECT_TRUE(TwitterEngine::isLoopbackAddress(address)) << address;
-    for (const char* address : {"http://127.0.0.1.evil.example/", "https://example.org/",
-                                "http://user@10.0.0.1/", "http://127.0.0.1@evil.example/"})
-        EXPECT_FALSE(TwitterEngine::isLoopbackAddress(address)) << address;
+    EXPECT_FALSE(net::isLoopbackAddress(engine->serviceAddress()));
 }
 
 TEST_F(TwitterPostingTest, TheEditionTakesItsServiceFromTheSettingsAndCountsWhatHappens) {
