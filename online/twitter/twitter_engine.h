@@ -9,7 +9,7 @@
 
 #include "online/net/http.h"
 #include "online/net/oauth.h"
-#include "online/settings/secret.h"
+#include "online/net/secret.h"
 #include "online/settings/token_store.h"
 #include "platform/ui/web_view.h"
 

@@ -2,12 +2,12 @@
 // library game's name, a player's name or a screen name of any length reaches the screens at most at
 // its limit, cut between characters.
 
-#include "online/kit/http_kit.h"
-#include "online/kit/kit_fixture.h"
-#include "online/kit/local_kit.h"
+#include "online/plus/http_kit.h"
+#include "online/plus/kit_fixture.h"
+#include "online/plus/local_kit.h"
 #include "online/library/vantrel_library.h"
 #include "online/net/http.h"
-#include "online/plus_awards.h"
+#include "online/plus/plus_awards.h"
 #include "online/settings/token_store.h"
 #include "online/twitter/twitter_engine.h"
 #include "platform/plist/serialization.h"
