@@ -109,7 +109,7 @@ PlusBackend2::PlusBackend2(const std::string& userdataKey, const std::string& ba
     m_bridge->m_userdataKey = userdataKey;
     m_bridge->m_onReceivedUserData = [this](PlusReceivedUserData& answer) { _onPlusReceivedUserData(&answer); };
     m_bridge->m_onFlushFinished = [this](PlusFlushFinished& answer) { _onPlusFlushFinished(&answer); };
-    m_player_notice = [](const std::string& title, const std::string& message) {
+    m_playerNotice = [](const std::string& title, const std::string& message) {
         auto alert = std::make_shared<platform::ui::AlertView>(title, message,
                                                                std::weak_ptr<platform::ui::AlertViewDelegate>(), "OK");
         alert->show();
@@ -119,8 +119,8 @@ PlusBackend2::PlusBackend2(const std::string& userdataKey, const std::string& ba
     m_local = openLocal(resolveDefault(linked));
     m_anonymous = !linked;
 
-    m_login_subscription = evt::Subscription(g_onPlusLogin.getEvt(), evt::memberCallback(this, &PlusBackend2::_onPlusUserLogin));
-    m_logout_subscription =
+    m_loginSubscription = evt::Subscription(g_onPlusLogin.getEvt(), evt::memberCallback(this, &PlusBackend2::_onPlusUserLogin));
+    m_logoutSubscription =
         evt::Subscription(g_onPlusLogout.getEvt(), evt::memberCallback(this, &PlusBackend2::_onPlusUserLogout));
     // The network restores the last run's session before the store exists; its login steps wait for
     // the owner to set the merge rules.
@@ -228,7 +228,7 @@ void PlusBackend2::flush() {
     m_local->flush();
     if (wasDirty)
         ++m_changes;
-    if (!m_session_user || m_bridge->currentUser() != m_session_user)
+    if (!m_sessionUser || m_bridge->currentUser() != m_sessionUser)
         return;
     if (!m_received)
         fetch(); // the last fetch failed or brought an unreadable copy: ask again, upload nothing
@@ -237,24 +237,24 @@ void PlusBackend2::flush() {
 }
 
 void PlusBackend2::fetch() {
-    if (!m_session_user || m_fetch_in_flight)
+    if (!m_sessionUser || m_fetchInFlight)
         return;
-    if (m_bridge->retrieveUserData(*m_session_user, m_session))
-        m_fetch_in_flight = true;
+    if (m_bridge->retrieveUserData(*m_sessionUser, m_session))
+        m_fetchInFlight = true;
 }
 
 void PlusBackend2::upload() {
-    if (!m_session_user || !m_received || m_upload_in_flight || !uploadPending())
+    if (!m_sessionUser || !m_received || m_uploadInFlight || !uploadPending())
         return;
     const std::uint64_t sending = m_changes;
-    if (m_bridge->sendToPlus(m_local->m_data->m_root, *m_session_user, m_session)) {
-        m_upload_in_flight = true;
-        m_sent_changes = sending;
+    if (m_bridge->sendToPlus(m_local->m_data->m_root, *m_sessionUser, m_session)) {
+        m_uploadInFlight = true;
+        m_sentChanges = sending;
     }
 }
 
 void PlusBackend2::startUpIfLoggedIn() {
-    if (auto user = m_bridge->currentUser(); user && user != m_session_user)
+    if (auto user = m_bridge->currentUser(); user && user != m_sessionUser)
         login(*user);
 }
 
@@ -269,9 +269,9 @@ void PlusBackend2::_onPlusUserLogin(void*) {
 void PlusBackend2::login(const plus::User& user) {
     ++m_session;
     m_received = false;
-    m_session_user.reset();
-    m_fetch_in_flight = m_upload_in_flight = false;
-    m_changes = m_confirmed_changes = m_sent_changes = 0;
+    m_sessionUser.reset();
+    m_fetchInFlight = m_uploadInFlight = false;
+    m_changes = m_confirmedChanges = m_sentChanges = 0;
     m_local->flush();
 
     const std::string gamerFile = PlusBackend2Bridge::cacheFileFromPlayerId(user.id);
@@ -284,7 +284,7 @@ void PlusBackend2::login(const plus::User& user) {
     const std::string gamerPath = m_bridge->absolutePathForFile(gamerFile);
     if (current == gamerPath) {
         m_anonymous = false;
-        m_session_user = user;
+        m_sessionUser = user;
         fetch();
         return;
     }
@@ -319,7 +319,7 @@ void PlusBackend2::login(const plus::User& user) {
     const bool reloaded = !(m_local->m_data->m_root == next->m_data->m_root);
     m_local = std::move(next);
     m_anonymous = anonymous;
-    m_session_user = user;
+    m_sessionUser = user;
     if (reloaded)
         StorageBackend::onStorageReloaded.publish(*static_cast<StorageBackend*>(this));
     fetch();
@@ -330,9 +330,9 @@ void PlusBackend2::_onPlusUserLogout(void*) {
     ++m_session;
     m_received = false;
     m_anonymous = true;
-    m_session_user.reset();
-    m_fetch_in_flight = m_upload_in_flight = false;
-    m_changes = m_confirmed_changes = m_sent_changes = 0;
+    m_sessionUser.reset();
+    m_fetchInFlight = m_uploadInFlight = false;
+    m_changes = m_confirmedChanges = m_sentChanges = 0;
     m_local->flush();
 
     const std::string defaultPath = defaultAbsolutePath();
@@ -345,9 +345,9 @@ void PlusBackend2::_onPlusUserLogout(void*) {
 
 void PlusBackend2::_onPlusReceivedUserData(void* payload) {
     const auto& received = *static_cast<const PlusReceivedUserData*>(payload);
-    if (received.ticket != m_session || !m_session_user || received.answer.user != *m_session_user)
+    if (received.ticket != m_session || !m_sessionUser || received.answer.user != *m_sessionUser)
         return; // asked for a session that has ended
-    m_fetch_in_flight = false;
+    m_fetchInFlight = false;
     const plus::DataAnswer& answer = received.answer;
     if (!answer.result.ok()) {
         platform::log(LogLevel::Warning, "The player's remote data could not be fetched (%s); nothing is uploaded "
@@ -373,9 +373,9 @@ void PlusBackend2::_onPlusReceivedUserData(void* payload) {
         m_received = true;
         m_anonymous = false;
         ++m_changes;
-        if (m_told_unreadable.insert(m_session_user->id).second && m_player_notice)
+        if (m_toldUnreadable.insert(m_sessionUser->id).second && m_playerNotice)
             plus::callSafely("the notice of an unreadable copy", [&] {
-                m_player_notice("Saved Progress",
+                m_playerNotice("Saved Progress",
                                 "Your progress saved on the network could not be read. The progress on this "
                                 "computer is kept, and your next save replaces the copy on the network.");
             });
@@ -397,7 +397,7 @@ void PlusBackend2::_onPlusReceivedUserData(void* payload) {
     if (!mine || !(*mine == remote))
         ++m_changes;
     else
-        m_confirmed_changes = m_changes;
+        m_confirmedChanges = m_changes;
     upload();
     if (changed)
         StorageBackend::onStorageReloaded.publish(*static_cast<StorageBackend*>(this));
@@ -407,13 +407,13 @@ void PlusBackend2::_onPlusFlushFinished(void* payload) {
     const auto& finished = *static_cast<const PlusFlushFinished*>(payload);
     if (finished.ticket != m_session)
         return;
-    m_upload_in_flight = false;
+    m_uploadInFlight = false;
     if (!finished.result.ok()) {
         platform::log(LogLevel::Warning, "The player's data could not be uploaded (%s); it is sent again at the "
                                          "next save.", finished.result.message.c_str());
         return;
     }
-    m_confirmed_changes = std::max(m_confirmed_changes, m_sent_changes);
+    m_confirmedChanges = std::max(m_confirmedChanges, m_sentChanges);
     upload(); // changes made while this upload was underway
 }
 

@@ -84,14 +84,14 @@ public:
     bool received() const { return m_received; }
     bool anonymous() const { return m_anonymous; }
     /// Changes of the logged-in player's data not yet confirmed by the network.
-    bool uploadPending() const { return m_session_user && m_changes != m_confirmed_changes; }
+    bool uploadPending() const { return m_sessionUser && m_changes != m_confirmedChanges; }
     /// A fetch or an upload awaits its answer.
-    bool requestsUnderway() const { return m_fetch_in_flight || m_upload_in_flight; }
+    bool requestsUnderway() const { return m_fetchInFlight || m_uploadInFlight; }
 
     /// Replaces how the player is told that the copy on the network could not be read (an alert on
     /// the key window by default). For tests.
     void setPlayerNotice(std::function<void(const std::string& title, const std::string& message)> notice) {
-        m_player_notice = std::move(notice);
+        m_playerNotice = std::move(notice);
     }
 
     /// The largest remote copy taken in (bytes).
@@ -120,20 +120,20 @@ private:
     bool m_anonymous = true;
 
     /// The player whose data is active and mirrored; none while logged out (or after a failed switch).
-    std::optional<plus::User> m_session_user;
+    std::optional<plus::User> m_sessionUser;
     /// Tags requests; a new login or logout makes the answers of older requests stale.
     std::uint64_t m_session = 1;
-    bool m_fetch_in_flight = false;
-    bool m_upload_in_flight = false;
+    bool m_fetchInFlight = false;
+    bool m_uploadInFlight = false;
     std::uint64_t m_changes = 0;           ///< counts changes of the data since the session began
-    std::uint64_t m_confirmed_changes = 0; ///< changes the network has confirmed
-    std::uint64_t m_sent_changes = 0;      ///< changes the upload in flight carries
+    std::uint64_t m_confirmedChanges = 0; ///< changes the network has confirmed
+    std::uint64_t m_sentChanges = 0;      ///< changes the upload in flight carries
 
-    std::function<void(const std::string&, const std::string&)> m_player_notice;
-    std::set<std::string> m_told_unreadable; ///< players told in this run that their copy was unreadable
+    std::function<void(const std::string&, const std::string&)> m_playerNotice;
+    std::set<std::string> m_toldUnreadable; ///< players told in this run that their copy was unreadable
 
-    evt::Subscription m_login_subscription;
-    evt::Subscription m_logout_subscription;
+    evt::Subscription m_loginSubscription;
+    evt::Subscription m_logoutSubscription;
 };
 
 } // namespace storage
