@@ -4,7 +4,7 @@
 
 #include "menus/new_awards/new_awards_view_controller.h"
 #include "menus/room_score/room_score_view_controller.h"
-#include "online/kit/kit_ui.h"
+#include "online/plus/kit_ui.h"
 #include "platform/ui/button.h"
 #include "score_screens_fixture.h"
 #include "shell/kit/slide_in_view.h"
