@@ -129,7 +129,7 @@ inline const std::vector<Solution>& recordedSolutions() {
          {{{20, 300, 200}, {120, 400, 100}}, {{20, 250, 220}, {120, 420, 85}}, {{20, 330, 190}, {120, 380, 115}}}},
         {"Copper Room", "Blowout", oneShot({{365, 220}, {365, 235}, {380, 235}})},
         {"Copper Room", "Pressure Valve",
-         {{{20, 425, 100}, {200, 320, 265}}, {{20, 425, 100}, {200, 305, 265}}, {{20, 410, 85}, {200, 245, 160}}}},
+         {{{20, 310, 220}, {150, 200, 100}}, {{20, 300, 210}, {150, 180, 95}}, {{20, 320, 230}, {150, 220, 105}}}},
         // Mercury Room: quicksilver that floats ragdolls, rises and falls, works a switch and carries a cannon;
         // gravity turned upside down
         {"Mercury Room", "Quicksilver", oneShot({{260, 210}, {235, 210}, {260, 185}}), 300},
