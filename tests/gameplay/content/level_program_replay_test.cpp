@@ -30,7 +30,7 @@ namespace {
 
 constexpr int kMenuButtonX = 240, kMenuButtonY = 185; ///< the main menu's first button: New Game or Continue
 constexpr long kMenuFrame = 150;                      ///< a frame when the main menu is up and at rest
-constexpr long kLevelLoadGuess = 167;                 ///< where the level loads, as last found: tried first
+constexpr long kLevelLoadGuess = 166;                 ///< where the level loads, as last found: tried first
 
 /// A --touch option: a press at a window point (top-left origin) on a frame, released two frames later.
 std::string touch(float x, float yFromTop, long frame) {
