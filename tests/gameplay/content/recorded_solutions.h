@@ -50,7 +50,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         // Tin Room: wooden things fall, pile up and give way
         {"Tin Room", "Tin Can Alley", oneShot({{140, 190}, {110, 190}, {110, 220}})},
         {"Tin Room", "Crate Escape", oneShot({{380, 190}, {350, 190}, {410, 220}})},
-        {"Tin Room", "Wood Pile", oneShot({{275, 118}, {290, 117}, {350, 130}})},
+        {"Tin Room", "Wood Pile", oneShot({{305, 170}, {300, 170}, {275, 165}})},
         {"Tin Room", "Clogged", oneShot({{320, 160}, {290, 160}, {380, 190}})},
         {"Tin Room", "Tin Roof", oneShot({{130, 220}, {115, 205}, {145, 205}})},
         {"Tin Room", "Timber", oneShot({{318, 208}, {324, 206}, {355, 220}})},
