@@ -53,7 +53,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Tin Room", "Wood Pile", oneShot({{305, 170}, {300, 170}, {275, 165}})},
         {"Tin Room", "Clogged", oneShot({{320, 160}, {290, 160}, {380, 190}})},
         {"Tin Room", "Tin Roof", oneShot({{130, 220}, {115, 205}, {145, 205}})},
-        {"Tin Room", "Timber", oneShot({{318, 208}, {324, 206}, {355, 220}})},
+        {"Tin Room", "Timber", oneShot({{240, 195}, {235, 190}, {215, 175}})},
         // Aluminum Room: ice that nothing grips, and fans that turn by themselves
         {"Aluminum Room", "Cold Front", oneShot({{430, 90}, {405, 90}, {430, 115}})},
         {"Aluminum Room", "Frostbite", oneShot({{380, 140}, {430, 140}, {405, 140}})},
