@@ -56,7 +56,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Tin Room", "Timber", oneShot({{240, 195}, {235, 190}, {215, 175}})},
         // Aluminum Room: ice that nothing grips, and fans that turn by themselves
         {"Aluminum Room", "Cold Front", oneShot({{430, 90}, {405, 90}, {430, 115}})},
-        {"Aluminum Room", "Frostbite", oneShot({{380, 140}, {430, 140}, {405, 140}})},
+        {"Aluminum Room", "Frostbite", oneShot({{400, 130}, {415, 110}, {420, 130}})},
         {"Aluminum Room", "Fan-tastic", {{{65, 400, 130}}, {{65, 420, 130}}, {{65, 360, 130}}}},
         {"Aluminum Room", "Slip Slope", oneShot({{180, 190}, {205, 190}, {155, 190}})},
         {"Aluminum Room", "The Freezer",
