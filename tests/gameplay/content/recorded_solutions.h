@@ -57,7 +57,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         // Aluminum Room: ice that nothing grips, and fans that turn by themselves
         {"Aluminum Room", "Cold Front", oneShot({{430, 90}, {405, 90}, {430, 115}})},
         {"Aluminum Room", "Frostbite", oneShot({{400, 130}, {415, 110}, {420, 130}})},
-        {"Aluminum Room", "Fan-tastic", {{{65, 400, 130}}, {{65, 420, 130}}, {{65, 360, 130}}}},
+        {"Aluminum Room", "Fan-tastic", oneShot({{345, 115}, {315, 115}, {380, 120}})},
         {"Aluminum Room", "Slip Slope", oneShot({{180, 190}, {205, 190}, {155, 190}})},
         {"Aluminum Room", "The Freezer",
          {{{20, 330, 80}, {170, 320, 120}}, {{20, 330, 80}, {170, 340, 120}}, {{20, 330, 80}, {170, 300, 140}}}},
