@@ -26,7 +26,6 @@ inline const std::vector<LevelStillToMend>& levelsStillToMend() {
         {"Brass Room", "Seesaw", LevelCheck::Tolerance},
         {"Copper Room", "Blowout", LevelCheck::Tolerance},
         {"Iron Room", "Ground Control", LevelCheck::Tolerance},
-        {"Aluminum Room", "Cold Front", LevelCheck::Shortcut},
         {"Aluminum Room", "Propeller", LevelCheck::Shortcut},
         {"Aluminum Room", "Slip Slope", LevelCheck::Shortcut},
         {"Copper Room", "Suction", LevelCheck::Shortcut},

@@ -55,7 +55,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Tin Room", "Tin Roof", oneShot({{130, 220}, {115, 205}, {145, 205}})},
         {"Tin Room", "Timber", oneShot({{240, 195}, {235, 190}, {215, 175}})},
         // Aluminum Room: ice that nothing grips, and fans that turn by themselves
-        {"Aluminum Room", "Cold Front", oneShot({{430, 90}, {405, 90}, {430, 115}})},
+        {"Aluminum Room", "Cold Front", oneShot({{190, 110}, {170, 105}, {210, 110}})},
         {"Aluminum Room", "Frostbite", oneShot({{400, 130}, {415, 110}, {420, 130}})},
         {"Aluminum Room", "Fan-tastic", oneShot({{345, 115}, {315, 115}, {380, 120}})},
         {"Aluminum Room", "Slip Slope", oneShot({{180, 190}, {205, 190}, {155, 190}})},
