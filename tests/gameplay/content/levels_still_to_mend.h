@@ -27,7 +27,6 @@ inline const std::vector<LevelStillToMend>& levelsStillToMend() {
         {"Copper Room", "Blowout", LevelCheck::Tolerance},
         {"Iron Room", "Ground Control", LevelCheck::Tolerance},
         {"Aluminum Room", "Propeller", LevelCheck::Shortcut},
-        {"Aluminum Room", "Slip Slope", LevelCheck::Shortcut},
         {"Copper Room", "Suction", LevelCheck::Shortcut},
         {"Iron Room", "Ground Control", LevelCheck::Shortcut},
     };
