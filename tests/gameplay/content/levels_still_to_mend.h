@@ -22,7 +22,6 @@ struct LevelStillToMend {
 
 inline const std::vector<LevelStillToMend>& levelsStillToMend() {
     static const std::vector<LevelStillToMend> table = {
-        {"Tin Room", "Clogged", LevelCheck::Tolerance},
         {"Brass Room", "Seesaw", LevelCheck::Tolerance},
         {"Copper Room", "Blowout", LevelCheck::Tolerance},
         {"Iron Room", "Ground Control", LevelCheck::Tolerance},

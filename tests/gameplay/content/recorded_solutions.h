@@ -51,7 +51,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Tin Room", "Tin Can Alley", oneShot({{140, 190}, {110, 190}, {110, 220}})},
         {"Tin Room", "Crate Escape", oneShot({{380, 190}, {350, 190}, {410, 220}})},
         {"Tin Room", "Wood Pile", oneShot({{305, 170}, {300, 170}, {275, 165}})},
-        {"Tin Room", "Clogged", oneShot({{320, 160}, {290, 160}, {380, 190}})},
+        {"Tin Room", "Clogged", oneShot({{220, 160}, {250, 170}, {180, 150}})},
         {"Tin Room", "Tin Roof", oneShot({{130, 220}, {115, 205}, {145, 205}})},
         {"Tin Room", "Timber", oneShot({{240, 195}, {235, 190}, {215, 175}})},
         // Aluminum Room: ice that nothing grips, and fans that turn by themselves
