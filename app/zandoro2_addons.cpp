@@ -1,7 +1,7 @@
 #include "app/zandoro2_addons.h"
 
 #include "online/facebook/facebook_application_addon.h"
-#include "online/full_version_plus_application_addon.h"
+#include "online/plus/full_version_plus_application_addon.h"
 #include "online/library/vantrel_library_application_addon.h"
 #include "online/twitter/twitter_application_addon.h"
 #include "shell/device_information_application_addon.h"

@@ -1,7 +1,7 @@
 #include "menus/game/plus_leaderboards_zandoro2.h"
 
 #include "menus/catalogue/level_data_source.h"
-#include "online/plus_leaderboards.h"
+#include "online/plus/plus_leaderboards.h"
 #include "platform/log.h"
 
 void updateTotalScoreLeaderboard(PlusLeaderboards& leaderboards, const LevelDataSource& levelData) {

@@ -6,7 +6,7 @@
 #include "menus/custom_animation_support.h"
 #include "menus/progression/game_transition_view_controller.h"
 #include "core/event.h"
-#include "online/plus_main_menu_screen.h"
+#include "online/plus/plus_main_menu_screen.h"
 #include "platform/ui/button.h"
 #include "platform/ui/font.h"
 #include "platform/ui/geometry.h"

@@ -7,7 +7,7 @@
 #include "media/sound/sound_source.h"
 #include "menus/main_menu/main_menu_screens.h"
 #include "menus/progression/awards.h"
-#include "online/plus_application_addon.h"
+#include "online/plus/plus_application_addon.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/window.h"
 #include "shell/analytics_event.h"

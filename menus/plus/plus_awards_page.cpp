@@ -1,7 +1,7 @@
 #include "menus/plus/plus_awards_page.h"
 
 #include "menus/progression/awards.h"
-#include "online/kit/kit_look.h"
+#include "online/plus/kit_look.h"
 #include "platform/localization.h"
 #include "platform/ui/image_view.h"
 #include "shell/kit/asset_provider.h"

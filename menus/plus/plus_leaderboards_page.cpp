@@ -1,8 +1,8 @@
 #include "menus/plus/plus_leaderboards_page.h"
 
 #include "menus/catalogue/level_data_source.h"
-#include "online/kit/kit_look.h"
-#include "online/kit/kit_ui.h"
+#include "online/plus/kit_look.h"
+#include "online/plus/kit_ui.h"
 #include "platform/localization.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // when the page opens; "-" until it comes, and when there is none or the network cannot say), the
 // player's own score ("-" while the room is not complete) and a button that opens that leaderboard.
 
-#include "online/plus_leaderboards.h"
+#include "online/plus/plus_leaderboards.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/scroll_view.h"

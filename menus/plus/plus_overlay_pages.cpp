@@ -4,7 +4,7 @@
 #include "menus/plus/plus_awards_page.h"
 #include "menus/plus/plus_leaderboards_page.h"
 #include "menus/progression/awards.h"
-#include "online/kit/kit_ui.h"
+#include "online/plus/kit_ui.h"
 
 namespace ui = platform::ui;
 

@@ -11,7 +11,7 @@
 // tap, one action: No Thanks and Next act once. Main thread only.
 
 #include "menus/progression/game_transition_view_controller.h"
-#include "online/plus_aware_view_controller.h"
+#include "online/plus/plus_aware_view_controller.h"
 #include "platform/ui/geometry.h"
 #include "shell/kit/slide_in_view.h"
 

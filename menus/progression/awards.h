@@ -4,7 +4,7 @@
 // the level catalogue; outside one they have no catalogue and every condition that needs it is false.
 // Each unlock is reported to analytics ("AWARD_UNLOCKED?NAME=...&PLUS_INDEX=...").
 
-#include "online/plus_awards.h"
+#include "online/plus/plus_awards.h"
 
 #include <optional>
 #include <string>

@@ -6,7 +6,7 @@
 
 #include "menus/catalogue/level_data_source.h"
 #include "menus/room_score/score_panel_screen.h"
-#include "online/plus_leaderboards.h"
+#include "online/plus/plus_leaderboards.h"
 
 #include <memory>
 #include <optional>

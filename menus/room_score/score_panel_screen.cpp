@@ -1,7 +1,7 @@
 #include "menus/room_score/score_panel_screen.h"
 
 #include "core/event.h"
-#include "online/plus_application_addon.h"
+#include "online/plus/plus_application_addon.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "shell/kit/asset_provider.h"

@@ -4,7 +4,7 @@
 // chain after a level (back hidden) or from a menu (next hidden).
 
 #include "menus/progression/game_transition_view_controller.h"
-#include "online/plus_aware_view_controller.h"
+#include "online/plus/plus_aware_view_controller.h"
 #include "platform/ui/control.h"
 
 #include <memory>

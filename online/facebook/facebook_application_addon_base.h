@@ -10,7 +10,7 @@
 #include "online/facebook/facebook_story.h"
 #include "online/facebook/fb_dialog.h"
 #include "online/facebook/fb_session.h"
-#include "online/settings/secret.h"
+#include "online/net/secret.h"
 #include "shell/application_controller_addon.h"
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "online/facebook/fb_dialog.h"
 
+#include "online/net/http.h"
 #include "online/net/json_value.h"
 #include "online/net/percent_encoding.h"
 #include "online/posting/posting_support.h"
@@ -236,7 +237,7 @@ void FBLoginDialog::build() {
     m_content->addSubview(m_logInButton);
 
     const std::string page = m_session ? m_session->loginPageAddress() : std::string();
-    if (posting::isLoopbackAddress(page)) {
+    if (net::isLoopbackAddress(page)) {
         posting::installWebPageLoader();
         ui::WebRequest request;
         request.url = page;

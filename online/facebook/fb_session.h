@@ -7,7 +7,7 @@
 // session holds none of them.
 
 #include "online/net/http.h"
-#include "online/settings/secret.h"
+#include "online/net/secret.h"
 #include "online/settings/token_store.h"
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 #include "platform/private_file.h"
 #include "platform/plist/serialization.h"
+#include "platform/text_limit.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -29,6 +30,19 @@ std::optional<plist::Dictionary> readDictionary(const std::string& path) {
     if (!plist::parse(bytes.data(), bytes.size(), root) || !root.isDictionary())
         return std::nullopt;
     return *root.dictionaryValue();
+}
+
+/// Every text of a catalogue cut to the text limit, at any depth: a game's name of megabytes would keep
+/// the library laying out one line for minutes. The parser bounds the depth.
+void capTexts(plist::Value& value) {
+    if (const std::string* text = value.stringValue(); text && text->size() > platform::kMaxTextBytes)
+        value = plist::Value::string(platform::capText(*text));
+    else if (plist::Array* array = value.arrayValue())
+        for (plist::Value& item : *array)
+            capTexts(item);
+    else if (plist::Dictionary* dictionary = value.dictionaryValue())
+        for (auto& [key, item] : *dictionary)
+            capTexts(item);
 }
 
 void makeFolders(const std::string& path) {
@@ -83,7 +97,9 @@ std::optional<plist::Dictionary> VantrelLibrary::getLocalizedLibraryItems() cons
     auto entry = localizations.find(chosen);
     if (entry == localizations.end() || !entry->second.isDictionary())
         return std::nullopt;
-    return *entry->second.dictionaryValue();
+    plist::Value chosenItems = entry->second;
+    capTexts(chosenItems);
+    return *chosenItems.dictionaryValue();
 }
 
 platform::ui::Image::Ptr VantrelLibrary::imageNamed(const std::string& name, const std::string& type) const {

@@ -23,8 +23,8 @@ class StringsBundle;
 class VantrelLibrary {
 public:
     /// The largest catalogue and cover a download may bring.
-    static constexpr std::size_t kMaxCatalogueBytes = 1024 * 1024;
-    static constexpr std::size_t kMaxCoverBytes = 2 * 1024 * 1024;
+    static constexpr std::size_t kMaxCatalogueBytes = VantrelLibraryDownloadFileOperation::kMaxBytes;
+    static constexpr std::size_t kMaxCoverBytes = VantrelLibraryLoadImageOperation::kMaxBytes;
     /// The longest cover file name taken from a catalogue.
     static constexpr std::size_t kMaxImageNameBytes = 128;
 

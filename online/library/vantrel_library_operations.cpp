@@ -1,6 +1,5 @@
 #include "online/library/vantrel_library_operations.h"
 
-#include "online/library/vantrel_library.h"
 #include "online/net/http.h"
 #include "platform/jpeg_decoder.h"
 #include "platform/log.h"
@@ -50,7 +49,7 @@ bool VantrelLibraryDownloadFileOperation::isCatalogue(const std::string& bytes) 
 void VantrelLibraryDownloadFileOperation::main() {
     std::string body;
     bool success = false;
-    if (!isCancelled() && fetch(m_fileUrl, m_timeout, VantrelLibrary::kMaxCatalogueBytes, m_abort, body)) {
+    if (!isCancelled() && fetch(m_fileUrl, m_timeout, kMaxBytes, m_abort, body)) {
         // Only a catalogue replaces the cached one: an error page or a cut file never does.
         if (!isCatalogue(body)) {
             platform::log(platform::LogLevel::Warning, "library: the downloaded catalogue is not readable; kept the old one");
@@ -157,7 +156,7 @@ platform::ui::Image::Ptr VantrelLibraryLoadImageOperation::decode(const std::str
 
 platform::ui::Image::Ptr VantrelLibraryLoadImageOperation::decodeFile(const std::string& path) {
     std::vector<unsigned char> bytes;
-    if (path.empty() || platform::readFileContents(path, bytes, nullptr, VantrelLibrary::kMaxCoverBytes) != platform::ReadStatus::Ok)
+    if (path.empty() || platform::readFileContents(path, bytes, nullptr, kMaxBytes) != platform::ReadStatus::Ok)
         return nullptr;
     return decode(std::string(bytes.begin(), bytes.end()));
 }
@@ -170,7 +169,7 @@ void VantrelLibraryLoadImageOperation::main() {
         image = decodeFile(m_cachePath);
     std::string body;
     if (!image && !isCancelled() && !m_url.empty() && !m_cachePath.empty() &&
-        fetch(m_url, m_timeout, VantrelLibrary::kMaxCoverBytes, m_abort, body)) {
+        fetch(m_url, m_timeout, kMaxBytes, m_abort, body)) {
         // Saved only when it is a picture: nothing else ever lands in the cache under a cover's name.
         image = decode(body);
         if (image) {

@@ -9,6 +9,7 @@
 
 #include <any>
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,9 @@ public:
         std::shared_ptr<VantrelLibraryDownloadFileOperation> operation;
     };
     using Action = std::function<void(const Report&)>;
+
+    /// The largest catalogue a download may bring.
+    static constexpr std::size_t kMaxBytes = 1024 * 1024;
 
     VantrelLibraryDownloadFileOperation(std::string fileUrl, std::string dstPath, Action action,
                                         double timeout);
@@ -62,6 +66,8 @@ public:
     const std::string& cachePath() const { return m_cachePath; }
     const std::string& urlIfMissing() const { return m_url; }
 
+    /// The largest cover file read or downloaded.
+    static constexpr std::size_t kMaxBytes = 2 * 1024 * 1024;
     /// Covers are far smaller; a larger picture is refused before it is decoded (a small file can
     /// hold a huge picture, and decoded covers are kept).
     static constexpr unsigned kMaxCoverSide = 2048;

@@ -384,6 +384,12 @@ const char* httpErrorName(HttpError error) {
     return "unknown";
 }
 
+bool isLoopbackAddress(const std::string& url) {
+    initialiseCurl();
+    UrlParts parts;
+    return splitUrl(url, parts) && isLoopbackHost(parts.host);
+}
+
 bool isAllowedAddress(const std::string& url, HttpError* error, std::string* message) {
     initialiseCurl();
     HttpError result = HttpError::None;

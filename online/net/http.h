@@ -85,6 +85,10 @@ struct HttpResponse {
 /// "localhost". Sets `error` and `message` when it may not.
 bool isAllowedAddress(const std::string& url, HttpError* error = nullptr, std::string* message = nullptr);
 
+/// Whether the address's host, as libcurl reads it, is this computer: 127.0.0.0/8, ::1 or "localhost"
+/// (user names, ports and look-alike hosts such as "127.0.0.1.example.org" do not fool it).
+bool isLoopbackAddress(const std::string& url);
+
 /// Runs the request on the calling thread (a worker: it blocks). `cancel`, when given, aborts the
 /// exchange soon after it becomes true.
 HttpResponse perform(const HttpRequest& request, const std::atomic<bool>* cancel = nullptr);

@@ -1,6 +1,7 @@
 #include "online/net/oauth.h"
 
 #include "online/net/base64.h"
+#include "online/net/hex.h"
 
 #include <algorithm>
 #include <cctype>
@@ -129,13 +130,7 @@ std::string oauthNonce() {
     unsigned char bytes[16];
     if (RAND_bytes(bytes, sizeof bytes) != 1)
         return {};
-    static const char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char b : bytes) {
-        out += kHex[b >> 4];
-        out += kHex[b & 15];
-    }
-    return out;
+    return hexString(bytes, sizeof bytes);
 }
 
 OAuthSigner::OAuthSigner(std::string clientKey, online::Secret clientSecret)

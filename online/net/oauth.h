@@ -5,7 +5,7 @@
 
 #include "online/net/http.h"
 #include "online/net/percent_encoding.h"
-#include "online/settings/secret.h"
+#include "online/net/secret.h"
 
 #include <cstdint>
 #include <functional>

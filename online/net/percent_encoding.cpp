@@ -1,5 +1,7 @@
 #include "online/net/percent_encoding.h"
 
+#include "online/net/hex.h"
+
 namespace net {
 
 namespace {
@@ -9,20 +11,9 @@ bool isUnreserved(unsigned char c) {
            c == '.' || c == '_' || c == '~';
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 std::string percentEncode(std::string_view text) {
-    static const char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size() * 3);
     for (unsigned char c : text) {
@@ -30,8 +21,8 @@ std::string percentEncode(std::string_view text) {
             out += static_cast<char>(c);
         } else {
             out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
+            out += hexDigit(c >> 4, HexLetters::Upper);
+            out += hexDigit(c, HexLetters::Upper);
         }
     }
     return out;

@@ -1,7 +1,6 @@
 #include "online/posting/posting_support.h"
 
 #include "online/net/http.h"
-#include "online/twitter/twitter_engine.h"
 #include "platform/localization.h"
 #include "platform/log.h"
 #include "platform/ui/alert_view.h"
@@ -61,10 +60,6 @@ void showNotAvailableAlert(const char* messageKey) {
     showAlert(platform::localized("SM Posting Not Available"), platform::localized(messageKey));
 }
 
-bool isLoopbackAddress(const std::string& url) {
-    return TwitterEngine::isLoopbackAddress(url);
-}
-
 std::string redactedAddress(const std::string& url) {
     return url.substr(0, url.find_first_of("?#"));
 }
@@ -108,6 +103,7 @@ void installWebPageLoader() {
         http.method = request.method;
         http.url = request.url;
         http.body = request.body;
+        http.maxBodyBytes = kMaxPageBytes;
         if (!request.contentType.empty())
             http.setHeader("Content-Type", request.contentType);
         http.setHeader("Accept", "text/html");

@@ -2,6 +2,7 @@
 // What the Facebook and Twitter add-ons and their dialogs share: whether the computer is online, the
 // alerts they show, and opening a sign-in page in the desktop's browser.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -26,14 +27,16 @@ bool openInDesktopBrowser(const std::string& url);
 /// Tests record the addresses instead of starting a browser; null puts xdg-open back.
 void setDesktopBrowserOpener(std::function<bool(const std::string&)> opener);
 
-/// Whether an address names this computer (127.0.0.0/8, ::1, localhost).
-bool isLoopbackAddress(const std::string& url);
-
 /// The address with its query and fragment cut off, for log lines (a query may hold a token).
 std::string redactedAddress(const std::string& url);
 
+/// The largest page a web view is given. The services' sign-in and dialog pages are a few KiB; a page
+/// is read as HTML and laid out in memory many times its size, so a larger answer is refused before
+/// it is read: its load fails and the dialog shows its own error.
+inline constexpr std::size_t kMaxPageBytes = 64 * 1024;
+
 /// Installs the online services' HTTP layer as the web views' page loader (once; later calls do
-/// nothing unless a test put another loader in place).
+/// nothing unless a test put another loader in place). Pages over `kMaxPageBytes` fail to load.
 void installWebPageLoader();
 
 } // namespace posting

@@ -12,7 +12,7 @@
 // (the social network then uses its local kit, and the other services say they are not available).
 // Secrets are read only as `Secret`s, which never print their value.
 
-#include "online/settings/secret.h"
+#include "online/net/secret.h"
 
 #include <map>
 #include <string>

@@ -3,7 +3,7 @@
 // service in a 0700 folder. A record is written whole and atomically, so after a crash the file holds
 // the old record or the new one; removing it is the logout. Nothing here ever logs a token.
 
-#include "online/settings/secret.h"
+#include "online/net/secret.h"
 
 #include <map>
 #include <optional>

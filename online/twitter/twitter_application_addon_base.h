@@ -7,7 +7,7 @@
 // and sent when it arrives. Subclasses answer the service's address, consumer key and secret.
 
 #include "core/event.h"
-#include "online/settings/secret.h"
+#include "online/net/secret.h"
 #include "online/twitter/twitter_dialog_delegate.h"
 #include "online/twitter/twitter_engine.h"
 #include "shell/application_controller_addon.h"

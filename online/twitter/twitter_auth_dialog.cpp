@@ -1,5 +1,6 @@
 #include "online/twitter/twitter_auth_dialog.h"
 
+#include "online/net/http.h"
 #include "online/posting/posting_support.h"
 #include "platform/localization.h"
 #include "platform/log.h"
@@ -254,7 +255,7 @@ void TwitterAuthDialog::load() {
         return;
     }
     const ui::WebRequest page = m_engine->authorizePageRequest();
-    if (posting::isLoopbackAddress(page.url)) {
+    if (net::isLoopbackAddress(page.url)) {
         m_pinPanel->setHidden(true);
         m_webView->loadRequest(page);
     } else {

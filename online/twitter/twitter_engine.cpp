@@ -3,6 +3,7 @@
 #include "online/net/json_value.h"
 #include "online/net/percent_encoding.h"
 #include "platform/log.h"
+#include "platform/text_limit.h"
 #include "platform/ui/text_view.h"
 
 #include <cctype>
@@ -83,7 +84,7 @@ bool TwitterEngine::loadAccessToken() {
         return false;
     m_accessToken = record->token;
     m_accessSecret = record->secret;
-    m_username = record->fields["screen_name"];
+    m_username = platform::capText(record->fields["screen_name"]);
     return true;
 }
 
@@ -179,7 +180,7 @@ bool TwitterEngine::requestAccessToken() {
             !formValue(form, "oauth_token_secret").empty()) {
             self->m_accessToken = formValue(form, "oauth_token");
             self->m_accessSecret = online::Secret(formValue(form, "oauth_token_secret"));
-            self->m_username = formValue(form, "screen_name");
+            self->m_username = platform::capText(formValue(form, "screen_name"));
             online::TokenRecord record;
             record.token = self->m_accessToken;
             record.secret = self->m_accessSecret;
@@ -238,34 +239,4 @@ bool TwitterEngine::sendUpdate(const std::string& text, UpdateCompletion done) {
             done(result);
     });
     return true;
-}
-
-bool TwitterEngine::isLoopbackAddress(const std::string& address) {
-    const std::size_t scheme = address.find("://");
-    if (scheme == std::string::npos)
-        return false;
-    std::string rest = address.substr(scheme + 3);
-    rest = rest.substr(0, rest.find_first_of("/?#"));
-    if (const std::size_t at = rest.rfind('@'); at != std::string::npos)
-        rest = rest.substr(at + 1);
-    std::string host;
-    if (!rest.empty() && rest[0] == '[') {
-        host = rest.substr(0, rest.find(']') + 1);
-    } else {
-        host = rest.substr(0, rest.find(':'));
-    }
-    for (char& c : host)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (host == "localhost" || host == "[::1]")
-        return true;
-    if (host.rfind("127.", 0) != 0)
-        return false;
-    int dots = 0;
-    for (char c : host) {
-        if (c == '.')
-            ++dots;
-        else if (c < '0' || c > '9')
-            return false;
-    }
-    return dots == 3;
 }

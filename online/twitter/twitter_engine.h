@@ -9,7 +9,7 @@
 
 #include "online/net/http.h"
 #include "online/net/oauth.h"
-#include "online/settings/secret.h"
+#include "online/net/secret.h"
 #include "online/settings/token_store.h"
 #include "platform/ui/web_view.h"
 
@@ -87,9 +87,6 @@ public:
 
     /// Tests fix the OAuth time stamps and nonces.
     void setSignerSources(std::function<std::int64_t()> timestamp, std::function<std::string()> nonce);
-
-    /// Whether an address names this computer (127.0.0.0/8, ::1, localhost): the tests' fake services.
-    static bool isLoopbackAddress(const std::string& url);
 
 private:
     TwitterEngine(std::string serviceAddress, net::HttpClient& http, online::TokenStore store);

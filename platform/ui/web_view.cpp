@@ -5,6 +5,7 @@
 #include "platform/ui/label.h"
 
 #include <cctype>
+#include <curl/curl.h>
 
 namespace platform::ui {
 
@@ -30,23 +31,24 @@ std::string encodeComponent(const std::string& text) {
     return out;
 }
 
-/// `action` resolved against the page's address: absolute addresses stay, "/path" keeps the scheme and
-/// host, anything else replaces the last path segment. An empty action is the page itself.
+/// `action` resolved against the page's address by libcurl's URL parser, the one that sends the
+/// request, so the form goes where the address the loader checks says. An empty action is the page
+/// itself; against a page without an http(s) address (our own), the action stays as written.
 std::string resolve(const std::string& base, const std::string& action) {
     if (action.empty())
         return base;
-    if (action.find("://") != std::string::npos)
-        return action;
-    const std::size_t scheme = base.find("://");
-    if (scheme == std::string::npos)
-        return action;
-    const std::size_t pathStart = base.find('/', scheme + 3);
-    const std::string origin = pathStart == std::string::npos ? base : base.substr(0, pathStart);
-    if (action[0] == '/')
-        return origin + action;
-    std::string path = pathStart == std::string::npos ? "/" : base.substr(pathStart);
-    path = path.substr(0, path.find_first_of("?#"));
-    return origin + path.substr(0, path.rfind('/') + 1) + action;
+    std::string resolved = action;
+    CURLU* url = curl_url();
+    char* text = nullptr;
+    // The page's fragment is no part of a reference's base (RFC 3986, 5.2.2).
+    if (url != nullptr && curl_url_set(url, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+        curl_url_set(url, CURLUPART_FRAGMENT, nullptr, 0) == CURLUE_OK &&
+        curl_url_set(url, CURLUPART_URL, action.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(url, CURLUPART_URL, &text, 0) == CURLUE_OK && text != nullptr)
+        resolved = text;
+    curl_free(text);
+    curl_url_cleanup(url);
+    return resolved;
 }
 
 } // namespace

@@ -20,8 +20,9 @@ facebook:
 
 Every request is appended to the log as one JSON line (method, path, query, body, oauth_valid,
 reused). The control file (JSON, read for every request) may hold {"rules": [...]}: a rule
-{"method": "POST", "path_prefix": "/me/feed"} with one of "status": n, "delay": seconds, "drop": true
-or "body": text (answered as it is, 200) replaces the normal answer of every matching request.
+{"method": "POST", "path_prefix": "/me/feed"} with one of "status": n, "delay": seconds, "drop": true,
+"body": text (answered as it is, 200) or "page_bytes": n (a page of exactly n bytes that shows the
+PIN and the login code, the rest filler) replaces the normal answer of every matching request.
 """
 
 import argparse
@@ -52,6 +53,13 @@ def control():
 def next_id():
     COUNTER[0] += 1
     return COUNTER[0]
+
+
+def padded_page(size):
+    head = '<html><body><div id="oauth_pin">4711</div><div id="code">fb-code-1</div><p>'
+    tail = "</p></body></html>"
+    room = size - len(head) - len(tail)
+    return head + ("many words " * (room // 11 + 1))[:room] + tail
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -105,6 +113,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                         return self.json(rule["status"], {"error": "injected"})
                     if "body" in rule:
                         return self.answer(200, rule["body"].encode(), "application/json")
+                    if "page_bytes" in rule:
+                        return self.html(padded_page(rule["page_bytes"]))
             if ARGS.service == "twitter":
                 return self.twitter(path, query, body, form)
             return self.facebook(path, query, form)

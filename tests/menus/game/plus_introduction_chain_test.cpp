@@ -4,8 +4,8 @@
 
 #include "game_fixture.h"
 #include "menus/plus/plus_virgin_view_controller.h"
-#include "online/kit/kit_ui.h"
-#include "online/kit/local_kit.h"
+#include "online/plus/kit_ui.h"
+#include "online/plus/local_kit.h"
 #include "platform/ui/button.h"
 #include "shell/device_information_application_addon.h"
 

@@ -5,8 +5,8 @@
 #include "../catalogue/catalogue_fixture.h"
 #include "../catalogue/fake_level_data_source.h"
 #include "menus/game/plus_leaderboards_zandoro2.h"
-#include "online/kit/local_kit.h"
-#include "online/plus_leaderboards.h"
+#include "online/plus/local_kit.h"
+#include "online/plus/plus_leaderboards.h"
 #include "platform/ui/run_loop.h"
 #include "support/temp_dir.h"
 

@@ -7,7 +7,7 @@
 #include "menus/new_awards/new_awards_view_controller.h"
 #include "menus/new_awards/page_dots_view.h"
 #include "menus/progression/awards.h"
-#include "online/kit/kit_ui.h"
+#include "online/plus/kit_ui.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/layer.h"

@@ -4,7 +4,7 @@
 #include "../catalogue/catalogue_fixture.h"
 #include "../catalogue/fake_level_data_source.h"
 #include "menus/progression/room_completion_transition_strategy.h"
-#include "online/plus_awards.h"
+#include "online/plus/plus_awards.h"
 #include "progression_fixture.h"
 
 namespace progression_test {

@@ -5,8 +5,8 @@
 
 #include "menus/room_score/room_score_view_controller.h"
 #include "menus/room_score/score_view.h"
-#include "online/kit/kit_ui.h"
-#include "online/kit/local_kit.h"
+#include "online/plus/kit_ui.h"
+#include "online/plus/local_kit.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"

@@ -3,7 +3,7 @@
 // nothing is recorded.
 #include "online/analytics/analytics_agent.h"
 #include "online/analytics/crash_record.h"
-#include "online/flurry_analytics.h"
+#include "online/analytics/flurry_analytics.h"
 #include "online/net/http.h"
 #include "online/net/json_value.h"
 #include "platform/log.h"

@@ -1,4 +1,4 @@
-#include "online/flurry_analytics.h"
+#include "online/analytics/flurry_analytics.h"
 
 #include <gtest/gtest.h>
 

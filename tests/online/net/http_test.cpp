@@ -353,26 +353,30 @@ TEST(HttpAddress, PlainHttpOnlyToLoopbackAndNothingButHttp) {
     const struct {
         const char* url;
         HttpError error;
+        bool loopback; // the one loopback check, which the sign-in dialogs also ask
     } cases[] = {
-        {"https://plus.example.org/v1/", HttpError::None},
-        {"http://127.0.0.1:8080/", HttpError::None},
-        {"http://127.5.6.7/", HttpError::None},
-        {"http://[::1]:9/", HttpError::None},
-        {"http://localhost/", HttpError::None},
-        {"http://example.com/", HttpError::InsecureAddress},
-        {"http://127.0.0.1.example.com/", HttpError::InsecureAddress},
-        {"http://10.0.0.1/", HttpError::InsecureAddress},
-        {"http://0x7f000001/", HttpError::None}, // libcurl reads it as 127.0.0.1, where it connects
-        {"ftp://127.0.0.1/", HttpError::InvalidAddress},
-        {"file:///etc/passwd", HttpError::InvalidAddress},
-        {"not an address", HttpError::InvalidAddress},
-        {"", HttpError::InvalidAddress},
+        {"https://plus.example.org/v1/", HttpError::None, false},
+        {"http://127.0.0.1:8080/", HttpError::None, true},
+        {"http://127.5.6.7/", HttpError::None, true},
+        {"http://[::1]:9/", HttpError::None, true},
+        {"http://localhost/", HttpError::None, true},
+        {"http://example.com/", HttpError::InsecureAddress, false},
+        {"http://127.0.0.1.example.com/", HttpError::InsecureAddress, false},
+        {"http://10.0.0.1/", HttpError::InsecureAddress, false},
+        {"http://user@10.0.0.1/", HttpError::InsecureAddress, false},
+        {"http://127.0.0.1@evil.example/", HttpError::InsecureAddress, false},
+        {"http://0x7f000001/", HttpError::None, true}, // libcurl reads it as 127.0.0.1, where it connects
+        {"ftp://127.0.0.1/", HttpError::InvalidAddress, true},
+        {"file:///etc/passwd", HttpError::InvalidAddress, false},
+        {"not an address", HttpError::InvalidAddress, false},
+        {"", HttpError::InvalidAddress, false},
     };
     for (const auto& c : cases) {
         HttpError error = HttpError::Transport;
         std::string message;
         EXPECT_EQ(net::isAllowedAddress(c.url, &error, &message), c.error == HttpError::None) << c.url;
         EXPECT_EQ(error, c.error) << c.url;
+        EXPECT_EQ(net::isLoopbackAddress(c.url), c.loopback) << c.url;
         HttpRequest request;
         request.url = c.url;
         if (c.error != HttpError::None) {

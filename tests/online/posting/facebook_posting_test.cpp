@@ -216,6 +216,42 @@ TEST_F(FacebookPostingTest, CancellingTheLoginIsASignupCancelAndALogoutAsksForTh
     EXPECT_TRUE(std::dynamic_pointer_cast<FBLoginDialog>(addon->currentDialog()));
 }
 
+// The login page is refused by its size before it is read or laid out: the dialog ends through its
+// error (the player reads "Not Posted") and its code is never shown. A page at the limit still works.
+TEST_F(FacebookPostingTest, AnOversizedLoginPageIsRefusedBeforeItIsLaidOut) {
+    struct Case {
+        std::size_t bytes;
+        bool shown;
+    };
+    const Case cases[] = {{posting::kMaxPageBytes, true}, {posting::kMaxPageBytes + 1, false}, {1 << 20, false}};
+    auto addon = makeAddon(server);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        for (auto& v : std::vector<std::shared_ptr<ui::View>>(window->subviews()))
+            v->removeFromSuperview();
+        setRule(server, R"({"method": "GET", "path_prefix": "/dialog/oauth", "page_bytes": )" +
+                            std::to_string(c.bytes) + "}");
+        addon->publishFeedStory(kStory);
+        auto login = std::dynamic_pointer_cast<FBLoginDialog>(addon->currentDialog());
+        ASSERT_TRUE(login);
+        if (c.shown) {
+            ASSERT_TRUE(pumpUntil([&] { return !login->webView()->innerHTMLOfElement("code").empty(); }));
+            EXPECT_EQ(login->webView()->innerHTMLOfElement("code"), "fb-code-1");
+            EXPECT_TRUE(alertTitles().empty());
+            login->closeButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+            events.events.clear();
+        } else {
+            ASSERT_TRUE(pumpUntil([&] { return !alertTitles().empty(); }));
+            pumpFor(0.5);
+            EXPECT_EQ(alertTitles(), std::vector<std::string>{"Not Posted"}) << "one message";
+            EXPECT_TRUE(login->webView()->document().elements().empty()) << "the page was never read";
+            EXPECT_TRUE(login->webView()->textLabel()->text().empty());
+            EXPECT_FALSE(login->window()) << "the dialog has ended";
+            EXPECT_TRUE(events.events.empty());
+        }
+    }
+}
+
 TEST_F(FacebookPostingTest, WithoutAConnectionOnlyTheAlertShows) {
     connectivity = 0;
     auto addon = makeAddon(server);

@@ -196,6 +196,44 @@ TEST_F(TwitterPostingTest, AFailedSignInEndsWithOneMessageAndThePlayerStartsTheN
     EXPECT_EQ(countLogged(server, "\"reused\": true"), 0);
 }
 
+// A sign-in page is refused by its size before it is read or laid out (a page of 1 MiB once took the
+// game to gigabytes): the dialog ends with its one message and nothing on the page is acted on. A page
+// at the limit still works, and shows the PIN it holds.
+TEST_F(TwitterPostingTest, AnOversizedSignInPageIsRefusedBeforeItIsLaidOut) {
+    struct Case {
+        std::size_t bytes;
+        bool shown;
+    };
+    const Case cases[] = {{posting::kMaxPageBytes, true}, {posting::kMaxPageBytes + 1, false}, {1 << 20, false}};
+    auto addon = makeAddon(server);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        for (auto& v : std::vector<std::shared_ptr<ui::View>>(window->subviews()))
+            v->removeFromSuperview();
+        setRule(server, R"({"method": "GET", "path_prefix": "/oauth/authorize", "page_bytes": )" +
+                            std::to_string(c.bytes) + "}");
+        const int accessTokens = countLogged(server, "/oauth/access_token");
+        addon->publishTweet("x", "");
+        auto dialog = addon->currentDialog();
+        ASSERT_TRUE(dialog);
+        if (c.shown) {
+            ASSERT_TRUE(pumpUntil([&] { return countLogged(server, "/oauth/access_token") > accessTokens; }))
+                << "the PIN on the page was read";
+            EXPECT_NE(dialog->webView()->textLabel()->text().find("many words"), std::string::npos);
+            ASSERT_TRUE(pumpUntil([&] { return !alertTitles().empty(); })) << "the PIN is not the service's";
+        } else {
+            ASSERT_TRUE(pumpUntil([&] { return !alertTitles().empty(); }));
+            pumpFor(0.5);
+            EXPECT_EQ(alertTitles(), std::vector<std::string>{"Connection Error"}) << "one message";
+            EXPECT_TRUE(dialog->isDismissed());
+            EXPECT_TRUE(dialog->webView()->document().elements().empty()) << "the page was never read";
+            EXPECT_TRUE(dialog->webView()->textLabel()->text().empty());
+            EXPECT_EQ(countLogged(server, "/oauth/access_token"), accessTokens) << "nothing on it acted on";
+        }
+        EXPECT_TRUE(events.events.empty());
+    }
+}
+
 TEST_F(TwitterPostingTest, ATweetPostedWhileTheAccessTokenIsOnItsWayIsKeptAndSent) {
     auto addon = makeAddon(server);
     addon->publishTweet("Posted early", "");
@@ -260,12 +298,7 @@ TEST_F(TwitterPostingTest, ARealServiceOpensItsPageInTheBrowserAndTakesOnlyADigi
     EXPECT_FALSE(loopback->setPin(" 1234"));
     EXPECT_TRUE(loopback->setPin("0012345"));
 
-    EXPECT_FALSE(TwitterEngine::isLoopbackAddress(engine->serviceAddress()));
-    for (const char* address : {"http://127.0.0.1:8080/x", "http://localhost/", "http://[::1]:9/"})
-        EXPECT_TRUE(TwitterEngine::isLoopbackAddress(address)) << address;
-    for (const char* address : {"http://127.0.0.1.evil.example/", "https://example.org/",
-                                "http://user@10.0.0.1/", "http://127.0.0.1@evil.example/"})
-        EXPECT_FALSE(TwitterEngine::isLoopbackAddress(address)) << address;
+    EXPECT_FALSE(net::isLoopbackAddress(engine->serviceAddress()));
 }
 
 TEST_F(TwitterPostingTest, TheEditionTakesItsServiceFromTheSettingsAndCountsWhatHappens) {

@@ -187,3 +187,36 @@ TEST_F(WebViewTest, AGetFormPutsItsFieldsInTheAddressAndALocalPageIsNotFetched) 
 }
 
 } // namespace
+
+namespace {
+
+// A form's action is resolved against the page's address as libcurl reads addresses (RFC 3986), the
+// reader that sends the request: a host-relative or dot-segment action can never leave the page's
+// host by a different reading than the one the loader checks.
+TEST_F(WebViewTest, AFormsActionIsResolvedAgainstThePagesAddress) {
+    struct Case {
+        const char* page;
+        const char* action;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {"https://example.org/dir/page?x=1", "search", "https://example.org/dir/search"},
+        {"https://example.org/dir/page", "/top", "https://example.org/top"},
+        {"https://example.org/dir/sub/page", "../up", "https://example.org/dir/up"},
+        {"https://example.org/dir/page#frag", "?q=1", "https://example.org/dir/page?q=1"},
+        {"https://example.org/dir/page", "//other.example/x", "https://other.example/x"},
+        {"http://127.0.0.1:8080/a/b", "c", "http://127.0.0.1:8080/a/c"},
+        {"https://example.org/dir/page", "https://elsewhere.example/p", "https://elsewhere.example/p"},
+        {"https://example.org/dir/page", "", "https://example.org/dir/page"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + " + " + c.action);
+        view->loadRequest(at(c.page));
+        answer(pending.size() - 1, std::string("<form method=post action=\"") + c.action + "\"><button>Go</button></form>");
+        ASSERT_EQ(view->formButtons().size(), 1u);
+        view->formButtons()[0]->sendActionsForControlEvents(ControlEventTouchUpInside);
+        EXPECT_EQ(requests.back().url, c.sent);
+    }
+}
+
+} // namespace

@@ -1,0 +1,19 @@
+#pragma once
+// Hexadecimal digits, written and read in one place for every online file: percent escapes, nonces and
+// the escaped player ids of file names.
+
+#include <cstddef>
+#include <string>
+
+namespace net {
+
+enum class HexLetters { Lower, Upper };
+
+/// The digit of `value` (0 to 15; higher bits are ignored).
+char hexDigit(unsigned value, HexLetters letters = HexLetters::Lower);
+/// The value of a hexadecimal digit of either case; -1 for any other character.
+int hexValue(char c);
+/// Two digits for each byte, the high half first.
+std::string hexString(const unsigned char* bytes, std::size_t count, HexLetters letters = HexLetters::Lower);
+
+} // namespace net

@@ -1,0 +1,260 @@
+#include "online/plus/local_kit.h"
+
+#include "online/plus/plist_file.h"
+#include "online/net/oauth.h"
+#include "platform/text_limit.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace plus {
+
+namespace {
+
+using platform::plist::Array;
+using platform::plist::Dictionary;
+using platform::plist::Value;
+
+const std::string kPlayers = "players.plist";
+const std::string kLeaderboards = "leaderboards.plist";
+const std::string kPending = "pending.plist";
+
+std::string lowerAscii(const std::string& text) {
+    std::string out = text;
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+std::vector<User> playersIn(const Dictionary& root) {
+    std::vector<User> out;
+    auto it = root.find("players");
+    if (it == root.end() || it->second.arrayValue() == nullptr)
+        return out;
+    for (const Value& entry : *it->second.arrayValue())
+        if (const Dictionary* d = entry.dictionaryValue()) {
+            User user{stringIn(*d, "id"), platform::capText(stringIn(*d, "gamer_name"), kMaxReadNameBytes)};
+            if (isValidUserId(user.id) && !user.gamerName.empty())
+                out.push_back(user);
+        }
+    return out;
+}
+
+} // namespace
+
+LocalKit::LocalKit(std::string folder) : m_folder(std::move(folder)) {}
+
+LocalKit::Read LocalKit::readFile(const std::string& name, Dictionary& out) const {
+    switch (readPlistFile(m_folder + "/" + name, out)) {
+    case PlistRead::Ok: return Read::Ok;
+    case PlistRead::Missing: return Read::Missing;
+    case PlistRead::Damaged: return Read::Damaged;
+    }
+    return Read::Damaged;
+}
+
+bool LocalKit::writeFile(const std::string& name, const Dictionary& root) const {
+    return writePlistFile(m_folder + "/" + name, root);
+}
+
+std::vector<User> LocalKit::knownPlayers() const {
+    Dictionary root;
+    if (readFile(kPlayers, root) != Read::Ok)
+        return {};
+    return playersIn(root);
+}
+
+std::optional<User> LocalKit::restoreSession() {
+    Dictionary root;
+    if (readFile(kPlayers, root) != Read::Ok)
+        return std::nullopt;
+    const std::string current = stringIn(root, "current");
+    for (const User& user : playersIn(root))
+        if (user.id == current)
+            return user;
+    return std::nullopt;
+}
+
+void LocalKit::grantLogin(const LoginRequest& request, std::function<void(KitResult, std::optional<User>)> done) {
+    Dictionary root;
+    if (readFile(kPlayers, root) == Read::Damaged)
+        return done(KitResult::failure(KitError::Storage, "The players on this computer cannot be read."), std::nullopt);
+    std::vector<User> players = playersIn(root);
+    auto found = std::find_if(players.begin(), players.end(), [&](const User& u) {
+        return lowerAscii(u.gamerName) == lowerAscii(request.gamerName);
+    });
+    User user;
+    if (found != players.end()) {
+        user = *found;
+    } else {
+        user = User{net::oauthNonce().substr(0, 16), request.gamerName};
+        if (!isValidUserId(user.id))
+            return done(KitResult::failure(KitError::Storage, "No new player could be made."), std::nullopt);
+        Array array;
+        auto it = root.find("players");
+        if (it != root.end() && it->second.arrayValue() != nullptr)
+            array = *it->second.arrayValue();
+        array.push_back(Value::dictionary({{"id", Value::string(user.id)}, {"gamer_name", Value::string(user.gamerName)}}));
+        root["players"] = Value::array(std::move(array));
+    }
+    root["current"] = Value::string(user.id);
+    if (!writeFile(kPlayers, root))
+        return done(KitResult::failure(KitError::Storage, "The login could not be saved on this computer."),
+                    std::nullopt);
+    m_unlocked.reset();
+    done(KitResult::success(), user);
+}
+
+bool LocalKit::forgetSession(LogoutReason) {
+    m_unlocked.reset();
+    Dictionary root;
+    const Read read = readFile(kPlayers, root);
+    if (read == Read::Missing)
+        return true;
+    if (read == Read::Damaged)
+        return false;
+    root.erase("current");
+    return writeFile(kPlayers, root);
+}
+
+void LocalKit::readData(const User& user, const std::string& key, DataFn done) {
+    DataAnswer answer;
+    Dictionary root;
+    if (readFile(playerFile(user.id), root) == Read::Damaged) {
+        answer.result = KitResult::failure(KitError::Storage, "The player's data on this computer cannot be read.");
+        return done(answer);
+    }
+    auto data = root.find("data");
+    if (data != root.end() && data->second.dictionaryValue() != nullptr) {
+        const Dictionary& d = *data->second.dictionaryValue();
+        auto it = d.find(key);
+        if (it != d.end() && it->second.dataValue() != nullptr) {
+            answer.stored = true;
+            answer.bytes = *it->second.dataValue();
+        }
+    }
+    done(answer);
+}
+
+void LocalKit::writeData(const User& user, const std::string& key, std::vector<unsigned char> bytes, int,
+                         ResultFn done) {
+    Dictionary root;
+    if (readFile(playerFile(user.id), root) == Read::Damaged)
+        return done(KitResult::failure(KitError::Storage, "The player's data on this computer cannot be read."));
+    Value& data = root["data"];
+    if (!data.isDictionary())
+        data = Value::dictionary();
+    (*data.dictionaryValue())[key] = Value::data(std::move(bytes));
+    if (!writeFile(playerFile(user.id), root))
+        return done(KitResult::failure(KitError::Storage, "The player's data could not be saved."));
+    done(KitResult::success());
+}
+
+void LocalKit::sendScore(const User& user, unsigned leaderboard, std::uint64_t score) {
+    Dictionary root;
+    if (readFile(kLeaderboards, root) == Read::Damaged)
+        return;
+    Value& board = root[std::to_string(leaderboard)];
+    if (board.arrayValue() == nullptr)
+        board = Value::array();
+    Array& entries = *board.arrayValue();
+    std::int64_t nextOrder = 0;
+    Dictionary* mine = nullptr;
+    for (Value& entry : entries)
+        if (Dictionary* d = entry.dictionaryValue()) {
+            if (auto it = d->find("order"); it != d->end())
+                nextOrder = std::max(nextOrder, it->second.int64Value() + 1);
+            if (stringIn(*d, "id") == user.id)
+                mine = d;
+        }
+    const auto points = static_cast<std::int64_t>(std::min<std::uint64_t>(score, INT64_MAX));
+    if (mine != nullptr) {
+        if ((*mine)["points"].int64Value() <= points)
+            return; // a score counts ragdolls: only fewer is better
+        (*mine)["points"] = Value::int64(points);
+        (*mine)["order"] = Value::int64(nextOrder);
+    } else {
+        entries.push_back(Value::dictionary(
+            {{"id", Value::string(user.id)}, {"points", Value::int64(points)}, {"order", Value::int64(nextOrder)}}));
+    }
+    writeFile(kLeaderboards, root);
+}
+
+void LocalKit::readTopScores(unsigned leaderboard, unsigned limit, unsigned offset, ScoresFn done) {
+    ScoresAnswer answer;
+    Dictionary root;
+    if (readFile(kLeaderboards, root) == Read::Damaged) {
+        answer.result = KitResult::failure(KitError::Storage, "The leaderboards on this computer cannot be read.");
+        return done(answer);
+    }
+    struct Entry {
+        std::string id;
+        std::int64_t points, order;
+    };
+    std::vector<Entry> entries;
+    auto it = root.find(std::to_string(leaderboard));
+    if (it != root.end() && it->second.arrayValue() != nullptr)
+        for (const Value& v : *it->second.arrayValue())
+            if (const Dictionary* d = v.dictionaryValue()) {
+                auto p = d->find("points");
+                auto o = d->find("order");
+                if (p != d->end() && p->second.isInteger() && p->second.int64Value() >= 0)
+                    entries.push_back({stringIn(*d, "id"), p->second.int64Value(),
+                                       o != d->end() ? o->second.int64Value() : 0});
+            }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.points != b.points ? a.points < b.points : a.order < b.order;
+    });
+    std::map<std::string, std::string> names;
+    for (const User& u : knownPlayers())
+        names[u.id] = u.gamerName;
+    answer.total = entries.size();
+    for (std::size_t i = offset; i < entries.size() && answer.items.size() < limit; ++i)
+        answer.items.push_back({i + 1, entries[i].id, names[entries[i].id], static_cast<std::uint64_t>(entries[i].points)});
+    done(answer);
+}
+
+std::set<unsigned> LocalKit::unlockedAchievements() const {
+    const auto& user = currentUser();
+    if (!user)
+        return {};
+    if (!m_unlocked || m_unlocked->first != user->id) {
+        Dictionary root;
+        readFile(playerFile(user->id), root);
+        m_unlocked.emplace(user->id, numbersIn(root, "achievements"));
+    }
+    return m_unlocked->second;
+}
+
+bool LocalKit::recordUnlocks(const std::set<unsigned>& numbers) {
+    const auto& user = currentUser();
+    if (!user)
+        return false;
+    Dictionary root;
+    if (readFile(playerFile(user->id), root) == Read::Damaged)
+        return false;
+    std::set<unsigned> all = numbersIn(root, "achievements");
+    all.insert(numbers.begin(), numbers.end());
+    root["achievements"] = numbersValue(all);
+    if (!writeFile(playerFile(user->id), root))
+        return false;
+    m_unlocked.emplace(user->id, all);
+    return true;
+}
+
+std::set<unsigned> LocalKit::pendingUnlocks() const {
+    Dictionary root;
+    readFile(kPending, root);
+    return numbersIn(root, "achievements");
+}
+
+void LocalKit::setPendingUnlocks(const std::set<unsigned>& numbers) {
+    Dictionary root;
+    if (readFile(kPending, root) == Read::Damaged)
+        return;
+    root["achievements"] = numbersValue(numbers);
+    writeFile(kPending, root);
+}
+
+} // namespace plus
