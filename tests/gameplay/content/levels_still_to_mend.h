@@ -23,13 +23,10 @@ struct LevelStillToMend {
 
 inline const std::vector<LevelStillToMend>& levelsStillToMend() {
     static const std::vector<LevelStillToMend> table = {
-        {"Tin Room", "Clogged", LevelCheck::Tolerance},
         {"Brass Room", "Seesaw", LevelCheck::Tolerance},
         {"Copper Room", "Blowout", LevelCheck::Tolerance},
         {"Iron Room", "Ground Control", LevelCheck::Tolerance},
-        {"Aluminum Room", "Cold Front", LevelCheck::Shortcut},
         {"Aluminum Room", "Propeller", LevelCheck::Shortcut},
-        {"Aluminum Room", "Slip Slope", LevelCheck::Shortcut},
         {"Copper Room", "Suction", LevelCheck::Shortcut},
         {"Iron Room", "Ground Control", LevelCheck::Shortcut},
         {"Tin Room", "Tin Can Alley", LevelCheck::Idle},
