@@ -682,10 +682,10 @@ void Compositor::drawDamage(View& root, int pixelWidth, int pixelHeight, Size po
         fbo().bind(GL_FRAMEBUFFER_OES, m_targetFramebuffer);
     m_usedOwnTarget = own;
     // The stencil is cleared with the colour in each damaged part only (a whole clear of the kept
-    // frame's stencil costs as much as drawing the damage).
+    // frame's stencil costs as much as drawing the damage), and only when some clip needs it.
     m_stencil = false;
     beginDrawing(points, false);
-    m_stencil = true;
+    m_stencil = needsStencil(root);
     m_missedStencil = false;
     ZD_GL(glClearStencil(0));
     Color bg = root.backgroundColor();
@@ -697,6 +697,11 @@ void Compositor::drawDamage(View& root, int pixelWidth, int pixelHeight, Size po
         for (const Rect& r : rects)
             drawDamageRect(root, r);
         rects = m_tracker.takeMissedDamage();
+    }
+    // A clip the views did not announce wanted the stencil: the frame is drawn again whole with it.
+    if (m_missedStencil && !m_stencil) {
+        m_stencil = true;
+        rects.assign(1, Rect(Point{}, points));
     }
     if (!rects.empty())
         drawDamageRect(root, Rect(Point{}, points));
@@ -720,7 +725,10 @@ void Compositor::drawDamageRect(View& root, const Rect& r) {
     base.box = r;
     m_clips.push_back(base);
     applyScissor();
-    ZD_GL(glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT));
+    // Depth goes with the stencil: where they share a buffer, clearing both writes it whole instead
+    // of reading it back to keep the depth.
+    ZD_GL(glClear(m_stencil ? GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT
+                            : GL_COLOR_BUFFER_BIT));
     ZD_GL(glEnable(GL_BLEND));
     m_damageRect = r;
     m_culling = true;
