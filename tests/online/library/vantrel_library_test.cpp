@@ -271,24 +271,36 @@ TEST_F(LibraryTest, HostileImageNamesLoadNothingAndWriteNothing) {
     EXPECT_FALSE(VantrelLibrary::isPlainFileName("cover..png"));
 }
 
+// Cancelled one by one (a screen closing) or all at once (shutdown), while the downloads are on
+// their way: nothing reports and nothing is written when the answers would have come.
 TEST_F(LibraryTest, ACancelledRequestNeverReportsEvenWhenItsDownloadCompletes) {
     ASSERT_TRUE(server.running());
     routes("[" + route("/covers/slow.png", png(), 200, 0.3) + "," +
            route(VantrelLibraryApplicationAddon::kUpdatePath, catalogue({game("A", "a.png")}), 200, 0.3) + "]");
-    CoverResult result;
-    auto operation = library->requestImageNamed("slow", "png", server.url("/covers/slow.png"), recorder(result), 7);
-    int downloads = 0;
-    auto download = library->checkForUpdates(server.url(VantrelLibraryApplicationAddon::kUpdatePath),
-                                             [&](const VantrelLibraryDownloadFileOperation::Report&) { ++downloads; });
-    ASSERT_TRUE(pumpUntil([&] { return requests() == 2; }));
-    operation->cancel();
-    download->cancel();
-    EXPECT_FALSE(library->hasPendingRequests());
-    // Past the answers' delay: an answer the cancel did not stop would have arrived by now.
-    const auto late = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
-    pumpUntil([&] { return std::chrono::steady_clock::now() > late; });
-    EXPECT_EQ(result.calls, 0);
-    EXPECT_EQ(downloads, 0);
+    for (const bool all : {false, true}) {
+        const std::size_t before = requests();
+        CoverResult result;
+        auto operation = library->requestImageNamed("slow", "png", server.url("/covers/slow.png"), recorder(result), 7);
+        int downloads = 0;
+        auto download = library->checkForUpdates(server.url(VantrelLibraryApplicationAddon::kUpdatePath),
+                                                 [&](const VantrelLibraryDownloadFileOperation::Report&) { ++downloads; });
+        ASSERT_TRUE(pumpUntil([&] { return requests() == before + 2; })) << all;
+        if (all) {
+            library->cancelAll();
+        } else {
+            operation->cancel();
+            download->cancel();
+        }
+        EXPECT_FALSE(library->hasPendingRequests()) << all;
+        // Past the answers' delay: an answer the cancel did not stop would have arrived by now.
+        const auto late = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+        pumpUntil([&] { return std::chrono::steady_clock::now() > late; });
+        library->operationQueue().waitUntilAllOperationsAreFinished();
+        EXPECT_EQ(result.calls, 0) << all;
+        EXPECT_EQ(downloads, 0) << all;
+        EXPECT_EQ(cached("slow.png"), "") << all;
+        EXPECT_EQ(cached("library.plist"), "") << all;
+    }
 }
 
 // A worker never waits for the main thread: the main thread may wait for the queue (as at shutdown)
