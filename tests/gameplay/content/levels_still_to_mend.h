@@ -12,6 +12,7 @@ enum class LevelCheck {
     Tolerance, ///< near misses of the recorded aim and timing still win often enough
     Shortcut,  ///< no single shot of the grid skips the level's idea
     Replay,    ///< a recorded solution wins in the development runner as in the test harness
+    Idle,      ///< left alone, nothing in the level wins, opens, tips or falls
 };
 
 struct LevelStillToMend {
@@ -22,15 +23,18 @@ struct LevelStillToMend {
 
 inline const std::vector<LevelStillToMend>& levelsStillToMend() {
     static const std::vector<LevelStillToMend> table = {
-        {"Tin Room", "Clogged", LevelCheck::Tolerance},
         {"Brass Room", "Seesaw", LevelCheck::Tolerance},
         {"Copper Room", "Blowout", LevelCheck::Tolerance},
         {"Iron Room", "Ground Control", LevelCheck::Tolerance},
-        {"Aluminum Room", "Cold Front", LevelCheck::Shortcut},
         {"Aluminum Room", "Propeller", LevelCheck::Shortcut},
-        {"Aluminum Room", "Slip Slope", LevelCheck::Shortcut},
         {"Copper Room", "Suction", LevelCheck::Shortcut},
         {"Iron Room", "Ground Control", LevelCheck::Shortcut},
+        {"Tin Room", "Tin Can Alley", LevelCheck::Idle},
+        {"Tin Room", "Wood Pile", LevelCheck::Idle},
+        {"Tin Room", "Timber", LevelCheck::Idle},
+        {"Aluminum Room", "Frostbite", LevelCheck::Idle},
+        {"Aluminum Room", "The Freezer", LevelCheck::Idle},
+        {"Brass Room", "Seesaw", LevelCheck::Idle},
     };
     return table;
 }

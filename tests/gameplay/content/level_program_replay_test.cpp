@@ -1,0 +1,192 @@
+// Recorded solutions win in the game program itself, driven as a player drives it: the program is run
+// headless with its automation options, the player's saved progress naming the level as the last one
+// played, so that the main menu's Continue opens it; the solution's presses follow on the program's
+// frames, and the level must be saved as beaten with the solution's number of shots.
+//
+// Where a level's play begins in the program: the menu's Continue loads the level on a frame that is
+// the same for every level, and from there the level runs as in the development runner (whose presses
+// the runner replay test ties to this harness's frames). That frame is found by firing into the first
+// level of a new game: the earliest press that fires there, in the program and in the runner, differ
+// by it.
+
+#include "gameplay/user_data.h"
+#include "gameplay/user_data_store.h"
+#include "level_player.h"
+#include "platform/paths.h"
+#include "recorded_solutions.h"
+#include "shipped_levels.h"
+#include "support/command.h"
+#include "support/temp_dir.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace content_test {
+namespace {
+
+constexpr int kMenuButtonX = 240, kMenuButtonY = 185; ///< the main menu's first button: New Game or Continue
+constexpr long kMenuFrame = 150;                      ///< a frame when the main menu is up and at rest
+constexpr long kLevelLoadGuess = 166;                 ///< where the level loads, as last found: tried first
+
+/// A --touch option: a press at a window point (top-left origin) on a frame, released two frames later.
+std::string touch(float x, float yFromTop, long frame) {
+    std::ostringstream out;
+    out << " --touch " << x << "," << yFromTop << "@" << frame;
+    return out.str();
+}
+
+class LevelProgramReplayTest : public LevelPlayer, public ::testing::WithParamInterface<Solution> {
+protected:
+    void SetUp() override {
+        LevelPlayer::SetUp();
+        m_program = platform::executableDir() + "/../app/zandoro2";
+        m_runner = platform::executableDir() + "/../tools/runner/zandoro2-runner";
+        // Both are built with the tests; a missing one is a broken build, not a reason to pass.
+        ASSERT_TRUE(std::filesystem::exists(m_program)) << "the program is not built: " << m_program;
+        ASSERT_TRUE(std::filesystem::exists(m_runner)) << "the runner is not built: " << m_runner;
+    }
+
+    /// Frames from the level's load until the game plays, as the runner and the program count them.
+    static int introFrames(const std::string& path) {
+        startLevel(path);
+        int count = 0;
+        for (; count < 400 && zd2::g_game.getState() != zd2::Game::PLAYING; ++count)
+            quickFrames(1);
+        return count;
+    }
+
+    /// The best score the program saved in `dataDir` for the level (0: not beaten).
+    static int savedScore(const std::string& dataDir, const std::string& room, const std::string& level) {
+        zd2::UserData::init(zd2::createLocalUserDataStore(dataDir + "/zandoro2"));
+        const int score = zd2::UserData().getBestScore(room, level);
+        zd2::UserData::release();
+        return score;
+    }
+
+    /// Runs the program in `dataDir` for `frames` with the presses `input` (Continue included).
+    /// The last frame is saved as test-output/<shot>.png when shot is given.
+    bool runProgram(const std::string& dataDir, long frames, const std::string& input,
+                    const std::string& shot = "") const {
+        const std::string screenshot = shot.empty() ? "" : " --screenshot '" + test::testOutputPath(shot + ".png") + "'";
+        const test::CommandResult result =
+            test::runCommand("XDG_DATA_HOME='" + dataDir + "' XDG_CONFIG_HOME='" + dataDir + "/config' '" + m_program +
+                             "' --headless --frames " + std::to_string(frames) + screenshot + input + " >/dev/null 2>&1");
+        return result.status == 0;
+    }
+
+    /// Whether a press on `frame` of a new game's first level fires and wins it, in the program.
+    bool programWinsFirstLevelWithPressAt(long frame, const Solution& first) const {
+        test::TempDir data;
+        const Tap& shot = first.alternatives.front().front();
+        runProgram(data.path(), frame + first.budget,
+                   touch(kMenuButtonX, kMenuButtonY, kMenuFrame) + touch(shot.x, 320 - shot.y, frame));
+        return savedScore(data.path(), first.room, first.level) == 1;
+    }
+
+    /// Whether a press on `frame` after the load wins the level in the runner.
+    bool runnerWinsWithPressAt(const std::string& path, long frame, const Solution& first) const {
+        const Tap& shot = first.alternatives.front().front();
+        const test::CommandResult result =
+            test::runCommand("'" + m_runner + "' --headless --frames " + std::to_string(frame + first.budget) +
+                             touch(shot.x, 320 - shot.y, frame) + " '" + path + "' 2>/dev/null");
+        return result.status == 0 && result.out.find("levelComplete") != std::string::npos;
+    }
+
+    /// The earliest frame in [lo, hi] for which `wins` holds, wins being false before it and true from it;
+    /// `guess` is tried first. -1 when none in the range.
+    static long earliest(long lo, long hi, long guess, const std::function<bool(long)>& wins) {
+        if (guess > lo && guess <= hi && wins(guess) && !wins(guess - 1))
+            return guess;
+        if (!wins(hi))
+            return -1;
+        while (lo < hi) {
+            const long mid = (lo + hi) / 2;
+            wins(mid) ? hi = mid : lo = mid + 1;
+        }
+        return lo;
+    }
+
+    /// The program's frame on which Continue has loaded the level (the runner's frame 0); -1 when the
+    /// first level of a new game could not be won at all.
+    long levelLoadFrame() const {
+        static long found = -2;
+        if (found != -2)
+            return found;
+        // Found once per build of the program: each level's test runs in a process of its own.
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        const long built = long(fs::last_write_time(m_program, ec).time_since_epoch().count() / 1000000);
+        const std::string cache = test::testOutputPath("program_level_load_frame.txt");
+        long cachedBuild = 0, cachedFrame = 0;
+        if (std::ifstream in(cache); in >> cachedBuild >> cachedFrame && cachedBuild == built && cachedFrame > 0)
+            return found = cachedFrame;
+        const Solution* first = nullptr;
+        for (const Solution& solution : recordedSolutions())
+            if (!first && solution.room == "Tutorial")
+                first = &solution;
+        const std::string path = shippedLevelPath(first->room, first->level);
+        const int intro = introFrames(path);
+        const long inRunner =
+            earliest(0, intro + 40, intro - 2, [&](long frame) { return runnerWinsWithPressAt(path, frame, *first); });
+        const long inProgram = earliest(kMenuFrame + 10, kMenuFrame + 400, kLevelLoadGuess + inRunner,
+                                        [&](long frame) { return programWinsFirstLevelWithPressAt(frame, *first); });
+        found = inRunner < 0 || inProgram < 0 ? -1 : inProgram - inRunner;
+        std::printf("the program loads a level %ld frames after its start (first press fires on %ld)\n", found,
+                    inRunner);
+        if (found > 0)
+            std::ofstream(cache) << built << " " << found << "\n";
+        return found;
+    }
+
+    std::string m_program;
+    std::string m_runner;
+};
+
+TEST_P(LevelProgramReplayTest, TheRecordedSolutionWinsInTheGameProgram) {
+    const Solution& solution = GetParam();
+    const std::string path = shippedLevelPath(solution.room, solution.level);
+    ASSERT_FALSE(path.empty()) << "no level " << solution.level << " in " << solution.room;
+
+    const std::vector<Tap>* recorded = nullptr;
+    for (const std::vector<Tap>& taps : solution.alternatives)
+        if (!recorded && wins(path, taps, solution.budget))
+            recorded = &taps;
+    ASSERT_NE(recorded, nullptr) << "no recorded solution wins " << solution.level;
+    const int intro = introFrames(path);
+    ASSERT_LT(intro, 400) << "the intro never ends";
+    const long load = levelLoadFrame();
+    ASSERT_GT(load, 0) << "the first level of a new game could not be won in the program";
+
+    // The saved progress of a player whose last level is this one, every room before its own finished
+    // and the rest of its own room too, so that it is open: Continue opens it.
+    test::TempDir data;
+    zd2::UserData::init(zd2::createLocalUserDataStore(data.path() + "/zandoro2"));
+    const std::vector<std::string> rooms = roomsInPlayOrder();
+    const auto room = std::find(rooms.begin(), rooms.end(), solution.room);
+    for (const ShippedLevel& level : shippedLevels())
+        if (std::find(rooms.begin(), room + 1, level.room) != room + 1 && level.name != solution.level)
+            zd2::UserData().setBestScore(level.room, level.name, 9);
+    zd2::UserData().setLastLevel(solution.room, solution.level);
+    zd2::UserData::release();
+
+    // Each press released on the harness's frame of play, as in the runner.
+    std::string input = touch(kMenuButtonX, kMenuButtonY, kMenuFrame);
+    for (const Tap& shot : *recorded)
+        input += touch(shot.x, 320 - shot.y, load + intro + shot.frame - 2);
+    ASSERT_TRUE(runProgram(data.path(), load + intro + recorded->back().frame + solution.budget, input,
+                           "program_replay_" + testName({solution.level, solution.room, ""})));
+    EXPECT_EQ(savedScore(data.path(), solution.room, solution.level), solution.shots())
+        << solution.level << " in " << solution.room << " is not won in the program by its recorded solution";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, LevelProgramReplayTest, ::testing::ValuesIn(recordedSolutions()),
+                         [](const ::testing::TestParamInfo<Solution>& info) {
+                             return testName({info.param.level, info.param.room, ""});
+                         });
+
+} // namespace
+} // namespace content_test
