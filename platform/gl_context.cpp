@@ -32,6 +32,38 @@ void keepDriversLoaded() {
 #endif
 }
 
+/// Asks EGL (which SDL uses for OpenGL ES 1 windows on X11 and Wayland) to keep the current window's
+/// back buffer across swaps, and says whether it will, with a stencil buffer there. EGL is looked up
+/// in the library SDL loaded, so that the program does not link it itself.
+bool preserveBackBuffer() {
+    GLint stencil = 0;
+    ZD_GL(glGetIntegerv(GL_STENCIL_BITS, &stencil));
+    if (stencil <= 0)
+        return false;
+    void* egl = dlopen("libEGL.so.1", RTLD_LAZY | RTLD_NOLOAD);
+    if (egl == nullptr)
+        return false;
+    using GetDisplay = void* (*)();
+    using GetSurface = void* (*)(int);
+    using SurfaceAttrib = unsigned (*)(void*, void*, int, int);
+    using QuerySurface = unsigned (*)(void*, void*, int, int*);
+    auto getDisplay = reinterpret_cast<GetDisplay>(dlsym(egl, "eglGetCurrentDisplay"));
+    auto getSurface = reinterpret_cast<GetSurface>(dlsym(egl, "eglGetCurrentSurface"));
+    auto surfaceAttrib = reinterpret_cast<SurfaceAttrib>(dlsym(egl, "eglSurfaceAttrib"));
+    auto querySurface = reinterpret_cast<QuerySurface>(dlsym(egl, "eglQuerySurface"));
+    bool kept = false;
+    if (getDisplay && getSurface && surfaceAttrib && querySurface) {
+        constexpr int kDraw = 0x3059, kSwapBehavior = 0x3093, kPreserved = 0x3094; // EGL_DRAW, ...
+        void* display = getDisplay();
+        void* surface = display ? getSurface(kDraw) : nullptr;
+        int behavior = 0;
+        kept = surface && surfaceAttrib(display, surface, kSwapBehavior, kPreserved) &&
+               querySurface(display, surface, kSwapBehavior, &behavior) && behavior == kPreserved;
+    }
+    dlclose(egl);
+    return kept;
+}
+
 } // namespace
 
 std::unique_ptr<GLContext> GLContext::create(const Options& options) {
@@ -62,6 +94,9 @@ std::unique_ptr<GLContext> GLContext::create(const Options& options) {
     // so that tests can read what was drawn.
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, options.headless ? 8 : 0);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    // A window keeps the frame in its back buffer between swaps (see keepsFrames), and the UI's rounded
+    // clips need a stencil there.
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, options.headless ? 0 : 8);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -73,6 +108,14 @@ std::unique_ptr<GLContext> GLContext::create(const Options& options) {
         return nullptr;
     }
     ctx->m_context = SDL_GL_CreateContext(ctx->m_window);
+    if (ctx->m_context == nullptr && !options.headless) {
+        // No configuration with a stencil: a window without one draws as before, through a copy.
+        SDL_DestroyWindow(ctx->m_window);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+        ctx->m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                         options.width * options.scale, options.height * options.scale, flags);
+        ctx->m_context = ctx->m_window ? SDL_GL_CreateContext(ctx->m_window) : nullptr;
+    }
     if (ctx->m_context == nullptr) {
         log(LogLevel::Error, "GLContext: cannot create an OpenGL ES 1.1 context: %s", SDL_GetError());
         return nullptr;
@@ -80,8 +123,11 @@ std::unique_ptr<GLContext> GLContext::create(const Options& options) {
     ctx->makeCurrent();
     keepDriversLoaded();
     ZD_GL(glViewport(0, 0, ctx->width(), ctx->height()));
-    log(LogLevel::Info, "GLContext: %s, %s (%dx%d pixels, video driver %s)", ctx->versionName().c_str(),
-        ctx->rendererName().c_str(), ctx->width(), ctx->height(), SDL_GetCurrentVideoDriver());
+    if (!options.headless)
+        ctx->m_keeps_frames = preserveBackBuffer();
+    log(LogLevel::Info, "GLContext: %s, %s (%dx%d pixels, video driver %s%s)", ctx->versionName().c_str(),
+        ctx->rendererName().c_str(), ctx->width(), ctx->height(), SDL_GetCurrentVideoDriver(),
+        ctx->m_keeps_frames ? ", frames kept between swaps" : "");
     return ctx;
 }
 

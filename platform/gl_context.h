@@ -44,6 +44,10 @@ public:
     /// line) on failure.
     bool savePNG(const std::string& path) const;
 
+    /// Whether the window keeps its back buffer's pixels across `present` (asked of EGL when the window
+    /// opened) and has a stencil buffer: the UI then draws only what changed straight into it.
+    bool keepsFrames() const { return m_keeps_frames; }
+
     /// The context's GL_RENDERER / GL_VERSION strings, for logs and tests.
     std::string rendererName() const;
     std::string versionName() const;
@@ -56,6 +60,7 @@ private:
     SDL_Window* m_window = nullptr;
     void* m_context = nullptr; ///< SDL_GLContext
     bool m_owns_video = false; ///< this object initialised SDL's video subsystem
+    bool m_keeps_frames = false;
     FrameFence m_frame_fence;  ///< reset before the context and its display go
 };
 

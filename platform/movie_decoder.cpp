@@ -2,15 +2,7 @@
 
 #include "platform/log.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/error.h>
-#include <libavutil/mem.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/ffmpeg_library.h"
 
 #include <cerrno>
 #include <cstring>
@@ -20,6 +12,11 @@ extern "C" {
 namespace platform {
 
 namespace {
+
+/// FFmpeg, loaded: only used once `MovieDecoder::open` found it.
+const FfmpegLibrary& ff() {
+    return *FfmpegLibrary::get();
+}
 
 // Limits on what a file may declare: beyond them nothing is allocated, the file is refused.
 constexpr int kMaxChannels = 8;
@@ -35,7 +32,7 @@ constexpr int kScalerAlign = 64;
 
 std::string avError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {0};
-    av_strerror(code, text, sizeof text);
+    ff().av_strerror(code, text, sizeof text);
     return text;
 }
 
@@ -46,7 +43,7 @@ void forwardLog(void* avcl, int level, const char* format, va_list args) {
     }
     char line[512];
     int prefix = 1;
-    av_log_format_line2(avcl, level, format, args, line, sizeof line, &prefix);
+    ff().av_log_format_line2(avcl, level, format, args, line, sizeof line, &prefix);
     std::size_t n = std::strlen(line);
     while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) {
         line[--n] = '\0';
@@ -59,8 +56,8 @@ void forwardLog(void* avcl, int level, const char* format, va_list args) {
 void installLogForwarding() {
     static std::once_flag once;
     std::call_once(once, [] {
-        av_log_set_level(AV_LOG_ERROR);
-        av_log_set_callback(forwardLog);
+        ff().av_log_set_level(AV_LOG_ERROR);
+        ff().av_log_set_callback(forwardLog);
     });
 }
 
@@ -102,22 +99,22 @@ struct MovieDecoder::Impl {
             pictureStride = stride;
             return true;
         }
-        av_free(picture);
-        picture = static_cast<std::uint8_t*>(av_malloc(bytes));
+        ff().av_free(picture);
+        picture = static_cast<std::uint8_t*>(ff().av_malloc(bytes));
         pictureBytes = picture ? bytes : 0;
         pictureStride = stride;
         return picture != nullptr;
     }
 
     ~Impl() {
-        sws_freeContext(scaler);
-        av_free(picture);
-        swr_free(&resampler);
-        av_channel_layout_uninit(&resamplerLayout);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&codec);
-        avformat_close_input(&format);
+        ff().sws_freeContext(scaler);
+        ff().av_free(picture);
+        ff().swr_free(&resampler);
+        ff().av_channel_layout_uninit(&resamplerLayout);
+        ff().av_frame_free(&frame);
+        ff().av_packet_free(&packet);
+        ff().avcodec_free_context(&codec);
+        ff().avformat_close_input(&format);
     }
 
     /// End, or Error when the file stopped short of what its index promised (a cut file reads as
@@ -138,7 +135,7 @@ struct MovieDecoder::Impl {
     /// Decodes until the decoder has a frame for us; Ok with `frame` filled, End or Error.
     Status receive(std::string& error) {
         while (true) {
-            int r = avcodec_receive_frame(codec, frame);
+            int r = ff().avcodec_receive_frame(codec, frame);
             if (r == 0) {
                 if ((frame->flags & AV_FRAME_FLAG_CORRUPT) != 0 && !reportedDamage) {
                     // The decoder concealed damage; the picture is shown, the damage is reported once.
@@ -156,10 +153,10 @@ struct MovieDecoder::Impl {
                 ended = true;
                 return endStatus(error);
             }
-            r = av_read_frame(format, packet);
+            r = ff().av_read_frame(format, packet);
             if (r == AVERROR_EOF) {
                 draining = true;
-                avcodec_send_packet(codec, nullptr);
+                ff().avcodec_send_packet(codec, nullptr);
                 continue;
             }
             if (r < 0) {
@@ -167,15 +164,15 @@ struct MovieDecoder::Impl {
                 return Status::Error;
             }
             if (packet->stream_index != stream) {
-                av_packet_unref(packet);
+                ff().av_packet_unref(packet);
                 continue;
             }
             ++packetsRead;
             if ((packet->flags & AV_PKT_FLAG_CORRUPT) != 0) {
                 damagedPacket = true;
             }
-            r = avcodec_send_packet(codec, packet);
-            av_packet_unref(packet);
+            r = ff().avcodec_send_packet(codec, packet);
+            ff().av_packet_unref(packet);
             if (r < 0 && r != AVERROR(EAGAIN)) {
                 error = "cannot decode: " + avError(r);
                 return Status::Error;
@@ -189,6 +186,10 @@ MovieDecoder::MovieDecoder(std::unique_ptr<Impl> impl) : m(std::move(impl)) {}
 MovieDecoder::~MovieDecoder() = default;
 
 std::unique_ptr<MovieDecoder> MovieDecoder::open(const std::string& path, Media media, std::string& error) {
+    if (FfmpegLibrary::get() == nullptr) {
+        error = "cannot open: FFmpeg's libraries cannot be loaded";
+        return nullptr;
+    }
     installLogForwarding();
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) {
@@ -203,15 +204,15 @@ std::unique_ptr<MovieDecoder> MovieDecoder::open(const std::string& path, Media 
     auto impl = std::make_unique<Impl>();
     impl->media = media;
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    av_dict_set(&options, "format_whitelist", kFormats, 0);
-    int r = avformat_open_input(&impl->format, path.c_str(), nullptr, &options);
-    av_dict_free(&options);
+    ff().av_dict_set(&options, "protocol_whitelist", "file", 0);
+    ff().av_dict_set(&options, "format_whitelist", kFormats, 0);
+    int r = ff().avformat_open_input(&impl->format, path.c_str(), nullptr, &options);
+    ff().av_dict_free(&options);
     if (r < 0) {
         error = "not a movie: " + avError(r);
         return nullptr;
     }
-    r = avformat_find_stream_info(impl->format, nullptr);
+    r = ff().avformat_find_stream_info(impl->format, nullptr);
     if (r < 0) {
         error = "cannot read the streams: " + avError(r);
         return nullptr;
@@ -219,7 +220,7 @@ std::unique_ptr<MovieDecoder> MovieDecoder::open(const std::string& path, Media 
 
     const AVMediaType type = media == Media::Video ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO;
     const AVCodec* decoder = nullptr;
-    r = av_find_best_stream(impl->format, type, -1, -1, &decoder, 0);
+    r = ff().av_find_best_stream(impl->format, type, -1, -1, &decoder, 0);
     if (r < 0) {
         error = r == AVERROR_DECODER_NOT_FOUND ? "no decoder for the stream"
                                                : (media == Media::Video ? "no picture stream" : "no sound stream");
@@ -245,14 +246,14 @@ std::unique_ptr<MovieDecoder> MovieDecoder::open(const std::string& path, Media 
         return nullptr;
     }
 
-    impl->codec = avcodec_alloc_context3(decoder);
-    impl->packet = av_packet_alloc();
-    impl->frame = av_frame_alloc();
+    impl->codec = ff().avcodec_alloc_context3(decoder);
+    impl->packet = ff().av_packet_alloc();
+    impl->frame = ff().av_frame_alloc();
     if (!impl->codec || !impl->packet || !impl->frame) {
         error = "out of memory";
         return nullptr;
     }
-    r = avcodec_parameters_to_context(impl->codec, par);
+    r = ff().avcodec_parameters_to_context(impl->codec, par);
     if (r < 0) {
         error = "bad stream parameters: " + avError(r);
         return nullptr;
@@ -260,7 +261,7 @@ std::unique_ptr<MovieDecoder> MovieDecoder::open(const std::string& path, Media 
     // Everything runs on the main thread: no decoder threads of FFmpeg's own.
     impl->codec->thread_count = 1;
     impl->codec->pkt_timebase = stream->time_base;
-    r = avcodec_open2(impl->codec, decoder, nullptr);
+    r = ff().avcodec_open2(impl->codec, decoder, nullptr);
     if (r < 0) {
         error = std::string("cannot start the ") + decoder->name + " decoder: " + avError(r);
         return nullptr;
@@ -316,25 +317,25 @@ MovieDecoder::Status MovieDecoder::readVideoFrame(MovieFrame& out, std::string& 
     const int w = f->width;
     const int h = f->height;
     if (w <= 0 || h <= 0 || w > kMaxDimension || h > kMaxDimension) {
-        av_frame_unref(f);
+        ff().av_frame_unref(f);
         error = "picture size out of range: " + std::to_string(w) + "x" + std::to_string(h);
         return Status::Error;
     }
-    m->scaler = sws_getCachedContext(m->scaler, w, h, AVPixelFormat(f->format), w, h, AV_PIX_FMT_RGBA,
+    m->scaler = ff().sws_getCachedContext(m->scaler, w, h, AVPixelFormat(f->format), w, h, AV_PIX_FMT_RGBA,
                                      SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m->scaler) {
-        av_frame_unref(f);
+        ff().av_frame_unref(f);
         error = "cannot convert the picture format";
         return Status::Error;
     }
     if (!m->reservePicture(w, h)) {
-        av_frame_unref(f);
+        ff().av_frame_unref(f);
         error = "out of memory";
         return Status::Error;
     }
     std::uint8_t* planes[4] = {m->picture, nullptr, nullptr, nullptr};
     int strides[4] = {m->pictureStride, 0, 0, 0};
-    sws_scale(m->scaler, f->data, f->linesize, 0, h, planes, strides);
+    ff().sws_scale(m->scaler, f->data, f->linesize, 0, h, planes, strides);
     out.width = w;
     out.height = h;
     const std::size_t row = std::size_t(w) * 4;
@@ -350,7 +351,7 @@ MovieDecoder::Status MovieDecoder::readVideoFrame(MovieFrame& out, std::string& 
     }
     out.time = time < 0 ? 0 : time;
     m->lastTime = out.time;
-    av_frame_unref(f);
+    ff().av_frame_unref(f);
     return Status::Ok;
 }
 
@@ -366,12 +367,12 @@ MovieDecoder::Status MovieDecoder::readAudio(std::vector<float>& out, std::strin
     if (status != Status::Ok && m->ended) {
         // What the resampler still holds comes out after the last chunk.
         if (m->resampler) {
-            int pending = swr_get_out_samples(m->resampler, 0);
+            int pending = ff().swr_get_out_samples(m->resampler, 0);
             if (pending > 0 && pending <= kMaxAudioFrameSamples) {
                 std::size_t at = out.size();
                 out.resize(at + 2 * std::size_t(pending));
                 std::uint8_t* dst = reinterpret_cast<std::uint8_t*>(out.data() + at);
-                int n = swr_convert(m->resampler, &dst, pending, nullptr, 0);
+                int n = ff().swr_convert(m->resampler, &dst, pending, nullptr, 0);
                 out.resize(at + 2 * std::size_t(n > 0 ? n : 0));
             }
         }
@@ -384,43 +385,43 @@ MovieDecoder::Status MovieDecoder::readAudio(std::vector<float>& out, std::strin
     if (f->nb_samples <= 0 || f->nb_samples > kMaxAudioFrameSamples || f->ch_layout.nb_channels <= 0 ||
         f->ch_layout.nb_channels > kMaxChannels || f->sample_rate < kMinSampleRate ||
         f->sample_rate > kMaxSampleRate) {
-        av_frame_unref(f);
+        ff().av_frame_unref(f);
         error = "sound chunk out of range";
         return Status::Error;
     }
     // The resampler is made for the first chunk and again whenever the sound's format changes.
-    if (!m->resampler || av_channel_layout_compare(&m->resamplerLayout, &f->ch_layout) != 0 ||
+    if (!m->resampler || ff().av_channel_layout_compare(&m->resamplerLayout, &f->ch_layout) != 0 ||
         m->resamplerRate != f->sample_rate || m->resamplerFormat != f->format) {
-        swr_free(&m->resampler);
+        ff().swr_free(&m->resampler);
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        int r = swr_alloc_set_opts2(&m->resampler, &stereo, AV_SAMPLE_FMT_FLT, kAudioRate, &f->ch_layout,
+        int r = ff().swr_alloc_set_opts2(&m->resampler, &stereo, AV_SAMPLE_FMT_FLT, kAudioRate, &f->ch_layout,
                                     AVSampleFormat(f->format), f->sample_rate, 0, nullptr);
         if (r >= 0) {
-            r = swr_init(m->resampler);
+            r = ff().swr_init(m->resampler);
         }
         if (r < 0) {
-            swr_free(&m->resampler);
-            av_frame_unref(f);
+            ff().swr_free(&m->resampler);
+            ff().av_frame_unref(f);
             error = "cannot convert the sound format: " + avError(r);
             return Status::Error;
         }
-        av_channel_layout_uninit(&m->resamplerLayout);
-        av_channel_layout_copy(&m->resamplerLayout, &f->ch_layout);
+        ff().av_channel_layout_uninit(&m->resamplerLayout);
+        ff().av_channel_layout_copy(&m->resamplerLayout, &f->ch_layout);
         m->resamplerRate = f->sample_rate;
         m->resamplerFormat = f->format;
     }
-    int room = swr_get_out_samples(m->resampler, f->nb_samples);
+    int room = ff().swr_get_out_samples(m->resampler, f->nb_samples);
     if (room < 0 || room > 2 * kMaxAudioFrameSamples) {
-        av_frame_unref(f);
+        ff().av_frame_unref(f);
         error = "sound chunk out of range";
         return Status::Error;
     }
     std::size_t at = out.size();
     out.resize(at + 2 * std::size_t(room));
     std::uint8_t* dst = reinterpret_cast<std::uint8_t*>(out.data() + at);
-    int n = swr_convert(m->resampler, &dst, room, const_cast<const std::uint8_t**>(f->extended_data),
+    int n = ff().swr_convert(m->resampler, &dst, room, const_cast<const std::uint8_t**>(f->extended_data),
                         f->nb_samples);
-    av_frame_unref(f);
+    ff().av_frame_unref(f);
     if (n < 0) {
         out.resize(at);
         error = "cannot convert the sound: " + avError(n);

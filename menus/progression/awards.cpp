@@ -7,8 +7,8 @@
 #include "shell/analytics_event.h"
 
 Awards& Awards::sharedAwards() {
-    static Awards awards(platform::resourceDir() + "/awards.plist");
-    return awards;
+    static Awards shared(platform::resourceDir() + "/awards.plist");
+    return shared;
 }
 
 Awards::Awards(const std::string& plistPath, std::string unlockFolder)

@@ -1,5 +1,6 @@
 #include "online/library/vantrel_library.h"
 
+#include "online/net/http.h"
 #include "online/settings/settings.h"
 #include "platform/localization.h"
 #include "platform/log.h"
@@ -71,7 +72,7 @@ VantrelLibrary::VantrelLibrary(std::string bundlePath, std::string cachePath)
 }
 
 VantrelLibrary::~VantrelLibrary() {
-    m_opQueue.cancelAllOperations();
+    cancelAll();
 }
 
 std::string VantrelLibrary::libraryPlistCachePath() const {
@@ -156,7 +157,7 @@ VantrelLibrary::requestImageNamed(const std::string& name, const std::string& ty
     }
     auto operation = std::make_shared<VantrelLibraryLoadImageOperation>(bundleFile, cacheFile, address, std::move(action),
                                                                         std::move(context), m_fetchTimeout);
-    m_opQueue.addOperation(operation);
+    track(operation);
     return operation;
 }
 
@@ -164,7 +165,7 @@ std::shared_ptr<VantrelLibraryDownloadFileOperation>
 VantrelLibrary::checkForUpdates(const std::string& url, VantrelLibraryDownloadFileOperation::Action action) {
     auto operation = std::make_shared<VantrelLibraryDownloadFileOperation>(url, libraryPlistCachePath(),
                                                                            std::move(action), m_fetchTimeout);
-    m_opQueue.addOperation(operation);
+    track(operation);
     return operation;
 }
 
@@ -179,7 +180,31 @@ bool VantrelLibrary::isOnHost(const std::string& url, const std::string& host) {
            url[host.size()] == '/';
 }
 
+void VantrelLibrary::track(const std::shared_ptr<VantrelLibraryFetchOperation>& operation) {
+    std::erase_if(m_requests, [](const auto& weak) {
+        auto request = weak.lock();
+        return !request || request->isSettled();
+    });
+    m_requests.push_back(operation);
+    operation->setChannels(net::HttpClient::shared("library"), m_opQueue);
+    m_opQueue.addOperation(operation);
+}
+
+bool VantrelLibrary::hasPendingRequests() {
+    std::erase_if(m_requests, [](const auto& weak) {
+        auto request = weak.lock();
+        return !request || request->isSettled();
+    });
+    return !m_requests.empty() || m_opQueue.operationCount() > 0;
+}
+
 void VantrelLibrary::cancelAll() {
+    // A request whose operation has finished may still be downloading or storing: each is cancelled
+    // on its own, as well as everything queued.
+    for (const auto& weak : m_requests)
+        if (auto request = weak.lock())
+            request->cancel();
+    m_requests.clear();
     m_opQueue.cancelAllOperations();
 }
 

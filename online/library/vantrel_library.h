@@ -63,8 +63,11 @@ public:
     /// Removes every regular file of the cache folder but "library.plist" and the covers the current
     /// catalogue names. Listing and removal errors are logged.
     void cleanCache();
-    /// Cancels every queued and running operation (at shutdown).
+    /// Cancels every operation not yet settled, its download included (at shutdown, and when the
+    /// library goes).
     void cancelAll();
+    /// Whether an operation is still to report (queued, downloading or storing its answer).
+    bool hasPendingRequests();
 
     /// Whether `name` may name a file in the cache: not empty, at most `kMaxImageNameBytes`, no "/",
     /// "\\", ".." or control character, not starting with ".".
@@ -74,6 +77,8 @@ public:
 
     const std::string& bundlePath() const { return m_bundle; }
     const std::string& cachePath() const { return m_cachePath; }
+    /// Where the operations check, decode and store; their downloads go through the shared "library"
+    /// HTTP client.
     platform::ui::OperationQueue& operationQueue() { return m_opQueue; }
     /// The content host ("https://content.example.org") covers may be downloaded from; a cover address
     /// elsewhere (or with no host set) is not fetched.
@@ -87,10 +92,13 @@ public:
     void setPreferredLanguages(std::vector<std::string> languages) { m_languages = std::move(languages); }
 
 private:
+    void track(const std::shared_ptr<VantrelLibraryFetchOperation>& operation);
+
     std::string m_bundle;
     std::string m_cachePath;
     std::string m_contentHost;
     platform::ui::OperationQueue m_opQueue{4};
+    std::vector<std::weak_ptr<VantrelLibraryFetchOperation>> m_requests; ///< main thread only
     double m_fetchTimeout = 20;
     std::vector<std::string> m_languages;
     mutable std::unique_ptr<platform::StringsBundle> m_strings;

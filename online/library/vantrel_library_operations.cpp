@@ -8,32 +8,58 @@
 #include "platform/png_codec.h"
 #include "platform/ui/run_loop.h"
 
-namespace {
-
 namespace plist = platform::plist;
 
-/// A synchronous GET on the calling worker; the body only on a 2xx.
-bool fetch(const std::string& url, double timeout, std::size_t maxBytes, const std::atomic<bool>& abort,
-           std::string& body) {
+void VantrelLibraryFetchOperation::fetch(const std::string& url, std::size_t maxBytes,
+                                         std::function<void(std::string&)> handle, std::function<void()> failed) {
     net::HttpRequest request;
     request.url = url;
-    request.timeout = timeout;
-    request.connectTimeout = std::min(timeout, request.connectTimeout);
+    request.timeout = m_timeout;
+    request.connectTimeout = std::min(m_timeout, request.connectTimeout);
     request.maxBodyBytes = maxBytes;
-    net::HttpResponse response = net::perform(request, &abort);
-    if (!response.ok()) {
-        platform::log(platform::LogLevel::Info, "library: download failed: %s", response.message.c_str());
-        return false;
+    auto self = std::static_pointer_cast<VantrelLibraryFetchOperation>(shared_from_this());
+    // The answer arrives on the main thread; its checking, decoding and saving go back to the
+    // library's queue so that the main thread never decodes a picture or writes a file.
+    auto done = [self, handle = std::move(handle), failed = std::move(failed)](const net::HttpResponse& response) {
+        if (self->isCancelled())
+            return;
+        if (!response.ok()) {
+            platform::log(platform::LogLevel::Info, "library: download failed: %s", response.message.c_str());
+            failed();
+            return;
+        }
+        auto body = std::make_shared<std::string>(response.body);
+        self->m_queue->addOperation([self, handle, body] {
+            if (!self->isCancelled())
+                handle(*body);
+        });
+    };
+    if (!m_client || !m_queue) { // never given a way out: fails like a download that found no network
+        platform::log(platform::LogLevel::Warning, "library: no HTTP client to download with");
+        platform::ui::RunLoop::main().postToMain([self, failed = std::move(failed)] { failed(); });
+        return;
     }
-    body = std::move(response.body);
-    return true;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (isCancelled())
+        return;
+    m_task = m_client->send(std::move(request), std::move(done));
 }
 
-} // namespace
+void VantrelLibraryFetchOperation::didCancel() {
+    std::shared_ptr<net::HttpTask> task;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        task = std::move(m_task);
+        m_settled = true;
+    }
+    if (task)
+        task->cancel();
+}
 
 VantrelLibraryDownloadFileOperation::VantrelLibraryDownloadFileOperation(std::string fileUrl, std::string dstPath,
                                                                          Action action, double timeout)
-    : m_fileUrl(std::move(fileUrl)), m_dstPath(std::move(dstPath)), m_timeout(timeout), m_action(std::move(action)) {}
+    : VantrelLibraryFetchOperation(timeout), m_fileUrl(std::move(fileUrl)), m_dstPath(std::move(dstPath)),
+      m_action(std::move(action)) {}
 
 bool VantrelLibraryDownloadFileOperation::isCatalogue(const std::string& bytes) {
     plist::Value root;
@@ -47,36 +73,42 @@ bool VantrelLibraryDownloadFileOperation::isCatalogue(const std::string& bytes) 
 }
 
 void VantrelLibraryDownloadFileOperation::main() {
-    std::string body;
+    if (isCancelled())
+        return;
+    fetch(m_fileUrl, kMaxBytes, [this](std::string& body) { store(body); }, [this] { report(false); });
+}
+
+void VantrelLibraryDownloadFileOperation::store(std::string& body) {
     bool success = false;
-    if (!isCancelled() && fetch(m_fileUrl, m_timeout, kMaxBytes, m_abort, body)) {
-        // Only a catalogue replaces the cached one: an error page or a cut file never does.
-        if (!isCatalogue(body)) {
-            platform::log(platform::LogLevel::Warning, "library: the downloaded catalogue is not readable; kept the old one");
-        } else if (!isCancelled()) {
-            std::string error;
-            success = platform::writeFileAtomically(m_dstPath, std::vector<unsigned char>(body.begin(), body.end()), &error);
-            if (!success)
-                platform::log(platform::LogLevel::Warning, "library: %s", error.c_str());
-        }
+    // Only a catalogue replaces the cached one: an error page or a cut file never does.
+    if (!isCatalogue(body)) {
+        platform::log(platform::LogLevel::Warning, "library: the downloaded catalogue is not readable; kept the old one");
+    } else if (!isCancelled()) {
+        std::string error;
+        success = platform::writeFileAtomically(m_dstPath, std::vector<unsigned char>(body.begin(), body.end()), &error);
+        if (!success)
+            platform::log(platform::LogLevel::Warning, "library: %s", error.c_str());
     }
     auto self = std::static_pointer_cast<VantrelLibraryDownloadFileOperation>(shared_from_this());
     // Handed to the main thread without waiting for it: the worker holds no lock and never blocks
     // on the main thread.
-    platform::ui::RunLoop::main().postToMain([self, success] {
-        Action action;
-        {
-            std::lock_guard<std::mutex> lock(self->m_mutex);
-            action = self->m_action;
-            self->m_action = nullptr;
-        }
-        if (action)
-            action(Report{success, self});
-    });
+    platform::ui::RunLoop::main().postToMain([self, success] { self->report(success); });
+}
+
+void VantrelLibraryDownloadFileOperation::report(bool success) {
+    Action action;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        action = std::move(m_action);
+        m_action = nullptr;
+        settle();
+    }
+    if (action)
+        action(Report{success, std::static_pointer_cast<VantrelLibraryDownloadFileOperation>(shared_from_this())});
 }
 
 void VantrelLibraryDownloadFileOperation::didCancel() {
-    m_abort = true;
+    VantrelLibraryFetchOperation::didCancel();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_action = nullptr;
 }
@@ -84,8 +116,8 @@ void VantrelLibraryDownloadFileOperation::didCancel() {
 VantrelLibraryLoadImageOperation::VantrelLibraryLoadImageOperation(std::string bundlePath, std::string cachePath,
                                                                    std::string urlIfMissing, Action action,
                                                                    std::any context, double timeout)
-    : m_bundlePath(std::move(bundlePath)), m_cachePath(std::move(cachePath)), m_url(std::move(urlIfMissing)),
-      m_timeout(timeout), m_action(std::move(action)), m_context(std::move(context)) {}
+    : VantrelLibraryFetchOperation(timeout), m_bundlePath(std::move(bundlePath)), m_cachePath(std::move(cachePath)), m_url(std::move(urlIfMissing)),
+      m_action(std::move(action)), m_context(std::move(context)) {}
 
 bool VantrelLibraryLoadImageOperation::pictureSize(const std::string& bytes, unsigned& width, unsigned& height) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -167,36 +199,44 @@ void VantrelLibraryLoadImageOperation::main() {
         image = decodeFile(m_bundlePath);
     if (!image && !isCancelled() && !m_cachePath.empty())
         image = decodeFile(m_cachePath);
-    std::string body;
-    if (!image && !isCancelled() && !m_url.empty() && !m_cachePath.empty() &&
-        fetch(m_url, m_timeout, kMaxBytes, m_abort, body)) {
-        // Saved only when it is a picture: nothing else ever lands in the cache under a cover's name.
-        image = decode(body);
-        if (image) {
-            std::string error;
-            if (!platform::writeFileAtomically(m_cachePath, std::vector<unsigned char>(body.begin(), body.end()), &error))
-                platform::log(platform::LogLevel::Warning, "library: %s", error.c_str());
-        } else {
-            platform::log(platform::LogLevel::Warning, "library: a downloaded cover is not a picture");
-        }
+    if (!image && !isCancelled() && !m_url.empty() && !m_cachePath.empty()) {
+        fetch(m_url, kMaxBytes, [this](std::string& body) { store(body); }, [this] { report(nullptr); });
+        return;
     }
     auto self = std::static_pointer_cast<VantrelLibraryLoadImageOperation>(shared_from_this());
-    platform::ui::RunLoop::main().postToMain([self, image] {
-        Action action;
-        std::any context;
-        {
-            std::lock_guard<std::mutex> lock(self->m_mutex);
-            action = std::move(self->m_action);
-            context = std::move(self->m_context);
-            self->m_action = nullptr;
-        }
-        if (action)
-            action(Report{image != nullptr, std::move(context), image});
-    });
+    platform::ui::RunLoop::main().postToMain([self, image] { self->report(image); });
+}
+
+void VantrelLibraryLoadImageOperation::store(std::string& body) {
+    // Saved only when it is a picture: nothing else ever lands in the cache under a cover's name.
+    platform::ui::Image::Ptr image = decode(body);
+    if (image) {
+        std::string error;
+        if (!platform::writeFileAtomically(m_cachePath, std::vector<unsigned char>(body.begin(), body.end()), &error))
+            platform::log(platform::LogLevel::Warning, "library: %s", error.c_str());
+    } else {
+        platform::log(platform::LogLevel::Warning, "library: a downloaded cover is not a picture");
+    }
+    auto self = std::static_pointer_cast<VantrelLibraryLoadImageOperation>(shared_from_this());
+    platform::ui::RunLoop::main().postToMain([self, image] { self->report(image); });
+}
+
+void VantrelLibraryLoadImageOperation::report(platform::ui::Image::Ptr image) {
+    Action action;
+    std::any context;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        action = std::move(m_action);
+        context = std::move(m_context);
+        m_action = nullptr;
+        settle();
+    }
+    if (action)
+        action(Report{image != nullptr, std::move(context), image});
 }
 
 void VantrelLibraryLoadImageOperation::didCancel() {
-    m_abort = true;
+    VantrelLibraryFetchOperation::didCancel();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_action = nullptr;
     m_context.reset();

@@ -54,6 +54,7 @@ bool Application::start() {
         platform::log(LogLevel::Error, "Application: no window or GL context");
         return false;
     }
+    m_compositor.setBoundFramebufferKeepsFrames(m_context->keepsFrames());
     if (!g_wakeEvent)
         g_wakeEvent = SDL_RegisterEvents(1);
     auto& loop = RunLoop::main();

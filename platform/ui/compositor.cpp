@@ -632,8 +632,12 @@ void Compositor::render(View& root, int pixelWidth, int pixelHeight, Size points
 
 bool Compositor::renderChanges(View& root, int pixelWidth, int pixelHeight, Size points) {
     refreshStaleTextures();
-    if (!m_keptFrame || SDL_GL_GetCurrentContext() != m_targetContext || pixelWidth != m_targetWidth ||
-        pixelHeight != m_targetHeight) {
+    void* context = SDL_GL_GetCurrentContext();
+    if (m_boundKeepsFrames) {
+        if (!m_keptFrame || context != m_keptContext || pixelWidth != m_keptWidth || pixelHeight != m_keptHeight)
+            m_tracker.invalidate();
+    } else if (!m_keptFrame || context != m_targetContext || pixelWidth != m_targetWidth ||
+               pixelHeight != m_targetHeight) {
         m_tracker.invalidate();
     }
     m_tracker.collect(root, points, points.width > 0 ? float(pixelWidth) / points.width : 1);
@@ -644,15 +648,22 @@ bool Compositor::renderChanges(View& root, int pixelWidth, int pixelHeight, Size
     }
     m_lastDamaged = m_tracker.damagedFraction();
     m_tracking = true;
-    // Most of the screen changed: drawn whole, straight into the window when no clip needs the
-    // stencil (no copy), as render does.
-    if (m_lastDamaged >= kWholeFrameFraction || !ensureTarget(pixelWidth, pixelHeight)) {
+    if (m_boundKeepsFrames) {
+        // The frame stays in the bound framebuffer: whatever changed is drawn there, nothing copied.
+        drawDamage(root, pixelWidth, pixelHeight, points, m_lastDamaged >= kWholeFrameFraction);
+        m_keptFrame = true;
+        m_keptContext = context;
+        m_keptWidth = pixelWidth;
+        m_keptHeight = pixelHeight;
+    } else if (m_lastDamaged >= kWholeFrameFraction || !ensureTarget(pixelWidth, pixelHeight)) {
+        // Most of the screen changed: drawn whole, straight into the window when no clip needs the
+        // stencil (no copy), as render does.
         const bool stencil = needsStencil(root);
         if (!draw(root, pixelWidth, pixelHeight, points, stencil) && !stencil)
             draw(root, pixelWidth, pixelHeight, points, true);
         m_keptFrame = m_usedOwnTarget;
     } else {
-        drawDamage(root, pixelWidth, pixelHeight, points);
+        drawDamage(root, pixelWidth, pixelHeight, points, false);
         m_keptFrame = true;
     }
     m_tracking = false;
@@ -660,24 +671,26 @@ bool Compositor::renderChanges(View& root, int pixelWidth, int pixelHeight, Size
     return true;
 }
 
-void Compositor::drawDamage(View& root, int pixelWidth, int pixelHeight, Size points) {
+void Compositor::drawDamage(View& root, int pixelWidth, int pixelHeight, Size points, bool whole) {
     m_pixelWidth = pixelWidth;
     m_pixelHeight = pixelHeight;
     m_pixelsPerPoint = points.width > 0 ? float(pixelWidth) / points.width : 1;
     GLint previous = 0;
     ZD_GL(glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &previous));
-    fbo().bind(GL_FRAMEBUFFER_OES, m_targetFramebuffer);
-    m_usedOwnTarget = true;
+    const bool own = !m_boundKeepsFrames;
+    if (own)
+        fbo().bind(GL_FRAMEBUFFER_OES, m_targetFramebuffer);
+    m_usedOwnTarget = own;
     // The stencil is cleared with the colour in each damaged part only (a whole clear of the kept
-    // frame's stencil costs as much as drawing the damage).
+    // frame's stencil costs as much as drawing the damage), and only when some clip needs it.
     m_stencil = false;
     beginDrawing(points, false);
-    m_stencil = true;
+    m_stencil = needsStencil(root);
     m_missedStencil = false;
     ZD_GL(glClearStencil(0));
     Color bg = root.backgroundColor();
     ZD_GL(glClearColor(bg.r * bg.a, bg.g * bg.a, bg.b * bg.a, 1));
-    std::vector<Rect> rects = m_tracker.damage();
+    std::vector<Rect> rects = whole ? std::vector<Rect>{Rect(Point{}, points)} : m_tracker.damage();
     // A changed view may draw further than its bounds last did: what it drew outside the damage is
     // damage too, drawn in a second round (and a whole frame should even that miss some).
     for (int round = 0; round < 2 && !rects.empty(); ++round) {
@@ -685,13 +698,19 @@ void Compositor::drawDamage(View& root, int pixelWidth, int pixelHeight, Size po
             drawDamageRect(root, r);
         rects = m_tracker.takeMissedDamage();
     }
+    // A clip the views did not announce wanted the stencil: the frame is drawn again whole with it.
+    if (m_missedStencil && !m_stencil) {
+        m_stencil = true;
+        rects.assign(1, Rect(Point{}, points));
+    }
     if (!rects.empty())
         drawDamageRect(root, Rect(Point{}, points));
     ZD_GL(glDisable(GL_SCISSOR_TEST));
     ZD_GL(glDisable(GL_STENCIL_TEST));
     m_clips.clear();
     m_culling = false;
-    copyTarget(GLuint(previous), pixelWidth, pixelHeight, points);
+    if (own)
+        copyTarget(GLuint(previous), pixelWidth, pixelHeight, points);
     m_stencil = false;
     ZD_GL(glDisableClientState(GL_TEXTURE_COORD_ARRAY));
     ZD_GL(glDisable(GL_TEXTURE_2D));
@@ -706,7 +725,10 @@ void Compositor::drawDamageRect(View& root, const Rect& r) {
     base.box = r;
     m_clips.push_back(base);
     applyScissor();
-    ZD_GL(glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT));
+    // Depth goes with the stencil: where they share a buffer, clearing both writes it whole instead
+    // of reading it back to keep the depth.
+    ZD_GL(glClear(m_stencil ? GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT
+                            : GL_COLOR_BUFFER_BIT));
     ZD_GL(glEnable(GL_BLEND));
     m_damageRect = r;
     m_culling = true;

@@ -38,6 +38,14 @@ public:
     /// framebuffer. When most of the screen changed, the frame is drawn whole as `render` does. False
     /// when nothing changed: nothing is drawn and the frame shown already is right.
     bool renderChanges(View& root, int pixelWidth, int pixelHeight, Size points = {480, 320});
+    /// Whether the framebuffer bound when `renderChanges` runs keeps its pixels from one frame to the
+    /// next (a window whose swap preserves the back buffer) and has a stencil buffer. Then the frame
+    /// is kept there: the damage is drawn straight into it, with no framebuffer of the compositor's
+    /// own and no copy of the whole frame.
+    void setBoundFramebufferKeepsFrames(bool keeps) {
+        m_boundKeepsFrames = keeps;
+        m_keptFrame = false;
+    }
     /// The next `renderChanges` draws everything (the window's pixels were replaced behind its back).
     void invalidateKeptFrame() { m_keptFrame = false; }
     /// The part of the screen (0..1) the last `renderChanges` drew again (for benchmarks).
@@ -93,8 +101,9 @@ private:
     bool draw(View& root, int pixelWidth, int pixelHeight, Size points, bool withStencil);
     /// The root's background pattern, content and subviews under the current clips.
     void drawRoot(View& root);
-    /// Draws the tracker's damage into the own framebuffer (which holds the last frame) and copies it.
-    void drawDamage(View& root, int pixelWidth, int pixelHeight, Size points);
+    /// Draws the tracker's damage (the whole screen when `whole`) into the framebuffer that holds the
+    /// last frame: the own one, then copied into the bound one, or the bound one when it keeps frames.
+    void drawDamage(View& root, int pixelWidth, int pixelHeight, Size points, bool whole);
     void drawDamageRect(View& root, const Rect& r);
     /// Copies the own framebuffer into `framebuffer`, opaque.
     void copyTarget(unsigned framebuffer, int pixelWidth, int pixelHeight, Size points);
@@ -132,7 +141,10 @@ private:
     bool m_missedStencil = false; ///< a clip wanted the stencil the bound framebuffer lacks
     // Drawing only what changed.
     DamageTracker m_tracker;
-    bool m_keptFrame = false; ///< the own framebuffer holds the frame the tracker's last list drew
+    bool m_keptFrame = false; ///< the framebuffer keeping frames holds what the tracker's last list drew
+    bool m_boundKeepsFrames = false;
+    void* m_keptContext = nullptr; ///< where the bound framebuffer kept the frame
+    int m_keptWidth = 0, m_keptHeight = 0;
     bool m_tracking = false;  ///< views' drawn areas go to the tracker
     bool m_culling = false;   ///< unchanged views outside m_damageRect are left out
     Rect m_damageRect;

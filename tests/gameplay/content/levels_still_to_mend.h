@@ -29,9 +29,6 @@ inline const std::vector<LevelStillToMend>& levelsStillToMend() {
         {"Copper Room", "Suction", LevelCheck::Shortcut},
         {"Iron Room", "Ground Control", LevelCheck::Shortcut},
         {"Tin Room", "Tin Can Alley", LevelCheck::Idle},
-        {"Tin Room", "Wood Pile", LevelCheck::Idle},
-        {"Tin Room", "Timber", LevelCheck::Idle},
-        {"Aluminum Room", "Frostbite", LevelCheck::Idle},
         {"Aluminum Room", "The Freezer", LevelCheck::Idle},
         {"Brass Room", "Seesaw", LevelCheck::Idle},
     };

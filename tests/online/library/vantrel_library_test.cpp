@@ -91,7 +91,7 @@ TEST_F(LibraryTest, UpdatesReplaceTheCatalogueOnlyWithACatalogueAndAnnounceNewGa
         evt::Subscription listen("onVantrelLibraryHasUpdate", evt::memberCallback(&heard, &Heard::on));
         auto addon = std::make_shared<VantrelLibraryApplicationAddon>(server.url(""), library.get(), device("x86_64", true));
         addon->heavyInitialization();
-        ASSERT_TRUE(pumpUntil([&] { return library->operationQueue().operationCount() == 0; })) << c.what;
+        ASSERT_TRUE(pumpUntil([&] { return !library->hasPendingRequests(); })) << c.what;
         for (int i = 0; i < 5; ++i)
             platform::ui::RunLoop::main().runPass();
         EXPECT_EQ(cached("library.plist").empty(), !c.stored) << c.what;
@@ -119,14 +119,14 @@ TEST_F(LibraryTest, OnlyAFastMachineOrANonCellularConnectionDownloads) {
         const std::size_t before = requests();
         VantrelLibraryApplicationAddon addon(server.url(""), library.get(), device(c.machine, c.cellular));
         addon.heavyInitialization();
-        library->operationQueue().waitUntilAllOperationsAreFinished();
+        ASSERT_TRUE(pumpUntil([&] { return !library->hasPendingRequests(); }));
         EXPECT_EQ(requests() - before, c.downloads ? 1u : 0u) << c.machine << (c.cellular ? " cellular" : "");
     }
     VantrelLibraryApplicationAddon noHost("", library.get(), device("x86_64", false));
     EXPECT_EQ(noHost.updateURL(), "");
     const std::size_t before = requests();
     noHost.heavyInitialization();
-    library->operationQueue().waitUntilAllOperationsAreFinished();
+    ASSERT_TRUE(pumpUntil([&] { return !library->hasPendingRequests(); }));
     EXPECT_EQ(requests(), before) << "no configured host: nothing is asked";
 }
 
@@ -271,23 +271,36 @@ TEST_F(LibraryTest, HostileImageNamesLoadNothingAndWriteNothing) {
     EXPECT_FALSE(VantrelLibrary::isPlainFileName("cover..png"));
 }
 
+// Cancelled one by one (a screen closing) or all at once (shutdown), while the downloads are on
+// their way: nothing reports and nothing is written when the answers would have come.
 TEST_F(LibraryTest, ACancelledRequestNeverReportsEvenWhenItsDownloadCompletes) {
     ASSERT_TRUE(server.running());
     routes("[" + route("/covers/slow.png", png(), 200, 0.3) + "," +
            route(VantrelLibraryApplicationAddon::kUpdatePath, catalogue({game("A", "a.png")}), 200, 0.3) + "]");
-    CoverResult result;
-    auto operation = library->requestImageNamed("slow", "png", server.url("/covers/slow.png"), recorder(result), 7);
-    int downloads = 0;
-    auto download = library->checkForUpdates(server.url(VantrelLibraryApplicationAddon::kUpdatePath),
-                                             [&](const VantrelLibraryDownloadFileOperation::Report&) { ++downloads; });
-    ASSERT_TRUE(pumpUntil([&] { return requests() == 2; }));
-    operation->cancel();
-    download->cancel();
-    library->operationQueue().waitUntilAllOperationsAreFinished();
-    for (int i = 0; i < 10; ++i)
-        platform::ui::RunLoop::main().runPass();
-    EXPECT_EQ(result.calls, 0);
-    EXPECT_EQ(downloads, 0);
+    for (const bool all : {false, true}) {
+        const std::size_t before = requests();
+        CoverResult result;
+        auto operation = library->requestImageNamed("slow", "png", server.url("/covers/slow.png"), recorder(result), 7);
+        int downloads = 0;
+        auto download = library->checkForUpdates(server.url(VantrelLibraryApplicationAddon::kUpdatePath),
+                                                 [&](const VantrelLibraryDownloadFileOperation::Report&) { ++downloads; });
+        ASSERT_TRUE(pumpUntil([&] { return requests() == before + 2; })) << all;
+        if (all) {
+            library->cancelAll();
+        } else {
+            operation->cancel();
+            download->cancel();
+        }
+        EXPECT_FALSE(library->hasPendingRequests()) << all;
+        // Past the answers' delay: an answer the cancel did not stop would have arrived by now.
+        const auto late = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+        pumpUntil([&] { return std::chrono::steady_clock::now() > late; });
+        library->operationQueue().waitUntilAllOperationsAreFinished();
+        EXPECT_EQ(result.calls, 0) << all;
+        EXPECT_EQ(downloads, 0) << all;
+        EXPECT_EQ(cached("slow.png"), "") << all;
+        EXPECT_EQ(cached("library.plist"), "") << all;
+    }
 }
 
 // A worker never waits for the main thread: the main thread may wait for the queue (as at shutdown)
@@ -300,8 +313,7 @@ TEST_F(LibraryTest, TheMainThreadMayWaitForTheQueueWhileReportsAreDue) {
     library->requestImageNamed("three", "png", server.url("/covers/three.png"), recorder(fetched), 1);
     library->operationQueue().waitUntilAllOperationsAreFinished(); // no run-loop pass meanwhile
     EXPECT_EQ(bundle.calls + fetched.calls, 0);
-    for (int i = 0; i < 3; ++i)
-        platform::ui::RunLoop::main().runPass();
+    ASSERT_TRUE(pumpUntil([&] { return bundle.calls + fetched.calls == 2; }));
     EXPECT_TRUE(bundle.success);
     EXPECT_TRUE(fetched.success);
 }
