@@ -26,13 +26,9 @@ inline const std::vector<LevelStillToMend>& levelsStillToMend() {
         {"Brass Room", "Seesaw", LevelCheck::Tolerance},
         {"Copper Room", "Blowout", LevelCheck::Tolerance},
         {"Iron Room", "Ground Control", LevelCheck::Tolerance},
-        {"Aluminum Room", "Propeller", LevelCheck::Shortcut},
         {"Copper Room", "Suction", LevelCheck::Shortcut},
         {"Iron Room", "Ground Control", LevelCheck::Shortcut},
         {"Tin Room", "Tin Can Alley", LevelCheck::Idle},
-        {"Tin Room", "Wood Pile", LevelCheck::Idle},
-        {"Tin Room", "Timber", LevelCheck::Idle},
-        {"Aluminum Room", "Frostbite", LevelCheck::Idle},
         {"Aluminum Room", "The Freezer", LevelCheck::Idle},
         {"Brass Room", "Seesaw", LevelCheck::Idle},
     };

@@ -61,7 +61,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Aluminum Room", "Slip Slope", oneShot({{70, 220}, {72, 240}, {70, 260}})},
         {"Aluminum Room", "The Freezer",
          {{{20, 330, 80}, {170, 320, 120}}, {{20, 330, 80}, {170, 340, 120}}, {{20, 330, 80}, {170, 300, 140}}}},
-        {"Aluminum Room", "Propeller", oneShot({{405, 240}, {230, 240}, {255, 240}})},
+        {"Aluminum Room", "Propeller", oneShot({{260, 155}, {275, 155}, {245, 170}})},
         // Brass Room: hinges that swing, spring back, give way and turn on motors
         {"Brass Room", "Pendulum", {{{72, 300, 135}}, {{72, 280, 133}}, {{76, 330, 138}}}},
         {"Brass Room", "Swing Gate", oneShot({{440, 80}, {440, 100}, {400, 80}})},
