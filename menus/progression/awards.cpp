@@ -12,7 +12,9 @@ Awards& Awards::sharedAwards() {
 }
 
 Awards::Awards(const std::string& plistPath, std::string unlockFolder)
-    : PlusAwards(plistPath, this, std::move(unlockFolder)),
+    : PlusAwards(
+          plistPath, [this](unsigned index) { return conditionsMetForAwardAtPlusIndex(index); },
+          std::move(unlockFolder)),
       m_awardSubscription(plus::onAwardAwarded.getEvt(),
                           plus::onAwardAwarded.memberCallback(this, &Awards::onAwardAwarded)) {}
 

@@ -11,8 +11,7 @@
 
 class LevelDataSource;
 
-// The conditions base comes first: the list base is handed this object as its conditions while it is made.
-class Awards : public PlusAwardsConditions, public PlusAwards {
+class Awards : public PlusAwards {
 public:
     /// The one award list of the run, made on first use from the resource "awards.plist".
     static Awards& sharedAwards();
@@ -32,7 +31,7 @@ public:
     std::optional<unsigned> findAwardIndexByPlusIndex(unsigned index) const;
 
     /// The condition of the table row `index`; false for an index outside the table.
-    bool conditionsMetForAwardAtPlusIndex(unsigned index) override;
+    bool conditionsMetForAwardAtPlusIndex(unsigned index);
     /// The icon's file name (in "img/awards") of the award at the list position; "" when it has none.
     std::string iconNameForAward(unsigned position) const;
     std::string localizedFacebookShareForAward(unsigned position) const override;

@@ -54,9 +54,9 @@ platform::plist::Dictionary withCappedTexts(platform::plist::Dictionary award) {
 
 } // namespace
 
-PlusAwards::PlusAwards(const std::string& plistPath, PlusAwardsConditions* conditions,
+PlusAwards::PlusAwards(const std::string& plistPath, Conditions conditions,
                        std::string unlockFolder)
-    : m_conditions(conditions) {
+    : m_conditions(std::move(conditions)) {
     readList(plistPath);
     if (unlockFolder.empty()) {
         carryOverEarlierUnlocks(platform::writableDir() + "/awards");
@@ -66,9 +66,9 @@ PlusAwards::PlusAwards(const std::string& plistPath, PlusAwardsConditions* condi
     }
 }
 
-PlusAwards::PlusAwards(const std::string& plistPath, PlusAwardsConditions* conditions,
+PlusAwards::PlusAwards(const std::string& plistPath, Conditions conditions,
                        std::shared_ptr<plus::Kit> kit)
-    : m_conditions(conditions), m_kit(std::move(kit)) {
+    : m_conditions(std::move(conditions)), m_kit(std::move(kit)) {
     readList(plistPath);
     if (!m_kit)
         carryOverEarlierUnlocks(platform::writableDir() + "/awards");
@@ -204,7 +204,7 @@ bool PlusAwards::unlockPendingAwardByName(const std::string& name) {
     if (!position || awardIsUnlocked(*position))
         return false;
     const std::optional<unsigned> index = plusIndexForAward(*position);
-    if (!index || !m_conditions || !m_conditions->conditionsMetForAwardAtPlusIndex(*index))
+    if (!index || !m_conditions || !m_conditions(*index))
         return false;
     unlockAward(*position);
     return awardIsUnlocked(*position);
@@ -216,7 +216,7 @@ void PlusAwards::unlockAnyPendingAwards() {
         if (awardIsUnlocked(position))
             continue;
         const std::optional<unsigned> index = plusIndexForAward(position);
-        if (index && m_conditions && m_conditions->conditionsMetForAwardAtPlusIndex(*index))
+        if (index && m_conditions && m_conditions(*index))
             unlockAward(position);
     }
 }

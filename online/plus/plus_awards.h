@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <optional>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,24 +26,20 @@ class Kit;
 extern evt::Event<int> onAwardAwarded;
 } // namespace plus
 
-/// Answers whether the conditions of an award, by its network number ("index"), are met now.
-class PlusAwardsConditions {
-public:
-    virtual ~PlusAwardsConditions() = default;
-    virtual bool conditionsMetForAwardAtPlusIndex(unsigned index) = 0;
-};
-
 class PlusAwards {
 public:
+    /// Answers whether the conditions of an award, by its network number ("index"), are met now.
+    using Conditions = std::function<bool(unsigned index)>;
+
     /// Reads the list at `plistPath` in the desktop's language (English when the file lacks it; an empty
-    /// list when it has neither or cannot be read). `conditions` is not owned. With no `unlockFolder`
+    /// list when it has neither or cannot be read). Empty `conditions`: none is ever met. With no `unlockFolder`
     /// the unlocks are the shared network kit's (`plus::Kit::shared()`, asked at each call); with one,
     /// they are kept by a kit of this computer's own in that folder, apart from everything else (tests,
     /// tools). Unlocks of the earlier format ("unlocked.plist" in "awards" of the writable folder, or
     /// in `unlockFolder`) are handed to the kit.
-    PlusAwards(const std::string& plistPath, PlusAwardsConditions* conditions, std::string unlockFolder = "");
+    PlusAwards(const std::string& plistPath, Conditions conditions, std::string unlockFolder = "");
     /// The same over the given kit (null: the shared kit).
-    PlusAwards(const std::string& plistPath, PlusAwardsConditions* conditions, std::shared_ptr<plus::Kit> kit);
+    PlusAwards(const std::string& plistPath, Conditions conditions, std::shared_ptr<plus::Kit> kit);
     virtual ~PlusAwards();
     PlusAwards(const PlusAwards&) = delete;
     PlusAwards& operator=(const PlusAwards&) = delete;
@@ -83,7 +80,7 @@ private:
     void carryOverEarlierUnlocks(const std::string& folder);
 
     std::vector<platform::plist::Dictionary> m_awards; ///< the chosen language's award dictionaries
-    PlusAwardsConditions* m_conditions;                ///< not owned; may be null
+    Conditions m_conditions;                           ///< empty: none is met
     std::string m_language;
     std::shared_ptr<plus::Kit> m_kit; ///< null: the shared kit of the moment
 };

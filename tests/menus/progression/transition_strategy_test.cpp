@@ -21,12 +21,6 @@ std::vector<std::string> levels(const std::string& prefix, int count) {
     return out;
 }
 
-/// Every condition holds: an award unlocks when the test unlocks it by position.
-class NoConditions : public PlusAwardsConditions {
-public:
-    bool conditionsMetForAwardAtPlusIndex(unsigned) override { return true; }
-};
-
 /// Counts "gameCompleted".
 class GameCompletedCounter {
 public:
@@ -61,9 +55,9 @@ protected:
 
     FixturePlayer m_player;
     test::TempDir m_dir;
-    NoConditions m_conditions;
-    PlusAwards m_awards{writeAwardList(m_dir, {{"First", 0}, {"Second", 1}, {"Third", 2}}), &m_conditions,
-                        m_dir.file("unlocks")};
+    // Every condition holds: an award unlocks when the test unlocks it by position.
+    PlusAwards m_awards{writeAwardList(m_dir, {{"First", 0}, {"Second", 1}, {"Third", 2}}),
+                        [](unsigned) { return true; }, m_dir.file("unlocks")};
     std::shared_ptr<FakeLevelDataSource> m_source;
     std::unique_ptr<RoomCompletionTransitionStrategy> m_strategy;
 };

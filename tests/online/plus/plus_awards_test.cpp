@@ -43,11 +43,13 @@ Value awardArray(const std::vector<ListedAward>& awards, const std::string& pref
 }
 
 /// Conditions answered from a set the test fills; counts the questions.
-class SetConditions : public PlusAwardsConditions {
+class SetConditions {
 public:
-    bool conditionsMetForAwardAtPlusIndex(unsigned index) override {
-        asked.push_back(index);
-        return met.count(index) > 0;
+    PlusAwards::Conditions answer() {
+        return [this](unsigned index) {
+            asked.push_back(index);
+            return met.count(index) > 0;
+        };
     }
     std::set<unsigned> met;
     std::vector<unsigned> asked;
@@ -116,7 +118,7 @@ protected:
 TEST_F(PlusAwardsTest, AnAwardEarnedLoggedOutIsAnnouncedOnceAndJoinsThePlayersSetAtLogin) {
     auto kit = std::make_shared<plus::LocalKit>(dir.file("plus"));
     kit->launch();
-    PlusAwards awards(list(), &conditions, kit);
+    PlusAwards awards(list(), conditions.answer(), kit);
     conditions.met = {13};
     for (int level = 0; level < 3; ++level) // three levels won
         awards.unlockAnyPendingAwards();
@@ -125,7 +127,7 @@ TEST_F(PlusAwardsTest, AnAwardEarnedLoggedOutIsAnnouncedOnceAndJoinsThePlayersSe
     EXPECT_EQ(conditions.asked, (std::vector<unsigned>{3, 31, 13, 3, 31, 3, 31})) << "an unlocked award is not asked";
 
     // Kept on this computer across a restart of the game.
-    PlusAwards restarted(list(), &conditions, std::make_shared<plus::LocalKit>(dir.file("plus")));
+    PlusAwards restarted(list(), conditions.answer(), std::make_shared<plus::LocalKit>(dir.file("plus")));
     EXPECT_TRUE(restarted.awardIsUnlocked(2));
 
     ASSERT_TRUE(loginAndWait(*kit, {"Ann", "", true}).ok());
@@ -151,7 +153,7 @@ TEST_F(PlusAwardsTest, AnUnlockTheKitCannotKeepIsNotAnnouncedAndIsTriedAgain) {
     auto kit = std::make_shared<ScriptedKit>();
     kit->logIn({"p1", "Ann"});
     kit->keepUnlocks = false;
-    PlusAwards awards(list(), &conditions, kit);
+    PlusAwards awards(list(), conditions.answer(), kit);
     conditions.met = {31};
     awards.unlockAnyPendingAwards();
     EXPECT_FALSE(awards.awardIsUnlocked(1));
@@ -168,7 +170,7 @@ TEST_F(PlusAwardsTest, AnUnlockTheKitCannotKeepIsNotAnnouncedAndIsTriedAgain) {
 
 TEST_F(PlusAwardsTest, UnlockingByNameAsksOnlyTheNamedAwardAndPublishesItsListPosition) {
     auto kit = std::make_shared<ScriptedKit>();
-    PlusAwards awards(list({{"Twin", 7}, {"Other", 8}, {"Twin", 9}}), &conditions, kit);
+    PlusAwards awards(list({{"Twin", 7}, {"Other", 8}, {"Twin", 9}}), conditions.answer(), kit);
     EXPECT_EQ(awards.findAwardIndexByName("Twin"), 0u) << "the first of two with one name";
     EXPECT_FALSE(awards.unlockPendingAwardByName("Nobody"));
     EXPECT_TRUE(conditions.asked.empty()) << "no award, no question";
@@ -186,19 +188,19 @@ TEST_F(PlusAwardsTest, TheEarlierFormatsUnlocksAreHandedToTheKitOnceAndNotAnnoun
     std::ofstream(folder + "/unlocked.plist")
         << plistText(Value::dictionary({{"unlocked", Value::array({Value::int64(3), Value::int64(13),
                                                                    Value::int64(-4), Value::string("x")})}}));
-    PlusAwards awards(list(), &conditions, folder);
+    PlusAwards awards(list(), conditions.answer(), folder);
     EXPECT_TRUE(awards.awardIsUnlocked(0));
     EXPECT_FALSE(awards.awardIsUnlocked(1));
     EXPECT_TRUE(awards.awardIsUnlocked(2));
     EXPECT_TRUE(announced.positions.empty());
     EXPECT_FALSE(std::filesystem::exists(folder + "/unlocked.plist")) << "handed over: gone";
 
-    PlusAwards again(list(), &conditions, folder);
+    PlusAwards again(list(), conditions.answer(), folder);
     EXPECT_TRUE(again.awardIsUnlocked(0)) << "kept by the kit";
 
     // A damaged file is set aside, never read as a list of unlocks.
     std::ofstream(folder + "/unlocked.plist") << "<plist><dict><key>unlocked";
-    PlusAwards damaged(list(), &conditions, folder);
+    PlusAwards damaged(list(), conditions.answer(), folder);
     EXPECT_FALSE(std::filesystem::exists(folder + "/unlocked.plist"));
     EXPECT_TRUE(damaged.awardIsUnlocked(0));
 }
@@ -217,7 +219,7 @@ TEST_F(PlusAwardsTest, TheListFollowsTheDesktopsLanguageAndFallsBackToEnglish) {
     auto kit = std::make_shared<ScriptedKit>();
     for (const auto& c : cases) {
         setenv("LANGUAGE", c.language, 1);
-        PlusAwards awards(path, &conditions, kit);
+        PlusAwards awards(path, conditions.answer(), kit);
         EXPECT_EQ(awards.language(), c.expected) << c.language;
         EXPECT_EQ(awards.localizedNameForAward(0), c.name) << c.language;
         EXPECT_EQ(awards.findAwardIndexByName(c.name), 0u);
@@ -227,7 +229,7 @@ TEST_F(PlusAwardsTest, TheListFollowsTheDesktopsLanguageAndFallsBackToEnglish) {
     else
         unsetenv("LANGUAGE");
 
-    PlusAwards none(dir.file("missing.plist"), &conditions, kit);
+    PlusAwards none(dir.file("missing.plist"), conditions.answer(), kit);
     EXPECT_EQ(none.count(), 0u);
     none.unlockAnyPendingAwards();
     EXPECT_TRUE(conditions.asked.empty());
@@ -248,7 +250,7 @@ TEST_F(PlusAwardsTest, OverTheNetworkAnOfflineUnlockIsSentForThePlayerWhoLogsIn)
         kit->setDelegate(delegate);
         kit->setTimeout(2);
         kit->launch();
-        PlusAwards awards(list(), &conditions, kit);
+        PlusAwards awards(list(), conditions.answer(), kit);
         conditions.met = {31};
         awards.unlockAnyPendingAwards();
         EXPECT_EQ(announced.positions, std::vector<int>{1});
