@@ -15,6 +15,7 @@
 #include "platform/ui/layer.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/window.h"
+#include "shell/kit/weak_action.h"
 
 #include <cmath>
 
@@ -43,14 +44,6 @@ std::shared_ptr<ui::Button> dialogButton(const std::string& image, const std::st
     return button;
 }
 
-template <class D> ui::Control::Action action(const std::shared_ptr<D>& dialog, void (D::*method)()) {
-    std::weak_ptr<ui::View> weak = dialog;
-    return [weak, method](ui::Control&) {
-        if (auto self = std::static_pointer_cast<D>(weak.lock()))
-            (self.get()->*method)();
-    };
-}
-
 } // namespace
 
 // ---- FBDialog
@@ -67,13 +60,10 @@ void FBDialog::build() {
     m_closeButton = std::make_shared<ui::Button>();
     m_closeButton->setImage(bundleImage("close.png"), ui::ControlState::Normal);
     m_closeButton->setShowsTouchWhenHighlighted(true);
-    std::weak_ptr<ui::View> weak = ptr();
     m_closeButton->addTarget(
         this,
-        [weak](ui::Control&) {
-            if (auto self = std::static_pointer_cast<FBDialog>(weak.lock()))
-                self->dismissWithSuccess(false, true);
-        },
+        weakCall(std::static_pointer_cast<FBDialog>(ptr()),
+                 [](FBDialog& dialog, ui::Control&) { dialog.dismissWithSuccess(false, true); }),
         ui::ControlEventTouchUpInside);
     addSubview(m_closeButton);
     m_content = std::make_shared<ui::View>();
@@ -227,12 +217,12 @@ void FBLoginDialog::build() {
     m_codeField = std::make_shared<ui::TextField>();
     m_codeField->setMaxLength(512);
     m_codeField->setPlaceholder(platform::localized("SM Facebook Code Placeholder"));
-    m_codeField->addTarget(this, action(self, &FBLoginDialog::logInButtonClicked),
+    m_codeField->addTarget(this, weakAction(self, &FBLoginDialog::logInButtonClicked),
                            ui::ControlEventEditingDidEndOnExit);
     m_content->addSubview(m_codeField);
     m_logInButton =
         dialogButton("blue_button.png", platform::localized("SM Facebook Log In Button"), ui::Color::white());
-    m_logInButton->addTarget(this, action(self, &FBLoginDialog::logInButtonClicked),
+    m_logInButton->addTarget(this, weakAction(self, &FBLoginDialog::logInButtonClicked),
                              ui::ControlEventTouchUpInside);
     m_content->addSubview(m_logInButton);
 
@@ -336,11 +326,11 @@ void FBStreamPublishDialog::build() {
     m_card->addSubview(m_link);
     m_publishButton = dialogButton("blue_button.png", platform::localized("SM Facebook Publish Button"),
                                    ui::Color::white());
-    m_publishButton->addTarget(this, action(self, &FBStreamPublishDialog::publishButtonClicked),
+    m_publishButton->addTarget(this, weakAction(self, &FBStreamPublishDialog::publishButtonClicked),
                                ui::ControlEventTouchUpInside);
     m_content->addSubview(m_publishButton);
     m_skipButton = dialogButton("grey_button.png", platform::localized("SM Facebook Skip Button"), kText);
-    m_skipButton->addTarget(this, action(self, &FBStreamPublishDialog::skipButtonClicked),
+    m_skipButton->addTarget(this, weakAction(self, &FBStreamPublishDialog::skipButtonClicked),
                             ui::ControlEventTouchUpInside);
     m_content->addSubview(m_skipButton);
 }

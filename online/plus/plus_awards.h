@@ -13,9 +13,9 @@
 #include "core/event.h"
 #include "platform/plist/value.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
-#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,10 +32,10 @@ public:
     using Conditions = std::function<bool(unsigned index)>;
 
     /// Reads the list at `plistPath` in the desktop's language (English when the file lacks it; an empty
-    /// list when it has neither or cannot be read). Empty `conditions`: none is ever met. With no `unlockFolder`
-    /// the unlocks are the shared network kit's (`plus::Kit::shared()`, asked at each call); with one,
-    /// they are kept by a kit of this computer's own in that folder, apart from everything else (tests,
-    /// tools). Unlocks of the earlier format ("unlocked.plist" in "awards" of the writable folder, or
+    /// list when it has neither or cannot be read). Empty `conditions`: none is ever met. With no
+    /// `unlockFolder` the unlocks are the shared network kit's (`plus::Kit::shared()`, asked at each call);
+    /// with one, they are kept by a kit of this computer's own in that folder, apart from everything else
+    /// (tests, tools). Unlocks of the earlier format ("unlocked.plist" in "awards" of the writable folder, or
     /// in `unlockFolder`) are handed to the kit.
     PlusAwards(const std::string& plistPath, Conditions conditions, std::string unlockFolder = "");
     /// The same over the given kit (null: the shared kit).

@@ -1,10 +1,10 @@
 #include "core/storage/file_backend.h"
-#include "event_log.h"
 #include "gameplay/game_options.h"
 #include "services/background_music.h"
 #include "media/sound/sound_mgr.h"
 #include "platform/private_file.h"
 #include "platform/plist/serialization.h"
+#include "support/core/event_log.h"
 #include "support/temp_dir.h"
 
 #include <filesystem>
@@ -12,20 +12,15 @@
 
 namespace {
 
-using namespace options_test;
+using test::EventLog;
 using platform::plist::Dictionary;
 using platform::plist::Value;
 using Log = std::vector<std::string>;
 
 // Every request and notice the options make, in publishing order.
 EventLog watchOptions() {
-    return EventLog({{"enableSound", Payload::None},
-                     {"disableSound", Payload::None},
-                     {"playBackgroundMusic", Payload::Text},
-                     {"releaseBackgroundMusic", Payload::None},
-                     {"options_sound", Payload::Bool},
-                     {"options_music", Payload::Bool},
-                     {"options_lasersight", Payload::Bool}});
+    return EventLog({"enableSound", "disableSound", "releaseBackgroundMusic"}, {"playBackgroundMusic"},
+                    {"options_sound", "options_music", "options_lasersight"});
 }
 
 class GameOptionsTest : public testing::Test {
@@ -61,7 +56,7 @@ protected:
 TEST_F(GameOptionsTest, NoFileGivesTheDefaultsAndAnnouncesThem) {
     EventLog log = watchOptions();
     install();
-    EXPECT_EQ(log.entries, (Log{"enableSound", "options_lasersight=false"}));
+    EXPECT_EQ(log.entries(), (Log{"enableSound", "options_lasersight=false"}));
 
     zd2::GameOptions options;
     EXPECT_TRUE(options.isSoundOn());
@@ -80,7 +75,7 @@ TEST_F(GameOptionsTest, StoredChoicesAreAppliedAtInit) {
 
     EventLog log = watchOptions();
     install();
-    EXPECT_EQ(log.entries, (Log{"disableSound", "options_lasersight=true"}));
+    EXPECT_EQ(log.entries(), (Log{"disableSound", "options_lasersight=true"}));
     EXPECT_FALSE(sound::SoundMgr::soundIsEnabled());
 
     zd2::GameOptions o;
@@ -126,15 +121,16 @@ TEST_F(GameOptionsTest, SettingTheCurrentValueWritesAndPublishesNothingButTheMus
     EventLog log = watchOptions();
     options.setSoundOn(true);
     options.setLaserSightOn(false);
-    EXPECT_TRUE(log.entries.empty());
+    EXPECT_TRUE(log.entries().empty());
     options.setMusicOn(true);
-    EXPECT_EQ(log.entries, (Log{"playBackgroundMusic:music/menu.mp3"}));
+    EXPECT_EQ(log.entries(), (Log{"playBackgroundMusic: music/menu.mp3"}));
     EXPECT_FALSE(std::filesystem::exists(path()));
 
-    log.entries.clear();
+    log.clear();
     options.setMusicOn(false); // a change: written and announced, then the switch
     options.setMusicOn(false); // no change: the switch only
-    EXPECT_EQ(log.entries, (Log{"options_music=false", "releaseBackgroundMusic", "releaseBackgroundMusic"}));
+    EXPECT_EQ(log.entries(),
+              (Log{"options_music=false", "releaseBackgroundMusic", "releaseBackgroundMusic"}));
     EXPECT_FALSE(stored("music", true));
 }
 
@@ -161,13 +157,13 @@ TEST_P(GameOptionsChange, IsSavedAtOnceAndAnnouncedInOrder) {
     EventLog log = watchOptions();
 
     (options.*c.set)(!c.from);
-    EXPECT_EQ(log.entries, c.announced);
+    EXPECT_EQ(log.entries(), c.announced);
     EXPECT_EQ((options.*c.get)(), !c.from);
     EXPECT_EQ(stored(c.key, c.from), !c.from) << "the file holds the last choice";
 
-    log.entries.clear();
+    log.clear();
     (options.*c.set)(c.from);
-    EXPECT_EQ(log.entries, c.announcedBack);
+    EXPECT_EQ(log.entries(), c.announcedBack);
     EXPECT_EQ(stored(c.key, !c.from), c.from);
 }
 
@@ -178,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                                Log{"enableSound", "options_sound=true"}},
                     ChangeCase{"music", &zd2::GameOptions::setMusicOn, &zd2::GameOptions::isMusicOn, "music",
                                true, Log{"options_music=false", "releaseBackgroundMusic"},
-                               Log{"options_music=true", "playBackgroundMusic:"}},
+                               Log{"options_music=true", "playBackgroundMusic: "}},
                     ChangeCase{"lasersight", &zd2::GameOptions::setLaserSightOn,
                                &zd2::GameOptions::isLaserSightOn, "lasersight", false,
                                Log{"options_lasersight=true"}, Log{"options_lasersight=false"}}),
@@ -203,9 +199,9 @@ TEST_F(GameOptionsTest, MusicOffReleasesTheTrackAndMusicOnReplaysIt) {
     options.setMusicOn(false);
     options.setCurrentMusicTrack("music/room2.mp3"); // remembered while off
     options.setMusicOn(true);
-    EXPECT_EQ(log.entries,
-              (Log{"playBackgroundMusic:music/theme.mp3", "options_music=false", "releaseBackgroundMusic",
-                   "releaseBackgroundMusic", "options_music=true", "playBackgroundMusic:music/room2.mp3"}));
+    EXPECT_EQ(log.entries(),
+              (Log{"playBackgroundMusic: music/theme.mp3", "options_music=false", "releaseBackgroundMusic",
+                   "releaseBackgroundMusic", "options_music=true", "playBackgroundMusic: music/room2.mp3"}));
 }
 
 TEST_F(GameOptionsTest, TrackNameEndsAtItsFirstZeroByte) {

@@ -9,15 +9,19 @@
 
 namespace test {
 
-/// Entries are "name" for an event without text and "name: text" for the text events; `note` adds
-/// entries of the test's own (an add-on's hook, a maker that ran) in the same order.
+/// Entries are "name" for an event without a payload, "name: text" for the text events and
+/// "name=true" / "name=false" for the flag events; `note` adds entries of the test's own (an add-on's
+/// hook, a maker that ran) in the same order.
 class EventLog {
 public:
-    explicit EventLog(std::vector<std::string> names, std::vector<std::string> textEvents = {}) {
+    explicit EventLog(std::vector<std::string> names, std::vector<std::string> textEvents = {},
+                      std::vector<std::string> flagEvents = {}) {
         for (const std::string& name : names)
-            add(name, false);
+            add(name, Payload::None);
         for (const std::string& name : textEvents)
-            add(name, true);
+            add(name, Payload::Text);
+        for (const std::string& name : flagEvents)
+            add(name, Payload::Flag);
     }
     void note(std::string entry) { m_entries.push_back(std::move(entry)); }
     const std::vector<std::string>& entries() const { return m_entries; }
@@ -39,20 +43,23 @@ public:
     void clear() { m_entries.clear(); }
 
 private:
+    enum class Payload { None, Text, Flag };
     struct Source {
         EventLog* log;
         std::string name;
-        bool text;
+        Payload payload;
     };
     static void record(void* user, void* payload) {
         auto* s = static_cast<Source*>(user);
-        if (s->text)
-            s->log->m_entries.push_back(s->name + ": " + (payload ? static_cast<const char*>(payload) : ""));
-        else
-            s->log->m_entries.push_back(s->name);
+        std::string entry = s->name;
+        if (s->payload == Payload::Text)
+            entry += std::string(": ") + (payload ? static_cast<const char*>(payload) : "");
+        else if (s->payload == Payload::Flag)
+            entry += !payload ? "=(null)" : *static_cast<const bool*>(payload) ? "=true" : "=false";
+        s->log->m_entries.push_back(std::move(entry));
     }
-    void add(const std::string& name, bool text) {
-        m_sources.push_back(std::make_unique<Source>(Source{this, name, text}));
+    void add(const std::string& name, Payload payload) {
+        m_sources.push_back(std::make_unique<Source>(Source{this, name, payload}));
         m_subscriptions.emplace_back(name,
                                      evt::Callback::fromFunction(&EventLog::record, m_sources.back().get()));
     }
