@@ -10,10 +10,12 @@
 #include "menus/options/options_view_controller.h"
 #include "menus/plus/plus_overlay_pages.h"
 #include "menus/plus/plus_virgin_view_controller.h"
+#include "menus/progression/awards.h"
 #include "menus/room_score/room_score_view_controller.h"
 #include "online/facebook/facebook_application_addon.h"
 #include "online/library/vantrel_library_application_addon.h"
 #include "online/library/vantrel_library_view_controller.h"
+#include "online/plus/kit_ui.h"
 #include "online/twitter/twitter_application_addon.h"
 
 namespace ui = platform::ui;
@@ -43,11 +45,23 @@ ScreenRoutes::Installed::~Installed() {
         g_installed = m_previous;
 }
 
+void ScreenRoutes::serveOverlayPages(std::weak_ptr<const LevelDataSource> levelData) {
+    plus::KitUI::shared().setGamePages(
+        [levelData = std::move(levelData)](const std::string& path,
+                                           const ui::Rect& frame) -> std::shared_ptr<ui::View> {
+            const auto& page = current().overlayPage;
+            auto catalogue = levelData.lock();
+            if (!page || !catalogue)
+                return nullptr;
+            return page(path, frame, *catalogue);
+        });
+}
+
 ScreenRoutes gameRoutes() {
     ScreenRoutes routes;
     routes.mainMenu = [](LevelDataSource::Ptr levelData) {
         // The network overlay's awards and leaderboards pages show the game over the same catalogue.
-        registerPlusOverlayPages(levelData);
+        ScreenRoutes::serveOverlayPages(levelData);
         return MainMenuViewController::create(std::move(levelData));
     };
     routes.asMainMenu = asKind<MainMenuViewController>;
@@ -100,6 +114,11 @@ ScreenRoutes gameRoutes() {
         return screen;
     };
     routes.gameOver = [] { return GameOverViewController::create(); };
+
+    routes.overlayPage = [](const std::string& path, const ui::Rect& frame,
+                            const LevelDataSource& levelData) {
+        return plusOverlayPage(path, frame, levelData, Awards::sharedAwards());
+    };
 
     // Each service says itself when it is not set up in the settings.
     routes.publishFeedStory = [](const FacebookStory& story) {

@@ -8,6 +8,7 @@
 #include "menus/catalogue/level_data_source.h"
 #include "menus/catalogue/level_index_path.h"
 #include "online/facebook/facebook_story.h"
+#include "platform/ui/geometry.h"
 #include "platform/ui/image.h"
 
 #include <functional>
@@ -17,8 +18,9 @@
 #include <vector>
 
 namespace platform::ui {
+class View;
 class ViewController;
-}
+} // namespace platform::ui
 class CustomAnimationSupport;
 class GameMenuViewController;
 class GameTransitionViewControllerTarget;
@@ -71,12 +73,22 @@ struct ScreenRoutes {
     /// The end of the game: the end movie, then the credits (also replayed from the level select).
     std::function<ChainScreen()> gameOver;
 
+    // The network's overlay.
+    /// The game's page for an overlay path, over the catalogue; null leaves the overlay its own page.
+    std::function<std::shared_ptr<platform::ui::View>(
+        const std::string& path, const platform::ui::Rect& frame, const LevelDataSource& levelData)>
+        overlayPage;
+
     // What the screens hand to the online services.
     std::function<void(const FacebookStory& story)> publishFeedStory;
     std::function<void(const std::string& text, const std::string& suffixUrl)> publishTweet;
 
     /// The table installed now; an empty one when none is.
     static const ScreenRoutes& current();
+
+    /// Points the network overlay's game pages at the installed table's `overlayPage`, over `levelData`
+    /// (held weakly: once it has gone, the overlay shows its own pages again).
+    static void serveOverlayPages(std::weak_ptr<const LevelDataSource> levelData);
 
     /// Installs a table for its own life (below).
     class Installed;

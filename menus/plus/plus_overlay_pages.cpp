@@ -8,17 +8,12 @@
 
 namespace ui = platform::ui;
 
-void registerPlusOverlayPages(std::weak_ptr<const LevelDataSource> levelData, const Awards* awards) {
-    plus::KitUI& kit = plus::KitUI::shared();
-    kit.registerPage(plus::achievementsPath(), [awards](const std::string&, const ui::Rect& frame) {
-        return std::make_shared<PlusAwardsPage>(frame, awards ? *awards : Awards::sharedAwards());
-    });
+std::shared_ptr<ui::View> plusOverlayPage(const std::string& path, const ui::Rect& frame,
+                                          const LevelDataSource& levelData, const Awards& awards) {
+    if (path.starts_with(plus::achievementsPath()))
+        return std::make_shared<PlusAwardsPage>(frame, awards);
     // Exactly the overview: a path with a leaderboard's number is longer and stays the kit's page.
-    kit.registerPage(plus::leaderboardsPath(),
-                     [levelData](const std::string& path, const ui::Rect& frame) -> std::shared_ptr<ui::View> {
-                         auto catalogue = levelData.lock();
-                         if (path != plus::leaderboardsPath() || !catalogue)
-                             return nullptr;
-                         return PlusLeaderboardsPage::make(frame, *catalogue);
-                     });
+    if (path == plus::leaderboardsPath())
+        return PlusLeaderboardsPage::make(frame, levelData);
+    return nullptr;
 }

@@ -218,10 +218,6 @@ void KitUI::loginFinished(bool succeeded) {
     });
 }
 
-void KitUI::registerPage(const std::string& prefix, PageFactory factory) {
-    m_pages[prefix] = std::move(factory);
-}
-
 void KitUI::showPage(const std::string& path) {
     if (!m_overlay)
         return;
@@ -252,16 +248,8 @@ std::shared_ptr<View> KitUI::makePage(const std::string& path, const Rect& frame
         const bool mayLogOut = owner && owner->currentUserMayLogOut();
         return std::make_shared<ProfilePage>(frame, kitPtr, mayLogOut);
     }
-    // The game's page for the path: the longest registered prefix.
-    const PageFactory* best = nullptr;
-    std::size_t bestLength = 0;
-    for (const auto& [prefix, factory] : m_pages)
-        if (path.starts_with(prefix) && prefix.size() >= bestLength) {
-            best = &factory;
-            bestLength = prefix.size();
-        }
-    if (best != nullptr)
-        if (auto page = (*best)(path, frame))
+    if (m_gamePages)
+        if (auto page = m_gamePages(path, frame))
             return page;
     if (path.starts_with(leaderboardsPath() + "/")) {
         char* end = nullptr;

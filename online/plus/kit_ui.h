@@ -2,8 +2,8 @@
 // The kit's user interface over the game: the corner button that opens it, and the overlay (its pages:
 // the login page, the player's profile with its log-out button, achievements, leaderboards). Both are
 // views of the key window, above the screens. The game opens the overlay at a path (`achievementsPath`,
-// `leaderboardsPath`, `leaderboardPath`); the screens of the game that show achievements and
-// leaderboards in full register their pages for those paths (`registerPage`). Main thread only.
+// `leaderboardsPath`, `leaderboardPath`); the game answers with its own page for a path where it has one
+// (`setGamePages`, which the game points at its screen routes). Main thread only.
 //
 // Notices on the default notification centre: overlay will open, did open, will close, did close
 // (online/plus/notifications.h).
@@ -12,7 +12,6 @@
 #include "platform/ui/geometry.h"
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -88,8 +87,9 @@ public:
     /// The path of the page the overlay shows ("" when closed).
     const std::string& currentPath() const { return m_path; }
 
-    /// Pages of the game for paths that start with `prefix`; the longest matching prefix wins.
-    void registerPage(const std::string& prefix, PageFactory factory);
+    /// The game's pages: asked for every path but the login and profile pages; null (or none set) shows
+    /// the overlay's own page for the path.
+    void setGamePages(PageFactory pages) { m_gamePages = std::move(pages); }
 
     /// The window the kit's views go into: the key window (tests may set their own).
     void setWindow(std::weak_ptr<platform::ui::Window> window) { m_window = std::move(window); }
@@ -111,7 +111,7 @@ private:
     std::shared_ptr<OverlayView> m_overlay;
     std::string m_path;
     std::shared_ptr<LoginDelegate> m_loginDelegate;
-    std::map<std::string, PageFactory> m_pages;
+    PageFactory m_gamePages;
 };
 
 } // namespace plus

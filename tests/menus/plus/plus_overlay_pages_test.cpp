@@ -1,7 +1,7 @@
-// The game's pages in the network's overlay: registered for the awards and leaderboards paths (a single
-// leaderboard stays the kit's own page), the awards page's unlocked count and rows, and the leaderboards
-// page's best scores (fewest first, "-" when there is none or the network cannot say) beside the
-// player's own.
+// The game's pages in the network's overlay: served through the route table for the awards and
+// leaderboards paths (a single leaderboard stays the kit's own page), the awards page's unlocked count
+// and rows, and the leaderboards page's best scores (fewest first, "-" when there is none or the network
+// cannot say) beside the player's own.
 
 #include "../catalogue/catalogue_fixture.h"
 #include "../catalogue/fake_level_data_source.h"
@@ -9,6 +9,7 @@
 #include "menus/plus/plus_awards_page.h"
 #include "menus/plus/plus_leaderboards_page.h"
 #include "menus/plus/plus_overlay_pages.h"
+#include "menus/screen_routes.h"
 #include "menus/progression/awards.h"
 #include "online/plus/kit_ui.h"
 #include "online/plus/leaderboard_page.h"
@@ -79,7 +80,12 @@ TEST_F(OverlayPagesTest, TheGamesPagesAnswerTheOverviewPathsOnly) {
     auto catalogue = std::make_shared<BoardCatalogue>(std::vector<FakeRoom>{{"Zinc", {"a"}}},
                                                       std::vector<std::optional<int>>{3});
     Awards awards(progression_test::writeAwardList(dir, {{"First", 0}}), dir.file("unlocks"));
-    registerPlusOverlayPages(catalogue, &awards);
+    ScreenRoutes::Installed routes{ScreenRoutes{}};
+    routes.routes().overlayPage = [&awards](const std::string& path, const Rect& frame,
+                                            const LevelDataSource& levelData) {
+        return plusOverlayPage(path, frame, levelData, awards);
+    };
+    ScreenRoutes::serveOverlayPages(catalogue);
     plus::KitUI& ui = plus::KitUI::shared();
 
     ui.openOverlay(plus::achievementsPath());

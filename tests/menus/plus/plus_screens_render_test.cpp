@@ -6,6 +6,7 @@
 #include "menus/catalogue/advanced_bundle_level_data_source.h"
 #include "menus/catalogue/memoizing_level_data_source.h"
 #include "menus/plus/plus_overlay_pages.h"
+#include "menus/screen_routes.h"
 #include "menus/plus/plus_virgin_view_controller.h"
 #include "menus/progression/awards.h"
 #include "online/plus/kit_ui.h"
@@ -119,7 +120,12 @@ TEST_F(PlusScreensRenderTest, TheOverlaysAwardsAndLeaderboardsPages) {
     ASSERT_GT(awards.count(), 3u);
     for (unsigned position : {0u, 2u, 3u})
         awards.unlockAward(position);
-    registerPlusOverlayPages(catalogue, &awards);
+    ScreenRoutes::Installed routes{ScreenRoutes{}};
+    routes.routes().overlayPage = [&awards](const std::string& path, const Rect& frame,
+                                            const LevelDataSource& levelData) {
+        return plusOverlayPage(path, frame, levelData, awards);
+    };
+    ScreenRoutes::serveOverlayPages(catalogue);
 
     // Scores by two players on the first room's board and the total's.
     std::optional<int> firstBoard;

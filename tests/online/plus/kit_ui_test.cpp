@@ -232,8 +232,10 @@ TEST_F(KitUiTest, TheGamesPagesReplaceTheOverlaysOwnAndLeaderboardsShowTheirScor
     ASSERT_TRUE(loginAndWaitLocal());
     kit->submitScore(*kit->currentUser(), 4, 6);
     std::string askedFor;
-    ui->registerPage(plus::achievementsPath(), [&](const std::string& path, const Rect& frame) {
+    ui->setGamePages([&](const std::string& path, const Rect& frame) -> std::shared_ptr<View> {
         askedFor = path;
+        if (path != plus::achievementsPath())
+            return nullptr;
         auto view = std::make_shared<View>(frame);
         view->setTag(77);
         return view;
