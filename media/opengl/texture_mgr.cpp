@@ -226,12 +226,20 @@ TextureObject* TextureMgr::builtinWhite() {
 }
 
 void TextureMgr::resyncWithGL() {
+    // Reading the switches back visits every unit; the code that called this still draws on the unit it
+    // made active (the game's own GL calls take unit 0), so that one is made active again afterwards.
+    GLint active = GL_TEXTURE0;
+    ZD_GL(glGetIntegerv(GL_ACTIVE_TEXTURE, &active));
     TextureUnit::forgetActiveUnit();
     g_texture2d_enabled.assign(m_texture_units.size(), false);
     for (TextureUnit& unit : m_texture_units) {
         unit.forgetCachedState();
         unit.activate();
         g_texture2d_enabled[unit.m_index] = glIsEnabled(GL_TEXTURE_2D) == GL_TRUE;
+    }
+    const auto index = std::size_t(active - GL_TEXTURE0);
+    if (active >= GL_TEXTURE0 && index < m_texture_units.size()) {
+        m_texture_units[index].activate();
     }
     RendererMgr::forgetCurrentRenderer();
 }

@@ -33,6 +33,7 @@ const std::vector<MovingOnPurpose>& movingOnPurpose() {
     static const std::vector<MovingOnPurpose> table = {
         {"Tutorial", "Swing Time", {"sail 1", "sail 2"}},
         {"Tutorial", "Remote Control", {"gate"}},
+        {"Aluminum Room", "Fan-tastic", {"blade"}},
         {"Aluminum Room", "Propeller", {"prop blade 1", "prop blade 2"}},
         {"Brass Room", "Pendulum", {"bob"}},
         {"Brass Room", "Weed Wacker", {"wacker blade"}},

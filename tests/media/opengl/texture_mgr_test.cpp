@@ -364,6 +364,10 @@ TEST_F(TextureMgrTest, ResyncPicksUpStateChangedBehindTheCaches) {
     TextureMgr::resyncWithGL();
     EXPECT_EQ(curr_renderer, nullptr);
     EXPECT_TRUE(g_texture2d_enabled[1]);
+    // Plain GL calls after a resync still reach the unit that was active before it.
+    GLint active = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    EXPECT_EQ(active, GL_TEXTURE0);
     unit0->bind(texture, nullptr);
     EXPECT_EQ(boundTextureOnUnit0(), GLint(texture->m_object->m_gl_name));
     GLfloat gl_matrix[16];
