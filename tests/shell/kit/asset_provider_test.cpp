@@ -4,6 +4,7 @@
 #include "support/temp_dir.h"
 #include "support/ui_fixture.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 
 namespace {
@@ -103,16 +104,18 @@ TEST_F(AssetProviderTest, DeferredPurgeRunsOnTheNextPassAfterTheScreenLetGo) {
 
 TEST_F(AssetProviderTest, DeferredPurgeOfAGoneProviderDoesNothing) {
     auto& loop = platform::ui::RunLoop::main();
-    const void* gone = nullptr;
+    // Only the address is kept, as the key the run loop files the provider's performs under; volatile, so
+    // the compiler does not take asking about it after the provider is gone for a use of the provider.
+    volatile std::uintptr_t gone = 0;
     {
         AssetProvider shortLived(dir.path());
-        gone = &shortLived;
+        gone = reinterpret_cast<std::uintptr_t>(&shortLived);
         shortLived.imageAtPath("img/UI/a.png");
         shortLived.purgeUnusedAssetsDeferred();
-        EXPECT_EQ(loop.pendingPerforms(gone, "purgeUnusedAssets"), 1);
+        EXPECT_EQ(loop.pendingPerforms(reinterpret_cast<const void*>(gone), "purgeUnusedAssets"), 1);
     }
     // The purge would run on the destroyed provider if it were still pending.
-    EXPECT_EQ(loop.pendingPerforms(gone), 0) << "the provider's going cancels its purge";
+    EXPECT_EQ(loop.pendingPerforms(reinterpret_cast<const void*>(gone)), 0) << "the provider's going cancels its purge";
     step();
 }
 
