@@ -1,5 +1,6 @@
 #include "platform/strings_table.h"
 
+#include "platform/hex.h"
 #include "platform/private_file.h"
 #include "platform/text_limit.h"
 
@@ -91,16 +92,6 @@ std::size_t invalidUtf8At(std::string_view s) {
 bool isTokenChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
            c == '+' || c == '-' || c == '.' || c == '/' || c == ':';
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 class Parser {

@@ -1,7 +1,7 @@
 #include "online/net/oauth.h"
 
 #include "online/net/base64.h"
-#include "online/net/hex.h"
+#include "platform/hex.h"
 
 #include <algorithm>
 #include <cctype>
@@ -130,7 +130,7 @@ std::string oauthNonce() {
     unsigned char bytes[16];
     if (RAND_bytes(bytes, sizeof bytes) != 1)
         return {};
-    return hexString(bytes, sizeof bytes);
+    return platform::hexString(bytes, sizeof bytes);
 }
 
 OAuthSigner::OAuthSigner(std::string clientKey, online::Secret clientSecret)

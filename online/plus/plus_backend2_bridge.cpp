@@ -1,6 +1,6 @@
 #include "online/plus/plus_backend2_bridge.h"
 
-#include "online/net/hex.h"
+#include "platform/hex.h"
 #include "online/plus/kit.h"
 #include "platform/log.h"
 #include "platform/plist/serialization.h"
@@ -57,8 +57,8 @@ std::string PlusBackend2Bridge::cacheFileFromPlayerId(const std::string& id) {
         } else {
             // "_" is escaped too, so no two ids meet in one name.
             name += '_';
-            name += net::hexDigit(c >> 4);
-            name += net::hexDigit(c);
+            name += platform::hexDigit(c >> 4);
+            name += platform::hexDigit(c);
         }
     }
     return name + ".plist";

@@ -1,6 +1,6 @@
-#include "online/net/hex.h"
+#include "platform/hex.h"
 
-namespace net {
+namespace platform {
 
 char hexDigit(unsigned value, HexLetters letters) {
     static const char kLower[] = "0123456789abcdef";
@@ -28,4 +28,4 @@ std::string hexString(const unsigned char* bytes, std::size_t count, HexLetters 
     return out;
 }
 
-} // namespace net
+} // namespace platform

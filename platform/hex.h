@@ -1,11 +1,11 @@
 #pragma once
-// Hexadecimal digits, written and read in one place for every online file: percent escapes, nonces and
-// the escaped player ids of file names.
+// Hexadecimal digits, written and read in one place: percent escapes, nonces, the escaped player ids of
+// file names and the strings tables' escapes.
 
 #include <cstddef>
 #include <string>
 
-namespace net {
+namespace platform {
 
 enum class HexLetters { Lower, Upper };
 
@@ -16,4 +16,4 @@ int hexValue(char c);
 /// Two digits for each byte, the high half first.
 std::string hexString(const unsigned char* bytes, std::size_t count, HexLetters letters = HexLetters::Lower);
 
-} // namespace net
+} // namespace platform
