@@ -109,6 +109,14 @@ protected:
         evt::doPublish("onTouchUp", &touch);
     }
 
+    /// The first of the solution's recorded alternatives that wins, or null when none does.
+    const std::vector<Tap>* firstWinningAlternative(const std::string& path, const Solution& solution) {
+        for (const std::vector<Tap>& taps : solution.alternatives)
+            if (wins(path, taps, solution.budget))
+                return &taps;
+        return nullptr;
+    }
+
     /// Plays the level from its start with the taps and answers whether it was won with exactly that
     /// many shots, within `budget` frames of the last tap and not before it. The objects named in
     /// `removed` are taken out of the level once its intro has ended.

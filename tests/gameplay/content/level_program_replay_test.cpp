@@ -151,10 +151,7 @@ TEST_P(LevelProgramReplayTest, TheRecordedSolutionWinsInTheGameProgram) {
     const std::string path = shippedLevelPath(solution.room, solution.level);
     ASSERT_FALSE(path.empty()) << "no level " << solution.level << " in " << solution.room;
 
-    const std::vector<Tap>* recorded = nullptr;
-    for (const std::vector<Tap>& taps : solution.alternatives)
-        if (!recorded && wins(path, taps, solution.budget))
-            recorded = &taps;
+    const std::vector<Tap>* recorded = firstWinningAlternative(path, solution);
     ASSERT_NE(recorded, nullptr) << "no recorded solution wins " << solution.level;
     const int intro = introFrames(path);
     ASSERT_LT(intro, 400) << "the intro never ends";

@@ -56,10 +56,7 @@ TEST_P(LevelToleranceTest, NearMissesOfTheRecordedSolutionStillWin) {
     const std::string path = shippedLevelPath(solution.room, solution.level);
     ASSERT_FALSE(path.empty()) << "no level " << solution.level << " in " << solution.room;
 
-    const std::vector<Tap>* recorded = nullptr;
-    for (const std::vector<Tap>& taps : solution.alternatives)
-        if (!recorded && wins(path, taps, solution.budget))
-            recorded = &taps;
+    const std::vector<Tap>* recorded = firstWinningAlternative(path, solution);
     const bool known = stillToMend(solution.room, solution.level, LevelCheck::Tolerance);
     if (!recorded && known)
         GTEST_SKIP() << solution.level << " is listed among the levels still to mend: no recorded solution wins";
