@@ -26,7 +26,6 @@ inline const std::vector<LevelStillToMend>& levelsStillToMend() {
         {"Brass Room", "Seesaw", LevelCheck::Tolerance},
         {"Copper Room", "Blowout", LevelCheck::Tolerance},
         {"Iron Room", "Ground Control", LevelCheck::Tolerance},
-        {"Copper Room", "Suction", LevelCheck::Shortcut},
         {"Iron Room", "Ground Control", LevelCheck::Shortcut},
         {"Tin Room", "Tin Can Alley", LevelCheck::Idle},
         {"Aluminum Room", "The Freezer", LevelCheck::Idle},
