@@ -95,7 +95,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Iron Room", "Space Oddity",
          {{{20, 240, 235}, {90, 430, 110}}, {{20, 240, 235}, {90, 450, 100}}, {{20, 240, 235}, {90, 410, 130}}}},
         {"Iron Room", "Ground Control",
-         {{{20, 85, 260}, {70, 440, 260}}, {{20, 85, 260}, {60, 440, 260}}, {{20, 85, 260}, {70, 410, 260}}}},
+         {{{20, 120, 260}, {80, 420, 265}}, {{20, 110, 250}, {80, 440, 265}}, {{20, 130, 270}, {90, 420, 270}}}},
         // Zinc Room: machines that remember: pegs, a turning wheel, switches, a ratchet and a lock with two keys
         {"Zinc Room", "Ball Drop", oneShot({{124, 206}, {100, 230}, {105, 230}}), 300},
         {"Zinc Room", "Gear Gate", oneShot({{380, 235}, {375, 230}, {385, 230}})},
