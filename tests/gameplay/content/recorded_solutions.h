@@ -88,7 +88,7 @@ inline const std::vector<Solution>& recordedSolutions() {
           {{20, 290, 240}, {80, 290, 205}, {140, 465, 205}},
           {{20, 255, 240}, {80, 290, 205}, {140, 465, 240}}}},
         // Iron Room: weak or no gravity, magnets that pull and push, and cannons adrift in space
-        {"Iron Room", "Moonwalk", oneShot({{260, 235}, {285, 260}, {235, 210}}), 300},
+        {"Iron Room", "Moonwalk", oneShot({{245, 210}, {220, 235}, {195, 260}}), 300},
         {"Iron Room", "Lodestone", oneShot({{60, 260}, {60, 235}, {85, 235}}), 300},
         {"Iron Room", "Repulsor", oneShot({{410, 235}, {435, 235}, {385, 235}})},
         {"Iron Room", "Orbit", oneShot({{110, 230}, {120, 230}, {100, 230}})},
