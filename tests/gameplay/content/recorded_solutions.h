@@ -132,7 +132,7 @@ inline const std::vector<Solution>& recordedSolutions() {
          {{{20, 310, 220}, {150, 200, 100}}, {{20, 300, 210}, {150, 180, 95}}, {{20, 320, 230}, {150, 220, 105}}}},
         // Mercury Room: quicksilver that floats ragdolls, rises and falls, works a switch and carries a cannon;
         // gravity turned upside down
-        {"Mercury Room", "Quicksilver", oneShot({{260, 210}, {235, 210}, {260, 185}}), 300},
+        {"Mercury Room", "Quicksilver", oneShot({{180, 240}, {160, 240}, {220, 240}}), 300},
         {"Mercury Room", "Retrograde", oneShot({{235, 85}, {210, 85}, {260, 85}})},
         {"Mercury Room", "Thermometer", {{{60, 210, 85}}, {{80, 210, 85}}, {{60, 185, 85}}}, 300},
         {"Mercury Room", "Mercury Switch",
