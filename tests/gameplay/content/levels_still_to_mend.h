@@ -28,7 +28,6 @@ inline const std::vector<LevelStillToMend>& levelsStillToMend() {
         {"Iron Room", "Ground Control", LevelCheck::Tolerance},
         {"Copper Room", "Suction", LevelCheck::Shortcut},
         {"Iron Room", "Ground Control", LevelCheck::Shortcut},
-        {"Aluminum Room", "The Freezer", LevelCheck::Idle},
         {"Brass Room", "Seesaw", LevelCheck::Idle},
     };
     return table;
