@@ -64,7 +64,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Aluminum Room", "Propeller", oneShot({{260, 155}, {275, 155}, {245, 170}})},
         // Brass Room: hinges that swing, spring back, give way and turn on motors
         {"Brass Room", "Pendulum", {{{72, 300, 135}}, {{72, 280, 133}}, {{76, 330, 138}}}},
-        {"Brass Room", "Swing Gate", oneShot({{440, 80}, {440, 100}, {400, 80}})},
+        {"Brass Room", "Swing Gate", oneShot({{440, 80}, {430, 90}, {450, 70}})},
         {"Brass Room", "Trapdoor", oneShot({{125, 185}, {135, 180}, {165, 235}})},
         {"Brass Room", "Seesaw", oneShot({{230, 240}, {205, 240}, {280, 265}})},
         {"Brass Room", "Weed Wacker", oneShot({{140, 270}, {130, 275}, {165, 240}})},
