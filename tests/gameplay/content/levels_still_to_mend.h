@@ -23,12 +23,10 @@ struct LevelStillToMend {
 
 inline const std::vector<LevelStillToMend>& levelsStillToMend() {
     static const std::vector<LevelStillToMend> table = {
-        {"Brass Room", "Seesaw", LevelCheck::Tolerance},
         {"Copper Room", "Blowout", LevelCheck::Tolerance},
         {"Iron Room", "Ground Control", LevelCheck::Tolerance},
         {"Copper Room", "Suction", LevelCheck::Shortcut},
         {"Iron Room", "Ground Control", LevelCheck::Shortcut},
-        {"Brass Room", "Seesaw", LevelCheck::Idle},
     };
     return table;
 }

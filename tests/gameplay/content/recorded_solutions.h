@@ -66,7 +66,8 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Brass Room", "Pendulum", {{{72, 300, 135}}, {{72, 280, 133}}, {{76, 330, 138}}}},
         {"Brass Room", "Swing Gate", oneShot({{440, 80}, {430, 90}, {450, 70}})},
         {"Brass Room", "Trapdoor", oneShot({{125, 185}, {135, 180}, {165, 235}})},
-        {"Brass Room", "Seesaw", oneShot({{230, 240}, {205, 240}, {280, 265}})},
+        {"Brass Room", "Seesaw",
+         {{{20, 210, 80}, {140, 388, 258}}, {{20, 210, 95}, {140, 385, 260}}, {{20, 195, 80}, {140, 388, 258}}}},
         {"Brass Room", "Weed Wacker", oneShot({{140, 270}, {130, 275}, {165, 240}})},
         {"Brass Room", "Clockwork", oneShot({{430, 115}, {405, 115}, {380, 115}})},
         // Nickel Room: bouncy pads, a loaded spring, a piston and things that move on their own
