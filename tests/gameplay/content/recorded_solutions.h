@@ -69,7 +69,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Brass Room", "Seesaw",
          {{{20, 210, 80}, {140, 388, 258}}, {{20, 210, 95}, {140, 385, 260}}, {{20, 195, 80}, {140, 388, 258}}}},
         {"Brass Room", "Weed Wacker", oneShot({{140, 270}, {130, 275}, {165, 240}})},
-        {"Brass Room", "Clockwork", oneShot({{430, 115}, {405, 115}, {380, 115}})},
+        {"Brass Room", "Clockwork", oneShot({{300, 180}, {360, 200}, {240, 155}})},
         // Nickel Room: bouncy pads, a loaded spring, a piston and things that move on their own
         {"Nickel Room", "Trampoline", oneShot({{410, 60}, {430, 60}, {410, 50}})},
         {"Nickel Room", "Rubber Room", oneShot({{160, 200}, {170, 200}, {160, 190}}), 300},
