@@ -49,7 +49,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Tutorial", "Warp Zone", oneShot({{100, 280}, {100, 300}, {80, 280}})},
         // Tin Room: wooden things fall, pile up and give way
         {"Tin Room", "Tin Can Alley", oneShot({{110, 190}, {110, 220}, {140, 190}})},
-        {"Tin Room", "Crate Escape", oneShot({{380, 190}, {350, 190}, {410, 220}})},
+        {"Tin Room", "Crate Escape", oneShot({{352, 200}, {345, 205}, {375, 205}})},
         {"Tin Room", "Wood Pile", oneShot({{305, 170}, {300, 170}, {275, 165}})},
         {"Tin Room", "Clogged", oneShot({{220, 160}, {250, 170}, {180, 150}})},
         {"Tin Room", "Tin Roof", oneShot({{130, 220}, {115, 205}, {145, 205}})},
