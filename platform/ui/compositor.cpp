@@ -641,6 +641,7 @@ bool Compositor::renderChanges(View& root, int pixelWidth, int pixelHeight, Size
         m_tracker.invalidate();
     }
     m_tracker.collect(root, points, points.width > 0 ? float(pixelWidth) / points.width : 1);
+    m_drawnRects.clear();
     if (m_tracker.damage().empty()) {
         m_lastDamaged = 0;
         m_tracker.commit();
@@ -661,6 +662,7 @@ bool Compositor::renderChanges(View& root, int pixelWidth, int pixelHeight, Size
         const bool stencil = needsStencil(root);
         if (!draw(root, pixelWidth, pixelHeight, points, stencil) && !stencil)
             draw(root, pixelWidth, pixelHeight, points, true);
+        m_drawnRects.assign(1, Rect(Point{}, points));
         m_keptFrame = m_usedOwnTarget;
     } else {
         drawDamage(root, pixelWidth, pixelHeight, points, false);
@@ -718,6 +720,7 @@ void Compositor::drawDamage(View& root, int pixelWidth, int pixelHeight, Size po
 }
 
 void Compositor::drawDamageRect(View& root, const Rect& r) {
+    m_drawnRects.push_back(r);
     m_clips.clear();
     m_stencilDepth = 0;
     ZD_GL(glDisable(GL_STENCIL_TEST));

@@ -50,6 +50,9 @@ public:
     void invalidateKeptFrame() { m_keptFrame = false; }
     /// The part of the screen (0..1) the last `renderChanges` drew again (for benchmarks).
     float lastDamagedFraction() const { return m_lastDamaged; }
+    /// Where the last `renderChanges` drew (screen points, whole pixels): outside these rectangles the
+    /// frame is the one before, so a window may be sent these parts alone.
+    const std::vector<Rect>& lastDrawnRects() const { return m_drawnRects; }
 
     /// Whether `view` alone makes up everything `root` shows on a screen of `points`: visible, opaque
     /// and fully so, untransformed, covering the screen exactly, with no visible subview, border or
@@ -151,6 +154,7 @@ private:
     bool m_measuring = false; ///< quads add to m_drawnBox
     Rect m_drawnBox;
     float m_lastDamaged = 0;
+    std::vector<Rect> m_drawnRects;
 };
 
 } // namespace platform::ui
