@@ -1,5 +1,7 @@
 #include "app/splash_view_controller.h"
 
+#include "menus/main_menu/animated_ragdoll_view.h"
+#include "menus/main_menu/main_menu_view_controller.h"
 #include "shell/kit/asset_provider.h"
 
 using platform::ui::ImageView;
@@ -13,6 +15,7 @@ SplashViewController::~SplashViewController() {
     // Nothing may reach a splash that is gone.
     if (m_timer)
         m_timer->invalidate();
+    platform::ui::RunLoop::main().cancelPerforms(this);
 }
 
 void SplashViewController::loadView() {
@@ -55,6 +58,18 @@ void SplashViewController::startTimer(double seconds) {
         m_timer.reset();
         dismissSplash();
     });
+    // The main menu that takes over shows these pictures as well. Reading them into the shared cache
+    // now, while the splash waits with nothing to do, keeps their decoding out of the menu's first
+    // frame; the splash's own first frame comes before it.
+    platform::ui::RunLoop::main().cancelPerforms(this, kMenuPicturesPerform);
+    platform::ui::RunLoop::main().performAfter(
+        kMenuPicturesDelay,
+        [] {
+            for (const char* path : {MainMenuViewController::kBigButtonImage, MainMenuViewController::kSmallButtonImage,
+                                     MainMenuViewController::kTallButtonImage, AnimatedRagdollView::kStripPath})
+                AssetProvider::assetProvider().imageAtPath(path);
+        },
+        this, kMenuPicturesPerform);
 }
 
 void SplashViewController::dismissSplash() {

@@ -34,8 +34,10 @@ public:
     void loadView() override;
     void viewDidAppear(bool animated) override;
     /// Shows the main menu's background, logo, gears and pipe overlay, then tells the delegate
-    /// `splashViewFinished` after `seconds`.
+    /// `splashViewFinished` after `seconds`. Meanwhile, `kMenuPicturesDelay` seconds in, the menu's
+    /// other pictures are read into the shared picture cache.
     void startTimer(double seconds);
+    static constexpr double kMenuPicturesDelay = 0.1;
 
     bool
     shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation orientation) const override {
@@ -44,6 +46,7 @@ public:
     }
 
 private:
+    static constexpr const char* kMenuPicturesPerform = "read the menu's pictures";
     void dismissSplash();
 
     std::weak_ptr<SplashViewControllerDelegate> m_delegate;

@@ -122,8 +122,14 @@ void Zandoro2ApplicationController::applicationDidFinishedLaunchingAndWindowCrea
 
     // The launch picture covers the screens until the heavy initialisation is over.
     auto cover = std::make_shared<platform::ui::ImageView>(window()->bounds());
-    // Shown once and dropped: it does not stay in the shared picture cache (the splash reads its own).
-    cover->setImage(AssetProvider::assetProvider().newUncachedImageAtPath("Default.png"));
+    // Shown once and dropped: it does not stay in the shared picture cache. The splash has just read
+    // the same picture for its own view; decoding it a second time would hold up the start.
+    platform::ui::Image::Ptr launchPicture;
+    if (m_splash->isViewLoaded())
+        if (auto splashView = std::dynamic_pointer_cast<platform::ui::ImageView>(m_splash->view()))
+            launchPicture = splashView->image();
+    cover->setImage(launchPicture ? launchPicture
+                                  : AssetProvider::assetProvider().newUncachedImageAtPath("Default.png"));
     window()->addSubview(cover);
 }
 
