@@ -68,8 +68,8 @@ TEST_F(PlusIntroductionChainTest, ComesSecondCountsDownAndLeadsOnOnce) {
     passUntil([&] { return noThanks->isEnabled(); }, 10);
     EXPECT_NEAR(now() - shown, 4.0, 0.03);
 
-    introduction->noThanks();
-    introduction->noThanks();
+    noThanks->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    noThanks->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     EXPECT_TRUE(zd2::UserData().plusExplanationSeen());
     ASSERT_TRUE(passUntil([&] { return top() == game.get(); }, 100));
     EXPECT_EQ(game->currentLevel(), (LevelIndexPath{0, 3}));
