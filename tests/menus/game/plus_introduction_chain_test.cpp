@@ -56,7 +56,7 @@ TEST_F(PlusIntroductionChainTest, ComesSecondCountsDownAndLeadsOnOnce) {
     ASSERT_TRUE(introduction) << "put right after the first screen";
     EXPECT_EQ(introduction->next().level(), (OptionalLevelIndexPath{LevelIndexPath{0, 3}}));
 
-    game->transitionViewControllerFinished(*first, first->next());
+    static_cast<GameTransitionViewControllerDelegate&>(*game).transitionViewControllerFinished(*first, first->next());
     ASSERT_EQ(top(), introduction.get());
     EXPECT_EQ(introduction->backgroundImage(), first->backgroundImage());
     auto noThanks = introduction->noThanksButton();
