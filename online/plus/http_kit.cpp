@@ -205,21 +205,21 @@ void HttpKit::sessionStarted() {
     if (!sign(request, true, failure))
         return;
     const std::string id = user->id;
-    std::weak_ptr<Kit> weak = weak_from_this();
-    send(std::move(request), true, [weak, id](const net::HttpResponse& response) {
-        auto kit = std::static_pointer_cast<HttpKit>(weak.lock());
-        if (!kit || !kit->currentUser() || kit->currentUser()->id != id || !response.ok())
-            return;
-        auto json = net::JsonValue::parse(response.body);
-        const net::JsonValue* list = json ? json->find("unlocked") : nullptr;
-        if (list == nullptr || !list->isArray())
-            return;
-        for (const auto& v : list->elements())
-            if (auto n = v.asInteger(); n && *n >= 0 && *n <= 0xffffffffll)
-                kit->m_unlocked.insert(static_cast<unsigned>(*n));
-        kit->saveAchievements();
-        kit->sendUnconfirmed();
-    });
+    send(std::move(request), true,
+         weakCall(std::static_pointer_cast<HttpKit>(weak_from_this().lock()),
+                  [id](HttpKit& kit, const net::HttpResponse& response) {
+                      if (!kit.currentUser() || kit.currentUser()->id != id || !response.ok())
+                          return;
+                      auto json = net::JsonValue::parse(response.body);
+                      const net::JsonValue* list = json ? json->find("unlocked") : nullptr;
+                      if (list == nullptr || !list->isArray())
+                          return;
+                      for (const auto& v : list->elements())
+                          if (auto n = v.asInteger(); n && *n >= 0 && *n <= 0xffffffffll)
+                              kit.m_unlocked.insert(static_cast<unsigned>(*n));
+                      kit.saveAchievements();
+                      kit.sendUnconfirmed();
+                  }));
 }
 
 void HttpKit::saveAchievements() const {
@@ -255,17 +255,17 @@ void HttpKit::sendUnconfirmed() {
             m_inFlight.erase(n);
             continue;
         }
-        std::weak_ptr<Kit> weak = weak_from_this();
-        send(std::move(request), true, [weak, id, n](const net::HttpResponse& response) {
-            auto kit = std::static_pointer_cast<HttpKit>(weak.lock());
-            if (!kit || !kit->currentUser() || kit->currentUser()->id != id)
-                return;
-            kit->m_inFlight.erase(n);
-            if (response.ok()) {
-                kit->m_unconfirmed.erase(n);
-                kit->saveAchievements();
-            }
-        });
+        send(std::move(request), true,
+             weakCall(std::static_pointer_cast<HttpKit>(weak_from_this().lock()),
+                      [id, n](HttpKit& kit, const net::HttpResponse& response) {
+                          if (!kit.currentUser() || kit.currentUser()->id != id)
+                              return;
+                          kit.m_inFlight.erase(n);
+                          if (response.ok()) {
+                              kit.m_unconfirmed.erase(n);
+                              kit.saveAchievements();
+                          }
+                      }));
     }
 }
 

@@ -120,27 +120,22 @@ void TwitterDialog::show(ui::Window* window) {
 
     const ui::AffineTransform base = transformForOrientation();
     setTransform(base.scaled(0.001f, 0.001f));
-    std::weak_ptr<View> weak = ptr();
     View::beginAnimations(kBounceAnimation);
     View::setAnimationDuration(kBounce1);
-    View::setAnimationDidStop([weak, base](const std::string&, bool, const std::any&) {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        View::beginAnimations(kBounceAnimation);
-        View::setAnimationDuration(kBounce2);
-        View::setAnimationDidStop([weak, base](const std::string&, bool, const std::any&) {
-            auto again = weak.lock();
-            if (!again)
-                return;
+    View::setAnimationDidStop(
+        weakCall(ptr(), [base](View& dialog, const std::string&, bool, const std::any&) {
             View::beginAnimations(kBounceAnimation);
-            View::setAnimationDuration(kBounce3);
-            again->setTransform(base);
+            View::setAnimationDuration(kBounce2);
+            View::setAnimationDidStop(
+                weakCall(dialog.ptr(), [base](View& shown, const std::string&, bool, const std::any&) {
+                    View::beginAnimations(kBounceAnimation);
+                    View::setAnimationDuration(kBounce3);
+                    shown.setTransform(base);
+                    View::commitAnimations();
+                }));
+            dialog.setTransform(base.scaled(0.9f, 0.9f));
             View::commitAnimations();
-        });
-        self->setTransform(base.scaled(0.9f, 0.9f));
-        View::commitAnimations();
-    });
+        }));
     setTransform(base.scaled(1.1f, 1.1f));
     View::commitAnimations();
     addObservers();
