@@ -48,8 +48,8 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Tutorial", "Handle With Care", oneShot({{340, 120}, {320, 120}, {300, 140}})},
         {"Tutorial", "Warp Zone", oneShot({{100, 280}, {100, 300}, {80, 280}})},
         // Tin Room: wooden things fall, pile up and give way
-        {"Tin Room", "Tin Can Alley", oneShot({{140, 190}, {110, 190}, {110, 220}})},
-        {"Tin Room", "Crate Escape", oneShot({{380, 190}, {350, 190}, {410, 220}})},
+        {"Tin Room", "Tin Can Alley", oneShot({{110, 190}, {110, 220}, {140, 190}})},
+        {"Tin Room", "Crate Escape", oneShot({{352, 200}, {345, 205}, {375, 205}})},
         {"Tin Room", "Wood Pile", oneShot({{305, 170}, {300, 170}, {275, 165}})},
         {"Tin Room", "Clogged", oneShot({{220, 160}, {250, 170}, {180, 150}})},
         {"Tin Room", "Tin Roof", oneShot({{130, 220}, {115, 205}, {145, 205}})},
@@ -64,11 +64,12 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Aluminum Room", "Propeller", oneShot({{260, 155}, {275, 155}, {245, 170}})},
         // Brass Room: hinges that swing, spring back, give way and turn on motors
         {"Brass Room", "Pendulum", {{{72, 300, 135}}, {{72, 280, 133}}, {{76, 330, 138}}}},
-        {"Brass Room", "Swing Gate", oneShot({{440, 80}, {440, 100}, {400, 80}})},
+        {"Brass Room", "Swing Gate", oneShot({{440, 80}, {430, 90}, {450, 70}})},
         {"Brass Room", "Trapdoor", oneShot({{125, 185}, {135, 180}, {165, 235}})},
-        {"Brass Room", "Seesaw", oneShot({{230, 240}, {205, 240}, {280, 265}})},
+        {"Brass Room", "Seesaw",
+         {{{20, 210, 80}, {140, 388, 258}}, {{20, 210, 95}, {140, 385, 260}}, {{20, 195, 80}, {140, 388, 258}}}},
         {"Brass Room", "Weed Wacker", oneShot({{140, 270}, {130, 275}, {165, 240}})},
-        {"Brass Room", "Clockwork", oneShot({{430, 115}, {405, 115}, {380, 115}})},
+        {"Brass Room", "Clockwork", oneShot({{300, 180}, {360, 200}, {240, 155}})},
         // Nickel Room: bouncy pads, a loaded spring, a piston and things that move on their own
         {"Nickel Room", "Trampoline", oneShot({{410, 60}, {430, 60}, {410, 50}})},
         {"Nickel Room", "Rubber Room", oneShot({{160, 200}, {170, 200}, {160, 190}}), 300},
@@ -88,14 +89,14 @@ inline const std::vector<Solution>& recordedSolutions() {
           {{20, 290, 240}, {80, 290, 205}, {140, 465, 205}},
           {{20, 255, 240}, {80, 290, 205}, {140, 465, 240}}}},
         // Iron Room: weak or no gravity, magnets that pull and push, and cannons adrift in space
-        {"Iron Room", "Moonwalk", oneShot({{260, 235}, {285, 260}, {235, 210}}), 300},
+        {"Iron Room", "Moonwalk", oneShot({{245, 210}, {220, 235}, {195, 260}}), 300},
         {"Iron Room", "Lodestone", oneShot({{60, 260}, {60, 235}, {85, 235}}), 300},
         {"Iron Room", "Repulsor", oneShot({{410, 235}, {435, 235}, {385, 235}})},
         {"Iron Room", "Orbit", oneShot({{110, 230}, {120, 230}, {100, 230}})},
         {"Iron Room", "Space Oddity",
          {{{20, 240, 235}, {90, 430, 110}}, {{20, 240, 235}, {90, 450, 100}}, {{20, 240, 235}, {90, 410, 130}}}},
         {"Iron Room", "Ground Control",
-         {{{20, 85, 260}, {70, 440, 260}}, {{20, 85, 260}, {60, 440, 260}}, {{20, 85, 260}, {70, 410, 260}}}},
+         {{{20, 120, 260}, {80, 420, 265}}, {{20, 110, 250}, {80, 440, 265}}, {{20, 130, 270}, {90, 420, 270}}}},
         // Zinc Room: machines that remember: pegs, a turning wheel, switches, a ratchet and a lock with two keys
         {"Zinc Room", "Ball Drop", oneShot({{124, 206}, {100, 230}, {105, 230}}), 300},
         {"Zinc Room", "Gear Gate", oneShot({{380, 235}, {375, 230}, {385, 230}})},
@@ -123,7 +124,7 @@ inline const std::vector<Solution>& recordedSolutions() {
           {{20, 150, 230}, {260, 430, 290}, {380, 350, 290}}}},
         // Copper Room: pressure: steam jets, a drain well, a pipe, pressure tanks and a valve
         {"Copper Room", "Steam Vent", oneShot({{320, 145}, {335, 145}, {365, 145}})},
-        {"Copper Room", "Suction", oneShot({{120, 280}, {130, 270}, {110, 290}})},
+        {"Copper Room", "Suction", oneShot({{240, 190}, {220, 190}, {260, 190}})},
         {"Copper Room", "Pipeline", oneShot({{150, 105}, {160, 90}, {140, 80}})},
         {"Copper Room", "Under Pressure",
          {{{20, 300, 200}, {120, 400, 100}}, {{20, 250, 220}, {120, 420, 85}}, {{20, 330, 190}, {120, 380, 115}}}},
@@ -132,7 +133,7 @@ inline const std::vector<Solution>& recordedSolutions() {
          {{{20, 310, 220}, {150, 200, 100}}, {{20, 300, 210}, {150, 180, 95}}, {{20, 320, 230}, {150, 220, 105}}}},
         // Mercury Room: quicksilver that floats ragdolls, rises and falls, works a switch and carries a cannon;
         // gravity turned upside down
-        {"Mercury Room", "Quicksilver", oneShot({{260, 210}, {235, 210}, {260, 185}}), 300},
+        {"Mercury Room", "Quicksilver", oneShot({{180, 240}, {160, 240}, {220, 240}}), 300},
         {"Mercury Room", "Retrograde", oneShot({{235, 85}, {210, 85}, {260, 85}})},
         {"Mercury Room", "Thermometer", {{{60, 210, 85}}, {{80, 210, 85}}, {{60, 185, 85}}}, 300},
         {"Mercury Room", "Mercury Switch",
