@@ -5,6 +5,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "shell/kit/asset_provider.h"
+#include "shell/kit/weak_action.h"
 
 #include <sstream>
 
@@ -66,14 +67,9 @@ void AboutViewController::buildCredits(ui::ScrollView& credits) {
     bottom = add(engine);
     auto info = std::make_shared<ui::Button>(ui::Rect(), ui::Button::Type::InfoLight);
     info->setCenter({242, engine->center().y});
-    std::weak_ptr<AboutViewController> weak = std::static_pointer_cast<AboutViewController>(ptr());
-    info->addTarget(
-        this,
-        [weak](ui::Control&) {
-            if (auto self = weak.lock())
-                self->odeInfoClicked();
-        },
-        ui::ControlEventTouchUpInside);
+    info->addTarget(this,
+                    weakAction(std::static_pointer_cast<AboutViewController>(ptr()), &AboutViewController::odeInfoClicked),
+                    ui::ControlEventTouchUpInside);
     credits.addSubview(info);
     m_infoButton = info;
 

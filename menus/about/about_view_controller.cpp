@@ -9,6 +9,7 @@
 #include "platform/ui/run_loop.h"
 #include "shell/kit/asset_provider.h"
 #include "shell/kit/view_utilities.h"
+#include "shell/kit/weak_action.h"
 
 namespace ui = platform::ui;
 
@@ -55,13 +56,11 @@ std::shared_ptr<ui::ScrollView> AboutViewController::credits() const {
 }
 
 std::function<void(const std::string&, bool, const std::any&)> AboutViewController::followUpHandler() {
-    std::weak_ptr<AboutViewController> weak = std::static_pointer_cast<AboutViewController>(ptr());
-    return [weak](const std::string&, bool, const std::any& context) {
-        auto self = weak.lock();
-        const auto* followUp = std::any_cast<FollowUp>(&context);
-        if (self && followUp)
-            self->perform(*followUp);
-    };
+    auto self = std::static_pointer_cast<AboutViewController>(ptr());
+    return weakCall(self, [](AboutViewController& screen, const std::string&, bool, const std::any& context) {
+        if (const auto* followUp = std::any_cast<FollowUp>(&context))
+            screen.perform(*followUp);
+    });
 }
 
 void AboutViewController::perform(FollowUp followUp) {
@@ -119,13 +118,10 @@ void AboutViewController::loadView() {
     back->setBackgroundImage(assets.imageAtPath(kBackButtonImage), ui::ControlState::Normal);
     enableClickSound(*back);
     back->setTag(kBackButtonTag);
-    std::weak_ptr<AboutViewController> weak = std::static_pointer_cast<AboutViewController>(ptr());
+    auto self = std::static_pointer_cast<AboutViewController>(ptr());
     back->addTarget(
         this,
-        [weak](ui::Control&) {
-            if (auto self = weak.lock())
-                self->backButtonClicked();
-        },
+        weakAction(self, &AboutViewController::backButtonClicked),
         ui::ControlEventTouchUpInside);
     root->addSubview(back);
 }
@@ -196,13 +192,10 @@ void AboutViewController::scheduleScrolling(double delay) {
     loop.cancelPerforms(this, kStartScrolling);
     if (isActionUnderway())
         return;
-    std::weak_ptr<AboutViewController> weak = std::static_pointer_cast<AboutViewController>(ptr());
+    auto self = std::static_pointer_cast<AboutViewController>(ptr());
     loop.performAfter(
         delay,
-        [weak] {
-            if (auto self = weak.lock())
-                self->perform(FollowUp::StartScrolling);
-        },
+        weakCall(self, [](AboutViewController& screen) { screen.perform(FollowUp::StartScrolling); }),
         this, kStartScrolling);
 }
 
@@ -281,13 +274,10 @@ void AboutViewController::showOdeLicense() {
     close->setImage(AssetProvider::assetProvider().imageAtPath(kCloseImage), ui::ControlState::Normal);
     close->setShowsTouchWhenHighlighted(true);
     close->setCenter({268, 15});
-    std::weak_ptr<AboutViewController> weak = std::static_pointer_cast<AboutViewController>(ptr());
+    auto self = std::static_pointer_cast<AboutViewController>(ptr());
     close->addTarget(
         this,
-        [weak](ui::Control&) {
-            if (auto self = weak.lock())
-                self->fadeOdeLicense();
-        },
+        weakAction(self, &AboutViewController::fadeOdeLicense),
         ui::ControlEventTouchUpInside);
     license->addSubview(close);
     license->setContentSize({kScreenFrame.width(), size.height + 18});

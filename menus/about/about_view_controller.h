@@ -63,6 +63,15 @@ public:
                orientation == platform::ui::InterfaceOrientation::LandscapeRight;
     }
 
+    /// Whether the screen has started leaving (or has gone): nothing but its exit runs any more.
+    bool isLeaving() const { return isActionUnderway(); }
+
+    /// The offset at which the automatic scroll stops: the legal line's centre 110 points down.
+    float scrollEnd() const;
+    /// The credits' texts and their content height; the info button (for tests).
+    std::shared_ptr<platform::ui::Button> infoButton() const { return m_infoButton.lock(); }
+
+private:
     /// The exit: television, arm and back button swing out, then the screen is popped.
     void backButtonClicked();
     /// One step of the automatic scroll, unless the credits are dragged, hidden or at their end.
@@ -75,18 +84,9 @@ public:
     void popSelf();
     void enableButtons();
     void disableButtons();
-    /// Whether the screen has started leaving (or has gone): nothing but its exit runs any more.
-    bool isLeaving() const { return isActionUnderway(); }
-
-    /// The offset at which the automatic scroll stops: the legal line's centre 110 points down.
-    float scrollEnd() const;
-    /// The credits' texts and their content height; the info button (for tests).
-    std::shared_ptr<platform::ui::Button> infoButton() const { return m_infoButton.lock(); }
-
     void scrollViewDidEndDragging(platform::ui::ScrollView& scrollView, bool willDecelerate) override;
     void scrollViewDidEndDecelerating(platform::ui::ScrollView& scrollView) override;
 
-private:
     void buildCredits(platform::ui::ScrollView& credits);
     /// Cancels a pending restart of the scroll and schedules one `delay` seconds from now.
     void scheduleScrolling(double delay);

@@ -11,6 +11,7 @@
 #include "shell/base_application_controller.h"
 #include "shell/kit/asset_provider.h"
 #include "shell/kit/view_utilities.h"
+#include "shell/kit/weak_action.h"
 #include "shell/zandoro2_gl_view.h"
 
 namespace ui = platform::ui;
@@ -143,16 +144,13 @@ void GameOverCreditsViewController::finishCredits() {
         return;
     m_finishing = true;
     // Not inside the frame that removed the last level: the presenter pops and reloads on the next pass.
-    std::weak_ptr<ViewController> weak = weak_from_this();
     ui::RunLoop::main().performAfter(
         0,
-        [weak] {
-            auto self = std::static_pointer_cast<GameOverCreditsViewController>(weak.lock());
-            if (!self)
-                return;
-            if (auto delegate = self->transitionDelegate())
-                delegate->transitionViewControllerFinished(*self, GameTransitionResult());
-        },
+        weakCall(std::static_pointer_cast<GameOverCreditsViewController>(ptr()),
+                 [](GameOverCreditsViewController& screen) {
+                     if (auto delegate = screen.transitionDelegate())
+                         delegate->transitionViewControllerFinished(screen, GameTransitionResult());
+                 }),
         this, kFinishPerform);
 }
 

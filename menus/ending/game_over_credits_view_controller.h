@@ -63,14 +63,6 @@ public:
     /// hands back to the transition delegate on the next pass.
     void playCurrentLevel();
 
-    // The game's events and the application's.
-    /// The won credits level has left the screen: the next one.
-    void onLevelRemoved();
-    /// Click, frame driver stopped, the credits menu pushed over a picture of the credits.
-    void onMenuButton();
-    void applicationWillResignActive();
-    void applicationDidBecomeActive();
-
     /// The credits' source; null before loadCredits.
     const LevelDataSource::Ptr& credits() const { return m_credits; }
     /// Index of the credits level being played (the level count once all are won).
@@ -80,6 +72,14 @@ public:
     static std::string bundlePath();
 
 private:
+    // The game's events and the application's.
+    /// The won credits level has left the screen: the next one.
+    void onLevelRemoved();
+    /// Click, frame driver stopped, the credits menu pushed over a picture of the credits.
+    void onMenuButton();
+    void applicationWillResignActive();
+    void applicationDidBecomeActive();
+
     void subscribeToEvents();
     void unsubscribeToEvents();
     void startFrameDriver();

@@ -8,6 +8,7 @@
 #include "platform/ui/notification_center.h"
 #include "shell/base_application_controller.h"
 #include "shell/kit/asset_provider.h"
+#include "shell/kit/weak_action.h"
 
 namespace ui = platform::ui;
 
@@ -56,13 +57,11 @@ void GameOverViewController::viewWillAppear(bool) {
     m_started = true;
     zd2::GameOptions options;
     options.setCurrentMusicTrack("");
-    std::weak_ptr<ViewController> weak = weak_from_this();
     ui::View::beginAnimations("game_over_fade_out");
     ui::View::setAnimationDuration(kFadeDuration);
-    ui::View::setAnimationDidStop([weak](const std::string&, bool, const std::any&) {
-        if (auto self = std::static_pointer_cast<GameOverViewController>(weak.lock()))
-            self->fadeOutComplete();
-    });
+    ui::View::setAnimationDidStop(weakCall(std::static_pointer_cast<GameOverViewController>(ptr()),
+                                           [](GameOverViewController& screen, const std::string&, bool,
+                                              const std::any&) { screen.fadeOutComplete(); }));
     if (m_picture)
         m_picture->setAlpha(0);
     ui::View::commitAnimations();
@@ -133,13 +132,11 @@ void GameOverViewController::goToCredits() {
 
 void GameOverViewController::fadeIn() {
     // The picture stays hidden: the animation only brings the hand-over to a pass of its own.
-    std::weak_ptr<ViewController> weak = weak_from_this();
     ui::View::beginAnimations("game_over_fade_in");
     ui::View::setAnimationDuration(0);
-    ui::View::setAnimationDidStop([weak](const std::string&, bool, const std::any&) {
-        if (auto self = std::static_pointer_cast<GameOverViewController>(weak.lock()))
-            self->fadeInComplete();
-    });
+    ui::View::setAnimationDidStop(weakCall(std::static_pointer_cast<GameOverViewController>(ptr()),
+                                           [](GameOverViewController& screen, const std::string&, bool,
+                                              const std::any&) { screen.fadeInComplete(); }));
     ui::View::commitAnimations();
 }
 

@@ -57,12 +57,6 @@ public:
     /// A movie still under way when the screen goes is stopped.
     void viewDidDisappear(bool animated) override;
 
-    void fadeOutComplete();
-    void moviePreloadFinished(const platform::ui::Notification& notification);
-    void moviePlaybackComplete(const platform::ui::Notification& notification);
-    void fadeIn();
-    void fadeInComplete();
-
     /// The player while the movie loads or plays, else null.
     const std::shared_ptr<platform::ui::MoviePlayer>& moviePlayer() const { return m_mp; }
     /// The end movie's path.
@@ -71,6 +65,13 @@ public:
     void setMoviePathForTesting(std::string path) { m_moviePath = std::move(path); }
 
 private:
+    // The fades' ends and the movie player's notices.
+    void fadeOutComplete();
+    void moviePreloadFinished(const platform::ui::Notification& notification);
+    void moviePlaybackComplete(const platform::ui::Notification& notification);
+    void fadeIn();
+    void fadeInComplete();
+
     /// Stops observing the player and lets it go; a playing movie is stopped, which posts its finished
     /// notice for the sound to come back.
     void releaseMoviePlayer();

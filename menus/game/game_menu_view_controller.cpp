@@ -13,6 +13,7 @@
 #include "shell/analytics_event.h"
 #include "shell/kit/asset_provider.h"
 #include "shell/kit/view_utilities.h"
+#include "shell/kit/weak_action.h"
 
 #include <cmath>
 #include <numbers>
@@ -93,7 +94,8 @@ std::shared_ptr<ui::Button> GameMenuViewController::makeButton(const char* image
     button->setAutoresizingMask(resizing);
     button->setTag(tag);
     button->setCenter(parkedCenter(tag));
-    button->addTarget(this, [this, action](ui::Control&) { (this->*action)(); }, ui::ControlEventTouchUpInside);
+    button->addTarget(this, weakAction(std::static_pointer_cast<GameMenuViewController>(ptr()), action),
+                      ui::ControlEventTouchUpInside);
     view()->addSubview(button);
     return button;
 }
@@ -138,7 +140,8 @@ void GameMenuViewController::loadView() {
     m_mask->setBackgroundColor(ui::Color::black());
     m_mask->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
     m_mask->setTag(kMaskTag);
-    m_mask->addTarget(this, [this](ui::Control&) { goBack(); }, ui::ControlEventTouchUpInside);
+    m_mask->addTarget(this, weakAction(std::static_pointer_cast<GameMenuViewController>(ptr()), &GameMenuViewController::goBack),
+                      ui::ControlEventTouchUpInside);
     m_fade_layer->addSubview(m_mask);
 
     m_roomLogo = std::make_shared<ui::ImageView>(logo);
@@ -280,14 +283,14 @@ void GameMenuViewController::viewWillAppear(bool) {
 }
 
 void GameMenuViewController::animateOut(std::function<void()> then) {
-    std::weak_ptr<ViewController> weak = weak_from_this();
     ui::View::beginAnimations("pause_menu_out");
     ui::View::setAnimationDuration(kFlyDuration);
     ui::View::setAnimationCurve(ui::AnimationCurve::EaseIn);
-    ui::View::setAnimationDidStop([weak, then = std::move(then)](const std::string&, bool, const std::any&) {
-        if (weak.lock() && then)
-            then();
-    });
+    ui::View::setAnimationDidStop(
+        weakCall(ptr(), [then = std::move(then)](ViewController&, const std::string&, bool, const std::any&) {
+            if (then)
+                then();
+        }));
     if (m_mask)
         m_mask->setAlpha(0);
     if (m_fade_layer)

@@ -85,19 +85,6 @@ public:
     /// Pops the menu without animation, only when it is the top of its navigation stack.
     void popSelf();
 
-    // Button actions; each starts only when no other action is under way.
-    /// Continue, or a tap on the veil: fly out, then back to the game.
-    virtual void goBack();
-    virtual void optionsClicked();
-    /// Pops the menu and shows the options over the game's picture; leaving them returns to the game.
-    virtual void finishOptions();
-    virtual void skipLevelClicked();
-    /// Pops the menu, then skips through the skip target.
-    virtual void finishSkipLevel();
-    /// Walks back to the level select (no fly-out); nothing when there is none on the stack.
-    virtual void levelSelectClicked();
-    /// Walks back to the main menu (no fly-out); nothing when there is none on the stack.
-    virtual void mainMenuClicked();
     /// The edition's hook at the end of loadView; nothing in this edition.
     virtual void versionLoadView() {}
 
@@ -120,6 +107,20 @@ public:
     static float randomTwistB();
 
 protected:
+    // Button actions; each starts only when no other action is under way.
+    /// Continue, or a tap on the veil: fly out, then back to the game.
+    virtual void goBack();
+    virtual void optionsClicked();
+    /// Pops the menu and shows the options over the game's picture; leaving them returns to the game.
+    virtual void finishOptions();
+    virtual void skipLevelClicked();
+    /// Pops the menu, then skips through the skip target.
+    virtual void finishSkipLevel();
+    /// Walks back to the level select (no fly-out); nothing when there is none on the stack.
+    virtual void levelSelectClicked();
+    /// Walks back to the main menu (no fly-out); nothing when there is none on the stack.
+    virtual void mainMenuClicked();
+
     std::shared_ptr<platform::ui::Button> skipButton() const { return m_skipButton; }
     std::shared_ptr<platform::ui::Button> buttonWithTag(int tag) const;
     /// The button's own twist (A or B).

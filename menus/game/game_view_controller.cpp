@@ -19,6 +19,7 @@
 #include "shell/base_application_controller.h"
 #include "shell/device_information_application_addon.h"
 #include "shell/zandoro2_gl_view.h"
+#include "shell/kit/weak_action.h"
 
 #include <cmath>
 
@@ -240,12 +241,9 @@ void GameViewController::onMenuButton() {
         return;
     }
     menu->setBackgroundImage(g_glView ? g_glView->getScreenshot() : nullptr);
-    std::weak_ptr<GameViewController> weak = std::static_pointer_cast<GameViewController>(self);
-    menu->setSkipTarget(weak);
-    menu->setSkipAction([weak] {
-        if (auto game = weak.lock())
-            game->skipToNextLevel();
-    });
+    auto game = std::static_pointer_cast<GameViewController>(self);
+    menu->setSkipTarget(std::weak_ptr<GameViewController>(game));
+    menu->setSkipAction(weakCall(game, [](GameViewController& screen) { screen.skipToNextLevel(); }));
     navigation->pushViewController(menu, false);
 }
 
@@ -319,13 +317,12 @@ void GameViewController::handleTransitionResult(GameTransitionResult result) {
     // next pass; meanwhile the game view takes no touches (a reset would restart the won level).
     holdTouches(true);
     first->setTransitionDelegate(asTransitionDelegate());
-    std::weak_ptr<GameViewController> weak = std::static_pointer_cast<GameViewController>(self);
     ui::RunLoop::main().performAfter(
         0,
-        [weak, first] {
-            if (auto game = weak.lock())
-                game->pushTransitionScreen(first, g_glView ? g_glView->getScreenshot() : nullptr);
-        },
+        weakCall(std::static_pointer_cast<GameViewController>(self),
+                 [first](GameViewController& game) {
+                     game.pushTransitionScreen(first, g_glView ? g_glView->getScreenshot() : nullptr);
+                 }),
         this, kPushTransitionPerform);
 }
 

@@ -63,10 +63,6 @@ public:
                orientation == platform::ui::InterfaceOrientation::LandscapeRight;
     }
 
-    // The application's events.
-    void applicationWillResignActive();
-    void applicationDidBecomeActive();
-
     /// The six subscriptions; a second call without an unsubscribe between them changes nothing.
     void subscribeToEvents();
     void unsubscribeToEvents();
@@ -81,9 +77,6 @@ public:
     std::string musicTrackForLevel(const LevelIndexPath& level) const;
     /// The pause menu's skip: pending awards unlocked, then the strategy's answer for a skip.
     void skipToNextLevel();
-    /// An interstitial screen is done: it is popped and `next` is carried out.
-    void transitionViewControllerFinished(GameTransitionViewControllerTarget& screen,
-                                          GameTransitionResult next) override;
 
     const LevelIndexPath& currentLevel() const { return m_currentLevel; }
     const LevelDataSource::Ptr& levelData() const { return m_levelData; }
@@ -92,6 +85,12 @@ public:
     double levelStartTime() const { return m_level_start_time; }
 
 private:
+    /// An interstitial screen is done: it is popped and `next` is carried out.
+    void transitionViewControllerFinished(GameTransitionViewControllerTarget& screen,
+                                          GameTransitionResult next) override;
+    // The application's events.
+    void applicationWillResignActive();
+    void applicationDidBecomeActive();
     // The game's events.
     void onMenuButton();
     void onResetButton();

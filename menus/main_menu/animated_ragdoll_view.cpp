@@ -3,6 +3,7 @@
 #include "core/random.h"
 #include "platform/ui/run_loop.h"
 #include "shell/kit/asset_provider.h"
+#include "shell/kit/weak_action.h"
 
 namespace ui = platform::ui;
 
@@ -42,11 +43,10 @@ void AnimatedRagdollView::startWaveTimer(double seconds) {
     cancelWaveTimer();
     if (seconds <= 0)
         seconds = rnd::randomf(kMinWaveDelay, kMaxWaveDelay);
-    std::weak_ptr<View> weak = weak_from_this();
-    m_timer = ui::RunLoop::main().scheduleTimer(seconds, false, [weak](ui::Timer&) {
-        if (auto self = std::static_pointer_cast<AnimatedRagdollView>(weak.lock()))
-            self->timerWave();
-    });
+    m_timer = ui::RunLoop::main().scheduleTimer(
+        seconds, false,
+        weakCall(std::static_pointer_cast<AnimatedRagdollView>(weak_from_this().lock()),
+                 [](AnimatedRagdollView& ragdoll, ui::Timer&) { ragdoll.timerWave(); }));
 }
 
 void AnimatedRagdollView::cancelWaveTimer() {

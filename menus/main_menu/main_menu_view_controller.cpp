@@ -278,11 +278,10 @@ void MainMenuViewController::setState(int state, bool animated, std::shared_ptr<
         if (m_fade_layer)
             m_fade_layer->setAlpha(alpha);
     };
-    std::weak_ptr<MainMenuViewController> weak = std::static_pointer_cast<MainMenuViewController>(ptr());
-    auto didStop = [weak](const std::string&, bool, const std::any& context) {
-        if (auto self = weak.lock())
-            self->animationDidStop(context);
-    };
+    auto didStop = weakCall(std::static_pointer_cast<MainMenuViewController>(ptr()),
+                            [](MainMenuViewController& menu, const std::string&, bool, const std::any& context) {
+                                menu.animationDidStop(context);
+                            });
     std::any anyContext = context ? std::any(context) : std::any();
 
     if (state == kStateOut) {
@@ -410,13 +409,10 @@ void MainMenuViewController::continueButtonClicked() {
     auto overlay = std::make_shared<LoadingOverlayView>(root->frame());
     root->addSubview(overlay);
     // On the next pass, so that the overlay is drawn before the slow level load starts.
-    std::weak_ptr<MainMenuViewController> weak = std::static_pointer_cast<MainMenuViewController>(ptr());
     ui::RunLoop::main().performAfter(
         0,
-        [weak, overlay] {
-            if (auto self = weak.lock())
-                self->finishContinueButton(overlay);
-        },
+        weakCall(std::static_pointer_cast<MainMenuViewController>(ptr()),
+                 [overlay](MainMenuViewController& menu) { menu.finishContinueButton(overlay); }),
         this, kFinishContinue);
 }
 

@@ -91,9 +91,6 @@ public:
     void setState(int state, bool animated, std::shared_ptr<platform::ui::ViewController> context);
     /// Stops the gears and the ragdoll, slides out, then pushes `controller`.
     void animateOutThenShowController(std::shared_ptr<platform::ui::ViewController> controller);
-    /// A screen this menu presented is done: popped when it is on top.
-    void transitionViewControllerFinished(GameTransitionViewControllerTarget& screen,
-                                          GameTransitionResult next) override;
 
     /// "MM Continue" with a last level stored, else "MM New Game".
     void updateContinueButton();
@@ -104,14 +101,6 @@ public:
     /// Freezes the gears where they are.
     void stopAnimatingGears();
 
-    // Button actions.
-    void continueButtonClicked();
-    /// Pushes the level select and the game for the level to continue, then removes the overlay.
-    void finishContinueButton(const std::shared_ptr<LoadingOverlayView>& overlay);
-    void levelSelectButtonClicked();
-    void optionsButtonClicked();
-    void leftButtonClicked();
-    void rightButtonClicked();
 
     /// The level Continue plays: the last level played when the catalogue still holds it in a room that
     /// can be played, else the first level of the first room that can be played; none without one.
@@ -131,12 +120,6 @@ public:
     void versionLoadView();
     void decorateLeftButton(platform::ui::Button& button);
     void decorateRightButton(platform::ui::Button& button);
-    void leftButtonAction();
-    void rightButtonAction();
-    /// Shows `count` new games on the badge over the left edition button (made when missing).
-    void onVantrelLibraryHasNewContent(int count);
-    /// The game library's "onVantrelLibraryHasUpdate" (payload: the number of new games, an int).
-    void onLibraryUpdate(void* count);
 
     // The ragdoll (main_menu_ragdoll.cpp).
     std::shared_ptr<TalkingAnimatedRagdollView> getRagdollView();
@@ -144,6 +127,27 @@ public:
     void stopRagdollAnimation();
 
 private:
+    /// A screen this menu presented is done: popped when it is on top.
+    void transitionViewControllerFinished(GameTransitionViewControllerTarget& screen,
+                                          GameTransitionResult next) override;
+
+    // Button actions.
+    void continueButtonClicked();
+    /// Pushes the level select and the game for the level to continue, then removes the overlay.
+    void finishContinueButton(const std::shared_ptr<LoadingOverlayView>& overlay);
+    void levelSelectButtonClicked();
+    void optionsButtonClicked();
+    void leftButtonClicked();
+    void rightButtonClicked();
+
+    // The edition's actions and the game library's news (main_menu_edition.cpp).
+    void leftButtonAction();
+    void rightButtonAction();
+    /// Shows `count` new games on the badge over the left edition button (made when missing).
+    void onVantrelLibraryHasNewContent(int count);
+    /// The game library's "onVantrelLibraryHasUpdate" (payload: the number of new games, an int).
+    void onLibraryUpdate(void* count);
+
     void onUserDataReloaded();
     void animationDidStop(const std::any& context);
     /// A view found by tag, or null before the view is built.

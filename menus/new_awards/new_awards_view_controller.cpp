@@ -13,6 +13,7 @@
 #include "shell/kit/asset_provider.h"
 #include "shell/kit/slide_in_view.h"
 #include "shell/kit/view_utilities.h"
+#include "shell/kit/weak_action.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,7 +82,7 @@ void NewAwardsViewController::loadView() {
     content->addSubview(heading);
 
     auto seeAll = makeBigButton(W, 260, 20, platform::localized("RC See All Awards"));
-    seeAll->addTarget(this, action(&NewAwardsViewController::seeAllAwardsClicked),
+    seeAll->addTarget(this, weakAction(self(), &NewAwardsViewController::seeAllAwardsClicked),
                       ui::ControlEventTouchUpInside);
     content->addSubview(seeAll);
     m_seeAllButton = seeAll;

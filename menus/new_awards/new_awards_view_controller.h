@@ -51,6 +51,16 @@ public:
     /// The award list position of the current page; none without awards.
     std::optional<unsigned> currentAward() const;
 
+    // The views (null before the view is built).
+    std::shared_ptr<platform::ui::ScrollView> strip() const;
+    std::shared_ptr<platform::ui::Label> titleLabel() const { return m_title.lock(); }
+    std::shared_ptr<platform::ui::Label> descriptionLabel() const { return m_description.lock(); }
+    std::shared_ptr<platform::ui::Button> seeAllButton() const { return m_seeAllButton.lock(); }
+    std::shared_ptr<platform::ui::View> stripContainer() const { return m_container.lock(); }
+    /// The dots under the strip, one per award (hidden for a single award).
+    std::shared_ptr<PageDotsView> pageDots() const;
+
+private:
     // The strip.
     void scrollViewDidScroll(platform::ui::ScrollView& strip) override;
     void scrollViewWillBeginDragging(platform::ui::ScrollView& strip) override;
@@ -62,16 +72,6 @@ public:
     void facebookButtonClicked() override;
     void twitterButtonClicked() override;
 
-    // The views (null before the view is built).
-    std::shared_ptr<platform::ui::ScrollView> strip() const;
-    std::shared_ptr<platform::ui::Label> titleLabel() const { return m_title.lock(); }
-    std::shared_ptr<platform::ui::Label> descriptionLabel() const { return m_description.lock(); }
-    std::shared_ptr<platform::ui::Button> seeAllButton() const { return m_seeAllButton.lock(); }
-    std::shared_ptr<platform::ui::View> stripContainer() const { return m_container.lock(); }
-    /// The dots under the strip, one per award (hidden for a single award).
-    std::shared_ptr<PageDotsView> pageDots() const;
-
-private:
     std::shared_ptr<NewAwardsViewController> self();
     Awards& awardList() const;
     void buildStrip(platform::ui::ScrollView& strip);

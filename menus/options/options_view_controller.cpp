@@ -72,35 +72,22 @@ OptionsViewController::Ptr OptionsViewController::create() {
     return std::make_shared<OptionsViewController>();
 }
 
-OptionsViewController::~OptionsViewController() {
-    AssetProvider::assetProvider().purgeUnusedAssetsDeferred();
-}
-
 void OptionsViewController::setBackgroundImage(ui::Image::Ptr image) {
     m_backgroundImage = std::move(image);
-    if (auto background = std::dynamic_pointer_cast<ui::ImageView>(view()->viewWithTag(kBackgroundTag)))
+    view();
+    if (auto background = backgroundView())
         background->setImage(m_backgroundImage);
 }
 
 void OptionsViewController::loadView() {
     ViewController::loadView();
-    auto root = view();
     AssetProvider& assets = AssetProvider::assetProvider();
     if (!m_backgroundImage)
         m_backgroundImage = assets.imageAtPath(kDefaultBackground);
-    auto background = std::make_shared<ui::ImageView>(root->bounds());
-    background->setImage(m_backgroundImage);
-    background->setTag(kBackgroundTag);
-    root->addSubview(background);
+    auto panel = addBackgroundAndPanel();
+    backgroundView()->setImage(m_backgroundImage);
 
     auto self = std::static_pointer_cast<OptionsViewController>(ptr());
-    auto panel = SlideInView::create(weakCall(
-        self, [](OptionsViewController& screen, SlideInView& slid) { screen.onBackButtonClicked(slid); }));
-    panel->setTag(kPanelTag);
-    panel->backButton()->addTarget(this, weakAction(self, &OptionsViewController::handleOnBack),
-                                   ui::ControlEventTouchUpInside);
-    root->addSubview(panel);
-
     auto content = panel->contentView();
     auto largeGear = std::make_shared<ui::ImageView>(assets.imageAtPath(kLargeGearImage));
     largeGear->setCenter({80, 52});
@@ -138,15 +125,9 @@ void OptionsViewController::loadView() {
     matchTitleSizes(made);
 }
 
-void OptionsViewController::viewWillAppear(bool) {
-    if (auto panel = std::dynamic_pointer_cast<SlideInView>(view()->viewWithTag(kPanelTag)))
-        panel->animateIn();
-    playScreenSound("snd/enter_options_&_level_screen.wav");
+void OptionsViewController::viewWillAppear(bool animated) {
+    PanelScreen::viewWillAppear(animated);
     startAnimatingGears();
-}
-
-void OptionsViewController::viewDidUnload() {
-    AssetProvider::assetProvider().purgeUnusedAssets();
 }
 
 void OptionsViewController::optionChanged(OptionSwitch& option) {
@@ -185,10 +166,8 @@ void OptionsViewController::onBackButtonClicked(SlideInView&) {
 }
 
 void OptionsViewController::handleOnBack() {
-    if (!beginAction())
-        return;
     stopAnimatingGears();
-    playScreenSound("snd/exit_options_&_level_screen.wav");
+    PanelScreen::handleOnBack();
 }
 
 void OptionsViewController::startAnimatingGears() {

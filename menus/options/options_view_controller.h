@@ -2,6 +2,7 @@
 // The options screen: sound effects, music and laser sight switched on and off on a panel that slides
 // in from the right, under two turning gears and the screen's title.
 
+#include "menus/panel_screen.h"
 #include "platform/ui/image.h"
 #include "platform/ui/view_controller.h"
 
@@ -13,8 +14,9 @@ class SlideInView;
 /// Reached from the main menu (over the menu's backdrop) and from the pause menu (over a picture of the
 /// paused game). Every change is stored at once through the game options and reported to analytics,
 /// and only a real change: a switch that comes to rest on the value already stored stores, announces
-/// and sounds nothing. A new screen is made for every visit. Main thread only.
-class OptionsViewController : public platform::ui::ViewController {
+/// and sounds nothing. Leaving as on every panel screen: the back button, once; the gears stop at the
+/// tap and the screen pops when the panel is out. A new screen is made for every visit. Main thread only.
+class OptionsViewController : public PanelScreen<platform::ui::ViewController> {
 public:
     using Ptr = std::shared_ptr<OptionsViewController>;
 
@@ -35,31 +37,23 @@ public:
     static constexpr double kSmallGearTurn = 9;  ///< seconds per turn, anticlockwise
 
     static Ptr create();
-    OptionsViewController() = default;
-    /// Purges unused pictures on the next pass.
-    ~OptionsViewController() override;
+    OptionsViewController() : PanelScreen(kBackgroundTag, kPanelTag) {}
 
     platform::ui::Image::Ptr backgroundImage() const { return m_backgroundImage; }
     /// The picture behind the panel (builds the view when it is not built yet).
     void setBackgroundImage(platform::ui::Image::Ptr image);
 
     void loadView() override;
+    /// The panel slides in, the gears turn.
     void viewWillAppear(bool animated) override;
-    void viewDidUnload() override;
-    /// The two landscape orientations only.
-    bool shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation orientation) const override {
-        return orientation == platform::ui::InterfaceOrientation::LandscapeLeft ||
-               orientation == platform::ui::InterfaceOrientation::LandscapeRight;
-    }
 
+private:
     /// A switch came to rest: stores its value, reports it and clicks, when the value changed.
     void optionChanged(OptionSwitch& option);
     /// The panel has slid out: the screen goes (no animation).
-    void onBackButtonClicked(SlideInView& panel);
-    /// The moment the back button is tapped: stop the gears, play the exit sound.
-    void handleOnBack();
-
-private:
+    void onBackButtonClicked(SlideInView& panel) override;
+    /// The moment the back button is tapped: the gears stop, the exit sound.
+    void handleOnBack() override;
     void startAnimatingGears();
     /// The gears jump back to their first angle.
     void stopAnimatingGears();

@@ -14,6 +14,7 @@
 #include "platform/ui/run_loop.h"
 #include "shell/kit/asset_provider.h"
 #include "shell/kit/view_utilities.h"
+#include "shell/kit/weak_action.h"
 
 #include <cstdio>
 #include <numbers>
@@ -79,23 +80,14 @@ PlusVirginViewController::Ptr PlusVirginViewController::create() {
 PlusVirginViewController::~PlusVirginViewController() {
     stopCountdown();
     ui::RunLoop::main().cancelPerforms(this);
-    AssetProvider::assetProvider().purgeUnusedAssetsDeferred();
-}
-
-std::shared_ptr<SlideInView> PlusVirginViewController::panel() const {
-    auto self = const_cast<PlusVirginViewController*>(this);
-    return isViewLoaded() ? std::dynamic_pointer_cast<SlideInView>(self->view()->viewWithTag(kPanelTag)) : nullptr;
 }
 
 std::shared_ptr<ui::Button> PlusVirginViewController::noThanksButton() const {
-    auto self = const_cast<PlusVirginViewController*>(this);
-    return isViewLoaded() ? std::dynamic_pointer_cast<ui::Button>(self->view()->viewWithTag(kNoThanksTag)) : nullptr;
+    return tagged<ui::Button>(kNoThanksTag);
 }
 
 std::shared_ptr<AnimatedRagdollView> PlusVirginViewController::ragdoll() const {
-    auto self = const_cast<PlusVirginViewController*>(this);
-    return isViewLoaded() ? std::dynamic_pointer_cast<AnimatedRagdollView>(self->view()->viewWithTag(kRagdollTag))
-                          : nullptr;
+    return tagged<AnimatedRagdollView>(kRagdollTag);
 }
 
 bool PlusVirginViewController::isCountingDown() const {
@@ -104,32 +96,13 @@ bool PlusVirginViewController::isCountingDown() const {
 
 void PlusVirginViewController::loadView() {
     ViewController::loadView();
-    auto root = view();
     AssetProvider& assets = AssetProvider::assetProvider();
-    std::weak_ptr<PlusVirginViewController> weak = std::static_pointer_cast<PlusVirginViewController>(ptr());
+    auto self = std::static_pointer_cast<PlusVirginViewController>(ptr());
 
-    auto background = std::make_shared<ui::ImageView>(root->bounds());
-    background->setTag(kBackgroundTag);
-    root->addSubview(background);
+    auto panel = addBackgroundAndPanel(assets.imageAtPath(kPanelImage));
     applyBackgroundImage();
-
-    auto panel = SlideInView::create(
-        [weak](SlideInView& p) {
-            if (auto self = weak.lock())
-                self->onBackButtonClicked(p);
-        },
-        assets.imageAtPath(kPanelImage));
-    panel->setTag(kPanelTag);
-    panel->setDelegate(std::static_pointer_cast<PlusVirginViewController>(ptr()));
+    panel->setDelegate(self);
     panel->hideBackButton();
-    panel->backButton()->addTarget(
-        this,
-        [weak](ui::Control&) {
-            if (auto self = weak.lock())
-                self->handleOnBack();
-        },
-        ui::ControlEventTouchUpInside);
-    root->addSubview(panel);
 
     auto content = panel->contentView();
     const float w = kContentWidth;
@@ -160,10 +133,7 @@ void PlusVirginViewController::loadView() {
     m_signUp = makeMenuButton({w - 191, h - 58, 181, 58}, platform::localized("Plus+ Sign Up Button"), 24);
     m_signUp->addTarget(
         this,
-        [weak](ui::Control&) {
-            if (auto self = weak.lock())
-                self->joinPlus();
-        },
+        weakAction(self, &PlusVirginViewController::joinPlus),
         ui::ControlEventTouchUpInside);
     content->addSubview(m_signUp);
 
@@ -179,10 +149,7 @@ void PlusVirginViewController::loadView() {
     noThanks->setTag(kNoThanksTag);
     noThanks->addTarget(
         this,
-        [weak](ui::Control&) {
-            if (auto self = weak.lock())
-                self->noThanks();
-        },
+        weakAction(self, &PlusVirginViewController::noThanks),
         ui::ControlEventTouchUpInside);
     noThanks->setEnabled(false);
     noThanks->setTitleColor(ui::Color::lightGray(), ui::ControlState::Normal);
@@ -195,9 +162,7 @@ void PlusVirginViewController::loadView() {
 }
 
 void PlusVirginViewController::applyBackgroundImage() {
-    if (!isViewLoaded())
-        return;
-    auto background = std::dynamic_pointer_cast<ui::ImageView>(view()->viewWithTag(kBackgroundTag));
+    auto background = backgroundView();
     if (!background)
         return;
     background->setImage(backgroundImage());
@@ -207,17 +172,17 @@ void PlusVirginViewController::applyBackgroundImage() {
 
 void PlusVirginViewController::scheduleCountdown(int secondsLeft) {
     stopCountdown();
-    std::weak_ptr<PlusVirginViewController> weak = std::static_pointer_cast<PlusVirginViewController>(ptr());
+    auto self = std::static_pointer_cast<PlusVirginViewController>(ptr());
     // Each step is due a whole number of steps after the start, not a step after the last one fired:
     // timers fire on the first pass after they are due, and that lateness must not add up.
     ui::RunLoop& loop = ui::RunLoop::main();
     const double due = m_countdownStart + kCountdownStep * double(kCountdownSeconds - secondsLeft);
     m_countdown = loop.scheduleTimer(
         due - loop.now(), false,
-        [weak](ui::Timer& timer) {
-            if (auto self = weak.lock())
-                self->slowlyEnableNoThanksButton(std::any_cast<int>(timer.userInfo()));
-        },
+        weakCall(self,
+                 [](PlusVirginViewController& screen, ui::Timer& timer) {
+                     screen.slowlyEnableNoThanksButton(std::any_cast<int>(timer.userInfo()));
+                 }),
         secondsLeft);
 }
 
@@ -246,11 +211,8 @@ void PlusVirginViewController::slowlyEnableNoThanksButton(int secondsLeft) {
 }
 
 void PlusVirginViewController::viewWillAppear(bool animated) {
-    PlusAwareViewController::viewWillAppear(animated);
     applyBackgroundImage();
-    if (auto p = panel())
-        p->animateIn();
-    playScreenSound(kEnterSound);
+    PanelScreen::viewWillAppear(animated);
     // Back on screen with the countdown cut short (the screen was covered): it goes on where it stopped.
     if (m_secondsLeft > 0 && !isCountingDown() && !isActionUnderway()) {
         m_countdownStart = ui::RunLoop::main().now() - kCountdownStep * double(kCountdownSeconds - m_secondsLeft);
@@ -271,15 +233,6 @@ void PlusVirginViewController::viewWillDisappear(bool animated) {
     ui::RunLoop::main().cancelPerforms(this, kShowPlusPerform);
 }
 
-void PlusVirginViewController::viewDidUnload() {
-    AssetProvider::assetProvider().purgeUnusedAssets();
-}
-
-bool PlusVirginViewController::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation orientation) const {
-    return orientation == ui::InterfaceOrientation::LandscapeLeft ||
-           orientation == ui::InterfaceOrientation::LandscapeRight;
-}
-
 void PlusVirginViewController::slideInViewDidFinishAnimatingIn(SlideInView&) {
     if (auto r = ragdoll())
         r->startWaveTimer(kFirstWave);
@@ -289,11 +242,9 @@ void PlusVirginViewController::joinPlus() {
     if (isActionUnderway() || m_showsThanks)
         return;
     // Only a weak reference waits for the login: a screen that has gone is neither kept nor built on.
-    std::weak_ptr<PlusVirginViewController> weak = std::static_pointer_cast<PlusVirginViewController>(ptr());
-    PlusApplicationAddon::loginWithSuccessTarget(nullptr, [weak](const std::any&) {
-        if (auto self = weak.lock())
-            self->joinPlusSuccessful();
-    });
+    auto self = std::static_pointer_cast<PlusVirginViewController>(ptr());
+    PlusApplicationAddon::loginWithSuccessTarget(
+        nullptr, weakCall(self, [](PlusVirginViewController& screen, const std::any&) { screen.joinPlusSuccessful(); }));
 }
 
 void PlusVirginViewController::joinPlusSuccessful() {
@@ -306,7 +257,7 @@ void PlusVirginViewController::joinPlusSuccessful() {
     stopCountdown();
     auto content = p->contentView();
     const float w = kContentWidth;
-    std::weak_ptr<PlusVirginViewController> weak = std::static_pointer_cast<PlusVirginViewController>(ptr());
+    auto self = std::static_pointer_cast<PlusVirginViewController>(ptr());
 
     // 1. The introduction fades; its views stay where they are but take no touches.
     auto old = content->subviews();
@@ -333,28 +284,19 @@ void PlusVirginViewController::joinPlusSuccessful() {
     // The corner button shows as they start to fade in, after the delay.
     ui::RunLoop::main().performAfter(
         kHomeDelay,
-        [weak] {
-            if (auto self = weak.lock())
-                self->showPlus();
-        },
+        weakCall(self, [](PlusVirginViewController& screen) { screen.showPlus(); }),
         this, kShowPlusPerform);
 
     // 4–5. The leaderboards and awards buttons, arrows at them and what they do.
     m_leaderboardButton = makeMenuButton({18, 104, 181, 58}, platform::localized("RC Leaderboard"), 20);
     m_leaderboardButton->addTarget(
         this,
-        [weak](ui::Control&) {
-            if (auto self = weak.lock())
-                self->leaderboardButtonClicked();
-        },
+        weakAction(self, &PlusVirginViewController::leaderboardButtonClicked),
         ui::ControlEventTouchUpInside);
     m_awardsButton = makeMenuButton({18, 192, 181, 58}, platform::localized("RC See All Awards"), 20);
     m_awardsButton->addTarget(
         this,
-        [weak](ui::Control&) {
-            if (auto self = weak.lock())
-                self->awardsButtonClicked();
-        },
+        weakAction(self, &PlusVirginViewController::awardsButtonClicked),
         ui::ControlEventTouchUpInside);
     auto explanation = makeLabel({260, 134, 160, 80}, "Plus+ Button Descriptions", 22, {2, 2}, 3);
     explanation->setTextAlignment(ui::TextAlignment::Center);
@@ -381,10 +323,7 @@ void PlusVirginViewController::joinPlusSuccessful() {
     enableClickSound(*m_nextButton);
     m_nextButton->addTarget(
         this,
-        [weak](ui::Control&) {
-            if (auto self = weak.lock())
-                self->noThanks();
-        },
+        weakAction(self, &PlusVirginViewController::noThanks),
         ui::ControlEventTouchUpInside);
     std::vector<std::shared_ptr<ui::View>> third{thanks, m_nextButton};
     for (const auto& v : third) {
@@ -415,22 +354,12 @@ void PlusVirginViewController::awardsButtonClicked() {
 }
 
 void PlusVirginViewController::noThanks() {
-    if (!beginAction())
+    if (isActionUnderway())
         return;
     stopCountdown();
     // Recorded (and saved) before the screen leaves: no later level shows it again.
     zd2::UserData().setPlusExplanationSeen(true);
     close();
-}
-
-void PlusVirginViewController::close() {
-    handleOnBack();
-    if (auto p = panel())
-        p->animateOut();
-}
-
-void PlusVirginViewController::handleOnBack() {
-    playScreenSound(kExitSound);
 }
 
 void PlusVirginViewController::onBackButtonClicked(SlideInView&) {

@@ -10,6 +10,7 @@
 // screen goes, and a login that succeeds after it has gone (or started leaving) builds nothing. One
 // tap, one action: No Thanks and Next act once. Main thread only.
 
+#include "menus/panel_screen.h"
 #include "menus/progression/game_transition_view_controller.h"
 #include "online/plus/plus_aware_view_controller.h"
 #include "platform/ui/geometry.h"
@@ -25,7 +26,7 @@ class Timer;
 
 class AnimatedRagdollView;
 
-class PlusVirginViewController : public PlusAwareViewController,
+class PlusVirginViewController : public PanelScreen<PlusAwareViewController>,
                                  public GameTransitionViewControllerTarget,
                                  public SlideInViewDelegate {
 public:
@@ -52,45 +53,21 @@ public:
     static constexpr float kContentWidth = 480 - SlideInView::kBorderWidth - 26;
 
     static Ptr create();
-    PlusVirginViewController() = default;
-    /// Stops the countdown and purges unused pictures on the next pass.
+    PlusVirginViewController() : PanelScreen(kBackgroundTag, kPanelTag) {}
+    /// Stops the countdown.
     ~PlusVirginViewController() override;
 
     std::shared_ptr<platform::ui::ViewController> transitionViewController() override { return ptr(); }
 
     void loadView() override;
-    /// The panel slides in; the enter sound.
+    /// The background picture, the panel slides in, the enter sound; a countdown cut short goes on.
     void viewWillAppear(bool animated) override;
     /// The network's corner button stays hidden until the thanks page.
     void viewDidAppear(bool animated) override;
     /// Stops the ragdoll's waves and the countdown.
     void viewWillDisappear(bool animated) override;
-    void viewDidUnload() override;
-    bool shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation orientation) const override;
     /// The application leaves this screen open when the player logs out.
     bool isOkToLeaveOpenUponLogin() const override { return true; }
-
-    void slideInViewDidFinishAnimatingIn(SlideInView& panel) override;
-
-    /// Sign Up: the network's login, then the thanks page.
-    void joinPlus();
-    /// Builds the thanks page (once, and only while the screen is up and not leaving).
-    void joinPlusSuccessful();
-    /// Shows the network's corner button.
-    void showPlus();
-    /// The network's leaderboards page.
-    void leaderboardButtonClicked();
-    /// The network's awards page.
-    void awardsButtonClicked();
-    /// No Thanks and Next: records that the explanation was seen, then `close`. Acts once.
-    void noThanks();
-    /// The exit sound, then the panel slides out.
-    void close();
-    void handleOnBack();
-    /// The panel is out: the transition delegate gets the rest of the chain.
-    void onBackButtonClicked(SlideInView& panel);
-    /// One step of No Thanks's countdown: `secondsLeft` < 1 enables it.
-    void slowlyEnableNoThanksButton(int secondsLeft);
 
     /// The seconds No Thanks still shows (0 once it is enabled).
     int secondsLeft() const { return m_secondsLeft; }
@@ -101,9 +78,25 @@ public:
     std::shared_ptr<platform::ui::Button> leaderboardButton() const { return m_leaderboardButton; }
     std::shared_ptr<platform::ui::Button> awardsButton() const { return m_awardsButton; }
     std::shared_ptr<platform::ui::Button> nextButton() const { return m_nextButton; }
-    std::shared_ptr<SlideInView> panel() const;
 
 private:
+    void slideInViewDidFinishAnimatingIn(SlideInView& panel) override;
+    /// Sign Up: the network's login, then the thanks page.
+    void joinPlus();
+    /// Builds the thanks page (once, and only while the screen is up and not leaving).
+    void joinPlusSuccessful();
+    /// Shows the network's corner button.
+    void showPlus();
+    /// The network's leaderboards page.
+    void leaderboardButtonClicked();
+    /// The network's awards page.
+    void awardsButtonClicked();
+    /// No Thanks and Next: records that the explanation was seen, then leaves (`close`). Acts once.
+    void noThanks();
+    /// The panel is out: the transition delegate gets the rest of the chain.
+    void onBackButtonClicked(SlideInView& panel) override;
+    /// One step of No Thanks's countdown: `secondsLeft` < 1 enables it.
+    void slowlyEnableNoThanksButton(int secondsLeft);
     void applyBackgroundImage();
     void scheduleCountdown(int secondsLeft);
     void stopCountdown();

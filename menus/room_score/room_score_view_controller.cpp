@@ -8,6 +8,7 @@
 #include "platform/ui/image_view.h"
 #include "shell/kit/asset_provider.h"
 #include "shell/kit/slide_in_view.h"
+#include "shell/kit/weak_action.h"
 
 #include <algorithm>
 
@@ -80,7 +81,7 @@ void RoomScoreViewController::loadView() {
         content->addSubview(par);
 
         auto leaderboard = makeBigButton(W, 257, 24, platform::localized("RC Leaderboard"));
-        leaderboard->addTarget(this, action(&RoomScoreViewController::leaderboardButtonClicked),
+        leaderboard->addTarget(this, weakAction(self(), &RoomScoreViewController::leaderboardButtonClicked),
                                ui::ControlEventTouchUpInside);
         content->addSubview(leaderboard);
         m_leaderboardButton = leaderboard;

@@ -44,6 +44,14 @@ public:
     /// Leaves the corner button as it is: only leaving by a button hides it.
     void viewWillDisappear(bool animated) override;
 
+    // The views, for the program's tests and tools (null before the view is built or when the room has
+    // no leaderboard).
+    std::shared_ptr<ScoreView> myScoreView() const { return m_myScore.lock(); }
+    std::shared_ptr<ScoreView> bestScoreView() const;
+    std::shared_ptr<ScoreView> parScoreView() const;
+    std::shared_ptr<platform::ui::Button> leaderboardButton() const { return m_leaderboardButton.lock(); }
+
+private:
     // Leaderboard answers; answers for another leaderboard change nothing.
     void plusLeaderboardRetrievedTopScore(unsigned score, unsigned leaderboardIndex) override;
     void plusLeaderboardFailedToRetrieveTopScoreForLeaderboardIndex(unsigned leaderboardIndex) override;
@@ -53,14 +61,6 @@ public:
     void facebookButtonClicked() override;
     void twitterButtonClicked() override;
 
-    // The views, for the program's tests and tools (null before the view is built or when the room has
-    // no leaderboard).
-    std::shared_ptr<ScoreView> myScoreView() const { return m_myScore.lock(); }
-    std::shared_ptr<ScoreView> bestScoreView() const;
-    std::shared_ptr<ScoreView> parScoreView() const;
-    std::shared_ptr<platform::ui::Button> leaderboardButton() const { return m_leaderboardButton.lock(); }
-
-private:
     std::shared_ptr<RoomScoreViewController> self();
     void fillScores();
 

@@ -1,12 +1,12 @@
 #include "menus/room_score/score_panel_screen.h"
 
-#include "core/event.h"
 #include "online/plus/plus_application_addon.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "shell/kit/asset_provider.h"
 #include "shell/kit/slide_in_view.h"
 #include "shell/kit/view_utilities.h"
+#include "shell/kit/weak_action.h"
 
 namespace ui = platform::ui;
 
@@ -23,10 +23,6 @@ std::shared_ptr<ui::Button> makeButton(const ui::Rect& frame, const char* image,
 
 } // namespace
 
-ScorePanelScreen::~ScorePanelScreen() {
-    AssetProvider::assetProvider().purgeUnusedAssetsDeferred();
-}
-
 void ScorePanelScreen::setNextButtonHidden(bool hidden) {
     m_nextButtonHidden = hidden;
     if (auto next = view()->viewWithTag(kNextButtonTag))
@@ -37,33 +33,10 @@ std::shared_ptr<ui::Button> ScorePanelScreen::nextButton() const {
     return tagged<ui::Button>(kNextButtonTag);
 }
 
-std::shared_ptr<SlideInView> ScorePanelScreen::panel() const {
-    return tagged<SlideInView>(kPanelTag);
-}
-
 std::shared_ptr<SlideInView> ScorePanelScreen::addBackgroundAndPanel() {
-    auto root = view();
-    std::weak_ptr<ScorePanelScreen> weak = std::static_pointer_cast<ScorePanelScreen>(ptr());
-
-    auto background = std::make_shared<ui::ImageView>(ui::Rect(0, 0, 0, 0));
-    background->setTag(kBackgroundTag);
-    root->addSubview(background);
+    auto panel = PanelScreen::addBackgroundAndPanel();
     showBackgroundImage();
-
-    auto panel = SlideInView::create([weak](SlideInView& p) {
-        if (auto screen = weak.lock())
-            screen->onBackButtonClicked(p);
-    });
-    panel->setTag(kPanelTag);
-    panel->backButton()->addTarget(
-        this,
-        [weak](ui::Control&) {
-            if (auto screen = weak.lock())
-                screen->backButtonTapped();
-        },
-        ui::ControlEventTouchUpInside);
     panel->backButton()->setHidden(m_backButtonHidden);
-    root->addSubview(panel);
     return panel;
 }
 
@@ -81,13 +54,14 @@ std::shared_ptr<ui::Button> ScorePanelScreen::makeBigButton(float contentWidth, 
 }
 
 void ScorePanelScreen::addPostingButtons(ui::View& content) {
+    auto self = std::static_pointer_cast<ScorePanelScreen>(ptr());
     auto facebook = makeButton(ui::Rect(9, 264, 46, 42), "img/UI/facebook_button_small.png", 24);
-    facebook->addTarget(this, action(&ScorePanelScreen::facebookButtonClicked), ui::ControlEventTouchUpInside);
+    facebook->addTarget(this, weakAction(self, &ScorePanelScreen::facebookButtonClicked), ui::ControlEventTouchUpInside);
     content.addSubview(facebook);
     m_facebookButton = facebook;
 
     auto twitter = makeButton(ui::Rect(72, 264, 46, 42), "img/UI/twitter_button_small.png", 24);
-    twitter->addTarget(this, action(&ScorePanelScreen::twitterButtonClicked), ui::ControlEventTouchUpInside);
+    twitter->addTarget(this, weakAction(self, &ScorePanelScreen::twitterButtonClicked), ui::ControlEventTouchUpInside);
     content.addSubview(twitter);
     m_twitterButton = twitter;
 }
@@ -98,15 +72,14 @@ void ScorePanelScreen::addNextButton(ui::View& content, float contentWidth, floa
     next->setBackgroundImage(AssetProvider::assetProvider().imageAtPath("img/UI/next_button.png"),
                              ui::ControlState::Normal);
     enableClickSound(*next);
-    next->addTarget(this, action(&ScorePanelScreen::close), ui::ControlEventTouchUpInside);
+    next->addTarget(this, weakAction<ScorePanelScreen>(std::static_pointer_cast<ScorePanelScreen>(ptr()), &ScorePanelScreen::close),
+                    ui::ControlEventTouchUpInside);
     next->setHidden(m_nextButtonHidden);
     content.addSubview(next);
 }
 
 void ScorePanelScreen::showBackgroundImage() {
-    if (!isViewLoaded())
-        return;
-    auto picture = std::dynamic_pointer_cast<ui::ImageView>(view()->viewWithTag(kBackgroundTag));
+    auto picture = backgroundView();
     if (!picture)
         return;
     const auto& image = backgroundImage();
@@ -115,47 +88,17 @@ void ScorePanelScreen::showBackgroundImage() {
 }
 
 void ScorePanelScreen::viewWillAppear(bool animated) {
-    PlusAwareViewController::viewWillAppear(animated);
     // The presenter hands the picture over after the view was built.
     showBackgroundImage();
-    if (auto p = panel())
-        p->animateIn();
-    playScreenSound("snd/enter_options_&_level_screen.wav");
-}
-
-void ScorePanelScreen::viewDidUnload() {
-    AssetProvider::assetProvider().purgeUnusedAssets();
-}
-
-bool ScorePanelScreen::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation orientation) const {
-    return orientation == ui::InterfaceOrientation::LandscapeLeft ||
-           orientation == ui::InterfaceOrientation::LandscapeRight;
-}
-
-void ScorePanelScreen::close() {
-    if (!beginAction())
-        return;
-    handleOnBack();
-    if (auto p = panel())
-        p->animateOut();
-}
-
-void ScorePanelScreen::backButtonTapped() {
-    // The panel has already started sliding out; only the first tap of either button counts.
-    if (!beginAction())
-        return;
-    handleOnBack();
+    PanelScreen::viewWillAppear(animated);
 }
 
 void ScorePanelScreen::handleOnBack() {
     PlusApplicationAddon::setButtonVisibility(false);
-    playScreenSound("snd/exit_options_&_level_screen.wav");
+    PanelScreen::handleOnBack();
 }
 
 void ScorePanelScreen::onBackButtonClicked(SlideInView&) {
-    if (m_finished)
-        return;
-    m_finished = true;
     auto keepAlive = ptr();
     if (auto delegate = transitionDelegate())
         delegate->transitionViewControllerFinished(*this, next());

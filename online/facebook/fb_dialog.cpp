@@ -270,18 +270,15 @@ void FBLoginDialog::logInButtonClicked() {
     m_pending = true;
     m_logInButton->setEnabled(false);
     m_spinner->startAnimating();
-    std::weak_ptr<ui::View> weak = ptr();
-    m_session->loginWithCode(code, [weak](bool ok, const std::string& message) {
-        auto self = std::static_pointer_cast<FBLoginDialog>(weak.lock());
-        if (!self)
-            return;
-        self->m_pending = false;
-        self->m_spinner->stopAnimating();
-        if (ok)
-            self->dismissWithSuccess(true, true);
-        else
-            self->dismissWithError(message, true);
-    });
+    m_session->loginWithCode(code, weakCall(std::static_pointer_cast<FBLoginDialog>(ptr()),
+                                            [](FBLoginDialog& self, bool ok, const std::string& message) {
+                                                self.m_pending = false;
+                                                self.m_spinner->stopAnimating();
+                                                if (ok)
+                                                    self.dismissWithSuccess(true, true);
+                                                else
+                                                    self.dismissWithError(message, true);
+                                            }));
 }
 
 // ---- FBStreamPublishDialog
@@ -380,33 +377,34 @@ void FBStreamPublishDialog::publishButtonClicked() {
     m_publishButton->setEnabled(false);
     m_skipButton->setEnabled(false);
     m_spinner->startAnimating();
-    std::weak_ptr<ui::View> weak = ptr();
     std::weak_ptr<FBSession> session = m_session;
-    m_session->publishToFeed(m_attachment, m_actionLinks, [weak, session](const net::HttpResponse& response) {
-        auto self = std::static_pointer_cast<FBStreamPublishDialog>(weak.lock());
-        if (!self)
-            return;
-        self->m_pending = false;
-        self->m_spinner->stopAnimating();
-        if (!response.ok()) {
-            platform::log(platform::LogLevel::Warning, "facebook: feed post failed: %s",
-                          response.message.c_str());
-            // The service no longer accepts the login: forget it, so that the next post logs in again.
-            if (response.status == 401)
-                if (auto s = session.lock())
-                    s->logout();
-            self->dismissWithError(response.message, true);
-            return;
-        }
-        std::string postId;
-        if (auto json = net::JsonValue::parse(response.body)) {
-            postId = json->stringAt("id").value_or("");
-            if (postId.empty())
-                postId = json->stringAt("post_id").value_or("");
-        }
-        self->navigate(postId.empty() ? std::string("fbconnect:success")
-                                      : "fbconnect://success?post_id=" + net::percentEncode(postId));
-    });
+    m_session->publishToFeed(
+        m_attachment, m_actionLinks,
+        weakCall(std::static_pointer_cast<FBStreamPublishDialog>(ptr()),
+                 [session](FBStreamPublishDialog& self, const net::HttpResponse& response) {
+                     self.m_pending = false;
+                     self.m_spinner->stopAnimating();
+                     if (!response.ok()) {
+                         platform::log(platform::LogLevel::Warning, "facebook: feed post failed: %s",
+                                       response.message.c_str());
+                         // The service no longer accepts the login: forget it, so that the next post logs in
+                         // again.
+                         if (response.status == 401)
+                             if (auto s = session.lock())
+                                 s->logout();
+                         self.dismissWithError(response.message, true);
+                         return;
+                     }
+                     std::string postId;
+                     if (auto json = net::JsonValue::parse(response.body)) {
+                         postId = json->stringAt("id").value_or("");
+                         if (postId.empty())
+                             postId = json->stringAt("post_id").value_or("");
+                     }
+                     self.navigate(postId.empty()
+                                       ? std::string("fbconnect:success")
+                                       : "fbconnect://success?post_id=" + net::percentEncode(postId));
+                 }));
 }
 
 void FBStreamPublishDialog::skipButtonClicked() {

@@ -3,6 +3,7 @@
 #include "online/net/json_value.h"
 #include "online/net/percent_encoding.h"
 #include "platform/log.h"
+#include "shell/kit/weak_action.h"
 
 #include <algorithm>
 #include <cctype>
@@ -98,37 +99,35 @@ void FBSession::loginWithCode(const std::string& code, LoginCompletion done) {
                                     {"client_secret", m_secret.reveal()},
                                     {"code", code},
                                     {"redirect_uri", "oob"}});
-    std::weak_ptr<FBSession> weak = weak_from_this();
-    m_http.send(request, [weak, done = std::move(done)](const net::HttpResponse& response) {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        std::string token;
-        std::uint64_t uid = 0;
-        if (response.ok()) {
-            if (auto json = net::JsonValue::parse(response.body)) {
-                token = json->stringAt("access_token").value_or("");
-                std::string id = json->stringAt("user_id").value_or("");
-                if (id.empty())
-                    if (auto number = json->integerAt("user_id"); number && *number > 0)
-                        id = std::to_string(*number);
-                if (!parseUid(id, uid))
-                    token.clear();
+    m_http.send(
+        request, weakCall(weak_from_this().lock(), [done = std::move(done)](
+                                                       FBSession& self, const net::HttpResponse& response) {
+            std::string token;
+            std::uint64_t uid = 0;
+            if (response.ok()) {
+                if (auto json = net::JsonValue::parse(response.body)) {
+                    token = json->stringAt("access_token").value_or("");
+                    std::string id = json->stringAt("user_id").value_or("");
+                    if (id.empty())
+                        if (auto number = json->integerAt("user_id"); number && *number > 0)
+                            id = std::to_string(*number);
+                    if (!parseUid(id, uid))
+                        token.clear();
+                }
             }
-        }
-        if (token.empty()) {
-            const std::string message = response.ok() ? "the answer holds no login" : response.message;
-            platform::log(platform::LogLevel::Warning, "facebook: login failed: %s", message.c_str());
-            for (auto& d : self->liveDelegates())
-                d->sessionDidNotLogin(*self);
+            if (token.empty()) {
+                const std::string message = response.ok() ? "the answer holds no login" : response.message;
+                platform::log(platform::LogLevel::Warning, "facebook: login failed: %s", message.c_str());
+                for (auto& d : self.liveDelegates())
+                    d->sessionDidNotLogin(self);
+                if (done)
+                    done(false, message);
+                return;
+            }
+            self.loggedIn(std::move(token), uid);
             if (done)
-                done(false, message);
-            return;
-        }
-        self->loggedIn(std::move(token), uid);
-        if (done)
-            done(true, {});
-    });
+                done(true, {});
+        }));
 }
 
 void FBSession::loggedIn(std::string token, std::uint64_t uid) {

@@ -2,6 +2,7 @@
 
 #include "online/library/vantrel_library.h"
 #include "shell/device_information_application_addon.h"
+#include "shell/kit/weak_action.h"
 
 VantrelLibraryApplicationAddonBase::VantrelLibraryApplicationAddonBase(
     VantrelLibrary* library, std::shared_ptr<DeviceInformationApplicationAddon> device)
@@ -37,13 +38,13 @@ void VantrelLibraryApplicationAddonBase::heavyInitialization() {
     if (!(device->devicePerformance() >= DeviceInformationApplicationAddon::kDemandingPerformance ||
           device->deviceConnectivity() == 1))
         return;
-    std::weak_ptr<VantrelLibraryApplicationAddonBase> self = weak_from_this();
     if (m_download)
         m_download->cancel();
-    m_download = m_library->checkForUpdates(url, [self](const VantrelLibraryDownloadFileOperation::Report& report) {
-        if (auto addon = self.lock())
-            addon->onVantrelLibraryCheckForUpdatesComplete(report);
-    });
+    m_download = m_library->checkForUpdates(
+        url, weakCall(weak_from_this().lock(), [](VantrelLibraryApplicationAddonBase& addon,
+                                                  const VantrelLibraryDownloadFileOperation::Report& report) {
+            addon.onVantrelLibraryCheckForUpdatesComplete(report);
+        }));
 }
 
 void VantrelLibraryApplicationAddonBase::applicationWillTerminate(platform::ui::Application&) {

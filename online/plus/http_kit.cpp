@@ -1,13 +1,14 @@
 #include "online/plus/http_kit.h"
 
-#include "online/plus/plist_file.h"
 #include "online/net/base64.h"
 #include "online/net/json_value.h"
 #include "online/net/json_writer.h"
 #include "online/net/oauth.h"
 #include "online/net/percent_encoding.h"
+#include "online/plus/plist_file.h"
 #include "platform/log.h"
 #include "platform/text_limit.h"
+#include "shell/kit/weak_action.h"
 
 namespace plus {
 
@@ -75,28 +76,31 @@ bool HttpKit::sign(net::HttpRequest& request, bool withToken, KitResult& failure
     return true;
 }
 
-void HttpKit::send(net::HttpRequest request, bool withToken, std::function<void(const net::HttpResponse&)> done) {
-    std::weak_ptr<Kit> weak = weak_from_this();
+void HttpKit::send(net::HttpRequest request, bool withToken,
+                   std::function<void(const net::HttpResponse&)> done) {
     const std::string token = withToken && m_session ? m_session->token : std::string();
     ++m_requestsUnderway;
-    m_client.send(std::move(request), [weak, token, done](const net::HttpResponse& response) {
-        auto kit = std::static_pointer_cast<HttpKit>(weak.lock());
-        if (!kit)
-            return;
-        if (--kit->m_requestsUnderway == 0 && !kit->m_farewells.empty()) {
-            // Requests run side by side: a logout sent with them could reach the server first and void
-            // the token they were signed with (a score lost), so it goes once they are answered.
-            auto farewells = std::move(kit->m_farewells);
-            kit->m_farewells.clear();
-            for (auto& farewell : farewells)
-                kit->m_client.send(std::move(farewell), [](const net::HttpResponse&) {});
-        }
-        if (response.status == 401 && !token.empty() && kit->m_session && kit->m_session->token == token) {
-            platform::log(platform::LogLevel::Info, "online: the network no longer accepts the login; logged out");
-            kit->endSession(LogoutReason::Connection);
-        }
-        callSafely("a network answer", [&] { done(response); });
-    });
+    m_client.send(
+        std::move(request),
+        weakCall(std::static_pointer_cast<HttpKit>(weak_from_this().lock()),
+                 [token, done](HttpKit& kit, const net::HttpResponse& response) {
+                     if (--kit.m_requestsUnderway == 0 && !kit.m_farewells.empty()) {
+                         // Requests run side by side: a logout sent with them could reach the server first
+                         // and void the token they were signed with (a score lost), so it goes once they are
+                         // answered.
+                         auto farewells = std::move(kit.m_farewells);
+                         kit.m_farewells.clear();
+                         for (auto& farewell : farewells)
+                             kit.m_client.send(std::move(farewell), [](const net::HttpResponse&) {});
+                     }
+                     if (response.status == 401 && !token.empty() && kit.m_session &&
+                         kit.m_session->token == token) {
+                         platform::log(platform::LogLevel::Info,
+                                       "online: the network no longer accepts the login; logged out");
+                         kit.endSession(LogoutReason::Connection);
+                     }
+                     callSafely("a network answer", [&] { done(response); });
+                 }));
 }
 
 KitResult HttpKit::failureOf(const net::HttpResponse& response, bool login) {
@@ -146,33 +150,32 @@ void HttpKit::grantLogin(const LoginRequest& request, std::function<void(KitResu
     KitResult failure;
     if (!sign(http, false, failure))
         return done(failure, std::nullopt);
-    std::weak_ptr<Kit> weak = weak_from_this();
-    send(std::move(http), false, [weak, done](const net::HttpResponse& response) {
-        auto kit = std::static_pointer_cast<HttpKit>(weak.lock());
-        if (!kit)
-            return;
-        if (!response.ok())
-            return done(failureOf(response, true), std::nullopt);
-        auto json = net::JsonValue::parse(response.body);
-        const net::JsonValue* userValue = json ? json->find("user") : nullptr;
-        std::optional<User> user = userValue ? userIn(*userValue) : std::nullopt;
-        online::TokenRecord record;
-        record.token = json ? json->stringAt("token").value_or("") : "";
-        record.secret = online::Secret(json ? json->stringAt("token_secret").value_or("") : "");
-        if (!user || record.token.empty() || record.secret.empty())
-            return done(malformed(), std::nullopt);
-        record.fields = {{"user_id", user->id}, {"gamer_name", user->gamerName}};
-        if (!kit->m_tokens.save(kTokenService, record))
-            return done(KitResult::failure(KitError::Storage, "The login could not be saved on this computer."),
-                        std::nullopt);
-        kit->m_session = std::move(record);
-        Dictionary root;
-        readPlistFile(kit->m_folder + "/achievements-" + user->id + ".plist", root);
-        kit->m_unlocked = numbersIn(root, "unlocked");
-        kit->m_unconfirmed = numbersIn(root, "unconfirmed");
-        kit->m_inFlight.clear();
-        done(KitResult::success(), user);
-    });
+    send(std::move(http), false,
+         weakCall(std::static_pointer_cast<HttpKit>(weak_from_this().lock()),
+                  [done](HttpKit& kit, const net::HttpResponse& response) {
+                      if (!response.ok())
+                          return done(failureOf(response, true), std::nullopt);
+                      auto json = net::JsonValue::parse(response.body);
+                      const net::JsonValue* userValue = json ? json->find("user") : nullptr;
+                      std::optional<User> user = userValue ? userIn(*userValue) : std::nullopt;
+                      online::TokenRecord record;
+                      record.token = json ? json->stringAt("token").value_or("") : "";
+                      record.secret = online::Secret(json ? json->stringAt("token_secret").value_or("") : "");
+                      if (!user || record.token.empty() || record.secret.empty())
+                          return done(malformed(), std::nullopt);
+                      record.fields = {{"user_id", user->id}, {"gamer_name", user->gamerName}};
+                      if (!kit.m_tokens.save(kTokenService, record))
+                          return done(KitResult::failure(KitError::Storage,
+                                                         "The login could not be saved on this computer."),
+                                      std::nullopt);
+                      kit.m_session = std::move(record);
+                      Dictionary root;
+                      readPlistFile(kit.m_folder + "/achievements-" + user->id + ".plist", root);
+                      kit.m_unlocked = numbersIn(root, "unlocked");
+                      kit.m_unconfirmed = numbersIn(root, "unconfirmed");
+                      kit.m_inFlight.clear();
+                      done(KitResult::success(), user);
+                  }));
 }
 
 bool HttpKit::forgetSession(LogoutReason) {
@@ -202,21 +205,21 @@ void HttpKit::sessionStarted() {
     if (!sign(request, true, failure))
         return;
     const std::string id = user->id;
-    std::weak_ptr<Kit> weak = weak_from_this();
-    send(std::move(request), true, [weak, id](const net::HttpResponse& response) {
-        auto kit = std::static_pointer_cast<HttpKit>(weak.lock());
-        if (!kit || !kit->currentUser() || kit->currentUser()->id != id || !response.ok())
-            return;
-        auto json = net::JsonValue::parse(response.body);
-        const net::JsonValue* list = json ? json->find("unlocked") : nullptr;
-        if (list == nullptr || !list->isArray())
-            return;
-        for (const auto& v : list->elements())
-            if (auto n = v.asInteger(); n && *n >= 0 && *n <= 0xffffffffll)
-                kit->m_unlocked.insert(static_cast<unsigned>(*n));
-        kit->saveAchievements();
-        kit->sendUnconfirmed();
-    });
+    send(std::move(request), true,
+         weakCall(std::static_pointer_cast<HttpKit>(weak_from_this().lock()),
+                  [id](HttpKit& kit, const net::HttpResponse& response) {
+                      if (!kit.currentUser() || kit.currentUser()->id != id || !response.ok())
+                          return;
+                      auto json = net::JsonValue::parse(response.body);
+                      const net::JsonValue* list = json ? json->find("unlocked") : nullptr;
+                      if (list == nullptr || !list->isArray())
+                          return;
+                      for (const auto& v : list->elements())
+                          if (auto n = v.asInteger(); n && *n >= 0 && *n <= 0xffffffffll)
+                              kit.m_unlocked.insert(static_cast<unsigned>(*n));
+                      kit.saveAchievements();
+                      kit.sendUnconfirmed();
+                  }));
 }
 
 void HttpKit::saveAchievements() const {
@@ -252,17 +255,17 @@ void HttpKit::sendUnconfirmed() {
             m_inFlight.erase(n);
             continue;
         }
-        std::weak_ptr<Kit> weak = weak_from_this();
-        send(std::move(request), true, [weak, id, n](const net::HttpResponse& response) {
-            auto kit = std::static_pointer_cast<HttpKit>(weak.lock());
-            if (!kit || !kit->currentUser() || kit->currentUser()->id != id)
-                return;
-            kit->m_inFlight.erase(n);
-            if (response.ok()) {
-                kit->m_unconfirmed.erase(n);
-                kit->saveAchievements();
-            }
-        });
+        send(std::move(request), true,
+             weakCall(std::static_pointer_cast<HttpKit>(weak_from_this().lock()),
+                      [id, n](HttpKit& kit, const net::HttpResponse& response) {
+                          if (!kit.currentUser() || kit.currentUser()->id != id)
+                              return;
+                          kit.m_inFlight.erase(n);
+                          if (response.ok()) {
+                              kit.m_unconfirmed.erase(n);
+                              kit.saveAchievements();
+                          }
+                      }));
     }
 }
 

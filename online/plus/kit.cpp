@@ -4,6 +4,7 @@
 #include "platform/log.h"
 #include "platform/ui/notification_center.h"
 #include "platform/ui/run_loop.h"
+#include "shell/kit/weak_action.h"
 
 #include <exception>
 
@@ -125,11 +126,9 @@ bool isValidDataKey(const std::string& key) {
 }
 
 void Kit::deliver(std::function<void()> fn) {
-    std::weak_ptr<Kit> weak = weak_from_this();
-    platform::ui::RunLoop::main().performAfter(0, [weak, fn = std::move(fn)] {
-        if (weak.lock())
-            callSafely("an answer of the network kit", fn);
-    });
+    platform::ui::RunLoop::main().performAfter(
+        0, weakCall(weak_from_this().lock(),
+                    [fn = std::move(fn)](Kit&) { callSafely("an answer of the network kit", fn); }));
 }
 
 void Kit::launch() {
@@ -187,17 +186,15 @@ void Kit::login(const LoginRequest& request, ResultFn done) {
         return fail(KitError::Invalid, "Please enter your password.");
     if (m_user)
         logout();
-    std::weak_ptr<Kit> weak = weak_from_this();
-    grantLogin(cleaned, [weak, done](KitResult result, std::optional<User> user) {
-        auto kit = weak.lock();
-        if (!kit)
-            return;
-        if (result.ok() && user)
-            kit->becomeLoggedIn(*user);
-        else if (result.ok())
-            result = KitResult::failure(KitError::Malformed, "The network did not say who logged in.");
-        kit->deliver([done, result] { done(result); });
-    });
+    grantLogin(
+        cleaned,
+        weakCall(weak_from_this().lock(), [done](Kit& kit, KitResult result, std::optional<User> user) {
+            if (result.ok() && user)
+                kit.becomeLoggedIn(*user);
+            else if (result.ok())
+                result = KitResult::failure(KitError::Malformed, "The network did not say who logged in.");
+            kit.deliver([done, result] { done(result); });
+        }));
 }
 
 void Kit::logout() {
@@ -213,14 +210,11 @@ void Kit::fetchData(const User& user, const std::string& key, DataFn done) {
         refused.result = KitResult::failure(KitError::Invalid, "The data key is not a plain name.");
     if (!refused.result.ok())
         return deliver([done, refused] { done(refused); });
-    std::weak_ptr<Kit> weak = weak_from_this();
-    readData(user, key, [weak, done, user](const DataAnswer& answer) {
-        if (auto kit = weak.lock()) {
-            DataAnswer copy = answer;
-            copy.user = user;
-            kit->deliver([done, copy] { done(copy); });
-        }
-    });
+    readData(user, key, weakCall(weak_from_this().lock(), [done, user](Kit& kit, const DataAnswer& answer) {
+                 DataAnswer copy = answer;
+                 copy.user = user;
+                 kit.deliver([done, copy] { done(copy); });
+             }));
 }
 
 void Kit::storeData(const User& user, const std::string& key, std::vector<unsigned char> bytes, int permissions,
@@ -234,11 +228,10 @@ void Kit::storeData(const User& user, const std::string& key, std::vector<unsign
         refused = KitResult::failure(KitError::Invalid, "The data is larger than the network keeps.");
     if (!refused.ok())
         return deliver([done, refused] { done(refused); });
-    std::weak_ptr<Kit> weak = weak_from_this();
-    writeData(user, key, std::move(bytes), permissions, [weak, done](const KitResult& result) {
-        if (auto kit = weak.lock())
-            kit->deliver([done, result] { done(result); });
-    });
+    writeData(user, key, std::move(bytes), permissions,
+              weakCall(weak_from_this().lock(), [done](Kit& kit, const KitResult& result) {
+                  kit.deliver([done, result] { done(result); });
+              }));
 }
 
 void Kit::submitScore(const User& user, unsigned leaderboard, std::uint64_t score) {
@@ -247,11 +240,10 @@ void Kit::submitScore(const User& user, unsigned leaderboard, std::uint64_t scor
 }
 
 void Kit::fetchTopScores(unsigned leaderboard, unsigned limit, unsigned offset, ScoresFn done) {
-    std::weak_ptr<Kit> weak = weak_from_this();
-    readTopScores(leaderboard, limit, offset, [weak, done](const ScoresAnswer& answer) {
-        if (auto kit = weak.lock())
-            kit->deliver([done, answer] { done(answer); });
-    });
+    readTopScores(leaderboard, limit, offset,
+                  weakCall(weak_from_this().lock(), [done](Kit& kit, const ScoresAnswer& answer) {
+                      kit.deliver([done, answer] { done(answer); });
+                  }));
 }
 
 bool Kit::isAchievementUnlocked(unsigned number) const {

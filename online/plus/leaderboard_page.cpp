@@ -1,6 +1,7 @@
 #include "online/plus/leaderboard_page.h"
 
 #include "online/plus/kit_look.h"
+#include "shell/kit/weak_action.h"
 
 namespace plus {
 
@@ -9,11 +10,10 @@ using namespace platform::ui;
 std::shared_ptr<LeaderboardPage> LeaderboardPage::make(const Rect& frame, std::shared_ptr<Kit> kit,
                                                       unsigned leaderboard) {
     auto page = std::make_shared<LeaderboardPage>(frame, leaderboard);
-    std::weak_ptr<LeaderboardPage> weak = page;
-    kit->fetchTopScores(leaderboard, kRows, 0, [weak](const ScoresAnswer& answer) {
-        if (auto self = weak.lock()) // a page that has gone shows nothing
-            self->show(answer);
-    });
+    // A page that has gone shows nothing.
+    kit->fetchTopScores(
+        leaderboard, kRows, 0,
+        weakCall(page, [](LeaderboardPage& shown, const ScoresAnswer& answer) { shown.show(answer); }));
     return page;
 }
 

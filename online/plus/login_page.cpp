@@ -1,6 +1,7 @@
 #include "online/plus/login_page.h"
 
 #include "online/plus/kit_look.h"
+#include "shell/kit/weak_action.h"
 
 namespace plus {
 
@@ -91,21 +92,19 @@ void LoginPage::send(const LoginRequest& request) {
     m_message->setText("");
     if (auto field = TextField::firstResponder(); field && field->isDescendantOf(this))
         field->resignFirstResponder();
-    std::weak_ptr<View> weak = weak_from_this();
-    m_kit->login(request, [weak](const KitResult& result) {
-        auto self = std::static_pointer_cast<LoginPage>(weak.lock());
-        if (!self)
-            return; // the page has gone; the login itself stands
-        self->setBusy(false);
-        if (result.ok()) {
-            if (self->m_password)
-                self->m_password->setText("");
-            if (self->m_onLoggedIn)
-                self->m_onLoggedIn();
-        } else {
-            self->m_message->setText(result.message);
-        }
-    });
+    // A page that has gone hears nothing; the login itself stands.
+    m_kit->login(request, weakCall(std::static_pointer_cast<LoginPage>(weak_from_this().lock()),
+                                   [](LoginPage& page, const KitResult& result) {
+                                       page.setBusy(false);
+                                       if (result.ok()) {
+                                           if (page.m_password)
+                                               page.m_password->setText("");
+                                           if (page.m_onLoggedIn)
+                                               page.m_onLoggedIn();
+                                       } else {
+                                           page.m_message->setText(result.message);
+                                       }
+                                   }));
 }
 
 void LoginPage::setBusy(bool busy) {

@@ -1,9 +1,10 @@
 #include "online/plus/plus_backend2_bridge.h"
 
-#include "platform/hex.h"
 #include "online/plus/kit.h"
+#include "platform/hex.h"
 #include "platform/log.h"
 #include "platform/plist/serialization.h"
+#include "shell/kit/weak_action.h"
 
 #include <chrono>
 #include <filesystem>
@@ -77,11 +78,11 @@ bool PlusBackend2Bridge::retrieveUserData(const plus::User& user, std::uint64_t 
     auto k = kit();
     if (!k || k->currentUser() != user)
         return false;
-    std::weak_ptr<PlusBackend2Bridge> weak = weak_from_this();
-    k->fetchData(user, m_userdataKey, [weak, ticket](const plus::DataAnswer& answer) {
-        if (auto self = weak.lock())
-            self->receivedUserData({answer, ticket});
-    });
+    k->fetchData(
+        user, m_userdataKey,
+        weakCall(weak_from_this().lock(), [ticket](PlusBackend2Bridge& self, const plus::DataAnswer& answer) {
+            self.receivedUserData({answer, ticket});
+        }));
     return true;
 }
 
@@ -103,11 +104,11 @@ bool PlusBackend2Bridge::sendToPlus(const Dictionary& root, const plus::User& us
         platform::log(LogLevel::Error, "Error during PlusImpl::flush: '%s'", error.c_str());
         return false;
     }
-    std::weak_ptr<PlusBackend2Bridge> weak = weak_from_this();
-    k->storeData(user, m_userdataKey, std::move(bytes), 0, [weak, ticket](const plus::KitResult& result) {
-        if (auto self = weak.lock())
-            self->onPlusFlushFinished({result, ticket});
-    });
+    k->storeData(
+        user, m_userdataKey, std::move(bytes), 0,
+        weakCall(weak_from_this().lock(), [ticket](PlusBackend2Bridge& self, const plus::KitResult& result) {
+            self.onPlusFlushFinished({result, ticket});
+        }));
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "online/plus/plus_application_addon.h"
 #include "platform/ui/run_loop.h"
 #include "shell/device_information_application_addon.h"
+#include "shell/kit/weak_action.h"
 
 #include <cstdint>
 
@@ -34,11 +35,10 @@ void PlusLeaderboards::setScore(unsigned score, unsigned leaderboardIndex) {
     // Callers post from inside a game frame: the kit's work (files, a request) waits for the next pass.
     // The score is the player's of this moment: the kit sends nothing when another has logged in since.
     const plus::User player = *kit->currentUser();
-    std::weak_ptr<plus::Kit> weak = kit;
-    platform::ui::RunLoop::main().performAfter(0, [weak, player, score, leaderboardIndex] {
-        if (auto current = weak.lock())
-            current->submitScore(player, leaderboardIndex, std::uint64_t(score));
-    });
+    platform::ui::RunLoop::main().performAfter(
+        0, weakCall(kit, [player, score, leaderboardIndex](plus::Kit& current) {
+            current.submitScore(player, leaderboardIndex, std::uint64_t(score));
+        }));
 }
 
 void PlusLeaderboards::retrieveTopScoreForLeaderboardIndex(unsigned leaderboardIndex) {

@@ -1,6 +1,7 @@
 #include "online/plus/profile_page.h"
 
 #include "online/plus/kit_look.h"
+#include "shell/kit/weak_action.h"
 
 namespace plus {
 
@@ -22,11 +23,8 @@ ProfilePage::ProfilePage(const Rect& frame, std::shared_ptr<Kit> kit, bool mayLo
                                 "Your best scores, awards and progress follow you wherever you log in.", kitFont(15), 2));
     if (mayLogOut) {
         m_logOut = makeKitButton({w - 130, frame.size.height - 44, 130, 38}, "Log Out");
-        std::weak_ptr<Kit> weakKit = m_kit;
-        m_logOut->addTarget(this, [weakKit](Control&) {
-            if (auto kit = weakKit.lock())
-                kit->logout();
-        }, ControlEventTouchUpInside);
+        m_logOut->addTarget(this, weakCall(m_kit, [](Kit& kit, Control&) { kit.logout(); }),
+                            ControlEventTouchUpInside);
         addSubview(m_logOut);
     }
 }

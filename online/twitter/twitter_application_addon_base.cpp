@@ -4,6 +4,7 @@
 #include "online/posting/posting_support.h"
 #include "online/twitter/twitter_auth_dialog.h"
 #include "platform/log.h"
+#include "shell/kit/weak_action.h"
 
 evt::Event<void> g_twitterCancelledAtSignup{"twitterAddonCancelledSignup",
                                             "Triggered when a user cancels out of a authorization dialog"};
@@ -50,11 +51,9 @@ void TwitterApplicationAddonBase::setupEngine() {
         m_engine->clearAccessToken();
     else
         m_engine->loadAccessToken();
-    std::weak_ptr<TwitterApplicationAddonBase> weak = weak_from_this();
-    m_engine->addObserver(this, [weak](TwitterEngine::Change change, const std::string&) {
-        if (auto self = weak.lock())
-            self->onEngineChange(change);
-    });
+    m_engine->addObserver(this, weakCall(weak_from_this().lock(),
+                                         [](TwitterApplicationAddonBase& self, TwitterEngine::Change change,
+                                            const std::string&) { self.onEngineChange(change); }));
     if (!m_engine->isAuthorized())
         m_engine->requestRequestToken();
 }
@@ -97,21 +96,20 @@ void TwitterApplicationAddonBase::twitterDialogReadyToPost(TwitterDialog&, const
 }
 
 void TwitterApplicationAddonBase::send(const std::string& text) {
-    std::weak_ptr<TwitterApplicationAddonBase> weak = weak_from_this();
-    const bool sent = m_engine->sendUpdate(text, [weak](const TwitterEngine::UpdateResult& result) {
-        if (!weak.lock())
-            return;
-        if (!result.ok) {
-            posting::showPostFailedAlert("SM Twitter");
-            return;
-        }
-        if (result.statusId.empty()) {
-            // Accepted but nothing was made: not a sent tweet.
-            g_twitterCancelledAtPost.publish();
-            return;
-        }
-        g_twitterSentTweet.publish();
-    });
+    const bool sent = m_engine->sendUpdate(
+        text, weakCall(weak_from_this().lock(),
+                       [](TwitterApplicationAddonBase&, const TwitterEngine::UpdateResult& result) {
+                           if (!result.ok) {
+                               posting::showPostFailedAlert("SM Twitter");
+                               return;
+                           }
+                           if (result.statusId.empty()) {
+                               // Accepted but nothing was made: not a sent tweet.
+                               g_twitterCancelledAtPost.publish();
+                               return;
+                           }
+                           g_twitterSentTweet.publish();
+                       }));
     if (!sent)
         posting::showPostFailedAlert("SM Twitter");
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/layer.h"
 #include "platform/ui/text_field.h"
+#include "shell/kit/weak_action.h"
 
 #include <algorithm>
 #include <fstream>
@@ -104,13 +105,8 @@ void TwitterAuthDialog::build() {
     m_bubble = std::make_shared<ui::ImageView>(bundleImage("speech_bubble_bottom.png"));
     m_tfWrapper->addSubview(m_bubble);
 
-    std::weak_ptr<View> weak = ptr();
-    auto action = [weak](void (TwitterAuthDialog::*method)()) {
-        return [weak, method](ui::Control&) {
-            if (auto self = std::static_pointer_cast<TwitterAuthDialog>(weak.lock()))
-                (self.get()->*method)();
-        };
-    };
+    auto action = [self = std::static_pointer_cast<TwitterAuthDialog>(ptr())](
+                      void (TwitterAuthDialog::*method)()) { return weakAction(self, method); };
     m_postButton = composerButton("green_button.png", platform::localized("SM Twitter Post Button"),
                                   ui::Font::boldSystemFont(18));
     m_postButton->addTarget(this, action(&TwitterAuthDialog::postButtonClicked),
@@ -165,10 +161,9 @@ void TwitterAuthDialog::build() {
     addSubview(m_pinPanel);
 
     if (m_engine) {
-        m_engine->addObserver(this, [weak](TwitterEngine::Change change, const std::string&) {
-            if (auto self = std::static_pointer_cast<TwitterAuthDialog>(weak.lock()))
-                self->onEngineChange(change);
-        });
+        m_engine->addObserver(this, weakCall(std::static_pointer_cast<TwitterAuthDialog>(ptr()),
+                                             [](TwitterAuthDialog& dialog, TwitterEngine::Change change,
+                                                const std::string&) { dialog.onEngineChange(change); }));
     }
 }
 

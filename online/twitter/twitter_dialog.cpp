@@ -10,6 +10,7 @@
 #include "platform/ui/notification_center.h"
 #include "platform/ui/text_view.h"
 #include "platform/ui/window.h"
+#include "shell/kit/weak_action.h"
 
 #include <cmath>
 
@@ -56,14 +57,10 @@ void TwitterDialog::build() {
     m_closeButton->titleLabel()->setFont(ui::Font::boldSystemFont(12));
     m_closeButton->setShowsTouchWhenHighlighted(true);
     m_closeButton->setAutoresizingMask(ui::FlexibleLeftMargin | ui::FlexibleBottomMargin);
-    std::weak_ptr<View> weak = ptr();
-    m_closeButton->addTarget(
-        this,
-        [weak](ui::Control&) {
-            if (auto self = std::static_pointer_cast<TwitterDialog>(weak.lock()))
-                self->cancel();
-        },
-        ui::ControlEventTouchUpInside);
+    m_closeButton->addTarget(this,
+                             weakCall(std::static_pointer_cast<TwitterDialog>(ptr()),
+                                      [](TwitterDialog& dialog, ui::Control&) { dialog.cancel(); }),
+                             ui::ControlEventTouchUpInside);
     addSubview(m_closeButton);
 
     m_titleLabel = std::make_shared<ui::Label>();
@@ -123,27 +120,22 @@ void TwitterDialog::show(ui::Window* window) {
 
     const ui::AffineTransform base = transformForOrientation();
     setTransform(base.scaled(0.001f, 0.001f));
-    std::weak_ptr<View> weak = ptr();
     View::beginAnimations(kBounceAnimation);
     View::setAnimationDuration(kBounce1);
-    View::setAnimationDidStop([weak, base](const std::string&, bool, const std::any&) {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        View::beginAnimations(kBounceAnimation);
-        View::setAnimationDuration(kBounce2);
-        View::setAnimationDidStop([weak, base](const std::string&, bool, const std::any&) {
-            auto again = weak.lock();
-            if (!again)
-                return;
+    View::setAnimationDidStop(
+        weakCall(ptr(), [base](View& dialog, const std::string&, bool, const std::any&) {
             View::beginAnimations(kBounceAnimation);
-            View::setAnimationDuration(kBounce3);
-            again->setTransform(base);
+            View::setAnimationDuration(kBounce2);
+            View::setAnimationDidStop(
+                weakCall(dialog.ptr(), [base](View& shown, const std::string&, bool, const std::any&) {
+                    View::beginAnimations(kBounceAnimation);
+                    View::setAnimationDuration(kBounce3);
+                    shown.setTransform(base);
+                    View::commitAnimations();
+                }));
+            dialog.setTransform(base.scaled(0.9f, 0.9f));
             View::commitAnimations();
-        });
-        self->setTransform(base.scaled(0.9f, 0.9f));
-        View::commitAnimations();
-    });
+        }));
     setTransform(base.scaled(1.1f, 1.1f));
     View::commitAnimations();
     addObservers();
@@ -208,17 +200,13 @@ void TwitterDialog::addObservers() {
         return;
     m_observing = true;
     auto& center = ui::NotificationCenter::defaultCenter();
-    std::weak_ptr<View> weak = ptr();
-    auto on = [weak](bool show) {
-        return [weak, show](const ui::Notification&) {
-            auto self = std::static_pointer_cast<TwitterDialog>(weak.lock());
-            if (!self)
-                return;
+    auto on = [self = std::static_pointer_cast<TwitterDialog>(ptr())](bool show) {
+        return weakCall(self, [show](TwitterDialog& dialog, const ui::Notification&) {
             if (show)
-                self->keyboardWillShow();
+                dialog.keyboardWillShow();
             else
-                self->keyboardWillHide();
-        };
+                dialog.keyboardWillHide();
+        });
     };
     center.addObserver(this, ui::kKeyboardWillShowNotification, on(true));
     center.addObserver(this, ui::kKeyboardWillHideNotification, on(false));

@@ -5,6 +5,7 @@
 #include "platform/log.h"
 #include "platform/text_limit.h"
 #include "platform/ui/text_view.h"
+#include "shell/kit/weak_action.h"
 
 #include <cctype>
 
@@ -117,26 +118,25 @@ void TwitterEngine::requestRequestToken() {
         return;
     }
     m_requestPending = true;
-    std::weak_ptr<TwitterEngine> weak = weak_from_this();
-    m_http.send(request, [weak](const net::HttpResponse& response) {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        self->m_requestPending = false;
-        net::Parameters form;
-        if (response.ok() && net::parseForm(response.body, form) && !formValue(form, "oauth_token").empty() &&
-            !formValue(form, "oauth_token_secret").empty()) {
-            self->m_requestToken = formValue(form, "oauth_token");
-            self->m_requestSecret = online::Secret(formValue(form, "oauth_token_secret"));
-            self->m_requestSpent = false;
-            self->m_pin.clear();
-            self->notify(Change::RequestToken, {});
-            return;
-        }
-        const std::string message = response.ok() ? "the answer holds no request token" : response.message;
-        platform::log(platform::LogLevel::Warning, "twitter: request token failed: %s", message.c_str());
-        self->notify(Change::RequestTokenFailed, message);
-    });
+    m_http.send(
+        request,
+        weakCall(weak_from_this().lock(), [](TwitterEngine& self, const net::HttpResponse& response) {
+            self.m_requestPending = false;
+            net::Parameters form;
+            if (response.ok() && net::parseForm(response.body, form) &&
+                !formValue(form, "oauth_token").empty() && !formValue(form, "oauth_token_secret").empty()) {
+                self.m_requestToken = formValue(form, "oauth_token");
+                self.m_requestSecret = online::Secret(formValue(form, "oauth_token_secret"));
+                self.m_requestSpent = false;
+                self.m_pin.clear();
+                self.notify(Change::RequestToken, {});
+                return;
+            }
+            const std::string message =
+                response.ok() ? "the answer holds no request token" : response.message;
+            platform::log(platform::LogLevel::Warning, "twitter: request token failed: %s", message.c_str());
+            self.notify(Change::RequestTokenFailed, message);
+        }));
 }
 
 platform::ui::WebRequest TwitterEngine::authorizePageRequest() const {
@@ -169,37 +169,35 @@ bool TwitterEngine::requestAccessToken() {
     m_requestSpent = true;
     m_pin.clear();
     m_accessPending = true;
-    std::weak_ptr<TwitterEngine> weak = weak_from_this();
-    m_http.send(request, [weak](const net::HttpResponse& response) {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        self->m_accessPending = false;
-        net::Parameters form;
-        if (response.ok() && net::parseForm(response.body, form) && !formValue(form, "oauth_token").empty() &&
-            !formValue(form, "oauth_token_secret").empty()) {
-            self->m_accessToken = formValue(form, "oauth_token");
-            self->m_accessSecret = online::Secret(formValue(form, "oauth_token_secret"));
-            self->m_username = platform::capText(formValue(form, "screen_name"));
-            online::TokenRecord record;
-            record.token = self->m_accessToken;
-            record.secret = self->m_accessSecret;
-            record.fields["screen_name"] = self->m_username;
-            record.fields["user_id"] = formValue(form, "user_id");
-            if (!self->m_store.save(kTokenService, record))
-                platform::log(platform::LogLevel::Warning, "twitter: the access token could not be kept");
-            self->m_requestToken.clear();
-            self->m_requestSecret.clear();
-            self->notify(Change::Authorized, {});
-            return;
-        }
-        const std::string message = response.ok() ? "the answer holds no access token" : response.message;
-        platform::log(platform::LogLevel::Warning, "twitter: access token failed: %s", message.c_str());
-        // The sign-in ends here. Asking for a fresh request token at once would show the page again,
-        // whose PIN would be taken again: a server that never grants a token would keep the game in
-        // that loop for good. The player starts the next try.
-        self->notify(Change::AuthorizationFailed, message);
-    });
+    m_http.send(
+        request,
+        weakCall(weak_from_this().lock(), [](TwitterEngine& self, const net::HttpResponse& response) {
+            self.m_accessPending = false;
+            net::Parameters form;
+            if (response.ok() && net::parseForm(response.body, form) &&
+                !formValue(form, "oauth_token").empty() && !formValue(form, "oauth_token_secret").empty()) {
+                self.m_accessToken = formValue(form, "oauth_token");
+                self.m_accessSecret = online::Secret(formValue(form, "oauth_token_secret"));
+                self.m_username = platform::capText(formValue(form, "screen_name"));
+                online::TokenRecord record;
+                record.token = self.m_accessToken;
+                record.secret = self.m_accessSecret;
+                record.fields["screen_name"] = self.m_username;
+                record.fields["user_id"] = formValue(form, "user_id");
+                if (!self.m_store.save(kTokenService, record))
+                    platform::log(platform::LogLevel::Warning, "twitter: the access token could not be kept");
+                self.m_requestToken.clear();
+                self.m_requestSecret.clear();
+                self.notify(Change::Authorized, {});
+                return;
+            }
+            const std::string message = response.ok() ? "the answer holds no access token" : response.message;
+            platform::log(platform::LogLevel::Warning, "twitter: access token failed: %s", message.c_str());
+            // The sign-in ends here. Asking for a fresh request token at once would show the page again,
+            // whose PIN would be taken again: a server that never grants a token would keep the game in
+            // that loop for good. The player starts the next try.
+            self.notify(Change::AuthorizationFailed, message);
+        }));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "shell/kit/slide_in_view.h"
 
 #include "shell/kit/asset_provider.h"
+#include "shell/kit/weak_action.h"
 
 namespace ui = platform::ui;
 
@@ -58,14 +59,12 @@ void SlideInView::animateIn() {
     m_border->setFrame(kShownBorder);
     View::commitAnimations();
 
-    std::weak_ptr<SlideInView> weak = std::static_pointer_cast<SlideInView>(shared_from_this());
     View::beginAnimations("slide_in", true);
     View::setAnimationCurve(ui::AnimationCurve::EaseOut);
     View::setAnimationDuration(kSlideDuration);
-    View::setAnimationDidStop([weak](const std::string&, bool, const std::any&) {
-        if (auto self = weak.lock())
-            self->animationDidStop(true);
-    });
+    View::setAnimationDidStop(weakCall(
+        std::static_pointer_cast<SlideInView>(shared_from_this()),
+        [](SlideInView& self, const std::string&, bool, const std::any&) { self.animationDidStop(true); }));
     m_container->setFrame(kShownContainer);
     m_backButton->setFrame(kShownBackButton);
     View::commitAnimations();
@@ -79,14 +78,12 @@ void SlideInView::animateOut() {
     m_contentView->setUserInteractionEnabled(false);
     m_backButton->setUserInteractionEnabled(false);
 
-    std::weak_ptr<SlideInView> weak = std::static_pointer_cast<SlideInView>(shared_from_this());
     View::beginAnimations("options_in", false);
     View::setAnimationCurve(ui::AnimationCurve::EaseOut);
     View::setAnimationDuration(kSlideDuration);
-    View::setAnimationDidStop([weak](const std::string&, bool, const std::any&) {
-        if (auto self = weak.lock())
-            self->animationDidStop(false);
-    });
+    View::setAnimationDidStop(weakCall(
+        std::static_pointer_cast<SlideInView>(shared_from_this()),
+        [](SlideInView& self, const std::string&, bool, const std::any&) { self.animationDidStop(false); }));
     m_backButton->setFrame(kParkedBackButton);
     m_container->setFrame(kParkedContainer);
     m_border->setFrame(kParkedBorder);

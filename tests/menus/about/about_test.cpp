@@ -32,6 +32,12 @@ protected:
         return std::static_pointer_cast<ui::ScrollView>(about->view()->viewWithTag(About::kCreditsTag));
     }
     std::shared_ptr<ui::View> tagged(int tag) { return about->view()->viewWithTag(tag); }
+    /// The button's action, wherever the button stands and whatever the screen's touches.
+    static void press(ui::View& button) {
+        static_cast<ui::Control&>(button).sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    }
+    /// The screen as its credits' scroll view tells it.
+    ui::ScrollViewDelegate& scrolls() { return *about; }
     float offset() { return credits()->contentOffset().y; }
     /// Runs in small steps so that chained animation steps follow each other closely.
     void run(double seconds) { runUntil(clock.now() + seconds, 1.0 / 240); }
@@ -115,7 +121,7 @@ TEST_F(AboutTest, TheScrollEndsWithTheLegalLine110PointsDownAndDoesNotRestartBey
     EXPECT_EQ(offset(), end) << "stopped";
     // Pushed further by hand and let go: no scrolling beyond the end.
     credits()->setContentOffset({0, end + 30});
-    about->scrollViewDidEndDragging(*credits(), false);
+    scrolls().scrollViewDidEndDragging(*credits(), false);
     run(3);
     EXPECT_EQ(offset(), end + 30);
 }
@@ -124,8 +130,8 @@ TEST_F(AboutTest, TheLicenceReplacesTheCreditsAndTheScrollResumesWhereItStopped)
     enter();
     run(1.0);
     ASSERT_TRUE(about->infoButton());
-    about->odeInfoClicked();
-    about->odeInfoClicked(); // a second tap while fading: nothing more
+    press(*about->infoButton());
+    press(*about->infoButton()); // a second tap while fading: nothing more
     run(0.55);
     auto license = tagged(About::kLicenseTag);
     ASSERT_TRUE(license);
@@ -147,8 +153,8 @@ TEST_F(AboutTest, TheLicenceReplacesTheCreditsAndTheScrollResumesWhereItStopped)
     ASSERT_TRUE(close);
     EXPECT_EQ(close->center(), (ui::Point{268, 15}));
 
-    about->fadeOdeLicense();
-    about->fadeOdeLicense();
+    press(*close);
+    press(*close);
     run(0.55);
     EXPECT_FALSE(tagged(About::kLicenseTag)) << "removed";
     EXPECT_FALSE(credits()->isHidden());
@@ -161,12 +167,11 @@ TEST_F(AboutTest, TheLicenceReplacesTheCreditsAndTheScrollResumesWhereItStopped)
 TEST_F(AboutTest, BackSwingsOutPopsAfterOnePointSevenSecondsAndNothingRunsAfterwards) {
     enter();
     // A drag has just ended: a restart of the scroll is pending for 2 s.
-    about->scrollViewDidEndDragging(*credits(), false);
+    scrolls().scrollViewDidEndDragging(*credits(), false);
     EXPECT_EQ(ui::RunLoop::main().pendingPerforms(about.get()), 1);
     tap({22, 21});
     const double pressed = clock.now();
-    tap({22, 21});
-    about->backButtonClicked();
+    press(*tagged(About::kBackButtonTag)); // a stray action past the held touches
     EXPECT_EQ(sounds.count("snd/exit_about_screen.wav"), 1);
     EXPECT_EQ(ui::RunLoop::main().pendingPerforms(about.get()), 0) << "the pending restart is cancelled";
     EXPECT_TRUE(credits()->isHidden());
@@ -179,12 +184,13 @@ TEST_F(AboutTest, BackSwingsOutPopsAfterOnePointSevenSecondsAndNothingRunsAfterw
     EXPECT_NEAR(tagged(About::kArmTag)->presentation().transform.decompose().angle, -2.6179938f, 1e-4f);
 
     // The closed screen: its scroll view's callbacks and follow-ups do nothing.
-    about->scrollViewDidEndDecelerating(*credits());
-    about->aboutAnimationEnded();
+    scrolls().scrollViewDidEndDecelerating(*credits());
+    scrolls().scrollViewDidEndDragging(*credits(), false);
     EXPECT_EQ(ui::RunLoop::main().pendingPerforms(about.get()), 0);
     credits()->setHidden(false);
-    about->startScrolling();
+    press(*about->infoButton());
     run(3);
+    EXPECT_FALSE(tagged(About::kLicenseTag)) << "no licence on a closed screen";
     EXPECT_EQ(offset(), stopped);
     std::weak_ptr<About> weak = about;
     about.reset();
@@ -194,9 +200,9 @@ TEST_F(AboutTest, BackSwingsOutPopsAfterOnePointSevenSecondsAndNothingRunsAfterw
 
 TEST_F(AboutTest, LeavingDuringTheLicenceRunsNoFollowUp) {
     enter();
-    about->odeInfoClicked();
+    press(*about->infoButton());
     run(0.1);
-    about->backButtonClicked();
+    press(*tagged(About::kBackButtonTag));
     run(0.6);
     EXPECT_FALSE(tagged(About::kLicenseTag)) << "the licence never opens on a leaving screen";
     run(1.2);

@@ -269,8 +269,9 @@ TEST_F(PauseMenuTest, WithoutTheScreenOnTheStackLevelSelectAndMainMenuDoNothing)
     auto pause = std::dynamic_pointer_cast<GameMenuViewController>(navigation->topViewController());
     ASSERT_NE(pause, nullptr);
     passes(20);
-    pause->levelSelectClicked();
-    pause->mainMenuClicked();
+    for (int tag : {Tag::kLevelSelectTag, Tag::kMainMenuTag})
+        std::static_pointer_cast<ui::Button>(pause->view()->viewWithTag(tag))
+            ->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     passes(20);
     EXPECT_EQ(top(), pause.get());
     EXPECT_FALSE(pause->isActionUnderway()) << "the menu still takes a tap";
@@ -310,7 +311,8 @@ TEST_F(PauseMenuTest, ASubclassWithoutLevelsReplacesTheTitleAndHidesSkip) {
     EXPECT_TRUE(credits->view()->viewWithTag(Tag::kSkipLevelTag)->isHidden());
     EXPECT_GT(credits->view()->viewWithTag(Tag::kTitleTag)->bounds().width(), 10);
     EXPECT_FLOAT_EQ(credits->view()->viewWithTag(Tag::kRoomLogoTag)->bounds().width(), 0);
-    credits->goBack();
+    std::static_pointer_cast<ui::Button>(credits->view()->viewWithTag(Tag::kContinueTag))
+        ->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     passes(20);
     EXPECT_EQ(top(), below.get());
 }

@@ -296,14 +296,14 @@ TEST_F(GameScreenTest, AnInterstitialChainIsShownOverTheGameAndEndsInTheNextLeve
     // The first screen is done: the second takes its place, with its picture; the game does not show
     // in between.
     EventLog log = gameLog();
-    game->transitionViewControllerFinished(*first, first->next());
+    static_cast<GameTransitionViewControllerDelegate&>(*game).transitionViewControllerFinished(*first, first->next());
     EXPECT_EQ(top(), second->controller.get());
     EXPECT_EQ(navigation->viewControllers().size(), 3u);
     EXPECT_EQ(second->backgroundImage(), first->backgroundImage());
     EXPECT_TRUE(log.entries().empty());
 
     // The last one: the game is on top again and plays the next level.
-    game->transitionViewControllerFinished(*second, second->next());
+    static_cast<GameTransitionViewControllerDelegate&>(*game).transitionViewControllerFinished(*second, second->next());
     EXPECT_EQ(top(), game.get());
     EXPECT_EQ(game->currentLevel(), (LevelIndexPath{0, 3}));
     EXPECT_EQ(zd2::g_game.m_level_name, "Remote Control");

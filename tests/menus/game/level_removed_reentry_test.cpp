@@ -108,7 +108,7 @@ TEST_F(LevelRemovedTest, AScreenAnsweredInsideTheFrameStopsTheDriverAndIsPushedA
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 
     // The chain ends in the next level, which plays on the game screen.
-    game->transitionViewControllerFinished(*screen, screen->next());
+    static_cast<GameTransitionViewControllerDelegate&>(*game).transitionViewControllerFinished(*screen, screen->next());
     EXPECT_EQ(top(), game.get());
     EXPECT_EQ(zd2::g_game.m_level_name, "Walls Are Meant to Fall");
     ASSERT_TRUE(passUntil([] { return zd2::g_game.getState() == zd2::Game::PLAYING; }));

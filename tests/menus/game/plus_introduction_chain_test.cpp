@@ -56,7 +56,7 @@ TEST_F(PlusIntroductionChainTest, ComesSecondCountsDownAndLeadsOnOnce) {
     ASSERT_TRUE(introduction) << "put right after the first screen";
     EXPECT_EQ(introduction->next().level(), (OptionalLevelIndexPath{LevelIndexPath{0, 3}}));
 
-    game->transitionViewControllerFinished(*first, first->next());
+    static_cast<GameTransitionViewControllerDelegate&>(*game).transitionViewControllerFinished(*first, first->next());
     ASSERT_EQ(top(), introduction.get());
     EXPECT_EQ(introduction->backgroundImage(), first->backgroundImage());
     auto noThanks = introduction->noThanksButton();
@@ -68,8 +68,8 @@ TEST_F(PlusIntroductionChainTest, ComesSecondCountsDownAndLeadsOnOnce) {
     passUntil([&] { return noThanks->isEnabled(); }, 10);
     EXPECT_NEAR(now() - shown, 4.0, 0.03);
 
-    introduction->noThanks();
-    introduction->noThanks();
+    noThanks->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    noThanks->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     EXPECT_TRUE(zd2::UserData().plusExplanationSeen());
     ASSERT_TRUE(passUntil([&] { return top() == game.get(); }, 100));
     EXPECT_EQ(game->currentLevel(), (LevelIndexPath{0, 3}));

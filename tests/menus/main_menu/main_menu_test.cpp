@@ -7,6 +7,7 @@
 #include "menus/main_menu/talking_animated_ragdoll_view.h"
 #include "menus/options/options_view_controller.h"
 #include "menus/screen_routes.h"
+#include "online/library/vantrel_library_application_addon_base.h"
 #include "platform/ui/button.h"
 #include "platform/ui/layer.h"
 #include "shell/kit/badge_view.h"
@@ -70,6 +71,10 @@ protected:
     }
     std::shared_ptr<ui::View> tagged(int tag) { return menu->view()->viewWithTag(tag); }
     ui::Point center(int tag) { return tagged(tag)->center(); }
+    /// The tagged button's action, whatever the screen's touches.
+    void press(int tag) {
+        std::static_pointer_cast<ui::Button>(tagged(tag))->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    }
     std::string title(int tag) { return std::static_pointer_cast<ui::Button>(tagged(tag))->titleForState(ui::ControlState::Normal); }
 
     std::shared_ptr<FakeLevelDataSource> catalogue = std::make_shared<FakeLevelDataSource>(
@@ -160,8 +165,8 @@ TEST_F(MainMenuTest, ADoubleTapOpensOneScreen) {
     tap(center(Menu::kOptionsTag));
     tap(center(Menu::kOptionsTag));
     tap(center(Menu::kLevelSelectTag)); // a different button while leaving: nothing either
-    menu->optionsButtonClicked();       // nor a second call that bypasses the touches
-    menu->rightButtonClicked();
+    press(Menu::kOptionsTag); // nor a second press that bypasses the touches
+    press(Menu::kRightButtonTag);
     runUntil(clock.now() + 1);
     EXPECT_EQ(stack(), (std::vector<std::string>{"splash", "menu", "options"}));
 
@@ -180,7 +185,7 @@ TEST_F(MainMenuTest, ContinueTappedTwicePushesOneLevelSelectAndOneGame) {
     window->touchUp(p);
     window->touchDown(p);
     window->touchUp(p);
-    menu->continueButtonClicked();
+    press(Menu::kContinueTag);
     // The loading box shows for one pass before the level loads.
     EXPECT_EQ(stack(), (std::vector<std::string>{"splash", "menu"}));
     EXPECT_TRUE(std::dynamic_pointer_cast<LoadingOverlayView>(menu->view()->subviews().back()));
@@ -303,7 +308,7 @@ TEST_F(MainMenuTest, TheNewGamesBadgeShowsTheLibraryCountUntilMoreGamesIsTapped)
     EXPECT_EQ(badge->superview(), tagged(Menu::kLeftPanelTag).get());
     EXPECT_FLOAT_EQ(badge->center().x, 3 + badge->bounds().width() / 2);
     EXPECT_FLOAT_EQ(badge->center().y, 85);
-    menu->onVantrelLibraryHasNewContent(12);
+    VantrelLibraryApplicationAddonBase::onUpdateHasNewContent().publish(12); // a download brought twelve
     EXPECT_EQ(badge->text(), "12") << "the same badge, new text";
 
     tap({50, 300}); // More Games

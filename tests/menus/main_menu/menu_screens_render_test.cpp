@@ -112,7 +112,7 @@ TEST_F(MenuScreensRenderTest, TheAboutScreenAndItsLicence) {
             white += p[0] > 220 && p[1] > 220 && p[2] > 220;
         }
     EXPECT_GT(white, 40);
-    about->odeInfoClicked();
+    about->infoButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     runFor(1.2);
     EXPECT_FALSE(draw("about_licence").empty());
     // The licence's red close button in the tube's corner, its white text over the tube.

@@ -170,7 +170,8 @@ TEST_F(NewAwardsTest, ATouchAnywhereInTheContainerGoesToTheStrip) {
 TEST_F(NewAwardsTest, TheLabelsFadeOnTheClockAndComeBackWithTheRestingPagesAward) {
     auto screen = open(three);
     auto strip = screen->strip();
-    screen->scrollViewWillBeginDragging(*strip);
+    ui::ScrollViewDelegate& strips = *screen; // as the strip tells it
+    strips.scrollViewWillBeginDragging(*strip);
     step(0.25);
     EXPECT_NEAR(shownAlpha(*screen).first, 0.5f, 0.15f);
     EXPECT_NEAR(shownAlpha(*screen).second, 0.5f, 0.15f);
@@ -179,7 +180,7 @@ TEST_F(NewAwardsTest, TheLabelsFadeOnTheClockAndComeBackWithTheRestingPagesAward
     EXPECT_EQ(screen->titleLabel()->text(), name(4)) << "the texts stay until the strip rests";
 
     strip->setContentOffset({400, 0});
-    screen->scrollViewDidEndDecelerating(*strip);
+    strips.scrollViewDidEndDecelerating(*strip);
     EXPECT_EQ(shownAlpha(*screen), (std::pair<float, float>{0, 0})) << "at once, before the fade";
     EXPECT_EQ(screen->titleLabel()->text(), name(20));
     EXPECT_EQ(screen->descriptionLabel()->text(), description(20));
@@ -189,10 +190,10 @@ TEST_F(NewAwardsTest, TheLabelsFadeOnTheClockAndComeBackWithTheRestingPagesAward
     EXPECT_EQ(shownAlpha(*screen), (std::pair<float, float>{1, 1}));
 
     // A strip that comes to rest while the labels are still fading out: they drop to 0 and fade in.
-    screen->scrollViewWillBeginDragging(*strip);
+    strips.scrollViewWillBeginDragging(*strip);
     step(0.2);
     strip->setContentOffset({200, 0});
-    screen->scrollViewDidEndDecelerating(*strip);
+    strips.scrollViewDidEndDecelerating(*strip);
     step();
     EXPECT_LT(shownAlpha(*screen).first, 0.1f);
     EXPECT_EQ(screen->titleLabel()->text(), name(9));
@@ -280,7 +281,7 @@ TEST_F(NewAwardsTest, ThePageIsClampedWhileTheStripBouncesPastEitherEnd) {
     }
     // A post in the middle of a bounce past the end posts the last award.
     strip->setContentOffset({560, 0});
-    screen->twitterButtonClicked();
+    tap(centreOf(*screen->twitterButton()));
     ASSERT_EQ(tweets.size(), 1u);
     EXPECT_EQ(tweets[0], "Just earned the \"" + name(20) + "\" award in #Zandoro2! https://vntrl.example/z2");
 

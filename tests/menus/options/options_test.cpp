@@ -143,9 +143,11 @@ TEST_F(OptionsTest, ASwitchThatComesToRestOnTheStoredValueChangesNothing) {
 
 TEST_F(OptionsTest, AnUnknownSwitchOnlyClicks) {
     open();
-    auto stranger = OptionSwitch::create(ui::Rect(0, 0, 254, 69));
-    stranger->setTag(99);
-    options->optionChanged(*stranger);
+    const zd2::GameOptions stored;
+    const bool soundWasOn = stored.isSoundOn();
+    option(Options::kSoundTag)->setTag(99);
+    flip(99);
+    EXPECT_EQ(stored.isSoundOn(), soundWasOn) << "a switch the screen does not know stores nothing";
     EXPECT_TRUE(analytics.texts().empty());
     EXPECT_EQ(clicks.clicks(), 1);
 }
@@ -157,11 +159,10 @@ TEST_F(OptionsTest, BackSoundsAtTheTapAndPopsWhenThePanelIsOut) {
     EXPECT_DOUBLE_EQ(gear->layer().animationForKey("spin")->duration, 15);
     EXPECT_DOUBLE_EQ(options->view()->viewWithTag(Options::kSmallGearTag)->layer().animationForKey("spin")->duration, 9);
     const ui::Point back{22, 21};
-    window->touchDown(back);
-    window->touchUp(back);
-    window->touchDown(back);
-    window->touchUp(back);
-    options->handleOnBack();
+    for (int tap = 0; tap < 3; ++tap) {
+        window->touchDown(back);
+        window->touchUp(back);
+    }
     EXPECT_EQ(sounds.count("snd/exit_options_&_level_screen.wav"), 1) << "once, at the tap";
     EXPECT_FALSE(gear->layer().animationForKey("spin"));
     step(0.7);

@@ -101,7 +101,7 @@ TEST_F(PlusScreensRenderTest, TheIntroductionAndItsThanksPage) {
     }
     EXPECT_GE(goldRows, 14) << "the network's name as the screen's title";
 
-    screen->joinPlus();
+    screen->signUpButton()->sendActionsForControlEvents(ControlEventTouchUpInside);
     auto overlay = plus::KitUI::shared().overlay();
     ASSERT_TRUE(overlay);
     auto login = std::dynamic_pointer_cast<plus::LoginPage>(overlay->page());

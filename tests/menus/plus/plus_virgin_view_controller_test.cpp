@@ -115,7 +115,8 @@ TEST_F(PlusVirginTest, NoThanksActsOnceAfterTheCountdownAndHandsOnTheChain) {
     tap(p);
     EXPECT_TRUE(zd2::UserData().plusExplanationSeen()) << "recorded before the screen leaves";
     EXPECT_EQ(sounds.count(PlusVirginViewController::kExitSound), 1);
-    screen->noThanks(); // a second tap, or the Next button, while it leaves
+    // A second press that reaches the button whatever the screen's touches, as the Next button's would.
+    screen->noThanksButton()->sendActionsForControlEvents(ControlEventTouchUpInside);
     tap(p);
     EXPECT_TRUE(presenter->finished.empty()) << "the panel slides out first";
     runUntil(clock.now() + SlideInView::kSlideDuration + 0.1);
@@ -160,7 +161,7 @@ TEST_F(PlusVirginTest, ACancelledSignUpLeavesThePageAndASuccessfulOneShowsTheTha
     EXPECT_TRUE(screen->isCountingDown()) << "the countdown goes on";
     EXPECT_FLOAT_EQ(screen->signUpButton()->alpha(), 1);
 
-    screen->joinPlus();
+    tapView(*screen->signUpButton());
     auto login = loginPage();
     ASSERT_TRUE(login);
     login->nameField()->setText("Ann");
@@ -201,7 +202,7 @@ TEST_F(PlusVirginTest, ALoginThatSucceedsAfterTheScreenHasGoneBuildsNothing) {
     {
         auto screen = push();
         weak = screen;
-        screen->joinPlus();
+        screen->signUpButton()->sendActionsForControlEvents(ControlEventTouchUpInside); // the panel slides in
         navigation->popViewController(false); // the player's logout pops it, say
     }
     step(0);
@@ -218,8 +219,8 @@ TEST_F(PlusVirginTest, ALoginThatSucceedsAfterTheScreenHasGoneBuildsNothing) {
     kit->logout();
     auto screen = push();
     runUntil(clock.now() + 4.1);
-    screen->joinPlus();
-    screen->noThanks();
+    tapView(*screen->signUpButton());
+    screen->noThanksButton()->sendActionsForControlEvents(ControlEventTouchUpInside); // as the login page covers it
     login = loginPage();
     ASSERT_TRUE(login);
     login->nameField()->setText("Bob");

@@ -164,7 +164,8 @@ TEST_F(RoomScoreTest, ScoresAreCappedAt999InEveryBox) {
     for (const std::string& level : levels("Tin", 4))
         win("Tin", level, 400);
     auto screen = open(1);
-    screen->plusLeaderboardRetrievedTopScore(5000, 2);
+    PlusLeaderboardsDelegate& leaderboards = *screen; // as the network's answer reaches it
+    leaderboards.plusLeaderboardRetrievedTopScore(5000, 2);
     EXPECT_EQ(text(screen->myScoreView()), "999");
     EXPECT_EQ(text(screen->bestScoreView()), "999");
     EXPECT_EQ(text(screen->parScoreView()), "999");
@@ -203,6 +204,7 @@ TEST_F(RoomScoreTest, OnlyTheRoomsLeaderboardAnswersCountAndAFailureNeverTakesBa
     navigation->pushViewController(screen, false);
     auto best = screen->bestScoreView();
     EXPECT_EQ(text(best), "-") << "without a connection the box does not wait";
+    PlusLeaderboardsDelegate& leaderboards = *screen; // as the network's answers reach it
 
     const struct {
         const char* what;
@@ -220,9 +222,9 @@ TEST_F(RoomScoreTest, OnlyTheRoomsLeaderboardAnswersCountAndAFailureNeverTakesBa
     };
     for (const auto& a : answers) {
         if (a.retrieved)
-            screen->plusLeaderboardRetrievedTopScore(a.score, a.board);
+            leaderboards.plusLeaderboardRetrievedTopScore(a.score, a.board);
         else
-            screen->plusLeaderboardFailedToRetrieveTopScoreForLeaderboardIndex(a.board);
+            leaderboards.plusLeaderboardFailedToRetrieveTopScoreForLeaderboardIndex(a.board);
         EXPECT_EQ(text(best), a.shown) << a.what;
         EXPECT_EQ(best->scoreColor(), a.colour) << a.what;
     }
@@ -244,7 +246,7 @@ TEST_F(RoomScoreTest, ALeaderboardAnswerAfterTheScreenHasGoneReachesNothing) {
 
     // Held by someone else after it left, with its view unloaded: an answer does not build it again.
     auto kept = Screen::create(rooms, 0);
-    kept->plusLeaderboardRetrievedTopScore(4, 0);
+    static_cast<PlusLeaderboardsDelegate&>(*kept).plusLeaderboardRetrievedTopScore(4, 0);
     EXPECT_FALSE(kept->isViewLoaded());
 }
 
@@ -301,8 +303,8 @@ public:
 TEST_F(RoomScoreTest, PostsFromOverTheGameSayTheyAreInGame) {
     navigation->pushViewController(std::make_shared<GameStandIn>(), false);
     auto screen = open(1);
-    screen->facebookButtonClicked();
-    screen->twitterButtonClicked();
+    tap(centreOf(*screen->facebookButton()));
+    tap(centreOf(*screen->twitterButton()));
     EXPECT_EQ(analytics.texts(),
               (std::vector<std::string>{"FACEBOOK_CLICKED?FROM=RoomScoreViewController&IN_GAME=YES",
                                         "TWITTER_CLICKED?FROM=RoomScoreViewController&IN_GAME=YES"}));

@@ -66,9 +66,8 @@ TYPED_TEST(ScorePanelTest, NextLeavesOnceHoweverOftenItIsTapped) {
     EXPECT_TRUE(screen->panel()->backButton()->isHidden());
     ASSERT_TRUE(plus::KitUI::shared().isCornerButtonShown()) << "the network's button shows over the screen";
     const ui::Point next = this->centreOf(*screen->nextButton());
-    this->tap(next);
-    this->tap(next);
-    screen->close(); // as a stray second action would
+    for (int tap = 0; tap < 3; ++tap)
+        this->tap(next);
     EXPECT_EQ(this->sounds.count("snd/exit_options_&_level_screen.wav"), 1);
     EXPECT_FALSE(plus::KitUI::shared().isCornerButtonShown())
         << "hidden at the tap, not when the panel is out";
@@ -79,7 +78,8 @@ TYPED_TEST(ScorePanelTest, NextLeavesOnceHoweverOftenItIsTapped) {
     EXPECT_EQ(this->presenter->finished[0].screen, screen.get());
     EXPECT_EQ(this->presenter->finished[0].next.level(), (LevelIndexPath{0, 3}));
     EXPECT_EQ(this->stack(), (std::vector<std::string>{"splash", "game"}));
-    screen->onBackButtonClicked(*screen->panel());
+    screen->panel()->animateOut();
+    this->step(0.8);
     EXPECT_EQ(this->presenter->finished.size(), 1u) << "a late slide-out hands over nothing more";
 }
 

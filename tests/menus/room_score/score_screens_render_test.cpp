@@ -74,7 +74,7 @@ TEST_F(ScoreScreensRenderTest, TheRoomScoreOfACompleteRoom) {
     runFor(0.2);
     EXPECT_FALSE(draw("room_score_sliding_in").empty());
     runFor(0.7);
-    screen->plusLeaderboardRetrievedTopScore(5, 0);
+    static_cast<PlusLeaderboardsDelegate&>(*screen).plusLeaderboardRetrievedTopScore(5, 0);
     runFor(0.1);
     EXPECT_FALSE(draw("room_score_screen").empty());
     auto plate = at(400, 155); // the cream window of the best score's plate
@@ -132,7 +132,7 @@ TEST_F(ScoreScreensRenderTest, TheNewAwardsStripAtRestAndWhileDragged) {
     EXPECT_LT(brightnessAt(1), 3 * 235) << "the others still show on the board";
 
     // Pulled half a page towards the second award and held: the labels have faded.
-    screen->scrollViewWillBeginDragging(*screen->strip());
+    static_cast<ui::ScrollViewDelegate&>(*screen).scrollViewWillBeginDragging(*screen->strip());
     screen->strip()->setContentOffset({100, 0});
     runFor(0.6);
     EXPECT_FALSE(draw("new_awards_dragging").empty());
