@@ -3,6 +3,7 @@
 #include "core/debug.h"
 #include "core/storage/conflict_resolution.h"
 #include "core/storage/storage_backend.h"
+#include "gameplay/played_game.h"
 #include "gameplay/store_group_repair.h"
 
 #include <memory>
@@ -32,7 +33,6 @@ const char* const kTamperCount = "count";
 std::unique_ptr<storage::StorageBackend> g_store;
 
 // Live only while the program runs.
-int g_current_level_ragdolls_fired = 0;
 int g_current_level_resets = 0;
 int g_ragdoll_pokes = 0;
 
@@ -69,18 +69,15 @@ void onBackendReloaded(void*, const storage::StorageBackend& reloaded) {
 
 // Statistics are written now and saved at the next flush point.
 void onRagdollFired(void*, void*) {
-    ++g_current_level_ragdolls_fired;
     addToStatistic(kTotalRagdollsFired);
 }
 
 void onResetButton(void*, void*) {
-    g_current_level_ragdolls_fired = 0;
     ++g_current_level_resets;
     addToStatistic(kTotalResets);
 }
 
 void onStartLevel(void*, void*) {
-    g_current_level_ragdolls_fired = 0;
     g_current_level_resets = 0;
 }
 
@@ -151,7 +148,6 @@ void UserData::release() {
         }
     }
     g_store.reset();
-    g_current_level_ragdolls_fired = 0;
     g_current_level_resets = 0;
     g_ragdoll_pokes = 0;
 }
@@ -242,7 +238,7 @@ int UserData::getCurrentLevelResetCount() const {
 }
 
 int UserData::getCurrentLevelRagdollsFired() const {
-    return g_current_level_ragdolls_fired;
+    return playedGame().ragdollsFired();
 }
 
 } // namespace zd2

@@ -1,9 +1,10 @@
 #pragma once
 // The player's persistent progress: best score per level, the last level played, lifetime statistics,
-// the social network's introduction flag and the count of detected level tampering; plus three counters
-// that live only while the program runs (ragdolls fired and resets in the current level, pokes of the
-// main-menu ragdoll). The class holds no data: callers make a temporary and call its operations; the
-// store is installed once by `init`. Main thread only.
+// the social network's introduction flag and the count of detected level tampering; plus two counters
+// that live only while the program runs (resets in the current level, pokes of the main-menu ragdoll).
+// The ragdolls fired in the current level are the running game's count, read through it. The class
+// holds no data: callers make a temporary and call its operations; the store is installed once by
+// `init`. Main thread only.
 //
 // Layout of the store (group "" is the root):
 //   "scores"/<level name>                int   fewest ragdolls that beat the level; 0 or missing: not beaten
@@ -72,7 +73,8 @@ public:
     void incrementRagdollPokeCount();
     /// Resets of the current level.
     int getCurrentLevelResetCount() const;
-    /// Ragdolls fired in the current level since its start or its last reset.
+    /// Ragdolls fired in the current level since its start or its last reset: the running game's score
+    /// (`PlayedGame::ragdollsFired`), which the game alone counts.
     int getCurrentLevelRagdollsFired() const;
 
     /// "userDataReloaded": the store's content was replaced (a player logged in or out, or a merge changed

@@ -13,10 +13,12 @@
 #include "shell/kit/loading_overlay_view.h"
 #include "shell/kit/texture_view.h"
 #include "shell/kit/view_utilities.h"
+#include "shell/kit/weak_action.h"
 #include "shell/zandoro2_gl_view.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace ui = platform::ui;
 
@@ -143,10 +145,19 @@ void LevelSelectViewController::loadView() {
     auto scrollbar = std::make_shared<SectionScrollbarControl>(
         ui::Rect(kContainerWidth - kTrackWidth + kScrollbarInset, 0, kTrackWidth - kScrollbarInset, kTrackHeight));
     scrollbar->setTag(kScrollbarTag);
-    scrollbar->setDelegate(me);
+    using Screen = LevelSelectViewController;
+    scrollbar->setDelegate({
+        .willChangeToSection = weakCall(me, std::mem_fn(&Screen::sectionScrollbarWillChangeToSection)),
+        .didScrollToPercent = weakCall(me, std::mem_fn(&Screen::sectionScrollbarDidScrollToPercent)),
+        .willScrollToEnd = weakCall(me, std::mem_fn(&Screen::sectionScrollbarWillScrollToEnd)),
+    });
     scrollbar->setSliderImage(assets.imageAtPath(kScrollerImage));
     container->addSubview(scrollbar);
-    scrollbar->setDataSource(me);
+    scrollbar->setDataSource({
+        .countSections = weakCall(me, std::mem_fn(&Screen::sectionCount)),
+        .locateSection = weakCall(me, std::mem_fn(&Screen::sectionLocationExpressedAsPercent)),
+        .measureOverflow = weakCall(me, std::mem_fn(&Screen::amountOfScrollOverflow)),
+    });
     const auto device = DeviceInformationApplicationAddon::sharedDeviceInformation();
     if (device && device->devicePerformance() > kSliderChainPerformance) {
         auto slider = scrollbar->sliderView();

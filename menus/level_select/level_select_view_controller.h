@@ -36,9 +36,7 @@ class LevelSelectViewController : public platform::ui::ViewController,
                                   public platform::ui::TableViewDataSource,
                                   public platform::ui::TableViewDelegate,
                                   public GameTransitionViewControllerDelegate,
-                                  public CustomAnimationSupport,
-                                  public SectionScrollbarControlDataSource,
-                                  public SectionScrollbarControlDelegate {
+                                  public CustomAnimationSupport {
 public:
     using Ptr = std::shared_ptr<LevelSelectViewController>;
 
@@ -115,12 +113,6 @@ public:
     bool isLockedRoomSection(unsigned section) const;
 
     // The section scrollbar.
-    unsigned sectionCount(SectionScrollbarControl& control) override;
-    float sectionLocationExpressedAsPercent(SectionScrollbarControl& control, unsigned section) override;
-    float amountOfScrollOverflow(SectionScrollbarControl& control) override;
-    void sectionScrollbarWillChangeToSection(SectionScrollbarControl& control, unsigned section) override;
-    void sectionScrollbarDidScrollToPercent(SectionScrollbarControl& control, float percent) override;
-    void sectionScrollbarWillScrollToEnd(SectionScrollbarControl& control) override;
     /// The list measured as it is laid out now.
     LevelSelectScrollGeometry scrollGeometry();
     /// Moves the list to a percent of its range (never past its ends).
@@ -178,6 +170,14 @@ public:
     bool startsLevelImmediately() const { return m_startLevelImmediately; }
 
 private:
+    // The section scrollbar's data source and delegate (handed to it in loadView).
+    unsigned sectionCount(SectionScrollbarControl& control);
+    float sectionLocationExpressedAsPercent(SectionScrollbarControl& control, unsigned section);
+    float amountOfScrollOverflow(SectionScrollbarControl& control);
+    void sectionScrollbarWillChangeToSection(SectionScrollbarControl& control, unsigned section);
+    void sectionScrollbarDidScrollToPercent(SectionScrollbarControl& control, float percent);
+    void sectionScrollbarWillScrollToEnd(SectionScrollbarControl& control);
+
     Ptr self();
     std::shared_ptr<platform::ui::View> tagged(int tag) const;
     void animationDidStop(std::optional<bool> context);

@@ -54,8 +54,9 @@ void VantrelLibraryView::touchesEnded(const ui::TouchSet& touches, const ui::Eve
     if (wasSingleTap() && !touches.empty()) {
         auto cover = coverAtPoint(touches.front()->locationInView(this));
         if (cover && cover->number() == selectedIndex() && selectedIndex() >= 0) {
-            if (auto delegate = m_libraryDelegate.lock())
-                delegate->libraryViewClickedSelectedItem(selectedIndex());
+            // A copy: the owner may be replaced while told.
+            if (auto tell = m_libraryDelegate.selectedItemTapped)
+                tell(selectedIndex());
             return;
         }
     }

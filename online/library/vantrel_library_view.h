@@ -4,13 +4,11 @@
 
 #include "platform/ui/cover_flow_view.h"
 
-#include <memory>
+#include <functional>
 
-/// Hears a tap on the selected cover. Held weakly.
-class VantrelLibraryViewDelegate {
-public:
-    virtual ~VantrelLibraryViewDelegate() = default;
-    virtual void libraryViewClickedSelectedItem(int index) = 0;
+/// Hears a tap on the selected cover. The owner fills it with a call that holds the owner weakly.
+struct VantrelLibraryViewDelegate {
+    std::function<void(int index)> selectedItemTapped;
 };
 
 class VantrelLibraryView : public platform::ui::CoverFlowView {
@@ -22,7 +20,7 @@ public:
 
     explicit VantrelLibraryView(const platform::ui::Rect& frame) : CoverFlowView(frame) {}
 
-    void setLibraryDelegate(std::weak_ptr<VantrelLibraryViewDelegate> delegate) { m_libraryDelegate = std::move(delegate); }
+    void setLibraryDelegate(VantrelLibraryViewDelegate delegate) { m_libraryDelegate = std::move(delegate); }
     /// Takes no touches, centres the selected cover at once, fades the others out and moves the
     /// selected one into the corner.
     void enterDetailMode();
@@ -39,5 +37,5 @@ public:
     void touchesEnded(const platform::ui::TouchSet& touches, const platform::ui::Event& event) override;
 
 private:
-    std::weak_ptr<VantrelLibraryViewDelegate> m_libraryDelegate;
+    VantrelLibraryViewDelegate m_libraryDelegate;
 };

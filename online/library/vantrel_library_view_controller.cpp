@@ -15,7 +15,9 @@
 #include "platform/ui/run_loop.h"
 #include "shell/base_application_controller.h"
 #include "shell/device_information_application_addon.h"
+#include "shell/kit/weak_action.h"
 
+#include <functional>
 #include <sys/stat.h>
 
 namespace ui = platform::ui;
@@ -108,9 +110,11 @@ void VantrelLibraryViewController::loadView() {
     const float height = root->bounds().height();
 
     auto row = std::make_shared<VantrelLibraryView>(root->bounds());
-    row->setDataSource(std::weak_ptr<ui::CoverFlowViewDataSource>(self));
-    row->setDelegate(std::weak_ptr<ui::CoverFlowViewDelegate>(self));
-    row->setLibraryDelegate(std::weak_ptr<VantrelLibraryViewDelegate>(self));
+    using Screen = VantrelLibraryViewController;
+    row->setDataSource({.requestCover = weakCall(self, std::mem_fn(&Screen::coverFlowViewRequestImage))});
+    row->setDelegate({.selectionChanged = weakCall(self, std::mem_fn(&Screen::coverFlowViewSelectionDidChange))});
+    row->setLibraryDelegate(
+        {.selectedItemTapped = weakCall(self, std::mem_fn(&Screen::libraryViewClickedSelectedItem))});
     row->setOpaque(true);
     row->setTag(kCoverRowTag);
     row->setBackgroundColor(ui::Color::white());

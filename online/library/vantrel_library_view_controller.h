@@ -27,10 +27,7 @@ struct Notification;
 class DeviceInformationApplicationAddon;
 class VantrelLibrary;
 
-class VantrelLibraryViewController : public platform::ui::ViewController,
-                                     public platform::ui::CoverFlowViewDataSource,
-                                     public platform::ui::CoverFlowViewDelegate,
-                                     public VantrelLibraryViewDelegate {
+class VantrelLibraryViewController : public platform::ui::ViewController {
 public:
     using Ptr = std::shared_ptr<VantrelLibraryViewController>;
 
@@ -64,12 +61,13 @@ public:
     void loadView() override;
     bool shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation orientation) const override;
 
-    void coverFlowViewRequestImage(platform::ui::CoverFlowView& coverFlow, int index) override;
-    void coverFlowViewSelectionDidChange(platform::ui::CoverFlowView& coverFlow, int index) override;
+    // The cover row's data source and delegates (handed to it in loadView).
+    void coverFlowViewRequestImage(platform::ui::CoverFlowView& coverFlow, int index);
+    void coverFlowViewSelectionDidChange(platform::ui::CoverFlowView& coverFlow, int index);
     /// A cover request's report.
     void onAsyncImageLoad(const VantrelLibraryLoadImageOperation::Report& report);
     /// Opens game `index`'s details.
-    void libraryViewClickedSelectedItem(int index) override;
+    void libraryViewClickedSelectedItem(int index);
     void leaveDetailMode();
     void appStoreButtonClicked();
     void videoPreviewButtonClicked();

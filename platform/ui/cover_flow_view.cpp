@@ -130,9 +130,9 @@ void CoverFlowView::setSelectedCover(int index) {
     if (clamped == m_selected)
         return;
     m_selected = clamped;
-    if (auto delegate = m_delegate.lock())
+    if (auto tell = m_delegate.selectionChanged) // a copy: the delegate may be replaced while told
         if (m_selected >= 0)
-            delegate->coverFlowViewSelectionDidChange(*this, m_selected);
+            tell(*this, m_selected);
 }
 
 void CoverFlowView::centerOnSelectedCover(bool animated) {
@@ -275,10 +275,10 @@ void CoverFlowView::layoutCovers() {
     m_layingOut = false;
 
     // Pictures are asked for after the layout, so that an answer given at once finds its cover.
-    if (auto source = m_dataSource.lock())
+    if (auto ask = m_dataSource.requestCover) // a copy: the data source may be replaced while asked
         for (int i : wanted)
             if (m_covers.count(i) && !m_images.count(i))
-                source->coverFlowViewRequestImage(*this, i);
+                ask(*this, i);
 }
 
 } // namespace platform::ui

@@ -9,6 +9,7 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/scroll_view.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -17,20 +18,16 @@ namespace platform::ui {
 
 class CoverFlowView;
 
-/// Where the row's pictures come from. Held weakly.
-class CoverFlowViewDataSource {
-public:
-    virtual ~CoverFlowViewDataSource() = default;
+/// Where the row's pictures come from. The owner fills it with a call that holds the owner weakly.
+struct CoverFlowViewDataSource {
     /// The row needs the picture of `index` (a cover came on screen without one); answer later with
     /// `CoverFlowView::setImage`. May be asked again for an index that has no picture yet.
-    virtual void coverFlowViewRequestImage(CoverFlowView& coverFlow, int index) = 0;
+    std::function<void(CoverFlowView& coverFlow, int index)> requestCover;
 };
 
-/// Hears the row's selection. Held weakly.
-class CoverFlowViewDelegate {
-public:
-    virtual ~CoverFlowViewDelegate() = default;
-    virtual void coverFlowViewSelectionDidChange(CoverFlowView& /*coverFlow*/, int /*index*/) {}
+/// Hears the row's selection; filled like the data source.
+struct CoverFlowViewDelegate {
+    std::function<void(CoverFlowView& coverFlow, int index)> selectionChanged;
 };
 
 /// One cover on screen: its picture, its index and the reflection under it.
@@ -66,8 +63,8 @@ public:
     explicit CoverFlowView(const Rect& frame);
     ~CoverFlowView() override;
 
-    void setDataSource(std::weak_ptr<CoverFlowViewDataSource> dataSource) { m_dataSource = std::move(dataSource); }
-    void setDelegate(std::weak_ptr<CoverFlowViewDelegate> delegate) { m_delegate = std::move(delegate); }
+    void setDataSource(CoverFlowViewDataSource dataSource) { m_dataSource = std::move(dataSource); }
+    void setDelegate(CoverFlowViewDelegate delegate) { m_delegate = std::move(delegate); }
     /// The picture of covers whose picture has not come.
     void setDefaultImage(Image::Ptr image);
     Image::Ptr defaultImage() const { return m_defaultImage; }
@@ -115,8 +112,8 @@ private:
     void tapEnded(const TouchSet& touches, const Event& event);
     float offsetOf(int index) const { return float(index) * m_spacing; }
 
-    std::weak_ptr<CoverFlowViewDataSource> m_dataSource;
-    std::weak_ptr<CoverFlowViewDelegate> m_delegate;
+    CoverFlowViewDataSource m_dataSource;
+    CoverFlowViewDelegate m_delegate;
     std::shared_ptr<ScrollView> m_scrollView;
     std::shared_ptr<ScrollHandler> m_handler;
     Image::Ptr m_defaultImage;

@@ -13,24 +13,24 @@ SectionScrollbarControl::SectionScrollbarControl(const ui::Rect& frame) : Contro
     addSubview(m_slider);
 }
 
-void SectionScrollbarControl::setDataSource(std::weak_ptr<SectionScrollbarControlDataSource> dataSource) {
+void SectionScrollbarControl::setDataSource(SectionScrollbarControlDataSource dataSource) {
     m_dataSource = std::move(dataSource);
     reloadData();
 }
 
 void SectionScrollbarControl::reloadData() {
-    auto source = m_dataSource.lock();
-    if (!source)
+    const SectionScrollbarControlDataSource& source = m_dataSource;
+    if (!source.countSections)
         return;
     m_sectionPercentages.clear();
     m_sectionYPositions.clear();
-    m_sectionCount = source->sectionCount(*this);
-    float overflow = source->amountOfScrollOverflow(*this);
+    m_sectionCount = source.countSections(*this);
+    float overflow = source.measureOverflow ? source.measureOverflow(*this) : 0;
     m_scrollOverflow = std::isfinite(overflow) ? overflow : 0;
     m_sectionPercentages.reserve(m_sectionCount);
     m_sectionYPositions.reserve(m_sectionCount);
     for (unsigned i = 0; i < m_sectionCount; ++i) {
-        float p = source->sectionLocationExpressedAsPercent(*this, i);
+        float p = source.locateSection ? source.locateSection(*this, i) : 0;
         if (!std::isfinite(p))
             p = 0; // a list whose last section sits at the top divides by zero in the data source
         m_sectionPercentages.push_back(p);
@@ -160,8 +160,8 @@ void SectionScrollbarControl::touchesMoved(const ui::TouchSet& touches, const ui
     m_slider->setFrame(ui::Rect(sliderX(), moved, slider.width(), slider.height()));
     if (percentChanged) {
         announce("scrollPercent", true);
-        if (auto delegate = m_delegate.lock())
-            delegate->sectionScrollbarDidScrollToPercent(*this, scrollPercent());
+        if (auto tell = m_delegate.didScrollToPercent) // a copy: the delegate may be replaced while told
+            tell(*this, scrollPercent());
     }
     if (sectionChanged)
         announce("currentSection", true);
@@ -181,7 +181,8 @@ void SectionScrollbarControl::touchesEnded(const ui::TouchSet& touches, const ui
     long target = d >= 0 ? long(before) - n : long(before) + n;
     target = std::clamp(target, 0L, long(m_sectionCount));
 
-    auto delegate = m_delegate.lock();
+    // A copy: the delegate may set another one while it is told.
+    const SectionScrollbarControlDelegate delegate = m_delegate;
     View::beginAnimations("snapSlider");
     float y = 0;
     bool toSection = target < long(m_sectionCount);
@@ -191,8 +192,8 @@ void SectionScrollbarControl::touchesEnded(const ui::TouchSet& touches, const ui
         y = scrollPositionForSection(unsigned(target));
     } else {
         y = sliderYPosFromPercent(1 + m_scrollOverflow);
-        if (delegate)
-            delegate->sectionScrollbarWillScrollToEnd(*this);
+        if (delegate.willScrollToEnd)
+            delegate.willScrollToEnd(*this);
     }
     View::setAnimationDuration(kTapDuration);
     View::setAnimationCurve(ui::AnimationCurve::EaseInOut);
@@ -200,7 +201,7 @@ void SectionScrollbarControl::touchesEnded(const ui::TouchSet& touches, const ui
     View::commitAnimations();
     if (toSection) {
         announce("currentSection", true);
-        if (delegate)
-            delegate->sectionScrollbarWillChangeToSection(*this, unsigned(target));
+        if (delegate.willChangeToSection)
+            delegate.willChangeToSection(*this, unsigned(target));
     }
 }

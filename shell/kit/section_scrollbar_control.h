@@ -11,24 +11,23 @@
 
 class SectionScrollbarControl;
 
-/// Where the sections of the list are. Held weakly.
-class SectionScrollbarControlDataSource {
-public:
-    virtual ~SectionScrollbarControlDataSource() = default;
-    virtual unsigned sectionCount(SectionScrollbarControl& control) = 0;
+/// Where the sections of the list are, asked by `reloadData`. The list's owner fills it with calls that
+/// hold the owner weakly (`weakCall`); an owner that has gone answers none. Without `countSections` the
+/// control has no data source.
+struct SectionScrollbarControlDataSource {
+    /// How many sections the list has.
+    std::function<unsigned(SectionScrollbarControl& control)> countSections;
     /// The section's position as a fraction of the list's scroll range (0 first, 1 last).
-    virtual float sectionLocationExpressedAsPercent(SectionScrollbarControl& control, unsigned section) = 0;
+    std::function<float(SectionScrollbarControl& control, unsigned section)> locateSection;
     /// How far (a fraction of the same range) the list scrolls beyond the last section.
-    virtual float amountOfScrollOverflow(SectionScrollbarControl& control) = 0;
+    std::function<float(SectionScrollbarControl& control)> measureOverflow;
 };
 
-/// Hears the slider's moves. Held weakly.
-class SectionScrollbarControlDelegate {
-public:
-    virtual ~SectionScrollbarControlDelegate() = default;
-    virtual void sectionScrollbarWillChangeToSection(SectionScrollbarControl& /*control*/, unsigned /*section*/) {}
-    virtual void sectionScrollbarDidScrollToPercent(SectionScrollbarControl& /*control*/, float /*percent*/) {}
-    virtual void sectionScrollbarWillScrollToEnd(SectionScrollbarControl& /*control*/) {}
+/// Hears the slider's moves; every call is optional. Filled like the data source.
+struct SectionScrollbarControlDelegate {
+    std::function<void(SectionScrollbarControl& control, unsigned section)> willChangeToSection;
+    std::function<void(SectionScrollbarControl& control, float percent)> didScrollToPercent;
+    std::function<void(SectionScrollbarControl& control)> willScrollToEnd;
 };
 
 /// A slider on the right edge whose height position stands for the list's scroll position. Dragging it
@@ -44,11 +43,11 @@ public:
 
     explicit SectionScrollbarControl(const platform::ui::Rect& frame);
 
-    std::shared_ptr<SectionScrollbarControlDataSource> dataSource() const { return m_dataSource.lock(); }
+    const SectionScrollbarControlDataSource& dataSource() const { return m_dataSource; }
     /// Keeps the data source and reads the section table.
-    void setDataSource(std::weak_ptr<SectionScrollbarControlDataSource> dataSource);
-    std::shared_ptr<SectionScrollbarControlDelegate> delegate() const { return m_delegate.lock(); }
-    void setDelegate(std::weak_ptr<SectionScrollbarControlDelegate> delegate) { m_delegate = std::move(delegate); }
+    void setDataSource(SectionScrollbarControlDataSource dataSource);
+    const SectionScrollbarControlDelegate& delegate() const { return m_delegate; }
+    void setDelegate(SectionScrollbarControlDelegate delegate) { m_delegate = std::move(delegate); }
     /// Reads the section count, the overflow and each section's position again from the data source.
     void reloadData();
 
@@ -102,7 +101,7 @@ private:
     float m_scrollOverflow = 0;
     std::vector<float> m_sectionPercentages;
     std::vector<float> m_sectionYPositions;
-    std::weak_ptr<SectionScrollbarControlDelegate> m_delegate;
-    std::weak_ptr<SectionScrollbarControlDataSource> m_dataSource;
+    SectionScrollbarControlDelegate m_delegate;
+    SectionScrollbarControlDataSource m_dataSource;
     std::function<void(const char*, bool)> m_observer;
 };

@@ -5,6 +5,7 @@
 #include "platform/ui/control.h"
 
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 /// `method` of `target` as a button action; nothing happens once the target has gone.
@@ -17,12 +18,15 @@ platform::ui::Control::Action weakAction(const std::shared_ptr<T>& target, void 
     };
 }
 
-/// `call(target, args...)` while the target lives; nothing once it has gone. For callbacks with
-/// arguments (a panel that has slid out, a finished animation).
+/// `call(target, args...)` while the target lives; once it has gone nothing, and a call that answers
+/// answers a value-initialised one (0, false, empty). For callbacks with arguments (a panel that has
+/// slid out, a finished animation) and for questions a control asks its owner.
 template <class T, class F> auto weakCall(const std::shared_ptr<T>& target, F call) {
     std::weak_ptr<T> weak = target;
     return [weak, call = std::move(call)](auto&&... args) {
+        using Answer = std::invoke_result_t<const F&, T&, decltype(args)...>;
         if (auto alive = weak.lock())
-            call(*alive, std::forward<decltype(args)>(args)...);
+            return call(*alive, std::forward<decltype(args)>(args)...);
+        return Answer();
     };
 }

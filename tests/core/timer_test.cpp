@@ -8,6 +8,7 @@ namespace {
 
 TEST(Timer, CountsWholeMillisecondsSinceInit) {
     test::ManualClock clock(100.0);
+    clock.replacePlatformClock();
     timer::init();
     EXPECT_EQ(timer::getTime(), 0.0);
     clock.advance(0.0209);
@@ -20,6 +21,7 @@ TEST(Timer, CountsWholeMillisecondsSinceInit) {
 
 TEST(Timer, DoesNotWrapAfterFiftyDays) {
     test::ManualClock clock(5.0);
+    clock.replacePlatformClock();
     timer::init();
     const double fifty_days = 50.0 * 24 * 3600; // beyond 2^32 ms
     clock.advance(fifty_days);

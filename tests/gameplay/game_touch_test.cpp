@@ -90,6 +90,7 @@ TEST_F(GameTouchTest, AMissingButtonTextureLeavesOnlyTheWidenedMargin) {
 TEST_F(GameTouchTest, AButtonFiresOnlyAfterTheHoldAndOnlyWhenReleasedOnIt) {
     // Days of uptime: the press time must keep its milliseconds.
     ::test::ManualClock clock(3.0 * 86400.0);
+    clock.replacePlatformClock();
     timer::init();
     clock.advance(5.0 * 86400.0);
     g_game.m_state = Game::PLAYING;

@@ -1,4 +1,5 @@
 #include "platform/clock.h"
+#include "platform/ui/run_loop.h"
 #include "support/manual_clock.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,8 @@ TEST(Clock, RealClockIsMonotonic) {
 TEST(Clock, ManualClockSetsTheTimeByHandAndRestoresTheRealOne) {
     {
         test::ManualClock clock(2.0);
+        EXPECT_FALSE(platform::hasClockHook()) << "only when asked";
+        clock.replacePlatformClock();
         EXPECT_TRUE(platform::hasClockHook());
         EXPECT_EQ(platform::clockSeconds(), 2.0);
         EXPECT_EQ(platform::clockNanoseconds(), 2000000000u);
@@ -32,6 +35,29 @@ TEST(Clock, ManualClockSetsTheTimeByHandAndRestoresTheRealOne) {
     }
     EXPECT_FALSE(platform::hasClockHook());
     EXPECT_GT(platform::clockSeconds(), 0.0);
+}
+
+// A test that needs the game's time and the toolkit's moves one clock: the run loop and the platform
+// clock read the same time, and a loop kept after the clock has gone still reads a time.
+TEST(Clock, OneManualClockServesTheRunLoopAndThePlatformClockAlike) {
+    platform::ui::RunLoop loop;
+    bool fired = false;
+    {
+        test::ManualClock clock(3.0);
+        clock.replacePlatformClock();
+        loop.setClock(clock.reader());
+        loop.performAfter(1.0, [&] { fired = true; });
+        clock.advance(0.5);
+        loop.runPass();
+        EXPECT_FALSE(fired);
+        clock.advance(0.5);
+        loop.runPass();
+        EXPECT_TRUE(fired);
+        EXPECT_EQ(loop.now(), 4.0);
+        EXPECT_EQ(platform::clockSeconds(), 4.0);
+    }
+    EXPECT_EQ(loop.now(), 4.0);
+    EXPECT_FALSE(platform::hasClockHook());
 }
 
 } // namespace

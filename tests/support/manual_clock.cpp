@@ -4,12 +4,20 @@
 
 namespace test {
 
-ManualClock::ManualClock(double start) : m_now(start) {
-    platform::setClockHook([this] { return m_now; });
-}
+ManualClock::ManualClock(double start) : m_now(std::make_shared<double>(start)) {}
 
 ManualClock::~ManualClock() {
-    platform::setClockHook(nullptr);
+    if (m_replacesPlatformClock)
+        platform::setClockHook(nullptr);
+}
+
+std::function<double()> ManualClock::reader() const {
+    return [now = m_now] { return *now; };
+}
+
+void ManualClock::replacePlatformClock() {
+    platform::setClockHook(reader());
+    m_replacesPlatformClock = true;
 }
 
 } // namespace test

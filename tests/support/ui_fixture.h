@@ -3,33 +3,19 @@
 #include "platform/ui/animator.h"
 #include "platform/ui/run_loop.h"
 #include "platform/ui/view.h"
+#include "support/manual_clock.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace ui_test {
 
-/// A hand-stepped clock for the main run loop: every timer, delayed call and animation of the UI
-/// toolkit sees exactly the times a test sets.
-class ManualClock {
-public:
-    double now() const { return *m_time; }
-    void set(double t) { *m_time = t; }
-    void advance(double dt) { *m_time += dt; }
-    platform::ui::RunLoop::Clock function() const {
-        auto t = m_time;
-        return [t] { return *t; };
-    }
-
-private:
-    std::shared_ptr<double> m_time = std::make_shared<double>(0.0);
-};
-
-/// Clears the toolkit's global state (run loop, animations) and puts the main run loop on `clock`.
-inline void startToolkit(const ManualClock& clock) {
+/// Clears the toolkit's global state (run loop, animations) and puts the main run loop on `clock`: every
+/// timer, delayed call and animation of the UI toolkit sees exactly the times the test sets.
+inline void startToolkit(const ::test::ManualClock& clock) {
     auto& loop = platform::ui::RunLoop::main();
     loop.reset();
-    loop.setClock(clock.function());
+    loop.setClock(clock.reader());
     platform::ui::Animator::shared().reset();
     platform::ui::View::setAnimationsEnabled(true);
 }
@@ -61,7 +47,7 @@ protected:
         }
     }
 
-    ManualClock clock;
+    ::test::ManualClock clock;
 };
 
 } // namespace ui_test

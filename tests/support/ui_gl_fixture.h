@@ -37,7 +37,7 @@ protected:
     /// RGBA of a pixel counted from the top left of the frame.
     std::array<int, 4> pixelAtTop(int x, int y) const { return pixelAt(x, height() - 1 - y); }
 
-    ui_test::ManualClock clock;
+    ManualClock clock;
 };
 
 } // namespace test

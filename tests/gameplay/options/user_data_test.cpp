@@ -2,6 +2,7 @@
 #include "core/storage/file_backend.h"
 #include "core/storage/hashed_verification_backend.h"
 #include "core/storage/merge.h"
+#include "gameplay/game.h"
 #include "gameplay/user_data.h"
 #include "gameplay/user_data_store.h"
 #include "platform/private_file.h"
@@ -151,21 +152,31 @@ TEST_F(UserDataTest, CountersFollowTheGameEvents) {
     for (int i = 0; i < 3; ++i) {
         evt::publish("ragdollFired");
     }
-    EXPECT_EQ(data.getCurrentLevelRagdollsFired(), 3);
     evt::publish("onResetButton");
-    EXPECT_EQ(data.getCurrentLevelRagdollsFired(), 0);
     EXPECT_EQ(data.getCurrentLevelResetCount(), 1);
     evt::publish("ragdollFired");
-    EXPECT_EQ(data.getCurrentLevelRagdollsFired(), 1);
 
     EXPECT_EQ(data.totalRagdollsFired(), 4);
     EXPECT_EQ(store->read(0, "totalResets", "statistics"), 1);
     EXPECT_EQ(store->flushes, 0) << "statistics wait for the next flush point";
 
     evt::publish("startLevel");
-    EXPECT_EQ(data.getCurrentLevelRagdollsFired(), 0);
     EXPECT_EQ(data.getCurrentLevelResetCount(), 0);
     EXPECT_EQ(data.totalRagdollsFired(), 4) << "a new level keeps the totals";
+}
+
+// The game alone counts the shots of the level being played (its score); the player data reads that
+// count and keeps only the lifetime total.
+TEST_F(UserDataTest, TheCurrentLevelsRagdollsAreTheGamesScore) {
+    zd2::g_game.m_ragdolls_fired = 3;
+    EXPECT_EQ(data.getCurrentLevelRagdollsFired(), 3);
+    evt::publish("ragdollFired");
+    evt::publish("onResetButton");
+    evt::publish("startLevel");
+    EXPECT_EQ(data.getCurrentLevelRagdollsFired(), 3) << "the events alone count nothing twice";
+    EXPECT_EQ(data.totalRagdollsFired(), 1);
+    zd2::g_game.m_ragdolls_fired = 0;
+    EXPECT_EQ(data.getCurrentLevelRagdollsFired(), 0);
 }
 
 TEST_F(UserDataTest, FlushPointsSaveTheStatistics) {
@@ -214,7 +225,7 @@ TEST_F(UserDataTest, ASecondInitKeepsTheFirstStore) {
 
 TEST_F(UserDataTest, OnlyTheUserDataStoreReloadingIsAnnounced) {
     EventCounter reloaded("userDataReloaded");
-    evt::publish("ragdollFired");
+    evt::publish("onResetButton");
     data.incrementRagdollPokeCount();
 
     storage::FileBackend options(dir.file("options.plist"), true);
@@ -223,7 +234,7 @@ TEST_F(UserDataTest, OnlyTheUserDataStoreReloadingIsAnnounced) {
 
     storage::StorageBackend::onStorageReloaded.publish(static_cast<storage::StorageBackend&>(*store));
     EXPECT_EQ(reloaded.count(), 1);
-    EXPECT_EQ(data.getCurrentLevelRagdollsFired(), 1) << "counters that are not stored stay";
+    EXPECT_EQ(data.getCurrentLevelResetCount(), 1) << "counters that are not stored stay";
     EXPECT_EQ(data.totalRagdollPokeCount(), 1);
 }
 
@@ -393,7 +404,7 @@ TEST(UserDataBeforeInit, AnswersDefaultsAndStoresNothing) {
     evt::publish("ragdollFired");
     EXPECT_EQ(data.getBestScore("room1", "bridge"), 0);
     EXPECT_FALSE(data.haveLastLevel());
-    EXPECT_EQ(data.getCurrentLevelRagdollsFired(), 0) << "not subscribed before init";
+    EXPECT_EQ(data.totalRagdollsFired(), 0) << "not subscribed before init";
 }
 
 } // namespace

@@ -450,15 +450,15 @@ TEST_F(LevelSelectTest, TheScrollbarJumpsBetweenRoomsAndFollowsTheList) {
     EXPECT_FLOAT_EQ(bar->scrollOverflow(), g.scrollOverflow());
 
     // A tap below the slider moves one room down: the list scrolls there in 0.3 s.
-    screen->sectionScrollbarWillChangeToSection(*bar, 2);
+    bar->delegate().willChangeToSection(*bar, 2);
     runUntil(clock.now() + 0.4);
     EXPECT_EQ(stage->table()->contentOffset().y, stage->table()->rectForSection(2).y());
     // Dragged to a percent, the list follows at once, never past its end.
-    screen->sectionScrollbarDidScrollToPercent(*bar, 0.5f);
+    bar->delegate().didScrollToPercent(*bar, 0.5f);
     EXPECT_FLOAT_EQ(stage->table()->contentOffset().y, g.offsetForPercent(0.5f));
-    screen->sectionScrollbarDidScrollToPercent(*bar, 5);
+    bar->delegate().didScrollToPercent(*bar, 5);
     EXPECT_FLOAT_EQ(stage->table()->contentOffset().y, stage->table()->maximumContentOffset().y);
-    screen->sectionScrollbarWillScrollToEnd(*bar);
+    bar->delegate().willScrollToEnd(*bar);
     runUntil(clock.now() + 0.4);
     EXPECT_NEAR(stage->table()->contentOffset().y, stage->table()->maximumContentOffset().y, 0.01);
 
@@ -500,7 +500,7 @@ TEST_F(LevelSelectTest, OneRoomTwoRoomsAndNoRoomsMeasureWithoutDividingByZero) {
             EXPECT_TRUE(std::isfinite(p));
         EXPECT_TRUE(std::isfinite(bar->scrollOverflow()));
         EXPECT_EQ(bar->sectionPercentages().front(), 0);
-        screen->sectionScrollbarWillScrollToEnd(*bar);
+        bar->delegate().willScrollToEnd(*bar);
         runUntil(clock.now() + 0.4);
         const float y = stage->table()->contentOffset().y;
         EXPECT_TRUE(std::isfinite(y));

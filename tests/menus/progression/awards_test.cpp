@@ -3,6 +3,7 @@
 
 #include "../catalogue/catalogue_fixture.h"
 #include "../catalogue/fake_level_data_source.h"
+#include "gameplay/game.h"
 #include "menus/progression/award_conditions.h"
 #include "menus/progression/awards.h"
 #include "progression_fixture.h"
@@ -89,22 +90,25 @@ TEST_F(AwardConditionsTest, PersistenceCountsResetsAndRagdollsOfTheLevelLastPlay
     evt::publish("startLevel");
     for (int i = 0; i < 9; ++i)
         evt::publish("onResetButton");
-    for (int i = 0; i < 99; ++i)
+    // The shots are the game's own count of the level being played; the fired events only add to the
+    // lifetime total.
+    zd2::g_game.m_ragdolls_fired = 99;
+    for (int i = 0; i < 150; ++i)
         evt::publish("ragdollFired");
     m_player.win("Plain", "p3", 40);
     EXPECT_FALSE(holds(12, &m_source)) << "9 resets";
     EXPECT_FALSE(holds(30, &m_source)) << "99 ragdolls";
     evt::publish("onResetButton");
     EXPECT_TRUE(holds(12, &m_source)) << "10 resets";
-    for (int i = 0; i < 100; ++i)
-        evt::publish("ragdollFired");
-    EXPECT_TRUE(holds(30, &m_source)) << "100 ragdolls since the reset";
+    zd2::g_game.m_ragdolls_fired = 100;
+    EXPECT_TRUE(holds(30, &m_source)) << "100 ragdolls";
 
     data.setLastLevel("Plain", "p4");
     EXPECT_FALSE(holds(12, &m_source)) << "the level last played is not beaten";
     EXPECT_FALSE(holds(30, &m_source));
     data.setLastLevel("Gone", "p3");
     EXPECT_FALSE(holds(30, &m_source)) << "a last level the catalogue does not hold";
+    zd2::g_game.m_ragdolls_fired = 0;
 }
 
 TEST_F(AwardConditionsTest, RoomCompleteNeedsThatRoomAndNeverRoomZero) {

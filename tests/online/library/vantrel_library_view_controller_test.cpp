@@ -57,7 +57,7 @@ protected:
     void SetUp() override {
         LibraryTest::SetUp();
         auto& loop = ui::RunLoop::main();
-        loop.setClock(clock.function());
+        loop.setClock(clock.reader());
         ui::Animator::shared().reset();
         dir.write("bundle/Info.plist",
                   catalogue({detailedGame("Paid One", "two.png", false, "https://store.example.org/paid"),
@@ -116,7 +116,7 @@ protected:
     }
     std::string nameShown(Screen& screen) { return tagged<ui::Label>(screen, Screen::kNameTag)->text(); }
 
-    ui_test::ManualClock clock;
+    test::ManualClock clock;
     std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>();
     std::shared_ptr<ui::NavigationController> navigation =
         std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());

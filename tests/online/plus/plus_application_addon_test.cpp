@@ -310,7 +310,7 @@ protected:
     void SetUp() override {
         GLFixture::SetUp();
         RunLoop::main().reset();
-        RunLoop::main().setClock(clock.function());
+        RunLoop::main().setClock(clock.reader());
     }
     void TearDown() override {
         RunLoop::main().reset();
@@ -334,7 +334,7 @@ protected:
         compositor.render(*env.window, width(), height());
         return savePNG(name);
     }
-    ui_test::ManualClock clock;
+    test::ManualClock clock;
     PlusEnvironment env;
     EventRecorder recorder;
 };

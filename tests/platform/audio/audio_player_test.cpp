@@ -165,6 +165,7 @@ TEST_F(AudioPlayerTest, RefusesFilesItCannotOpen) {
 
 TEST(AudioMixerClock, AdvancesPlayersWithoutADevice) {
     test::ManualClock clock(10.0);
+    clock.replacePlatformClock();
     AudioMixer mixer(AudioMixer::Output::Clock);
     std::string path = test_sound::freshDir("clock") + "/tiny.wav";
     ASSERT_TRUE(test_sound::writeConstant(path, 1, kRate, kRate / 10, 0.5f));

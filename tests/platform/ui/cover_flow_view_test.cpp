@@ -19,16 +19,20 @@ Image::Ptr solid(std::uint8_t red, int size = 4) {
     return Image::fromPremultiplied(size, size, std::move(pixels));
 }
 
-struct Recorder : CoverFlowViewDataSource, CoverFlowViewDelegate {
+struct Recorder {
     std::vector<int> requests;
     std::vector<int> selections;
     bool answerAtOnce = false;
-    void coverFlowViewRequestImage(CoverFlowView& row, int index) override {
-        requests.push_back(index);
-        if (answerAtOnce)
-            row.setImage(solid(std::uint8_t(index * 20)), index);
+    CoverFlowViewDataSource dataSource() {
+        return {.requestCover = [this](CoverFlowView& row, int index) {
+            requests.push_back(index);
+            if (answerAtOnce)
+                row.setImage(solid(std::uint8_t(index * 20)), index);
+        }};
     }
-    void coverFlowViewSelectionDidChange(CoverFlowView&, int index) override { selections.push_back(index); }
+    CoverFlowViewDelegate delegate() {
+        return {.selectionChanged = [this](CoverFlowView&, int index) { selections.push_back(index); }};
+    }
 };
 
 class CoverFlowViewTest : public ui_test::UiFixture {
@@ -36,8 +40,8 @@ protected:
     void SetUp() override {
         UiFixture::SetUp();
         window->addSubview(row);
-        row->setDataSource(recorder);
-        row->setDelegate(recorder);
+        row->setDataSource(recorder->dataSource());
+        row->setDelegate(recorder->delegate());
         row->setDefaultImage(placeholder);
     }
     void drag(Point from, Point to, int steps = 8) {

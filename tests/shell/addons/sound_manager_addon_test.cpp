@@ -76,12 +76,11 @@ TEST_F(SoundAddonTest, AMovieDuringAnAdvertisementLeavesTheSoundToTheAdvertiseme
 }
 
 TEST_F(SoundAddonTest, ItsTimerUpdatesTheSoundEveryFifthOfASecond) {
-    test::ManualClock time(100.0); // the game's clock, moved with the run loop's
+    clock.replacePlatformClock(); // the game's clock is the run loop's
     timer::init();
     std::vector<double> updates; // run-loop seconds of each update the timer made
     double seen = addon->lastUpdate();
     for (int i = 0; i < 200; ++i) {
-        time.advance(0.01);
         step(0.01);
         if (addon->lastUpdate() != seen) {
             seen = addon->lastUpdate();
@@ -94,21 +93,19 @@ TEST_F(SoundAddonTest, ItsTimerUpdatesTheSoundEveryFifthOfASecond) {
     for (std::size_t i = 1; i < updates.size(); ++i)
         EXPECT_NEAR(updates[i] - updates[i - 1], 0.2, 0.011) << i;
     addon->applicationWillTerminate(*app);
-    for (int i = 0; i < 50; ++i) {
-        time.advance(0.01);
+    for (int i = 0; i < 50; ++i)
         step(0.01);
-    }
     EXPECT_EQ(addon->lastUpdate(), seen) << "no update after the end";
 }
 
 TEST_F(SoundAddonTest, UpdatesPassOnAtMostAFifthOfASecond) {
-    test::ManualClock time(100.0);
+    clock.replacePlatformClock();
     timer::init();
     EXPECT_TRUE(addon->isUpdating());
     EXPECT_DOUBLE_EQ(addon->updateSoundManager(), 0.2) << "the first update";
-    time.advance(0.05);
+    clock.advance(0.05);
     EXPECT_NEAR(addon->updateSoundManager(), 0.05, 1e-3);
-    time.advance(7.0); // the application was away
+    clock.advance(7.0); // the application was away
     EXPECT_DOUBLE_EQ(addon->updateSoundManager(), 0.2);
     addon->applicationWillTerminate(*app);
     EXPECT_FALSE(addon->isUpdating());

@@ -23,11 +23,14 @@ namespace {
 
 namespace ui = platform::ui;
 
-struct Rooms : SectionScrollbarControlDataSource {
-    unsigned sectionCount(SectionScrollbarControl&) override { return 11; }
-    float sectionLocationExpressedAsPercent(SectionScrollbarControl&, unsigned s) override { return float(s) / 10; }
-    float amountOfScrollOverflow(SectionScrollbarControl&) override { return 0.1f; }
-};
+/// Eleven rooms evenly down the list, with a tenth of overflow.
+SectionScrollbarControlDataSource rooms() {
+    return {
+        .countSections = [](SectionScrollbarControl&) { return 11u; },
+        .locateSection = [](SectionScrollbarControl&, unsigned s) { return float(s) / 10; },
+        .measureOverflow = [](SectionScrollbarControl&) { return 0.1f; },
+    };
+}
 
 class KitScreenRenderTest : public test::UiGLFixture {
 protected:
@@ -88,9 +91,8 @@ TEST_F(KitScreenRenderTest, SampleScreenWithPanelSwitchesBadgeGlowingTextAndScro
     track->setFrame(ui::Rect(350, 0, 71, 320));
     track->setTiles(true);
     content->addSubview(track);
-    auto rooms = std::make_shared<Rooms>();
     auto bar = std::make_shared<SectionScrollbarControl>(ui::Rect(350 + 15, 0, 56, 320));
-    bar->setDataSource(rooms);
+    bar->setDataSource(rooms());
     bar->setSliderImage(assets.imageAtPath("img/UI/levelselect_scroller.png"));
     bar->setCurrentSection(3, false);
     content->addSubview(bar);

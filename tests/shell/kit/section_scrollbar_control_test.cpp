@@ -1,5 +1,6 @@
 #include "platform/ui/window.h"
 #include "shell/kit/section_scrollbar_control.h"
+#include "shell/kit/weak_action.h"
 #include "support/ui_fixture.h"
 
 #include <cmath>
@@ -12,25 +13,32 @@ namespace {
 namespace ui = platform::ui;
 
 // Sections evenly spread over the list, with an overflow.
-struct EvenSections : SectionScrollbarControlDataSource {
+struct EvenSections {
     unsigned count = 11;
     float overflow = 0;
-    unsigned sectionCount(SectionScrollbarControl&) override { return count; }
-    float sectionLocationExpressedAsPercent(SectionScrollbarControl&, unsigned s) override {
-        return count > 1 ? float(s) / float(count - 1) : 0;
+    SectionScrollbarControlDataSource dataSource() {
+        return {
+            .countSections = [this](SectionScrollbarControl&) { return count; },
+            .locateSection = [this](SectionScrollbarControl&,
+                                    unsigned s) { return count > 1 ? float(s) / float(count - 1) : 0; },
+            .measureOverflow = [this](SectionScrollbarControl&) { return overflow; },
+        };
     }
-    float amountOfScrollOverflow(SectionScrollbarControl&) override { return overflow; }
 };
 
-struct Recorder : SectionScrollbarControlDelegate {
+struct Recorder {
     std::vector<std::string> calls;
-    void sectionScrollbarWillChangeToSection(SectionScrollbarControl&, unsigned s) override {
-        calls.push_back("section " + std::to_string(s));
+    SectionScrollbarControlDelegate delegate() {
+        return {
+            .willChangeToSection = [this](SectionScrollbarControl&,
+                                          unsigned s) { calls.push_back("section " + std::to_string(s)); },
+            .didScrollToPercent =
+                [this](SectionScrollbarControl&, float p) {
+                    calls.push_back("percent " + std::to_string(std::lround(p * 1000)));
+                },
+            .willScrollToEnd = [this](SectionScrollbarControl&) { calls.push_back("end"); },
+        };
     }
-    void sectionScrollbarDidScrollToPercent(SectionScrollbarControl&, float p) override {
-        calls.push_back("percent " + std::to_string(std::lround(p * 1000)));
-    }
-    void sectionScrollbarWillScrollToEnd(SectionScrollbarControl&) override { calls.push_back("end"); }
 };
 
 class ScrollbarTest : public ui_test::UiFixture {
@@ -39,9 +47,9 @@ protected:
         bar = std::make_shared<SectionScrollbarControl>(ui::Rect(0, 0, 56, height));
         source->count = count;
         source->overflow = overflow;
-        bar->setDelegate(recorder);
+        bar->setDelegate(recorder->delegate());
         if (withSource)
-            bar->setDataSource(source);
+            bar->setDataSource(source->dataSource());
         window->addSubview(bar);
     }
     float sliderY() const { return bar->sliderView()->frame().y(); }
@@ -188,6 +196,42 @@ TEST_F(ScrollbarTest, WithoutSourceSectionsOrRoomItStillWorks) {
         }
         bar->removeFromSuperview();
     }
+}
+
+// The list's owner hands over calls that hold it weakly: once it has gone the bar reads no sections
+// and its moves tell nobody.
+TEST_F(ScrollbarTest, AnOwnerThatHasGoneAnswersNoSectionsAndHearsNothing) {
+    auto owner = std::make_shared<EvenSections>();
+    owner->count = 5;
+    auto heard = std::make_shared<Recorder>();
+    make(320, 0, 0, false);
+    bar->setDataSource({
+        .countSections = weakCall(owner, [](EvenSections& o, SectionScrollbarControl& c) {
+            return o.dataSource().countSections(c);
+        }),
+        .locateSection = weakCall(owner, [](EvenSections& o, SectionScrollbarControl& c, unsigned s) {
+            return o.dataSource().locateSection(c, s);
+        }),
+        .measureOverflow = weakCall(owner, [](EvenSections& o, SectionScrollbarControl& c) {
+            return o.dataSource().measureOverflow(c);
+        }),
+    });
+    SectionScrollbarControlDelegate tell;
+    tell.willScrollToEnd =
+        weakCall(heard, [](Recorder& r, SectionScrollbarControl& c) { r.delegate().willScrollToEnd(c); });
+    bar->setDelegate(tell);
+    ASSERT_EQ(bar->sectionCount(), 5u);
+    EXPECT_FLOAT_EQ(bar->sectionPercentages()[4], 1);
+
+    owner.reset();
+    bar->reloadData();
+    EXPECT_EQ(bar->sectionCount(), 0u);
+    EXPECT_TRUE(bar->sectionPercentages().empty());
+    std::weak_ptr<Recorder> gone = heard;
+    heard.reset();
+    tap(300); // to the end, with nobody to tell
+    EXPECT_TRUE(gone.expired());
+    EXPECT_TRUE(std::isfinite(sliderY()));
 }
 
 TEST_F(ScrollbarTest, SectionCountSetByHandNeverReadsPastTheTable) {
