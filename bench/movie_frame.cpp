@@ -4,7 +4,7 @@
 // pictures shown and the frames put on screen (one per picture when only the movie is drawn).
 // bench/movie prints it next to FFmpeg's own decode of the same file. Also reported: the resident
 // memory of the program's own (everything but the GL driver's libraries) before the movie and at its
-// peak while it plays, and how much of the peak is FFmpeg's libraries (loaded when the movie opens).
+// peak while it plays, with the shared libraries' and the allocated memory's parts.
 
 #include "platform/paths.h"
 #include "platform/ui/application.h"
@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <memory>
 #include <sys/resource.h>
 
@@ -32,17 +33,18 @@ double cpuSeconds() {
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-/// Resident memory in MB: the program's own (all but the GL driver's libraries) and, of it, FFmpeg's
-/// libraries. The driver's libraries are the ones the game's own report leaves out.
+/// Resident memory in MB: the program's own (all but the GL driver's libraries) and, of it, shared
+/// libraries (FFmpeg's and all they bring are loaded when the movie opens). The driver's libraries
+/// are the ones the game's own report leaves out.
 struct Resident {
     double own = 0;
-    double ffmpeg = 0;
+    double libraries = 0;
+    double heap = 0; ///< MB allocated with malloc (ours, FFmpeg's and the renderer's alike)
 };
 
 Resident resident() {
     static const char* const driver[] = {"libLLVM", "_dri.so", "libgallium", "libGLX", "libEGL",
                                          "libGLESv", "libglapi", "libGLdispatch", "libGL.so", "libdrm"};
-    static const char* const ffmpeg[] = {"libavcodec", "libavformat", "libavutil", "libswscale", "libswresample"};
     auto any = [](const char* line, const auto& names) {
         for (const char* name : names)
             if (std::strstr(line, name) != nullptr)
@@ -54,23 +56,24 @@ Resident resident() {
     if (f == nullptr)
         return r;
     char line[512];
-    bool isDriver = false, isFfmpeg = false;
+    bool isDriver = false, isLibrary = false;
     while (std::fgets(line, sizeof line, f)) {
         const char* space = std::strchr(line, ' ');
         const char* dash = std::strchr(line, '-');
         if (space != nullptr && dash != nullptr && dash < space) {
             isDriver = any(line, driver);
-            isFfmpeg = any(line, ffmpeg);
+            isLibrary = std::strstr(line, ".so") != nullptr;
             continue;
         }
         if (std::strncmp(line, "Rss:", 4) == 0 && !isDriver) {
             const double mb = std::atof(line + 4) / 1024;
             r.own += mb;
-            if (isFfmpeg)
-                r.ffmpeg += mb;
+            if (isLibrary)
+                r.libraries += mb;
         }
     }
     std::fclose(f);
+    r.heap = double(mallinfo2().uordblks + mallinfo2().hblkhd) / 1048576;
     return r;
 }
 
@@ -131,7 +134,10 @@ void BM_MoviePlayback(benchmark::State& state) {
         state.counters["presents"] = double(presents) / double(state.iterations());
         state.counters["own_before_MB"] = before.own;
         state.counters["own_peak_MB"] = peak.own;
-        state.counters["ffmpeg_libraries_MB"] = peak.ffmpeg;
+        state.counters["libraries_before_MB"] = before.libraries;
+        state.counters["libraries_peak_MB"] = peak.libraries;
+        state.counters["heap_before_MB"] = before.heap;
+        state.counters["heap_peak_MB"] = peak.heap;
     }
     app.setWindow(nullptr);
 }
