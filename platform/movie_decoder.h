@@ -31,7 +31,7 @@ public:
     /// Pictures wider or higher than this are refused, whatever the file declares.
     static constexpr int kMaxDimension = 2048; ///< pixels
     /// Pictures are scaled to at most this size a side.
-    static constexpr int kMaxPictureSize = 8192; ///< pixels
+    static constexpr int kMaxPictureSize = 4096; ///< pixels
     /// Sound comes out as interleaved stereo floats at this rate.
     static constexpr int kAudioRate = 44100; ///< frames per second
     /// Frame rates outside [1, kMaxFrameRate] are taken as 30.
