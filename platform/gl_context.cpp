@@ -125,14 +125,18 @@ std::unique_ptr<GLContext> GLContext::create(const Options& options) {
     ZD_GL(glViewport(0, 0, ctx->width(), ctx->height()));
     if (!options.headless)
         ctx->m_keeps_frames = preserveBackBuffer();
-    log(LogLevel::Info, "GLContext: %s, %s (%dx%d pixels, video driver %s%s)", ctx->versionName().c_str(),
+    if (ctx->m_keeps_frames)
+        ctx->m_part_presenter = PartPresenter::create(ctx->m_window);
+    log(LogLevel::Info, "GLContext: %s, %s (%dx%d pixels, video driver %s%s%s)", ctx->versionName().c_str(),
         ctx->rendererName().c_str(), ctx->width(), ctx->height(), SDL_GetCurrentVideoDriver(),
-        ctx->m_keeps_frames ? ", frames kept between swaps" : "");
+        ctx->m_keeps_frames ? ", frames kept between swaps" : "",
+        ctx->m_part_presenter ? ", changed parts presented alone" : "");
     return ctx;
 }
 
 GLContext::~GLContext() {
     m_frame_fence.reset();
+    m_part_presenter.reset();
     if (m_context != nullptr) {
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
     }
@@ -156,6 +160,19 @@ void GLContext::makeCurrent() {
 
 void GLContext::present() {
     SDL_GL_SwapWindow(m_window);
+}
+
+void GLContext::present(const std::vector<PixelRect>& changed) {
+    // Parts over most of the window cost more read back and sent alone than the swap's one put.
+    constexpr double kPartsAtMost = 0.6;
+    const int w = width(), h = height();
+    double area = 0;
+    for (const PixelRect& r : changed)
+        area += double(r.width) * double(r.height);
+    if (m_part_presenter && area < kPartsAtMost * double(w) * double(h) &&
+        m_part_presenter->present(changed, w, h))
+        return;
+    present();
 }
 
 void GLContext::endHeadlessFrame() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/frame_fence.h"
+#include "platform/gl_context_part_presenter.h"
 
 #include <cstdint>
 #include <memory>
@@ -34,6 +35,9 @@ public:
     void makeCurrent();
     /// Shows the frame (swaps buffers); headless, the frame stays readable until the next draw.
     void present();
+    /// Shows the frame when only `changed` (window pixels) differs from the frame shown before: a window
+    /// that keeps its frames and can be sent parts gets those parts alone, any other swaps as `present`.
+    void present(const std::vector<PixelRect>& changed);
     /// Ends a frame drawn without a window to hold frames back (headless): see FrameFence.
     void endHeadlessFrame();
     int width() const;  ///< drawable width in pixels
@@ -61,6 +65,7 @@ private:
     void* m_context = nullptr; ///< SDL_GLContext
     bool m_owns_video = false; ///< this object initialised SDL's video subsystem
     bool m_keeps_frames = false;
+    std::unique_ptr<PartPresenter> m_part_presenter; ///< when the window keeps its frames
     FrameFence m_frame_fence;  ///< reset before the context and its display go
 };
 

@@ -7,7 +7,9 @@
 #include "platform/ui/view_controller.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 namespace platform::ui {
@@ -213,7 +215,14 @@ void Application::display() {
     if (!drawn)
         return; // nothing on screen changed: the frame shown stays
     endFrame();
-    m_context->present();
+    const float scale = float(m_context->width()) / std::max(1.f, m_window->bounds().width());
+    std::vector<platform::PixelRect> changed;
+    for (const Rect& r : m_compositor.lastDrawnRects()) {
+        const int x0 = int(std::floor(r.minX() * scale)), y0 = int(std::floor(r.minY() * scale));
+        changed.push_back(
+            {x0, y0, int(std::ceil(r.maxX() * scale)) - x0, int(std::ceil(r.maxY() * scale)) - y0});
+    }
+    m_context->present(changed);
     ++m_presents;
 }
 

@@ -420,9 +420,32 @@ void Compositor::drawImagePart(const Image& image, const Rect& src, const Rect& 
     const bool replaces = alpha >= 1 && image.isOpaque();
     if (replaces)
         ZD_GL(glDisable(GL_BLEND));
+    // Every pixel's centre falls on a texel's centre: nearest sampling reads what linear sampling
+    // would, for less of a software renderer's work.
+    const bool nearest = mapsTexelsOneToOne(src, dst);
+    if (nearest) {
+        ZD_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST));
+        ZD_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST));
+    }
     quad(dst, Rect(src.x() / w, src.y() / h, src.width() / w, src.height() / h), true);
+    if (nearest) {
+        ZD_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR));
+        ZD_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR));
+    }
     if (replaces)
         ZD_GL(glEnable(GL_BLEND));
+}
+
+bool Compositor::mapsTexelsOneToOne(const Rect& src, const Rect& dst) const {
+    const AffineTransform& t = m_transform;
+    if (t.a != 1 || t.b != 0 || t.c != 0 || t.d != 1)
+        return false;
+    const float s = m_pixelsPerPoint;
+    const Point at = t.apply(dst.origin);
+    auto whole = [](float v) { return std::fabs(v - std::round(v)) < 1e-4f; };
+    return whole(at.x * s) && whole(at.y * s) && whole(src.x()) && whole(src.y()) &&
+           std::fabs(dst.width() * s - src.width()) < 1e-4f &&
+           std::fabs(dst.height() * s - src.height()) < 1e-4f;
 }
 
 void Compositor::drawImage(const Image& image, const Rect& dst, float alpha, float tint) {
@@ -641,6 +664,7 @@ bool Compositor::renderChanges(View& root, int pixelWidth, int pixelHeight, Size
         m_tracker.invalidate();
     }
     m_tracker.collect(root, points, points.width > 0 ? float(pixelWidth) / points.width : 1);
+    m_drawnRects.clear();
     if (m_tracker.damage().empty()) {
         m_lastDamaged = 0;
         m_tracker.commit();
@@ -661,6 +685,7 @@ bool Compositor::renderChanges(View& root, int pixelWidth, int pixelHeight, Size
         const bool stencil = needsStencil(root);
         if (!draw(root, pixelWidth, pixelHeight, points, stencil) && !stencil)
             draw(root, pixelWidth, pixelHeight, points, true);
+        m_drawnRects.assign(1, Rect(Point{}, points));
         m_keptFrame = m_usedOwnTarget;
     } else {
         drawDamage(root, pixelWidth, pixelHeight, points, false);
@@ -718,6 +743,7 @@ void Compositor::drawDamage(View& root, int pixelWidth, int pixelHeight, Size po
 }
 
 void Compositor::drawDamageRect(View& root, const Rect& r) {
+    m_drawnRects.push_back(r);
     m_clips.clear();
     m_stencilDepth = 0;
     ZD_GL(glDisable(GL_STENCIL_TEST));

@@ -50,6 +50,9 @@ public:
     void invalidateKeptFrame() { m_keptFrame = false; }
     /// The part of the screen (0..1) the last `renderChanges` drew again (for benchmarks).
     float lastDamagedFraction() const { return m_lastDamaged; }
+    /// Where the last `renderChanges` drew (screen points, whole pixels): outside these rectangles the
+    /// frame is the one before, so a window may be sent these parts alone.
+    const std::vector<Rect>& lastDrawnRects() const { return m_drawnRects; }
 
     /// Whether `view` alone makes up everything `root` shows on a screen of `points`: visible, opaque
     /// and fully so, untransformed, covering the screen exactly, with no visible subview, border or
@@ -110,6 +113,9 @@ private:
     /// Adds a drawn area (screen points) to the view being measured.
     void noteDrawn(const Point* corners, int count);
     void quad(const Rect& dst, const Rect& uv, bool textured);
+    /// Whether a picture's part `src` (its pixels) drawn over `dst` under the current transform covers
+    /// exactly as many window pixels as it has, on whole pixels.
+    bool mapsTexelsOneToOne(const Rect& src, const Rect& dst) const;
     void applyScissor();
     std::vector<float> roundedShape(const Rect& r, float radius) const;
     void drawShape(const std::vector<float>& shape);
@@ -151,6 +157,7 @@ private:
     bool m_measuring = false; ///< quads add to m_drawnBox
     Rect m_drawnBox;
     float m_lastDamaged = 0;
+    std::vector<Rect> m_drawnRects;
 };
 
 } // namespace platform::ui

@@ -37,7 +37,7 @@ const std::vector<MovingOnPurpose>& movingOnPurpose() {
         {"Aluminum Room", "Propeller", {"prop blade 1", "prop blade 2"}},
         {"Brass Room", "Pendulum", {"bob"}},
         {"Brass Room", "Weed Wacker", {"wacker blade"}},
-        {"Brass Room", "Clockwork", {"fast arm", "slow arm"}},
+        {"Brass Room", "Clockwork", {"target"}},
         {"Iron Room", "Ground Control", {"arm", "station"}},
         {"Zinc Room", "Gear Gate", {"wheel"}},
         {"Zinc Room", "Shuttle", {"shuttle"}},

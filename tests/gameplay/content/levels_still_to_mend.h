@@ -23,14 +23,10 @@ struct LevelStillToMend {
 
 inline const std::vector<LevelStillToMend>& levelsStillToMend() {
     static const std::vector<LevelStillToMend> table = {
-        {"Brass Room", "Seesaw", LevelCheck::Tolerance},
         {"Copper Room", "Blowout", LevelCheck::Tolerance},
         {"Iron Room", "Ground Control", LevelCheck::Tolerance},
         {"Copper Room", "Suction", LevelCheck::Shortcut},
         {"Iron Room", "Ground Control", LevelCheck::Shortcut},
-        {"Tin Room", "Tin Can Alley", LevelCheck::Idle},
-        {"Aluminum Room", "The Freezer", LevelCheck::Idle},
-        {"Brass Room", "Seesaw", LevelCheck::Idle},
     };
     return table;
 }

@@ -48,8 +48,8 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Tutorial", "Handle With Care", oneShot({{340, 120}, {320, 120}, {300, 140}})},
         {"Tutorial", "Warp Zone", oneShot({{100, 280}, {100, 300}, {80, 280}})},
         // Tin Room: wooden things fall, pile up and give way
-        {"Tin Room", "Tin Can Alley", oneShot({{140, 190}, {110, 190}, {110, 220}})},
-        {"Tin Room", "Crate Escape", oneShot({{380, 190}, {350, 190}, {410, 220}})},
+        {"Tin Room", "Tin Can Alley", oneShot({{110, 190}, {110, 220}, {140, 190}})},
+        {"Tin Room", "Crate Escape", oneShot({{352, 200}, {345, 205}, {375, 205}})},
         {"Tin Room", "Wood Pile", oneShot({{305, 170}, {300, 170}, {275, 165}})},
         {"Tin Room", "Clogged", oneShot({{220, 160}, {250, 170}, {180, 150}})},
         {"Tin Room", "Tin Roof", oneShot({{130, 220}, {115, 205}, {145, 205}})},
@@ -64,11 +64,12 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Aluminum Room", "Propeller", oneShot({{260, 155}, {275, 155}, {245, 170}})},
         // Brass Room: hinges that swing, spring back, give way and turn on motors
         {"Brass Room", "Pendulum", {{{72, 300, 135}}, {{72, 280, 133}}, {{76, 330, 138}}}},
-        {"Brass Room", "Swing Gate", oneShot({{440, 80}, {440, 100}, {400, 80}})},
+        {"Brass Room", "Swing Gate", oneShot({{440, 80}, {430, 90}, {450, 70}})},
         {"Brass Room", "Trapdoor", oneShot({{125, 185}, {135, 180}, {165, 235}})},
-        {"Brass Room", "Seesaw", oneShot({{230, 240}, {205, 240}, {280, 265}})},
+        {"Brass Room", "Seesaw",
+         {{{20, 210, 80}, {140, 388, 258}}, {{20, 210, 95}, {140, 385, 260}}, {{20, 195, 80}, {140, 388, 258}}}},
         {"Brass Room", "Weed Wacker", oneShot({{140, 270}, {130, 275}, {165, 240}})},
-        {"Brass Room", "Clockwork", oneShot({{430, 115}, {405, 115}, {380, 115}})},
+        {"Brass Room", "Clockwork", oneShot({{300, 180}, {360, 200}, {240, 155}})},
         // Nickel Room: bouncy pads, a loaded spring, a piston and things that move on their own
         {"Nickel Room", "Trampoline", oneShot({{410, 60}, {430, 60}, {410, 50}})},
         {"Nickel Room", "Rubber Room", oneShot({{160, 200}, {170, 200}, {160, 190}}), 300},

@@ -530,14 +530,37 @@ void RenderTest::checkFramesFromDamage(bool boundKeepsFrames) {
 
     Compositor kept, whole;
     kept.setBoundFramebufferKeepsFrames(boundKeepsFrames);
+    std::vector<std::uint8_t> shown;
+    // Every pixel that differs from the frame before lies in the rectangles said to be drawn: a window
+    // sent those parts alone shows the new frame.
+    auto changesInsideDrawnRects = [&](const std::vector<std::uint8_t>& now) {
+        const float s = float(width()) / 480;
+        int outside = 0;
+        for (int y = 0; y < height(); ++y)
+            for (int x = 0; x < width(); ++x) {
+                const std::size_t i = (std::size_t(y) * std::size_t(width()) + std::size_t(x)) * 4;
+                if (std::equal(&now[i], &now[i] + 4, &shown[i]))
+                    continue;
+                const Point centre{(float(x) + 0.5f) / s, (float(y) + 0.5f) / s};
+                const auto& rects = kept.lastDrawnRects();
+                outside += std::none_of(rects.begin(), rects.end(),
+                                        [&](const Rect& r) { return r.contains(centre); });
+            }
+        return outside;
+    };
     auto check = [&](const char* what, bool small) {
         ASSERT_TRUE(kept.renderChanges(*root, width(), height())) << what;
         if (small) {
             EXPECT_LT(kept.lastDamagedFraction(), 0.5f) << what << ": drawn from its damage";
         }
         const std::vector<std::uint8_t> fromDamage = readPixels();
+        if (!shown.empty()) {
+            EXPECT_EQ(changesInsideDrawnRects(fromDamage), 0)
+                << what << ": changed pixels outside the drawn parts";
+        }
         whole.render(*root, width(), height());
         EXPECT_TRUE(readPixels() == fromDamage) << what;
+        shown = fromDamage;
     };
     check("first frame", false);
     EXPECT_FALSE(kept.renderChanges(*root, width(), height())) << "nothing changed";

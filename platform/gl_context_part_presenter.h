@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct SDL_Window;
+
+namespace platform {
+
+/// A rectangle of window pixels, from the top-left corner.
+struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+/// Puts parts of a window's back buffer on screen without swapping: each part is read back from GL and
+/// sent to the X server alone. A software renderer's swap sends the whole window through the X
+/// connection every frame; when a few small parts changed, sending just those costs a fraction. Only for
+/// windows on X11 whose visual takes 32-bit BGRX pixels; `create` says no to anything else. Main thread,
+/// with the window's context current.
+class PartPresenter {
+public:
+    /// Null when the window is not on X11 or its pixels are not laid out as this presenter writes them.
+    static std::unique_ptr<PartPresenter> create(SDL_Window* window);
+    ~PartPresenter();
+
+    PartPresenter(const PartPresenter&) = delete;
+    PartPresenter& operator=(const PartPresenter&) = delete;
+
+    /// Sends `parts` of the current framebuffer (`width` x `height` pixels) to the window; false (and
+    /// nothing sent) when it cannot, so that the caller swaps instead.
+    bool present(const std::vector<PixelRect>& parts, int width, int height);
+
+private:
+    struct X11;
+    PartPresenter() = default;
+    bool ensureImage(int width, int height);
+
+    std::unique_ptr<X11> m_x;
+    std::vector<std::uint8_t> m_rows; ///< one part as GL reads it, bottom row first
+    bool m_bgra = false;              ///< GL reads BGRA, the window's own order
+};
+
+} // namespace platform
