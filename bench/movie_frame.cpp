@@ -2,7 +2,9 @@
 // screen, in a window of 960x640 (a real one when SDL_VIDEODRIVER is x11, as bench/movie runs it),
 // the run loop on the real clock. Reported: the CPU time of every thread per picture shown, the
 // pictures shown and the frames put on screen (one per picture when only the movie is drawn).
-// bench/movie prints it next to FFmpeg's own decode of the same file.
+// bench/movie prints it next to FFmpeg's own decode of the same file. Also reported: the resident
+// memory of the program's own (everything but the GL driver's libraries) before the movie and at its
+// peak while it plays, with the shared libraries' and the allocated memory's parts.
 
 #include "platform/paths.h"
 #include "platform/ui/application.h"
@@ -13,7 +15,10 @@
 #include "platform/ui/window.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <malloc.h>
 #include <memory>
 #include <sys/resource.h>
 
@@ -26,6 +31,50 @@ double cpuSeconds() {
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+/// Resident memory in MB: the program's own (all but the GL driver's libraries) and, of it, shared
+/// libraries (FFmpeg's and all they bring are loaded when the movie opens). The driver's libraries
+/// are the ones the game's own report leaves out.
+struct Resident {
+    double own = 0;
+    double libraries = 0;
+    double heap = 0; ///< MB allocated with malloc (ours, FFmpeg's and the renderer's alike)
+};
+
+Resident resident() {
+    static const char* const driver[] = {"libLLVM", "_dri.so", "libgallium", "libGLX", "libEGL",
+                                         "libGLESv", "libglapi", "libGLdispatch", "libGL.so", "libdrm"};
+    auto any = [](const char* line, const auto& names) {
+        for (const char* name : names)
+            if (std::strstr(line, name) != nullptr)
+                return true;
+        return false;
+    };
+    Resident r;
+    std::FILE* f = std::fopen("/proc/self/smaps", "r");
+    if (f == nullptr)
+        return r;
+    char line[512];
+    bool isDriver = false, isLibrary = false;
+    while (std::fgets(line, sizeof line, f)) {
+        const char* space = std::strchr(line, ' ');
+        const char* dash = std::strchr(line, '-');
+        if (space != nullptr && dash != nullptr && dash < space) {
+            isDriver = any(line, driver);
+            isLibrary = std::strstr(line, ".so") != nullptr;
+            continue;
+        }
+        if (std::strncmp(line, "Rss:", 4) == 0 && !isDriver) {
+            const double mb = std::atof(line + 4) / 1024;
+            r.own += mb;
+            if (isLibrary)
+                r.libraries += mb;
+        }
+    }
+    std::fclose(f);
+    r.heap = double(mallinfo2().uordblks + mallinfo2().hblkhd) / 1048576;
+    return r;
 }
 
 void BM_MoviePlayback(benchmark::State& state) {
@@ -52,6 +101,8 @@ void BM_MoviePlayback(benchmark::State& state) {
 
     double cpu = 0;
     long shown = 0, presents = 0;
+    const Resident before = resident();
+    Resident peak = before;
     for (auto _ : state) {
         auto player = MoviePlayer::create(platform::resourceDir() + "/GameOver.m4v");
         if (!player->isLoaded()) {
@@ -61,7 +112,13 @@ void BM_MoviePlayback(benchmark::State& state) {
         const long presentsBefore = app.presentCount();
         const double cpuBefore = cpuSeconds();
         player->play();
+        int passes = 0;
         int stage = loop.addStageHandler(RunLoop::Stage::Display, [&] {
+            if (++passes % 24 == 0) { // about once a second: reading the map costs a little
+                const Resident now = resident();
+                if (now.own > peak.own)
+                    peak = now;
+            }
             if (!player->isPlaying())
                 loop.stop();
         });
@@ -75,6 +132,12 @@ void BM_MoviePlayback(benchmark::State& state) {
         state.counters["cpu_ms_per_picture"] = cpu * 1000 / double(shown);
         state.counters["pictures"] = double(shown) / double(state.iterations());
         state.counters["presents"] = double(presents) / double(state.iterations());
+        state.counters["own_before_MB"] = before.own;
+        state.counters["own_peak_MB"] = peak.own;
+        state.counters["libraries_before_MB"] = before.libraries;
+        state.counters["libraries_peak_MB"] = peak.libraries;
+        state.counters["heap_before_MB"] = before.heap;
+        state.counters["heap_peak_MB"] = peak.heap;
     }
     app.setWindow(nullptr);
 }

@@ -29,6 +29,7 @@ constexpr const char* kFormats = "mov,mp4,m4a,3gp,3g2,mj2";
 // The scaler writes whole vector registers: its rows start on this alignment and it may write up to
 // this many bytes past a row's last pixel, so the picture it fills is padded on both counts.
 constexpr int kScalerAlign = 64;
+static_assert(MovieDecoder::kPicturePadding >= kScalerAlign);
 
 std::string avError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {0};
@@ -81,11 +82,19 @@ struct MovieDecoder::Impl {
     long long packetsDeclared = 0; ///< by the file's index; 0 when it does not say
     bool damagedPacket = false;
     double lastTime = -1;
+    bool holding = false; ///< `frame` holds a decoded picture
+    int outWidth = 0;     ///< pictures come out at this size; 0: the movie's own
+    int outHeight = 0;
 
     SwsContext* scaler = nullptr;
     std::uint8_t* picture = nullptr; ///< what the scaler fills: aligned rows of `pictureStride` bytes
     int pictureStride = 0;
     std::size_t pictureBytes = 0;
+    SwsContext* upscaler = nullptr;  ///< 4:2:0 pictures scaled in their own planes first
+    std::uint8_t* scaled = nullptr; ///< what the upscaler fills: three aligned planes
+    std::uint8_t* scaledPlanes[4] = {};
+    int scaledStrides[4] = {};
+    std::size_t scaledBytes = 0;
     SwrContext* resampler = nullptr;
     AVChannelLayout resamplerLayout{};
     int resamplerRate = 0;
@@ -106,7 +115,32 @@ struct MovieDecoder::Impl {
         return picture != nullptr;
     }
 
+    /// Makes `scaled` hold the planes of a 4:2:0 picture of `w` × `h`; false when out of memory.
+    bool reserveScaled(int w, int h) {
+        const int lumaStride = (w + kScalerAlign - 1) / kScalerAlign * kScalerAlign;
+        const int chromaStride = ((w + 1) / 2 + kScalerAlign - 1) / kScalerAlign * kScalerAlign;
+        const std::size_t luma = std::size_t(lumaStride) * std::size_t(h) + kScalerAlign;
+        const std::size_t chroma = std::size_t(chromaStride) * std::size_t((h + 1) / 2) + kScalerAlign;
+        const std::size_t bytes = luma + 2 * chroma;
+        if (!scaled || bytes > scaledBytes) {
+            ff().av_free(scaled);
+            scaled = static_cast<std::uint8_t*>(ff().av_malloc(bytes));
+            scaledBytes = scaled ? bytes : 0;
+            if (!scaled)
+                return false;
+        }
+        // Every plane starts aligned: each size above is a whole number of alignments.
+        scaledPlanes[0] = scaled;
+        scaledPlanes[1] = scaled + luma;
+        scaledPlanes[2] = scaled + luma + chroma;
+        scaledStrides[0] = lumaStride;
+        scaledStrides[1] = scaledStrides[2] = chromaStride;
+        return true;
+    }
+
     ~Impl() {
+        ff().sws_freeContext(upscaler);
+        ff().av_free(scaled);
         ff().sws_freeContext(scaler);
         ff().av_free(picture);
         ff().swr_free(&resampler);
@@ -301,11 +335,19 @@ double MovieDecoder::duration() const {
     return m->duration;
 }
 
-MovieDecoder::Status MovieDecoder::readVideoFrame(MovieFrame& out, std::string& error) {
+void MovieDecoder::setPictureSize(int width, int height) {
+    const bool inRange = width > 0 && height > 0 && width <= kMaxPictureSize && height <= kMaxPictureSize;
+    m->outWidth = inRange ? width : 0;
+    m->outHeight = inRange ? height : 0;
+}
+
+MovieDecoder::Status MovieDecoder::decodeVideoFrame(double& time, std::string& error) {
     if (m->media != Media::Video) {
         error = "not a picture decoder";
         return Status::Error;
     }
+    m->holding = false;
+    ff().av_frame_unref(m->frame);
     if (m->ended) {
         return m->endStatus(error);
     }
@@ -314,45 +356,95 @@ MovieDecoder::Status MovieDecoder::readVideoFrame(MovieFrame& out, std::string& 
         return status;
     }
     AVFrame* f = m->frame;
-    const int w = f->width;
-    const int h = f->height;
-    if (w <= 0 || h <= 0 || w > kMaxDimension || h > kMaxDimension) {
+    if (f->width <= 0 || f->height <= 0 || f->width > kMaxDimension || f->height > kMaxDimension) {
+        error = "picture size out of range: " + std::to_string(f->width) + "x" + std::to_string(f->height);
         ff().av_frame_unref(f);
-        error = "picture size out of range: " + std::to_string(w) + "x" + std::to_string(h);
         return Status::Error;
     }
-    m->scaler = ff().sws_getCachedContext(m->scaler, w, h, AVPixelFormat(f->format), w, h, AV_PIX_FMT_RGBA,
-                                     SWS_BILINEAR, nullptr, nullptr, nullptr);
+    // A frame without a timestamp follows the previous one by one frame time.
+    double t = m->lastTime < 0 ? 0 : m->lastTime + 1.0 / m->frameRate;
+    if (f->best_effort_timestamp != AV_NOPTS_VALUE) {
+        t = double(f->best_effort_timestamp) * m->timeBase - m->startTime;
+    }
+    time = t < 0 ? 0 : t;
+    m->lastTime = time;
+    m->holding = true;
+    return Status::Ok;
+}
+
+int MovieDecoder::pictureWidth() const {
+    return !m->holding ? 0 : m->outWidth > 0 ? m->outWidth : m->frame->width;
+}
+
+int MovieDecoder::pictureHeight() const {
+    return !m->holding ? 0 : m->outHeight > 0 ? m->outHeight : m->frame->height;
+}
+
+MovieDecoder::Status MovieDecoder::convertPicture(std::uint8_t* rgba, std::size_t bytes, std::string& error) {
+    const int outW = pictureWidth();
+    const int outH = pictureHeight();
+    const std::size_t row = std::size_t(outW) * 4;
+    if (outW <= 0 || rgba == nullptr || bytes < row * std::size_t(outH)) {
+        error = outW <= 0 ? "no picture to convert" : "the picture does not fit";
+        return Status::Error;
+    }
+    AVFrame* f = m->frame;
+    const int w = f->width;
+    const int h = f->height;
+    // A 4:2:0 picture is scaled in its own planes, then converted at the final size: both are the
+    // scaler's fast paths, where converting and scaling in one pass is its slow general one.
+    const std::uint8_t* const* source = f->data;
+    const int* sourceStrides = f->linesize;
+    int sourceW = w, sourceH = h;
+    const auto format = AVPixelFormat(f->format);
+    if ((outW != w || outH != h) && (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P)) {
+        m->upscaler = ff().sws_getCachedContext(m->upscaler, w, h, format, outW, outH, format, SWS_BILINEAR,
+                                                nullptr, nullptr, nullptr);
+        if (!m->upscaler || !m->reserveScaled(outW, outH)) {
+            error = m->upscaler ? "out of memory" : "cannot scale the picture";
+            return Status::Error;
+        }
+        ff().sws_scale(m->upscaler, f->data, f->linesize, 0, h, m->scaledPlanes, m->scaledStrides);
+        source = m->scaledPlanes;
+        sourceStrides = m->scaledStrides;
+        sourceW = outW;
+        sourceH = outH;
+    }
+    m->scaler = ff().sws_getCachedContext(m->scaler, sourceW, sourceH, format, outW, outH, AV_PIX_FMT_RGBA,
+                                          SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m->scaler) {
-        ff().av_frame_unref(f);
         error = "cannot convert the picture format";
         return Status::Error;
     }
-    if (!m->reservePicture(w, h)) {
-        ff().av_frame_unref(f);
+    // Rows of whole vector registers, with room past the last one, are written in place; others go
+    // through the padded picture and are copied.
+    const bool inPlace = row % kScalerAlign == 0 && bytes >= row * std::size_t(outH) + kPicturePadding;
+    if (!inPlace && !m->reservePicture(outW, outH)) {
         error = "out of memory";
         return Status::Error;
     }
-    std::uint8_t* planes[4] = {m->picture, nullptr, nullptr, nullptr};
-    int strides[4] = {m->pictureStride, 0, 0, 0};
-    ff().sws_scale(m->scaler, f->data, f->linesize, 0, h, planes, strides);
-    out.width = w;
-    out.height = h;
-    const std::size_t row = std::size_t(w) * 4;
-    out.rgba.resize(row * std::size_t(h));
-    for (int y = 0; y < h; ++y) {
-        std::memcpy(out.rgba.data() + row * std::size_t(y), m->picture + std::size_t(m->pictureStride) * y, row);
+    std::uint8_t* planes[4] = {inPlace ? rgba : m->picture, nullptr, nullptr, nullptr};
+    int strides[4] = {inPlace ? int(row) : m->pictureStride, 0, 0, 0};
+    ff().sws_scale(m->scaler, source, sourceStrides, 0, sourceH, planes, strides);
+    if (!inPlace) {
+        for (int y = 0; y < outH; ++y) {
+            std::memcpy(rgba + row * std::size_t(y), m->picture + std::size_t(m->pictureStride) * y, row);
+        }
     }
-
-    // A frame without a timestamp follows the previous one by one frame time.
-    double time = m->lastTime < 0 ? 0 : m->lastTime + 1.0 / m->frameRate;
-    if (f->best_effort_timestamp != AV_NOPTS_VALUE) {
-        time = double(f->best_effort_timestamp) * m->timeBase - m->startTime;
-    }
-    out.time = time < 0 ? 0 : time;
-    m->lastTime = out.time;
-    ff().av_frame_unref(f);
     return Status::Ok;
+}
+
+MovieDecoder::Status MovieDecoder::readVideoFrame(MovieFrame& out, std::string& error) {
+    double time = 0;
+    Status status = decodeVideoFrame(time, error);
+    if (status != Status::Ok) {
+        return status;
+    }
+    out.width = pictureWidth();
+    out.height = pictureHeight();
+    out.rgba.resize(std::size_t(out.width) * std::size_t(out.height) * 4);
+    out.time = time;
+    return convertPicture(out.rgba.data(), out.rgba.size(), error);
 }
 
 MovieDecoder::Status MovieDecoder::readAudio(std::vector<float>& out, std::string& error) {

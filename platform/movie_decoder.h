@@ -3,6 +3,7 @@
 // libswscale, libswresample). One decoder reads one kind of media, so that a player can pull
 // pictures by the clock and sound by its buffer without holding the other's packets.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,6 +30,8 @@ public:
 
     /// Pictures wider or higher than this are refused, whatever the file declares.
     static constexpr int kMaxDimension = 2048; ///< pixels
+    /// Pictures are scaled to at most this size a side.
+    static constexpr int kMaxPictureSize = 4096; ///< pixels
     /// Sound comes out as interleaved stereo floats at this rate.
     static constexpr int kAudioRate = 44100; ///< frames per second
     /// Frame rates outside [1, kMaxFrameRate] are taken as 30.
@@ -48,7 +51,24 @@ public:
     double frameRate() const; ///< frames per second (Video)
     double duration() const;  ///< seconds as the file declares them; 0 when unknown
 
-    /// The next picture. A picture whose size changes mid-stream is checked against the limits again.
+    /// Pictures come out scaled to `width` × `height` pixels (the size they fill on screen, so that
+    /// they are drawn pixel for pixel); 0 × 0, or a size out of range, gives the movie's own size.
+    void setPictureSize(int width, int height);
+    /// Bytes a buffer for convertPicture needs past a picture's last pixel to be written in place.
+    static constexpr std::size_t kPicturePadding = 64;
+
+    /// Decodes the next picture and holds it, unconverted, in place of the one held before; `time`
+    /// gets its seconds from the start of the movie. A picture whose size changes mid-stream is
+    /// checked against the limits again.
+    Status decodeVideoFrame(double& time, std::string& error);
+    /// The size convertPicture writes the held picture at (0 × 0 when none is held).
+    int pictureWidth() const;
+    int pictureHeight() const;
+    /// Writes the held picture into `rgba` (`bytes` long, at least pictureWidth × pictureHeight × 4):
+    /// opaque RGBA, rows top first, pictureWidth × 4 bytes a row. With kPicturePadding bytes to
+    /// spare the scaler writes straight into it. Converting and scaling is one pass of FFmpeg's scaler.
+    Status convertPicture(std::uint8_t* rgba, std::size_t bytes, std::string& error);
+    /// The next picture, decoded and converted into `frame`.
     Status readVideoFrame(MovieFrame& frame, std::string& error);
     /// Appends the next decoded chunk of sound (interleaved stereo floats at kAudioRate) to `out`.
     Status readAudio(std::vector<float>& out, std::string& error);

@@ -61,11 +61,6 @@ std::string localResourcePath(const std::string& address, std::string& error) {
 
 } // namespace
 
-struct MoviePlayer::Pending {
-    MovieFrame frame;
-    int index = 0;
-};
-
 std::shared_ptr<MoviePlayer> MoviePlayer::create(const std::string& path) {
     return create(path, AudioMixer::shared());
 }
@@ -160,8 +155,9 @@ void MoviePlayer::load() {
         m_next.reset();
         return;
     }
-    m_width = m_next->frame.width;
-    m_height = m_next->frame.height;
+    m_width = m_video->pictureWidth();
+    m_height = m_video->pictureHeight();
+    m_view->setNaturalSize(m_width, m_height);
 
     std::string audioError;
     m_audio = MovieDecoder::open(path, MovieDecoder::Media::Audio, audioError);
@@ -177,14 +173,12 @@ void MoviePlayer::load() {
 }
 
 bool MoviePlayer::decodeNextFrame() {
-    // Pictures are decoded into the buffers of pictures already shown or skipped.
-    auto pending = m_spare ? std::move(m_spare) : std::make_unique<Pending>();
     std::string error;
-    switch (m_video->readVideoFrame(pending->frame, error)) {
+    double time = 0;
+    switch (m_video->decodeVideoFrame(time, error)) {
     case MovieDecoder::Status::Ok:
-        pending->index = m_framesDecoded++;
-        m_videoEnd = std::max(m_videoEnd, pending->frame.time + 1.0 / m_frameRate);
-        m_next = std::move(pending);
+        m_next = Pending{time, m_framesDecoded++};
+        m_videoEnd = std::max(m_videoEnd, time + 1.0 / m_frameRate);
         return true;
     case MovieDecoder::Status::End:
         m_next.reset();
@@ -198,6 +192,23 @@ bool MoviePlayer::decodeNextFrame() {
     m_error = error;
     log(LogLevel::Warning, "movie: %s: %s", m_path.c_str(), error.c_str());
     return false;
+}
+
+bool MoviePlayer::showDecodedFrame() {
+    // At the size the view fills on screen the picture is drawn pixel for pixel, which costs the
+    // renderer far less than filtering it up there; the scaler does it in the same pass.
+    m_video->setPictureSize(m_view->drawnWidth(), m_view->drawnHeight());
+    std::string error;
+    const bool ok = m_view->fillPicture(m_video->pictureWidth(), m_video->pictureHeight(), MovieDecoder::kPicturePadding,
+                                        [&](std::uint8_t* rgba, std::size_t bytes) {
+                                            return m_video->convertPicture(rgba, bytes, error) ==
+                                                   MovieDecoder::Status::Ok;
+                                        });
+    if (!ok) {
+        m_error = error;
+        log(LogLevel::Warning, "movie: %s: %s", m_path.c_str(), error.c_str());
+    }
+    return ok;
 }
 
 void MoviePlayer::feedAudio() {
@@ -274,24 +285,20 @@ void MoviePlayer::tick() {
         return;
     }
     const double elapsed = RunLoop::main().now() - m_startTime;
-    // Pictures that are due: the latest goes on screen; ones overtaken by the clock are skipped.
-    std::unique_ptr<Pending> due;
+    // Pictures that are due go into the view's buffer in turn (the decoder holds one at a time), so
+    // the latest shows; ones the clock overtook are overwritten before they are drawn.
+    bool shown = false;
     bool failed = false;
-    while (m_next && m_next->frame.time <= elapsed + kEpsilon) {
-        if (due)
-            m_spare = std::move(due); // overtaken: its buffer takes the next picture
-        due = std::move(m_next);
-        if (!decodeNextFrame()) {
+    while (m_next && m_next->time <= elapsed + kEpsilon) {
+        m_frameIndex = m_next->index;
+        shown = true;
+        if (!showDecodedFrame() || !decodeNextFrame()) {
             failed = true;
             break;
         }
     }
-    if (due) {
-        m_frameIndex = due->index;
+    if (shown) {
         ++m_framesShown;
-        m_view->exchangePicture(due->frame.width, due->frame.height, due->frame.rgba);
-        if (!m_spare)
-            m_spare = std::move(due);
     }
     if (failed) {
         finish(MovieFinishReason::PlaybackError, m_error);

@@ -3,6 +3,7 @@
 #include "platform/ui/color.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -94,6 +95,7 @@ private:
     void load();
     void tick();
     bool decodeNextFrame();
+    bool showDecodedFrame();
     void feedAudio();
     void finish(MovieFinishReason reason, const std::string& error);
     void postPreloadFinished();
@@ -114,9 +116,12 @@ private:
     int m_height = 0;
     double m_frameRate = 30;
 
-    struct Pending; ///< the decoded picture that is due next
-    std::unique_ptr<Pending> m_next;
-    std::unique_ptr<Pending> m_spare; ///< a picture's buffer to decode the next one into
+    /// The picture the decoder holds, due next (converted into the view's buffer only when due).
+    struct Pending {
+        double time = 0; ///< seconds from the start of the movie
+        int index = 0;
+    };
+    std::optional<Pending> m_next;
     int m_framesDecoded = 0;
     bool m_videoEnded = false;
     double m_videoEnd = 0; ///< seconds: time of the last picture plus one frame

@@ -6,6 +6,7 @@
 #include <GLES/gl.h>
 #include <SDL.h>
 #include <algorithm>
+#include <cmath>
 
 namespace platform::ui {
 
@@ -42,15 +43,28 @@ void MovieView::setPicture(int width, int height, std::vector<std::uint8_t> rgba
     contentChanged();
 }
 
-void MovieView::exchangePicture(int width, int height, std::vector<std::uint8_t>& rgba) {
-    if (width <= 0 || height <= 0 || rgba.size() != std::size_t(width) * std::size_t(height) * 4) {
+bool MovieView::fillPicture(int width, int height, std::size_t padding,
+                            const std::function<bool(std::uint8_t* rgba, std::size_t bytes)>& fill) {
+    if (width <= 0 || height <= 0) {
         clearPicture();
-        return;
+        return false;
+    }
+    // Resizing keeps the buffer's memory: once it held the largest picture it is never reallocated.
+    m_pixels.resize(std::size_t(width) * std::size_t(height) * 4 + padding);
+    if (!fill(m_pixels.data(), m_pixels.size())) {
+        clearPicture();
+        return false;
     }
     m_width = width;
     m_height = height;
-    m_pixels.swap(rgba);
     m_dirty = true;
+    contentChanged();
+    return true;
+}
+
+void MovieView::setNaturalSize(int width, int height) {
+    m_naturalWidth = std::max(0, width);
+    m_naturalHeight = std::max(0, height);
     contentChanged();
 }
 
@@ -78,16 +92,24 @@ void MovieView::drawContent(Compositor& compositor, float alpha) {
         GLuint t = 0;
         ZD_GL(glGenTextures(1, &t));
         ZD_GL(glBindTexture(GL_TEXTURE_2D, t));
-        ZD_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR));
-        ZD_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR));
         ZD_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
         ZD_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
         m_texture = t;
         m_textureContext = context;
         m_dirty = true;
+        m_filter = 0;
+    }
+    const Rect dst = pictureRect();
+    noteDrawnSize(compositor, dst);
+    // A picture the size it fills on screen is copied pixel for pixel: no filter to pay for.
+    const int filter = m_drawnWidth == m_width && m_drawnHeight == m_height ? GL_NEAREST : GL_LINEAR;
+    ZD_GL(glBindTexture(GL_TEXTURE_2D, m_texture));
+    if (filter != m_filter) {
+        ZD_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter));
+        ZD_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter));
+        m_filter = filter;
     }
     if (m_dirty) {
-        ZD_GL(glBindTexture(GL_TEXTURE_2D, m_texture));
         ZD_GL(glPixelStorei(GL_UNPACK_ALIGNMENT, 4));
         if (m_width == m_textureWidth && m_height == m_textureHeight) {
             ZD_GL(glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, m_pixels.data()));
@@ -100,14 +122,36 @@ void MovieView::drawContent(Compositor& compositor, float alpha) {
         m_dirty = false;
     }
 
-    // Movie pictures are opaque: drawn at full alpha they replace what is under them.
-    compositor.drawTexture(m_texture, pictureRect(), Rect(0, 0, 1, 1), alpha, false, true);
+    // Movie pictures are opaque: drawn at full alpha they replace what is under them, and a picture
+    // copied pixel for pixel is then its texels alone (no colour to multiply them by).
+    const bool copied = filter == GL_NEAREST && alpha >= 1;
+    if (copied)
+        ZD_GL(glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE));
+    compositor.drawTexture(m_texture, dst, Rect(0, 0, 1, 1), alpha, false, true);
+    if (copied)
+        ZD_GL(glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE));
+}
+
+void MovieView::noteDrawnSize(const Compositor& compositor, const Rect& dst) {
+    m_drawnWidth = m_drawnHeight = 0;
+    const AffineTransform& t = compositor.transform();
+    if (t.a != 1 || t.d != 1 || !t.isRectilinear())
+        return;
+    const float k = compositor.pixelsPerPoint();
+    const Point origin = t.apply(dst.origin);
+    const float edges[4] = {origin.x * k, origin.y * k, dst.width() * k, dst.height() * k};
+    for (float e : edges) {
+        if (std::fabs(e - std::round(e)) > 1e-3f)
+            return;
+    }
+    m_drawnWidth = int(std::lround(edges[2]));
+    m_drawnHeight = int(std::lround(edges[3]));
 }
 
 Rect MovieView::pictureRect() const {
     const Rect b = bounds();
-    const float w = float(m_width);
-    const float h = float(m_height);
+    const float w = float(m_naturalWidth > 0 ? m_naturalWidth : m_width);
+    const float h = float(m_naturalHeight > 0 ? m_naturalHeight : m_height);
     Rect dst = b;
     switch (contentMode()) {
     case ContentMode::ScaleToFill:

@@ -8,6 +8,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -22,6 +23,8 @@ struct ClipSpec {
     int frames = 10;
     /// Colour (r, g, b: 0..255) of every pixel of picture i.
     std::function<std::array<int, 3>(int i)> colour = [](int) { return std::array<int, 3>{128, 128, 128}; };
+    /// When set, the luma (16..235) of pixel (x, y) in every picture; the colour then gives the chroma.
+    std::function<int(int x, int y)> luma;
     bool sound = true;
     double toneHz = 440;  ///< a sine at half amplitude on both channels, as long as the pictures
     bool faststart = false; ///< the index at the front of the file (so a truncated file still opens)
@@ -142,7 +145,8 @@ inline bool writeClip(const std::string& path, const ClipSpec& spec) {
         int v = int(std::lround(128 + (112.0 * r - 93.786 * g - 18.214 * b) / 255));
         for (int row = 0; row < spec.height; ++row) {
             for (int col = 0; col < spec.width; ++col) {
-                picture->data[0][row * picture->linesize[0] + col] = std::uint8_t(y);
+                const int luma = spec.luma ? std::clamp(spec.luma(col, row), 16, 235) : y;
+                picture->data[0][row * picture->linesize[0] + col] = std::uint8_t(luma);
             }
         }
         for (int row = 0; row < spec.height / 2; ++row) {

@@ -1,12 +1,17 @@
+#include "movie_fixture.h"
+#include "platform/movie_decoder.h"
 #include "platform/ui/compositor.h"
 #include "platform/ui/movie_view.h"
 #include "platform/ui/window.h"
 #include "support/gl_fixture.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
 
+using platform::MovieDecoder;
 using platform::ui::ContentMode;
 using platform::ui::MovieView;
 
@@ -72,6 +77,75 @@ TEST_F(MovieViewTest, AspectFitLeavesBarsAndAspectFillCrops) {
         compositor.render(window, width(), height());
         EXPECT_TRUE(test::pixelNear(pixelAtTop(240, 160), {0, 0, 0, 255}, 8)) << "background only";
     }
+}
+
+/// Mean difference of the colour channels of two frames of the same size, `b` read `shift` pixels
+/// further right.
+double meanDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int w, int h,
+                      int shift = 0) {
+    double sum = 0;
+    long n = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x + shift < w; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                sum += std::abs(int(a[(std::size_t(y) * w + x) * 4 + c]) - int(b[(std::size_t(y) * w + x + shift) * 4 + c]));
+                ++n;
+            }
+        }
+    }
+    return n > 0 ? sum / double(n) : 0;
+}
+
+TEST_F(MovieViewTest, APictureScaledToTheSizeItFillsIsCopiedAndLooksAsTheRendererWouldScaleIt) {
+    // The window is 240 x 160 points at two pixels a point, as the game shows 480 x 320 at 960 x 640,
+    // and the movie's pictures are 240 x 160 with fine detail in every direction.
+    test_movie::ResourceFolder folder;
+    test_movie::ClipSpec spec;
+    spec.width = 240;
+    spec.height = 160;
+    spec.frames = 1;
+    spec.sound = false;
+    spec.luma = [](int x, int y) { return int(126 + 90 * std::sin(x / 2.5) * std::cos(y / 3.5)); };
+    std::string error;
+    auto decoder = MovieDecoder::open(folder.clip("pattern.m4v", spec), MovieDecoder::Media::Video, error);
+    ASSERT_TRUE(decoder) << error;
+    double time = 0;
+    ASSERT_EQ(decoder->decodeVideoFrame(time, error), MovieDecoder::Status::Ok) << error;
+
+    platform::ui::Window window(platform::ui::Rect(0, 0, 240, 160));
+    auto view = std::make_shared<MovieView>(window.bounds());
+    view->setNaturalSize(240, 160);
+    window.addSubview(view);
+    platform::ui::Compositor compositor;
+    auto show = [&] {
+        EXPECT_TRUE(view->fillPicture(decoder->pictureWidth(), decoder->pictureHeight(), MovieDecoder::kPicturePadding,
+                                      [&](std::uint8_t* rgba, std::size_t bytes) {
+                                          return decoder->convertPicture(rgba, bytes, error) == MovieDecoder::Status::Ok;
+                                      }))
+            << error;
+        compositor.render(window, width(), height(), platform::ui::Size{240, 160});
+        return readPixels();
+    };
+    const auto filtered = show(); // at the movie's own size: the renderer filters it up
+    savePNG("movie_view_filtered");
+    EXPECT_EQ(view->pictureWidth(), 240);
+    ASSERT_EQ(view->drawnWidth(), width());
+    ASSERT_EQ(view->drawnHeight(), height());
+
+    decoder->setPictureSize(view->drawnWidth(), view->drawnHeight());
+    const auto copied = show();
+    savePNG("movie_view_copied");
+    ASSERT_EQ(view->pictureWidth(), width());
+    ASSERT_EQ(view->pictureHeight(), height());
+    // On screen is the picture itself, pixel for pixel...
+    const std::size_t bytes = std::size_t(width()) * height() * 4;
+    ASSERT_GE(view->picture().size(), bytes);
+    EXPECT_TRUE(std::equal(copied.begin(), copied.begin() + std::ptrdiff_t(bytes), view->picture().begin()));
+    // ...which differs from the renderer's own scaling by rounding only: not shifted, not blurred.
+    const double same = meanDifference(copied, filtered, width(), height());
+    EXPECT_LT(same, 2.5);
+    EXPECT_GT(meanDifference(copied, filtered, width(), height(), 1), 2 * same) << "the pattern shows a shift";
+    EXPECT_GT(meanDifference(copied, std::vector<std::uint8_t>(bytes, 0), width(), height()), 40) << "not black";
 }
 
 TEST_F(MovieViewTest, APictureOfTheWrongSizeIsNotShown) {
