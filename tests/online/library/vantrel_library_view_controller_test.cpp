@@ -153,6 +153,8 @@ TEST_F(LibraryScreenTest, OpensOnTheCatalogueSelectionWithItsPartsInPlace) {
 
 TEST_F(LibraryScreenTest, OneRequestPerCoverInFlightAndNoneReachesAScreenThatWentAway) {
     ASSERT_TRUE(server.running());
+    // three.png stays in flight until the screen has gone, however slowly this machine runs the rest.
+    library->setFetchTimeout(10);
     routes("[" + route("/covers/three.png", png(), 200, 5.0) + "," + route("/covers/four.png", "", 404, 0.5) + "," +
            route("/covers/five.png", "", 404, 0.5) + "]");
     dir.write("bundle/Info.plist", catalogue({game("A", "three.png"), game("B", "four.png"), game("C", "five.png")},
