@@ -7,7 +7,6 @@
 #include "menus/new_awards/new_awards_view_controller.h"
 #include "menus/new_awards/page_dots_view.h"
 #include "menus/progression/awards.h"
-#include "online/plus/kit_ui.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/layer.h"
@@ -24,27 +23,9 @@ using Screen = NewAwardsViewController;
 
 class NewAwardsTest : public ScoreScreensTest {
 protected:
-    void SetUp() override {
-        ScoreScreensTest::SetUp();
-        navigation->pushViewController(std::make_shared<menus_test::NamedScreen>("game"), false);
-    }
-    void TearDown() override {
-        plus::KitUI::resetShared();
-        ScoreScreensTest::TearDown();
-    }
-
     /// The screen as the chain after a level makes it (back hidden), pushed and slid in.
     std::shared_ptr<Screen> open(std::vector<unsigned> list, bool fromMenuRagdoll = false) {
-        auto screen = Screen::create(std::move(list));
-        if (fromMenuRagdoll)
-            screen->setNextButtonHidden(true);
-        else
-            screen->setBackButtonHidden(true);
-        screen->setTransitionDelegate(presenter);
-        screen->setNext(LevelIndexPath{0, 3});
-        navigation->pushViewController(screen, false);
-        step(0.8);
-        return screen;
+        return slideIn(Screen::create(std::move(list)), fromMenuRagdoll, LevelIndexPath{0, 3});
     }
     static Awards& awards() { return Awards::sharedAwards(); }
     static std::string name(unsigned award) { return awards().localizedNameForAward(award); }

@@ -32,27 +32,9 @@ std::vector<std::string> levels(const std::string& id, int count) {
 
 class RoomScoreTest : public ScoreScreensTest {
 protected:
-    void SetUp() override {
-        ScoreScreensTest::SetUp();
-        navigation->pushViewController(std::make_shared<menus_test::NamedScreen>("game"), false);
-    }
-    void TearDown() override {
-        plus::KitUI::resetShared();
-        ScoreScreensTest::TearDown();
-    }
-
     /// A screen for the room as the chain after a level makes it (back hidden), pushed and slid in.
     std::shared_ptr<Screen> open(unsigned room, bool fromLevelSelect = false) {
-        auto screen = Screen::create(rooms, room);
-        if (fromLevelSelect)
-            screen->setNextButtonHidden(true);
-        else
-            screen->setBackButtonHidden(true);
-        screen->setTransitionDelegate(presenter);
-        screen->setNext(LevelIndexPath{1, 0});
-        navigation->pushViewController(screen, false);
-        step(0.8); // slid in
-        return screen;
+        return slideIn(Screen::create(rooms, room), fromLevelSelect, LevelIndexPath{1, 0});
     }
     static std::string text(const std::shared_ptr<ScoreView>& box) {
         return box && box->score() ? *box->score() : "<none>";

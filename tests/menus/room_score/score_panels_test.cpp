@@ -34,27 +34,9 @@ struct RoomScorePanel {
 
 template <class Panel> class ScorePanelTest : public ScoreScreensTest {
 protected:
-    void SetUp() override {
-        ScoreScreensTest::SetUp();
-        navigation->pushViewController(std::make_shared<menus_test::NamedScreen>("game"), false);
-    }
-    void TearDown() override {
-        plus::KitUI::resetShared();
-        ScoreScreensTest::TearDown();
-    }
-
     /// The panel pushed and slid in, as the chain after a level opens it or, `fromMenu`, as a menu does.
     std::shared_ptr<typename Panel::Screen> open(bool fromMenu) {
-        auto screen = Panel::make();
-        if (fromMenu)
-            screen->setNextButtonHidden(true);
-        else
-            screen->setBackButtonHidden(true);
-        screen->setTransitionDelegate(presenter);
-        screen->setNext(LevelIndexPath{0, 3});
-        navigation->pushViewController(screen, false);
-        step(0.8);
-        return screen;
+        return this->slideIn(Panel::make(), fromMenu, LevelIndexPath{0, 3});
     }
 };
 

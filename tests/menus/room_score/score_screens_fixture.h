@@ -9,6 +9,7 @@
 #include "menus/room_score/screen_connectivity.h"
 #include "menus/room_score/social_posts.h"
 #include "online/net/json_value.h"
+#include "online/plus/kit_ui.h"
 #include "platform/paths.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/image.h"
@@ -103,10 +104,28 @@ protected:
                 tweets.push_back(text + " " + suffix);
             };
         }
+        // The score panels open over the game screen they follow.
+        navigation->pushViewController(std::make_shared<menus_test::NamedScreen>("game"), false);
     }
     void TearDown() override {
+        plus::KitUI::resetShared();
         setScreenConnectivitySource(nullptr);
         MenuScreenTest::TearDown();
+    }
+
+    /// `screen` pushed and slid in, as the chain after a level opens it (back hidden) or, `fromMenu`,
+    /// as a menu does (next hidden), going on to `next`.
+    template <class Screen>
+    std::shared_ptr<Screen> slideIn(std::shared_ptr<Screen> screen, bool fromMenu, LevelIndexPath next) {
+        if (fromMenu)
+            screen->setNextButtonHidden(true);
+        else
+            screen->setBackButtonHidden(true);
+        screen->setTransitionDelegate(presenter);
+        screen->setNext(next);
+        navigation->pushViewController(screen, false);
+        step(0.8);
+        return screen;
     }
 
     /// The alerts shown in the window, oldest first.
