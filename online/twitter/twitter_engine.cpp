@@ -23,6 +23,12 @@ std::string formValue(const net::Parameters& form, const std::string& name) {
     return {};
 }
 
+/// True when `response` is a form holding a token and its secret (both token answers are), read into `form`.
+bool readTokenAnswer(const net::HttpResponse& response, net::Parameters& form) {
+    return response.ok() && net::parseForm(response.body, form) && !formValue(form, "oauth_token").empty() &&
+           !formValue(form, "oauth_token_secret").empty();
+}
+
 void setFormBody(net::HttpRequest& request, const net::Parameters& form) {
     request.method = "POST";
     request.setHeader("Content-Type", "application/x-www-form-urlencoded");
@@ -123,8 +129,7 @@ void TwitterEngine::requestRequestToken() {
         weakCall(weak_from_this().lock(), [](TwitterEngine& self, const net::HttpResponse& response) {
             self.m_requestPending = false;
             net::Parameters form;
-            if (response.ok() && net::parseForm(response.body, form) &&
-                !formValue(form, "oauth_token").empty() && !formValue(form, "oauth_token_secret").empty()) {
+            if (readTokenAnswer(response, form)) {
                 self.m_requestToken = formValue(form, "oauth_token");
                 self.m_requestSecret = online::Secret(formValue(form, "oauth_token_secret"));
                 self.m_requestSpent = false;
@@ -174,8 +179,7 @@ bool TwitterEngine::requestAccessToken() {
         weakCall(weak_from_this().lock(), [](TwitterEngine& self, const net::HttpResponse& response) {
             self.m_accessPending = false;
             net::Parameters form;
-            if (response.ok() && net::parseForm(response.body, form) &&
-                !formValue(form, "oauth_token").empty() && !formValue(form, "oauth_token_secret").empty()) {
+            if (readTokenAnswer(response, form)) {
                 self.m_accessToken = formValue(form, "oauth_token");
                 self.m_accessSecret = online::Secret(formValue(form, "oauth_token_secret"));
                 self.m_username = platform::capText(formValue(form, "screen_name"));
