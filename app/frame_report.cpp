@@ -52,6 +52,18 @@ bool isDriverLibrary(const char* path) {
     return false;
 }
 
+/// The process's resident pages, -1 when unknown.
+long residentPages() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (f == nullptr)
+        return -1;
+    long size = 0, resident = -1;
+    if (std::fscanf(f, "%ld %ld", &size, &resident) != 2)
+        resident = -1;
+    std::fclose(f);
+    return resident;
+}
+
 } // namespace
 
 FrameReport::FrameReport(long fromFrame, double start) : m_fromFrame(fromFrame), m_start(start) {}
@@ -62,7 +74,7 @@ void FrameReport::afterPass(double now, long presents, bool startedUp) {
         m_presentsAtStartUp = presents;
     if (m_firstMenuFrame < 0 && m_presentsAtStartUp >= 0 && presents > m_presentsAtStartUp)
         m_firstMenuFrame = secondsSinceLaunch();
-    if (m_passes % 40 == 0) // about once a second: reading the map costs a little
+    if (m_passes % 40 == 0) // about once a second
         sampleMemory();
     const long frame = long((now - m_start) / zd2::g_max_framerate + 1e-6);
     if (!m_counting && frame >= m_fromFrame) {
@@ -79,6 +91,12 @@ void FrameReport::afterPass(double now, long presents, bool startedUp) {
 }
 
 void FrameReport::sampleMemory() {
+    // Walking every mapping costs as much as a few frames of drawing: it is done only when the
+    // resident total (one short line to read) has reached a new high, where a new own peak can be.
+    const long pages = residentPages();
+    if (pages >= 0 && pages <= m_residentPeakPages)
+        return;
+    m_residentPeakPages = pages;
     std::FILE* f = std::fopen("/proc/self/smaps", "r");
     if (f == nullptr)
         return;

@@ -30,4 +30,5 @@ private:
     long m_presentsAtStartUp = -1;
     double m_firstMenuFrame = -1; ///< seconds from the process's start
     double m_ownPeak = 0, m_driverAtPeak = 0; ///< MB
+    long m_residentPeakPages = -1; ///< the highest resident total sampled
 };

@@ -20,6 +20,8 @@ namespace {
 // Damage over this part of the screen is drawn as a whole frame: the copy of the kept frame would cost
 // about as much as what it saves.
 constexpr float kWholeFrameFraction = 0.6f;
+// Frames in a row the views under the changing ones must stay the same before they become the backdrop.
+constexpr int kSteadyFrames = 3;
 
 struct FboFunctions {
     PFNGLGENFRAMEBUFFERSOESPROC gen = nullptr;
@@ -169,36 +171,35 @@ void Compositor::refreshStaleTextures() {
 
 Compositor::Compositor() = default;
 Compositor::~Compositor() {
-    releaseTarget();
+    releaseTarget(m_target);
+    releaseTarget(m_backdrop);
 }
 
-void Compositor::releaseTarget() {
+void Compositor::releaseTarget(Target& target) {
     const auto& f = fbo();
-    if (m_targetFramebuffer && m_targetContext && SDL_GL_GetCurrentContext() == m_targetContext) {
-        GLuint fb = m_targetFramebuffer, tex = m_targetTexture, rb = m_targetStencil;
+    if (target.framebuffer && target.context && SDL_GL_GetCurrentContext() == target.context) {
+        GLuint fb = target.framebuffer, tex = target.texture, rb = target.stencil;
         f.del(1, &fb);
         ZD_GL(glDeleteTextures(1, &tex));
         if (rb)
             f.delRb(1, &rb);
     }
-    m_targetFramebuffer = m_targetTexture = m_targetStencil = 0;
-    m_targetWidth = m_targetHeight = 0;
-    m_targetContext = nullptr;
+    target.framebuffer = target.texture = target.stencil = 0;
+    target.width = target.height = 0;
+    target.context = nullptr;
 }
 
-// A colour texture with an 8-bit stencil buffer, for rounded and rotated clipping; false when the
-// context cannot make one (the compositor then draws straight into the bound framebuffer).
-bool Compositor::ensureTarget(int w, int h) {
+bool Compositor::ensureTarget(Target& target, int w, int h) {
     void* context = SDL_GL_GetCurrentContext();
-    if (m_targetFramebuffer && context == m_targetContext && w == m_targetWidth && h == m_targetHeight)
+    if (target.framebuffer && context == target.context && w == target.width && h == target.height)
         return true;
-    if (m_targetFailed && context == m_targetContext)
+    if (target.failed && context == target.context)
         return false;
-    releaseTarget();
+    releaseTarget(target);
     const auto& f = fbo();
-    m_targetContext = context;
+    target.context = context;
     if (!context || !f.ok() || !f.renderbuffers()) {
-        m_targetFailed = true;
+        target.failed = true;
         return false;
     }
     GLint previous = 0;
@@ -222,16 +223,16 @@ bool Compositor::ensureTarget(int w, int h) {
         if (rb)
             f.delRb(1, &rb);
         ZD_GL(glDeleteTextures(1, &tex));
-        m_targetFailed = true;
+        target.failed = true;
         platform::log(LogLevel::Info,
                       "UI compositor: no stencil framebuffer; rounded clips use their bounding box");
         return false;
     }
-    m_targetFramebuffer = fb;
-    m_targetTexture = tex;
-    m_targetStencil = rb;
-    m_targetWidth = w;
-    m_targetHeight = h;
+    target.framebuffer = fb;
+    target.texture = tex;
+    target.stencil = rb;
+    target.width = w;
+    target.height = h;
     return true;
 }
 
@@ -561,12 +562,20 @@ void Compositor::drawView(View& view, const AffineTransform& parent, float paren
                                 .concat(AffineTransform::translation(p.center.x, p.center.y));
     AffineTransform mine = local.concat(parent);
     m_transform = mine;
+    DamageTracker::Entry* entry = m_tracking ? m_tracker.entry(&view) : nullptr;
+    if (m_drawBelow != INT_MAX) {
+        // Drawing the backdrop: its views come first in the drawing order, subviews after their view.
+        if (entry == nullptr)
+            m_unlistedView = true;
+        if (entry == nullptr || entry->order >= m_drawBelow)
+            return;
+    }
     bool clip = view.clipsToBounds();
     if (clip)
         pushClip(p.bounds, view.layer().cornerRadius());
-    DamageTracker::Entry* entry = m_tracking ? m_tracker.entry(&view) : nullptr;
-    // Left out: an unchanged view whose last drawing lies outside the damage being drawn.
-    const bool drawsOwn = !(entry && entry->occluded) &&
+    // Left out: an unchanged view whose last drawing lies outside the damage being drawn, and one the
+    // backdrop shows (its clip still applies to its subviews).
+    const bool drawsOwn = !(entry && entry->occluded) && !(entry && entry->order < m_drawFrom) &&
                           (!m_culling || !entry || entry->changed || entry->box.intersects(m_damageRect));
     if (drawsOwn) {
         m_measuring = entry && entry->changed;
@@ -659,11 +668,13 @@ bool Compositor::renderChanges(View& root, int pixelWidth, int pixelHeight, Size
     if (m_boundKeepsFrames) {
         if (!m_keptFrame || context != m_keptContext || pixelWidth != m_keptWidth || pixelHeight != m_keptHeight)
             m_tracker.invalidate();
-    } else if (!m_keptFrame || context != m_targetContext || pixelWidth != m_targetWidth ||
-               pixelHeight != m_targetHeight) {
+    } else if (!m_keptFrame || context != m_target.context || pixelWidth != m_target.width ||
+               pixelHeight != m_target.height) {
         m_tracker.invalidate();
     }
     m_tracker.collect(root, points, points.width > 0 ? float(pixelWidth) / points.width : 1);
+    checkBackdrop(pixelWidth, pixelHeight, points);
+    m_lastBackdropViews = 0;
     m_drawnRects.clear();
     if (m_tracker.damage().empty()) {
         m_lastDamaged = 0;
@@ -679,7 +690,7 @@ bool Compositor::renderChanges(View& root, int pixelWidth, int pixelHeight, Size
         m_keptContext = context;
         m_keptWidth = pixelWidth;
         m_keptHeight = pixelHeight;
-    } else if (m_lastDamaged >= kWholeFrameFraction || !ensureTarget(pixelWidth, pixelHeight)) {
+    } else if (m_lastDamaged >= kWholeFrameFraction || !ensureTarget(m_target, pixelWidth, pixelHeight)) {
         // Most of the screen changed: drawn whole, straight into the window when no clip needs the
         // stencil (no copy), as render does.
         const bool stencil = needsStencil(root);
@@ -700,17 +711,21 @@ void Compositor::drawDamage(View& root, int pixelWidth, int pixelHeight, Size po
     m_pixelWidth = pixelWidth;
     m_pixelHeight = pixelHeight;
     m_pixelsPerPoint = points.width > 0 ? float(pixelWidth) / points.width : 1;
+    const bool stencil = needsStencil(root);
+    m_stencil = stencil;
+    updateBackdrop(root, pixelWidth, pixelHeight, points);
+    m_lastBackdropViews = m_backdropViews;
     GLint previous = 0;
     ZD_GL(glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &previous));
     const bool own = !m_boundKeepsFrames;
     if (own)
-        fbo().bind(GL_FRAMEBUFFER_OES, m_targetFramebuffer);
+        fbo().bind(GL_FRAMEBUFFER_OES, m_target.framebuffer);
     m_usedOwnTarget = own;
     // The stencil is cleared with the colour in each damaged part only (a whole clear of the kept
     // frame's stencil costs as much as drawing the damage), and only when some clip needs it.
     m_stencil = false;
     beginDrawing(points, false);
-    m_stencil = needsStencil(root);
+    m_stencil = stencil;
     m_missedStencil = false;
     ZD_GL(glClearStencil(0));
     Color bg = root.backgroundColor();
@@ -753,13 +768,70 @@ void Compositor::drawDamageRect(View& root, const Rect& r) {
     applyScissor();
     // Depth goes with the stencil: where they share a buffer, clearing both writes it whole instead
     // of reading it back to keep the depth.
-    ZD_GL(glClear(m_stencil ? GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT
-                            : GL_COLOR_BUFFER_BIT));
+    if (m_backdropViews > 0) {
+        // The views that stayed the same, copied pixel for pixel in place of the clear and their drawing.
+        if (m_stencil)
+            ZD_GL(glClear(GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
+        m_transform = AffineTransform();
+        drawTexture(m_backdrop.texture, Rect(Point{}, m_backdropPoints), Rect(0, 0, 1, 1), 1, true, true);
+        m_drawFrom = m_backdropViews;
+    } else {
+        ZD_GL(glClear(m_stencil ? GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT
+                                : GL_COLOR_BUFFER_BIT));
+    }
     ZD_GL(glEnable(GL_BLEND));
     m_damageRect = r;
     m_culling = true;
     drawRoot(root);
     m_culling = false;
+    m_drawFrom = 0;
+}
+
+void Compositor::checkBackdrop(int pixelWidth, int pixelHeight, Size points) {
+    const int first = m_tracker.firstChangedOrder();
+    m_backdropOccluded = m_tracker.anyOccluded();
+    void* context = SDL_GL_GetCurrentContext();
+    if (first < m_backdropViews || m_backdropOccluded || m_backdrop.context != context ||
+        m_backdrop.width != pixelWidth || m_backdrop.height != pixelHeight ||
+        m_backdropPoints.width != points.width || m_backdropPoints.height != points.height) {
+        m_backdropViews = 0;
+    }
+    m_steadyFrames = first == m_steadyViews ? m_steadyFrames + 1 : 1;
+    m_steadyViews = first;
+}
+
+void Compositor::updateBackdrop(View& root, int pixelWidth, int pixelHeight, Size points) {
+    const int first = m_steadyViews;
+    // Drawn again only for a longer run of views, once it has held a few frames (an animation that
+    // moves view after view would have it drawn every frame for nothing); the root alone is a clear.
+    if (first < 2 || first <= m_backdropViews || m_steadyFrames < kSteadyFrames || m_backdropOccluded ||
+        !ensureTarget(m_backdrop, pixelWidth, pixelHeight)) {
+        return;
+    }
+    GLint previous = 0;
+    ZD_GL(glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &previous));
+    fbo().bind(GL_FRAMEBUFFER_OES, m_backdrop.framebuffer);
+    // With the stencil where the window's frame uses it, so that the clips cut the same pixels.
+    const bool stencil = m_stencil;
+    beginDrawing(points, false);
+    m_missedStencil = false;
+    m_unlistedView = false;
+    Color bg = root.backgroundColor();
+    ZD_GL(glClearColor(bg.r * bg.a, bg.g * bg.a, bg.b * bg.a, 1));
+    ZD_GL(glClear(GL_COLOR_BUFFER_BIT));
+    m_drawBelow = first;
+    drawRoot(root);
+    m_drawBelow = INT_MAX;
+    ZD_GL(glDisable(GL_SCISSOR_TEST));
+    ZD_GL(glDisable(GL_STENCIL_TEST));
+    m_clips.clear();
+    fbo().bind(GL_FRAMEBUFFER_OES, GLuint(previous));
+    m_stencil = stencil;
+    // A clip that wanted the missing stencil, or a view drawn that the list does not place, would
+    // leave the backdrop unlike the frame.
+    m_backdropViews = m_missedStencil || m_unlistedView ? 0 : first;
+    m_backdropPoints = points;
+    m_missedStencil = false;
 }
 
 void Compositor::copyTarget(unsigned framebuffer, int pixelWidth, int pixelHeight, Size points) {
@@ -768,7 +840,7 @@ void Compositor::copyTarget(unsigned framebuffer, int pixelWidth, int pixelHeigh
     ZD_GL(glDisable(GL_BLEND));
     ZD_GL(glDisable(GL_SCISSOR_TEST));
     m_transform = AffineTransform();
-    drawTexture(m_targetTexture, Rect(Point{}, points), Rect(0, 0, 1, 1), 1, true);
+    drawTexture(m_target.texture, Rect(Point{}, points), Rect(0, 0, 1, 1), 1, true);
     --m_quads;
 }
 
@@ -777,9 +849,12 @@ void Compositor::drawRoot(View& root) {
     auto p = root.presentation();
     AffineTransform base = AffineTransform::translation(-p.bounds.origin.x, -p.bounds.origin.y);
     m_transform = base;
-    if (root.backgroundColor().pattern)
-        fillRect(p.bounds, root.backgroundColor(), 1);
-    root.drawContent(*this, p.alpha);
+    if (m_drawFrom == 0) { // else the backdrop shows the root, first in the drawing order
+        if (root.backgroundColor().pattern)
+            fillRect(p.bounds, root.backgroundColor(), 1);
+        root.drawContent(*this, p.alpha);
+    }
+    m_transform = base;
     for (auto& sub : std::vector<std::shared_ptr<View>>(root.subviews()))
         drawView(*sub, base, p.alpha);
 }
@@ -790,10 +865,10 @@ bool Compositor::draw(View& root, int pixelWidth, int pixelHeight, Size points, 
     m_pixelsPerPoint = points.width > 0 ? float(pixelWidth) / points.width : 1;
     GLint previous = 0;
     ZD_GL(glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &previous));
-    bool own = withStencil && ensureTarget(pixelWidth, pixelHeight);
+    bool own = withStencil && ensureTarget(m_target, pixelWidth, pixelHeight);
     m_usedOwnTarget = own;
     if (own)
-        fbo().bind(GL_FRAMEBUFFER_OES, m_targetFramebuffer);
+        fbo().bind(GL_FRAMEBUFFER_OES, m_target.framebuffer);
     m_stencil = own;
     m_missedStencil = false;
     beginDrawing(points, false);

@@ -6,6 +6,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/view.h"
 
+#include <climits>
 #include <vector>
 
 namespace platform::ui {
@@ -94,6 +95,9 @@ public:
     int quadsDrawn() const { return m_quads; }
     /// Whether the last render went through the compositor's own framebuffer.
     bool usedOwnTarget() const { return m_usedOwnTarget; }
+    /// How many views, from the first in the drawing order, the last `renderChanges` copied from its
+    /// backdrop instead of drawing them (0 when it drew them all).
+    int lastBackdropViews() const { return m_lastBackdropViews; }
 
 private:
     void drawView(View& view, const AffineTransform& parent, float parentAlpha);
@@ -119,8 +123,21 @@ private:
     void applyScissor();
     std::vector<float> roundedShape(const Rect& r, float radius) const;
     void drawShape(const std::vector<float>& shape);
-    bool ensureTarget(int w, int h);
-    void releaseTarget();
+    struct Target {
+        unsigned framebuffer = 0, texture = 0, stencil = 0;
+        int width = 0, height = 0;
+        void* context = nullptr;
+        bool failed = false;
+    };
+    /// Gives `target` a colour texture and a stencil buffer of w×h pixels in the current context.
+    static bool ensureTarget(Target& target, int w, int h);
+    static void releaseTarget(Target& target);
+    /// Keeps the backdrop in step with the tracker's list, every frame: drops it when a view it holds
+    /// changed, and counts the frames the views before the first changed one have stayed the same.
+    void checkBackdrop(int pixelWidth, int pixelHeight, Size points);
+    /// Draws the backdrop again when those views have stayed the same a few frames and are more than
+    /// it holds.
+    void updateBackdrop(View& root, int pixelWidth, int pixelHeight, Size points);
     void beginDrawing(Size points, bool flipped);
     /// Has every view whose texture is older than what it last drew to the window draw it again.
     static void refreshStaleTextures();
@@ -135,10 +152,20 @@ private:
     bool m_stencil = false; ///< the bound framebuffer has a stencil buffer
     int m_stencilDepth = 0;
     // The compositor's own framebuffer (colour texture and stencil) that windows are drawn into.
-    unsigned m_targetFramebuffer = 0, m_targetTexture = 0, m_targetStencil = 0;
-    int m_targetWidth = 0, m_targetHeight = 0;
-    void* m_targetContext = nullptr;
-    bool m_targetFailed = false;
+    Target m_target;
+    // The backdrop: the views that stay the same under the changing ones (a prefix of the drawing
+    // order), drawn once into a texture of the window's size. Damage then costs one copy of it instead
+    // of drawing every one of those views again.
+    Target m_backdrop;
+    int m_backdropViews = 0;        ///< the views it holds, from the first in the drawing order; 0: none
+    Size m_backdropPoints;          ///< the screen it was drawn for
+    int m_steadyViews = -1;         ///< the place of the first changed view in the last frames...
+    int m_steadyFrames = 0;         ///< ...and for how many frames in a row it was there
+    int m_drawFrom = 0;             ///< views before this place are not drawn (the backdrop shows them)
+    int m_drawBelow = INT_MAX;      ///< views from this place on are not drawn (drawing the backdrop)
+    bool m_unlistedView = false;    ///< a view the tracker did not list was met while drawing the backdrop
+    bool m_backdropOccluded = false; ///< some view is hidden under one covering the screen
+    int m_lastBackdropViews = 0;
     int m_pixelWidth = 480, m_pixelHeight = 320;
     float m_pixelsPerPoint = 1;
     bool m_flipped = false; ///< rendering into an offscreen framebuffer (rows bottom first)

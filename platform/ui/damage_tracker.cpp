@@ -235,6 +235,18 @@ float DamageTracker::damagedFraction() const {
     return std::min(1.f, sum / screen);
 }
 
+int DamageTracker::firstChangedOrder() const {
+    for (const Entry& e : m_current) {
+        if (e.changed)
+            return e.order;
+    }
+    return int(m_current.size());
+}
+
+bool DamageTracker::anyOccluded() const {
+    return std::any_of(m_current.begin(), m_current.end(), [](const Entry& e) { return e.occluded; });
+}
+
 DamageTracker::Entry* DamageTracker::entry(const View* view) {
     auto it = m_index.find(view);
     return it == m_index.end() ? nullptr : &m_current[it->second];

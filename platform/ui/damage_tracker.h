@@ -51,6 +51,13 @@ public:
     /// The fraction of the screen the damage covers (0..1, overlaps counted twice).
     float damagedFraction() const;
 
+    /// The place in the drawing order of the first view listed by the last `collect` that changed since
+    /// the frame before (0 when the root did, or after `invalidate`); the number of views listed when
+    /// none did. Every view before it looks as it did a frame ago.
+    int firstChangedOrder() const;
+    /// Whether some view listed by the last `collect` is hidden under one covering the screen.
+    bool anyOccluded() const;
+
     /// The entry of a view listed by the last `collect`, or null.
     Entry* entry(const View* view);
     /// The compositor drew `drawn` (screen points) for `view`'s own content this frame.

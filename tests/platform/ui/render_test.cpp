@@ -112,6 +112,7 @@ private:
 class RenderTest : public test::UiGLFixture {
 protected:
     void checkFramesFromDamage(bool boundKeepsFrames);
+    void checkFramesOverBackdrop(bool boundKeepsFrames);
 };
 
 TEST_F(RenderTest, SampleScreen) {
@@ -598,4 +599,77 @@ TEST_F(RenderTest, FramesDrawnFromTheirDamageLookLikeWholeFrames) {
     StencilFramebuffer target(width(), height());
     ASSERT_TRUE(target.complete());
     checkFramesFromDamage(true);
+}
+
+// While one view moves every frame, the views drawn before it stay the same: after a few frames they
+// are drawn once into a backdrop and copied under the moving view. Frames drawn that way come out pixel
+// for pixel as frames drawn whole, including through a rounded clip whose view the backdrop holds and
+// whose subview moves, and when a view the backdrop holds changes, goes, or a view slips in among them
+// (then the backdrop is dropped and made again for the new run of steady views).
+void RenderTest::checkFramesOverBackdrop(bool boundKeepsFrames) {
+    auto root = std::make_shared<View>(Rect(0, 0, 480, 320));
+    root->setBackgroundColor(Color(0.1f, 0.2f, 0.3f));
+    auto background = std::make_shared<ImageView>(makeBackground());
+    root->addSubview(background);
+    auto button = std::make_shared<ImageView>(makeButtonImage(Color(0.8f, 0.3f, 0.2f)));
+    button->setFrame(Rect(40, 40, 120, 44));
+    root->addSubview(button);
+    auto panel = std::make_shared<View>(Rect(200, 120, 200, 150));
+    panel->setBackgroundColor(Color(1, 1, 1, 0.4f));
+    panel->setClipsToBounds(true);
+    panel->layer().setCornerRadius(16);
+    auto wheel = std::make_shared<ImageView>(makeButtonImage(Color(0.2f, 0.7f, 0.3f)));
+    wheel->setFrame(Rect(-20, -10, 90, 60));
+    panel->addSubview(wheel);
+    root->addSubview(panel);
+    auto cover = std::make_shared<View>(Rect(120, 60, 160, 90));
+    cover->setBackgroundColor(Color(0.9f, 0.8f, 0.2f, 0.5f));
+    root->addSubview(cover);
+
+    Compositor kept, whole;
+    kept.setBoundFramebufferKeepsFrames(boundKeepsFrames);
+    int turn = 0;
+    auto frame = [&](const std::string& what) {
+        wheel->setTransform(AffineTransform::rotation(0.1f * float(++turn)));
+        wheel->setCenter(wheel->center() + Point{5.5f, 2.25f});
+        ASSERT_TRUE(kept.renderChanges(*root, width(), height())) << what;
+        const std::vector<std::uint8_t> fromDamage = readPixels();
+        whole.render(*root, width(), height());
+        EXPECT_TRUE(readPixels() == fromDamage) << what << " (frame " << turn << ")";
+    };
+    auto steady = [&](const std::string& what, int backdropViews) {
+        for (int i = 0; i < 4; ++i)
+            frame(what);
+        EXPECT_EQ(kept.lastBackdropViews(), backdropViews) << what;
+    };
+    // Root, background, button and panel stay; the wheel (and the cover drawn after it) do not.
+    steady("steady", 4);
+    button->setCenter(button->center() + Point{3, 1});
+    frame("a held view moved");
+    EXPECT_EQ(kept.lastBackdropViews(), 0) << "dropped at once";
+    steady("steady again", 4);
+    auto behind = std::make_shared<View>(Rect(300, 20, 60, 60));
+    behind->setBackgroundColor(Color(0.9f, 0.1f, 0.1f));
+    root->insertSubview(behind, 2);
+    frame("slipped in among the held views");
+    EXPECT_EQ(kept.lastBackdropViews(), 0);
+    steady("steady with it", 5);
+    button->removeFromSuperview();
+    frame("a held view gone");
+    EXPECT_EQ(kept.lastBackdropViews(), 0);
+    steady("steady without it", 4);
+    cover->setAlpha(0.5f);
+    frame("faded over the moving view");
+    EXPECT_EQ(kept.lastBackdropViews(), 4) << "views after the moving one are no part of it";
+}
+
+TEST_F(RenderTest, FramesOverABackdropOfTheSteadyViewsLookLikeWholeFrames) {
+    {
+        SCOPED_TRACE("kept in the compositor's framebuffer");
+        checkFramesOverBackdrop(false);
+    }
+    SCOPED_TRACE("kept in the bound framebuffer");
+    StencilFramebuffer target(width(), height());
+    ASSERT_TRUE(target.complete());
+    checkFramesOverBackdrop(true);
 }
