@@ -423,16 +423,8 @@ void Compositor::drawImagePart(const Image& image, const Rect& src, const Rect& 
         ZD_GL(glDisable(GL_BLEND));
     // Every pixel's centre falls on a texel's centre: nearest sampling reads what linear sampling
     // would, for less of a software renderer's work.
-    const bool nearest = mapsTexelsOneToOne(src, dst);
-    if (nearest) {
-        ZD_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST));
-        ZD_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST));
-    }
+    image.setNearestSampling(mapsTexelsOneToOne(src, dst));
     quad(dst, Rect(src.x() / w, src.y() / h, src.width() / w, src.height() / h), true);
-    if (nearest) {
-        ZD_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR));
-        ZD_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR));
-    }
     if (replaces)
         ZD_GL(glEnable(GL_BLEND));
 }

@@ -197,7 +197,17 @@ unsigned Image::texture() const {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE, m_pixels.data());
     m_texture = t;
     m_textureContext = context;
+    m_nearest = false;
     return t;
+}
+
+void Image::setNearestSampling(bool nearest) const {
+    if (nearest == m_nearest)
+        return;
+    const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    m_nearest = nearest;
 }
 
 } // namespace platform::ui

@@ -61,6 +61,9 @@ public:
 
     /// The GL texture (made in the current context on first use); 0 when there is no context.
     unsigned texture() const;
+    /// Samples the texture, bound, nearest or linear (as made), setting it only when that changes:
+    /// every change of a texture's state is work for the driver at the next draw.
+    void setNearestSampling(bool nearest) const;
     /// Whether every pixel is fully opaque (found on first use): drawn whole, it hides what is under it.
     bool isOpaque() const;
 
@@ -75,6 +78,7 @@ private:
     mutable unsigned m_texture = 0;
     mutable signed char m_opaque = -1; ///< -1 until isOpaque has looked
     mutable void* m_textureContext = nullptr;
+    mutable bool m_nearest = false; ///< the texture samples nearest
 };
 
 } // namespace platform::ui

@@ -673,3 +673,25 @@ TEST_F(RenderTest, FramesOverABackdropOfTheSteadyViewsLookLikeWholeFrames) {
     ASSERT_TRUE(target.complete());
     checkFramesOverBackdrop(true);
 }
+
+// A picture drawn texel for pixel samples nearest; drawn again scaled or turned it must sample linear
+// as a picture never drawn 1:1 does, whatever the order of the draws.
+TEST_F(RenderTest, APictureDrawnOneToOneThenScaledLooksLikeOneOnlyEverScaled) {
+    auto picture = makeButtonImage(Color(0.8f, 0.3f, 0.2f));
+    auto twin = makeButtonImage(Color(0.8f, 0.3f, 0.2f));
+    auto shown = [&](const Image::Ptr& image, bool oneToOneFirst) {
+        auto root = std::make_shared<View>(Rect(0, 0, 480, 320));
+        auto view = std::make_shared<ImageView>(image);
+        view->setFrame(Rect(40, 40, 60, 44)); // the picture's own size: 1:1 at one pixel a point
+        root->addSubview(view);
+        Compositor compositor;
+        if (oneToOneFirst)
+            compositor.render(*root, width(), height());
+        view->setTransform(AffineTransform::rotation(0.2f).concat(AffineTransform::scale(1.7f, 1.3f)));
+        compositor.render(*root, width(), height());
+        return readPixels();
+    };
+    ASSERT_EQ(width(), 480) << "the fixture draws one pixel a point";
+    EXPECT_TRUE(shown(picture, true) == shown(twin, false));
+    EXPECT_TRUE(shown(picture, false) == shown(twin, false)) << "and back";
+}
