@@ -199,7 +199,12 @@ bool MoviePlayer::decodeNextFrame() {
 bool MoviePlayer::showDecodedFrame() {
     std::string error;
     bool ok = true;
-    switch (showOnWindowPixels(error)) {
+    const Straight straight = showOnWindowPixels(error);
+    if ((straight == Straight::Shown) != m_straight) {
+        m_straight = straight == Straight::Shown;
+        log(LogLevel::Info, "movie: pictures %s", m_straight ? "go straight into the window" : "are drawn");
+    }
+    switch (straight) {
     case Straight::Shown:
         return true;
     case Straight::NotPossible:

@@ -139,6 +139,7 @@ private:
     double m_startTime = 0; ///< run-loop clock seconds at `play`
     int m_framesShown = 0;
     int m_frameIndex = -1;
+    bool m_straight = false; ///< the last picture went straight into the window's pixels
 };
 
 } // namespace platform::ui
