@@ -67,6 +67,8 @@ bool MovieView::fillPicture(int width, int height, std::size_t padding,
 
 void MovieView::pictureShownElsewhere(std::function<void()> catchUp) {
     m_catchUp = std::move(catchUp);
+    // What the view shows changed all the same: nothing may keep its old picture as it was drawn.
+    contentChanged();
 }
 
 bool MovieView::pictureFillsBounds() const {
