@@ -128,7 +128,8 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Copper Room", "Pipeline", oneShot({{150, 105}, {160, 90}, {140, 80}})},
         {"Copper Room", "Under Pressure",
          {{{20, 300, 200}, {120, 400, 100}}, {{20, 250, 220}, {120, 420, 85}}, {{20, 330, 190}, {120, 380, 115}}}},
-        {"Copper Room", "Blowout", oneShot({{365, 220}, {365, 235}, {380, 235}})},
+        {"Copper Room", "Blowout",
+         {{{20, 300, 200}, {100, 280, 22}}, {{20, 290, 190}, {100, 270, 16}}, {{20, 310, 210}, {120, 280, 22}}}},
         {"Copper Room", "Pressure Valve",
          {{{20, 310, 220}, {150, 200, 100}}, {{20, 300, 210}, {150, 180, 95}}, {{20, 320, 230}, {150, 220, 105}}}},
         // Mercury Room: quicksilver that floats ragdolls, rises and falls, works a switch and carries a cannon;
