@@ -80,7 +80,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         // Silver Room: pipes that carry ragdolls through walls, up tubes and into other cannons
         {"Silver Room", "Drain", oneShot({{220, 275}, {220, 240}, {255, 275}})},
         {"Silver Room", "U-Bend", oneShot({{105, 285}, {105, 260}, {430, 285}})},
-        {"Silver Room", "Siphon", oneShot({{150, 205}, {185, 205}, {150, 240}})},
+        {"Silver Room", "Siphon", oneShot({{106, 205}, {118, 202}, {130, 196}})},
         {"Silver Room", "Gurgle", oneShot({{290, 150}, {260, 170}, {320, 120}})},
         {"Silver Room", "Backflow",
          {{{20, 150, 240}, {80, 430, 135}}, {{20, 150, 240}, {80, 465, 135}}, {{20, 115, 240}, {80, 430, 135}}}},
