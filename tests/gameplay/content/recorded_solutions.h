@@ -135,7 +135,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         // Mercury Room: quicksilver that floats ragdolls, rises and falls, works a switch and carries a cannon;
         // gravity turned upside down
         {"Mercury Room", "Quicksilver", oneShot({{180, 240}, {160, 240}, {220, 240}}), 300},
-        {"Mercury Room", "Retrograde", oneShot({{235, 85}, {210, 85}, {260, 85}})},
+        {"Mercury Room", "Retrograde", oneShot({{85, 128}, {95, 132}, {70, 126}})},
         {"Mercury Room", "Thermometer", {{{60, 210, 85}}, {{80, 210, 85}}, {{60, 185, 85}}}, 300},
         {"Mercury Room", "Mercury Switch",
          {{{20, 210, 310}, {220, 360, 110}}, {{20, 185, 285}, {220, 360, 110}}, {{20, 210, 310}, {220, 335, 85}}}},
