@@ -91,7 +91,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         // Iron Room: weak or no gravity, magnets that pull and push, and cannons adrift in space
         {"Iron Room", "Moonwalk", oneShot({{245, 210}, {220, 235}, {195, 260}}), 300},
         {"Iron Room", "Lodestone", oneShot({{60, 260}, {60, 235}, {85, 235}}), 300},
-        {"Iron Room", "Repulsor", oneShot({{410, 235}, {435, 235}, {385, 235}})},
+        {"Iron Room", "Repulsor", oneShot({{60, 218}, {90, 222}, {40, 212}})},
         {"Iron Room", "Orbit", oneShot({{110, 230}, {120, 230}, {100, 230}})},
         {"Iron Room", "Space Oddity",
          {{{20, 240, 235}, {90, 430, 110}}, {{20, 240, 235}, {90, 450, 100}}, {{20, 240, 235}, {90, 410, 130}}}},
