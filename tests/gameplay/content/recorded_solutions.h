@@ -124,7 +124,7 @@ inline const std::vector<Solution>& recordedSolutions() {
           {{20, 150, 230}, {260, 430, 290}, {380, 350, 290}}}},
         // Copper Room: pressure: steam jets, a drain well, a pipe, pressure tanks and a valve
         {"Copper Room", "Steam Vent", oneShot({{320, 145}, {335, 145}, {365, 145}})},
-        {"Copper Room", "Suction", oneShot({{240, 190}, {220, 190}, {260, 190}})},
+        {"Copper Room", "Suction", oneShot({{240, 190}, {230, 190}, {220, 190}})},
         {"Copper Room", "Pipeline", oneShot({{150, 105}, {160, 90}, {140, 80}})},
         {"Copper Room", "Under Pressure",
          {{{20, 300, 200}, {120, 400, 100}}, {{20, 250, 220}, {120, 420, 85}}, {{20, 330, 190}, {120, 380, 115}}}},
