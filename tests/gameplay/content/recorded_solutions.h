@@ -78,7 +78,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Nickel Room", "Piston", {{{90, 405, 110}}, {{90, 430, 110}}, {{90, 405, 85}}}},
         {"Nickel Room", "Bumpers", oneShot({{150, 206}, {140, 206}, {185, 250}, {200, 250}})},
         // Silver Room: pipes that carry ragdolls through walls, up tubes and into other cannons
-        {"Silver Room", "Drain", oneShot({{220, 275}, {220, 240}, {255, 275}})},
+        {"Silver Room", "Drain", oneShot({{250, 240}, {300, 240}, {200, 250}})},
         {"Silver Room", "U-Bend", oneShot({{105, 285}, {105, 260}, {430, 285}})},
         {"Silver Room", "Siphon", oneShot({{106, 205}, {118, 202}, {130, 196}})},
         {"Silver Room", "Gurgle", oneShot({{290, 150}, {260, 170}, {320, 120}})},
