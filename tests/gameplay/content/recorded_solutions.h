@@ -48,7 +48,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Tutorial", "Handle With Care", oneShot({{340, 120}, {320, 120}, {300, 140}})},
         {"Tutorial", "Warp Zone", oneShot({{100, 280}, {100, 300}, {80, 280}})},
         // Tin Room: wooden things fall, pile up and give way
-        {"Tin Room", "Tin Can Alley", oneShot({{110, 190}, {110, 220}, {140, 190}})},
+        {"Tin Room", "Tin Can Alley", oneShot({{370, 190}, {370, 220}, {340, 190}})},
         {"Tin Room", "Crate Escape", oneShot({{352, 200}, {345, 205}, {375, 205}})},
         {"Tin Room", "Wood Pile", oneShot({{305, 170}, {300, 170}, {275, 165}})},
         {"Tin Room", "Clogged", oneShot({{220, 160}, {250, 170}, {180, 150}})},
