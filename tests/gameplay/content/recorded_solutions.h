@@ -52,7 +52,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Tin Room", "Crate Escape", oneShot({{352, 200}, {345, 205}, {375, 205}})},
         {"Tin Room", "Wood Pile", oneShot({{305, 170}, {300, 170}, {275, 165}})},
         {"Tin Room", "Clogged", oneShot({{220, 160}, {250, 170}, {180, 150}})},
-        {"Tin Room", "Tin Roof", oneShot({{130, 220}, {115, 205}, {145, 205}})},
+        {"Tin Room", "Tin Roof", oneShot({{355, 220}, {365, 220}, {350, 205}})},
         {"Tin Room", "Timber", oneShot({{240, 195}, {235, 190}, {215, 175}})},
         // Aluminum Room: ice that nothing grips, and fans that turn by themselves
         {"Aluminum Room", "Cold Front", oneShot({{190, 110}, {170, 105}, {210, 110}})},
