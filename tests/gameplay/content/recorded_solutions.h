@@ -98,7 +98,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Iron Room", "Ground Control",
          {{{20, 120, 260}, {80, 420, 265}}, {{20, 110, 250}, {80, 440, 265}}, {{20, 130, 270}, {90, 420, 270}}}},
         // Zinc Room: machines that remember: pegs, a turning wheel, switches, a ratchet and a lock with two keys
-        {"Zinc Room", "Ball Drop", oneShot({{124, 206}, {100, 230}, {105, 230}}), 300},
+        {"Zinc Room", "Ball Drop", oneShot({{296, 296}, {310, 300}, {326, 284}}), 300},
         {"Zinc Room", "Gear Gate", oneShot({{95, 240}, {125, 230}, {110, 235}})},
         {"Zinc Room", "Flip Switch",
          {{{20, 275, 265}, {130, 400, 100}}, {{20, 290, 280}, {130, 380, 115}}, {{20, 260, 250}, {130, 420, 85}}}},
