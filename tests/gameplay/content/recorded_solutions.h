@@ -113,7 +113,7 @@ inline const std::vector<Solution>& recordedSolutions() {
           {{20, 245, 55}, {120, 290, 265}, {320, 185, 160}}}},
         // Steel Room: a steel works of belts, hammers, presses, charges and a crane, all of it in Quintesson
         {"Steel Room", "Conveyor", oneShot({{160, 160}, {110, 135}, {85, 185}}), 300},
-        {"Steel Room", "Drop Forge", oneShot({{335, 135}, {360, 135}, {310, 110}})},
+        {"Steel Room", "Drop Forge", oneShot({{170, 110}, {145, 135}, {120, 135}})},
         {"Steel Room", "Punch Press", oneShot({{135, 260}, {210, 285}, {160, 285}}), 300},
         {"Steel Room", "Blast Furnace",
          {{{20, 260, 235}, {150, 390, 170}}, {{20, 260, 235}, {150, 350, 170}}, {{20, 260, 235}, {150, 410, 150}}}},
