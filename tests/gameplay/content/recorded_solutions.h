@@ -112,7 +112,7 @@ inline const std::vector<Solution>& recordedSolutions() {
           {{20, 200, 55}, {120, 305, 265}, {320, 215, 175}},
           {{20, 245, 55}, {120, 290, 265}, {320, 185, 160}}}},
         // Steel Room: a steel works of belts, hammers, presses, charges and a crane, all of it in Quintesson
-        {"Steel Room", "Conveyor", oneShot({{160, 160}, {110, 135}, {85, 185}}), 300},
+        {"Steel Room", "Conveyor", oneShot({{200, 190}, {160, 160}, {230, 220}}), 300},
         {"Steel Room", "Drop Forge", oneShot({{170, 110}, {145, 135}, {120, 135}})},
         {"Steel Room", "Punch Press", oneShot({{135, 260}, {210, 285}, {160, 285}}), 300},
         {"Steel Room", "Blast Furnace",
