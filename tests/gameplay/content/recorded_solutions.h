@@ -73,7 +73,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         // Nickel Room: bouncy pads, a loaded spring, a piston and things that move on their own
         {"Nickel Room", "Trampoline", oneShot({{410, 60}, {430, 60}, {410, 50}})},
         {"Nickel Room", "Rubber Room", oneShot({{160, 200}, {170, 200}, {160, 190}}), 300},
-        {"Nickel Room", "Elevator", oneShot({{430, 180}, {420, 180}, {430, 190}})},
+        {"Nickel Room", "Elevator", oneShot({{60, 180}, {50, 180}, {50, 190}})},
         {"Nickel Room", "Spring Loaded", oneShot({{260, 120}, {270, 130}, {250, 120}})},
         {"Nickel Room", "Piston", {{{90, 405, 110}}, {{90, 430, 110}}, {{90, 405, 85}}}},
         {"Nickel Room", "Bumpers", oneShot({{150, 206}, {140, 206}, {185, 250}, {200, 250}})},
