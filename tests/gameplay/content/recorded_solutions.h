@@ -57,7 +57,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         // Aluminum Room: ice that nothing grips, and fans that turn by themselves
         {"Aluminum Room", "Cold Front", oneShot({{190, 110}, {170, 105}, {210, 110}})},
         {"Aluminum Room", "Frostbite", oneShot({{400, 130}, {415, 110}, {420, 130}})},
-        {"Aluminum Room", "Fan-tastic", oneShot({{345, 115}, {315, 115}, {380, 120}})},
+        {"Aluminum Room", "Fan-tastic", oneShot({{132, 120}, {132, 115}, {108, 115}})},
         {"Aluminum Room", "Slip Slope", oneShot({{70, 220}, {72, 240}, {70, 260}})},
         {"Aluminum Room", "The Freezer",
          {{{20, 330, 80}, {170, 320, 120}}, {{20, 330, 80}, {170, 340, 120}}, {{20, 330, 80}, {170, 300, 140}}}},
