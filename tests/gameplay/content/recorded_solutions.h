@@ -44,7 +44,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Tutorial", "First Shot", {{{20, 360, 192}}, {{20, 360, 200}}}},
         {"Tutorial", "Walls Are Meant to Fall", oneShot({{140, 200}, {140, 180}, {120, 200}, {440, 200}})},
         {"Tutorial", "Swing Time", {{{20, 140, 162}}, {{20, 150, 164}}, {{20, 160, 190}}}},
-        {"Tutorial", "Remote Control", {{{20, 180, 250}, {140, 320, 160}}, {{20, 180, 250}, {140, 320, 180}}}},
+        {"Tutorial", "Remote Control", {{{20, 300, 250}, {140, 160, 160}}, {{20, 300, 250}, {140, 160, 180}}}},
         {"Tutorial", "Handle With Care", oneShot({{170, 130}, {180, 140}, {160, 120}})},
         {"Tutorial", "Warp Zone", oneShot({{100, 280}, {100, 300}, {80, 280}})},
         // Tin Room: wooden things fall, pile up and give way
