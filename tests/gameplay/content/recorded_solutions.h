@@ -46,7 +46,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Tutorial", "Swing Time", {{{20, 140, 162}}, {{20, 150, 164}}, {{20, 160, 190}}}},
         {"Tutorial", "Remote Control", {{{20, 300, 250}, {140, 160, 160}}, {{20, 300, 250}, {140, 160, 180}}}},
         {"Tutorial", "Handle With Care", oneShot({{170, 130}, {180, 140}, {160, 120}})},
-        {"Tutorial", "Warp Zone", oneShot({{100, 280}, {100, 300}, {80, 280}})},
+        {"Tutorial", "Warp Zone", oneShot({{380, 280}, {380, 300}, {400, 280}})},
         // Tin Room: wooden things fall, pile up and give way
         {"Tin Room", "Tin Can Alley", oneShot({{370, 190}, {370, 220}, {340, 190}})},
         {"Tin Room", "Crate Escape", oneShot({{352, 200}, {345, 205}, {375, 205}})},
