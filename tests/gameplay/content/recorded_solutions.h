@@ -75,7 +75,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Nickel Room", "Rubber Room", oneShot({{160, 200}, {170, 200}, {160, 190}}), 300},
         {"Nickel Room", "Elevator", oneShot({{60, 180}, {50, 180}, {50, 190}})},
         {"Nickel Room", "Spring Loaded", oneShot({{260, 120}, {270, 130}, {250, 120}})},
-        {"Nickel Room", "Piston", {{{90, 405, 110}}, {{90, 430, 110}}, {{90, 405, 85}}}},
+        {"Nickel Room", "Piston", {{{90, 75, 110}}, {{90, 50, 110}}, {{90, 75, 85}}}},
         {"Nickel Room", "Bumpers", oneShot({{150, 206}, {140, 206}, {185, 250}, {200, 250}})},
         // Silver Room: pipes that carry ragdolls through walls, up tubes and into other cannons
         {"Silver Room", "Drain", oneShot({{220, 275}, {220, 240}, {255, 275}})},
