@@ -114,7 +114,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         // Steel Room: a steel works of belts, hammers, presses, charges and a crane, all of it in Quintesson
         {"Steel Room", "Conveyor", oneShot({{200, 190}, {160, 160}, {230, 220}}), 300},
         {"Steel Room", "Drop Forge", oneShot({{170, 110}, {145, 135}, {120, 135}})},
-        {"Steel Room", "Punch Press", oneShot({{135, 260}, {210, 285}, {160, 285}}), 300},
+        {"Steel Room", "Punch Press", oneShot({{350, 240}, {350, 248}, {260, 248}}), 300},
         {"Steel Room", "Blast Furnace",
          {{{20, 260, 235}, {150, 390, 170}}, {{20, 260, 235}, {150, 350, 170}}, {{20, 260, 235}, {150, 410, 150}}}},
         {"Steel Room", "Crane",
