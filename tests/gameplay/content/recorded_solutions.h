@@ -55,7 +55,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Tin Room", "Tin Roof", oneShot({{355, 220}, {365, 220}, {350, 205}})},
         {"Tin Room", "Timber", oneShot({{240, 195}, {235, 190}, {215, 175}})},
         // Aluminum Room: ice that nothing grips, and fans that turn by themselves
-        {"Aluminum Room", "Cold Front", oneShot({{190, 110}, {170, 105}, {210, 110}})},
+        {"Aluminum Room", "Cold Front", oneShot({{180, 120}, {200, 110}, {150, 140}})},
         {"Aluminum Room", "Frostbite", oneShot({{80, 130}, {60, 130}, {65, 110}})},
         {"Aluminum Room", "Fan-tastic", oneShot({{132, 120}, {132, 115}, {108, 115}})},
         {"Aluminum Room", "Slip Slope", oneShot({{70, 220}, {72, 240}, {70, 260}})},
