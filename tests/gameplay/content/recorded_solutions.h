@@ -73,7 +73,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         // Nickel Room: bouncy pads, a loaded spring, a piston and things that move on their own
         {"Nickel Room", "Trampoline", oneShot({{410, 60}, {430, 60}, {410, 50}})},
         {"Nickel Room", "Rubber Room", oneShot({{160, 200}, {170, 200}, {160, 190}}), 300},
-        {"Nickel Room", "Elevator", oneShot({{60, 180}, {50, 180}, {50, 190}})},
+        {"Nickel Room", "Elevator", {{{160, 180, 150}}, {{170, 160, 150}}, {{150, 200, 150}}}},
         {"Nickel Room", "Spring Loaded", oneShot({{260, 120}, {270, 130}, {250, 120}})},
         {"Nickel Room", "Piston", {{{90, 75, 110}}, {{90, 50, 110}}, {{90, 75, 85}}}},
         {"Nickel Room", "Bumpers", oneShot({{150, 206}, {140, 206}, {185, 250}, {200, 250}})},
