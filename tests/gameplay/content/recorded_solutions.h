@@ -45,7 +45,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Tutorial", "Walls Are Meant to Fall", oneShot({{140, 200}, {140, 180}, {120, 200}, {440, 200}})},
         {"Tutorial", "Swing Time", {{{20, 140, 162}}, {{20, 150, 164}}, {{20, 160, 190}}}},
         {"Tutorial", "Remote Control", {{{20, 300, 250}, {140, 160, 160}}, {{20, 300, 250}, {140, 160, 180}}}},
-        {"Tutorial", "Handle With Care", oneShot({{170, 130}, {180, 140}, {160, 120}})},
+        {"Tutorial", "Handle With Care", oneShot({{192, 155}, {174, 155}, {156, 145}})},
         {"Tutorial", "Warp Zone", oneShot({{380, 280}, {380, 300}, {400, 280}})},
         // Tin Room: wooden things fall, pile up and give way
         {"Tin Room", "Tin Can Alley", oneShot({{370, 190}, {370, 220}, {340, 190}})},
