@@ -4,6 +4,7 @@
 #include "app/frame_report.h"
 #include "app/zandoro2_addons.h"
 #include "app/zandoro2_application_controller.h"
+#include "media/sound/openal.h"
 #include "platform/clock.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/application.h"
@@ -100,6 +101,10 @@ int main(int argc, char** argv) {
         RunLoop::main().setClock([now] { return *now; });
         platform::setClockHook([now] { return *now; });
     }
+
+    // The sound device opens on a worker while the window and its GL context are made, which takes
+    // longer; the game's initialisation then finds it ready.
+    sound::openOpenALAhead();
 
     auto controller = std::make_shared<Zandoro2ApplicationController>(zandoro2AddonTable(), gameRoutes());
     Application::Options appOptions;
