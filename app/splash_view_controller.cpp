@@ -1,5 +1,6 @@
 #include "app/splash_view_controller.h"
 
+#include "app/start_up_read_ahead.h"
 #include "menus/main_menu/animated_ragdoll_view.h"
 #include "menus/main_menu/main_menu_view_controller.h"
 #include "shell/kit/asset_provider.h"
@@ -20,7 +21,10 @@ SplashViewController::~SplashViewController() {
 
 void SplashViewController::loadView() {
     auto view = std::make_shared<ImageView>(Rect(0, 0, 480, 320));
-    view->setImage(AssetProvider::assetProvider().newUncachedImageAtPath("Default.png"));
+    auto picture = start_up_read_ahead::take(start_up_read_ahead::kLaunchPicture);
+    view->setImage(
+        picture ? picture
+                : AssetProvider::assetProvider().newUncachedImageAtPath(start_up_read_ahead::kLaunchPicture));
     view->setAutoresizingMask(platform::ui::FlexibleWidth | platform::ui::FlexibleHeight);
     setView(view);
 }
@@ -31,6 +35,12 @@ void SplashViewController::viewDidAppear(bool) {
 }
 
 void SplashViewController::startTimer(double seconds) {
+    // Pictures the program read ahead go into the shared cache, where the lines below look first.
+    AssetProvider& assets = AssetProvider::assetProvider();
+    for (const std::string& path : start_up_read_ahead::menuArt())
+        if (auto picture = start_up_read_ahead::take(path); picture && !assets.imageForKey(path))
+            assets.setImage(picture, path);
+
     auto background = std::static_pointer_cast<ImageView>(view());
     background->setImage(AssetProvider::assetProvider().imageAtPath("img/UI/menu_bg.png"));
     background->setTransform(platform::ui::AffineTransform::identity());
@@ -65,8 +75,9 @@ void SplashViewController::startTimer(double seconds) {
     platform::ui::RunLoop::main().performAfter(
         kMenuPicturesDelay,
         [] {
-            for (const char* path : {MainMenuViewController::kBigButtonImage, MainMenuViewController::kSmallButtonImage,
-                                     MainMenuViewController::kTallButtonImage, AnimatedRagdollView::kStripPath})
+            for (const char* path :
+                 {MainMenuViewController::kBigButtonImage, MainMenuViewController::kSmallButtonImage,
+                  MainMenuViewController::kTallButtonImage, AnimatedRagdollView::kStripPath})
                 AssetProvider::assetProvider().imageAtPath(path);
         },
         this, kMenuPicturesPerform);

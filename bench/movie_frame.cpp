@@ -111,20 +111,24 @@ void BM_MoviePlayback(benchmark::State& state) {
         }
         const long presentsBefore = app.presentCount();
         const double cpuBefore = cpuSeconds();
+        double sampling = 0;
         player->play();
         int passes = 0;
         int stage = loop.addStageHandler(RunLoop::Stage::Display, [&] {
-            if (++passes % 24 == 0) { // about once a second: reading the map costs a little
+            if (++passes % 24 == 0) { // about once a second
+                // Reading the memory map is the benchmark's own work, not the player's: left out.
+                const double start = cpuSeconds();
                 const Resident now = resident();
                 if (now.own > peak.own)
                     peak = now;
+                sampling += cpuSeconds() - start;
             }
             if (!player->isPlaying())
                 loop.stop();
         });
         loop.run();
         loop.removeStageHandler(stage);
-        cpu += cpuSeconds() - cpuBefore;
+        cpu += cpuSeconds() - cpuBefore - sampling;
         shown += player->framesShown();
         presents += app.presentCount() - presentsBefore;
     }

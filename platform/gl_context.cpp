@@ -125,17 +125,19 @@ std::unique_ptr<GLContext> GLContext::create(const Options& options) {
     ZD_GL(glViewport(0, 0, ctx->width(), ctx->height()));
     if (!options.headless)
         ctx->m_keeps_frames = preserveBackBuffer();
-    if (ctx->m_keeps_frames)
+    if (!options.headless)
         ctx->m_part_presenter = PartPresenter::create(ctx->m_window);
-    log(LogLevel::Info, "GLContext: %s, %s (%dx%d pixels, video driver %s%s%s)", ctx->versionName().c_str(),
+    log(LogLevel::Info, "GLContext: %s, %s (%dx%d pixels, video driver %s%s%s%s)", ctx->versionName().c_str(),
         ctx->rendererName().c_str(), ctx->width(), ctx->height(), SDL_GetCurrentVideoDriver(),
         ctx->m_keeps_frames ? ", frames kept between swaps" : "",
-        ctx->m_part_presenter ? ", changed parts presented alone" : "");
+        ctx->m_part_presenter && ctx->m_keeps_frames ? ", changed parts presented alone" : "",
+        ctx->m_part_presenter && ctx->m_part_presenter->sharesMemory() ? ", pixels shared with the server" : "");
     return ctx;
 }
 
 GLContext::~GLContext() {
     m_frame_fence.reset();
+    m_window_pixels.reset();
     m_part_presenter.reset();
     if (m_context != nullptr) {
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
@@ -169,10 +171,20 @@ void GLContext::present(const std::vector<PixelRect>& changed) {
     double area = 0;
     for (const PixelRect& r : changed)
         area += double(r.width) * double(r.height);
-    if (m_part_presenter && area < kPartsAtMost * double(w) * double(h) &&
+    if (m_part_presenter && m_keeps_frames && area < kPartsAtMost * double(w) * double(h) &&
         m_part_presenter->present(changed, w, h))
         return;
     present();
+}
+
+WindowPixels* GLContext::windowPixels() const {
+    if (m_window_pixels)
+        return m_window_pixels.get();
+    return m_part_presenter.get();
+}
+
+void GLContext::setWindowPixels(std::unique_ptr<WindowPixels> pixels) {
+    m_window_pixels = std::move(pixels);
 }
 
 void GLContext::endHeadlessFrame() {

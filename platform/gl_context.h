@@ -48,6 +48,14 @@ public:
     /// line) on failure.
     bool savePNG(const std::string& path) const;
 
+    /// Where a whole frame can be put on the window outside GL, in the window's own pixel layout (a window
+    /// on X11 with 32-bit BGRX pixels); null headless or when the window cannot take frames that way.
+    /// Drawing with GL and presenting afterwards shows GL's frame again.
+    WindowPixels* windowPixels() const;
+    /// Puts frames through `pixels` instead (null: through the window again); for tests, whose headless
+    /// windows have no other way.
+    void setWindowPixels(std::unique_ptr<WindowPixels> pixels);
+
     /// Whether the window keeps its back buffer's pixels across `present` (asked of EGL when the window
     /// opened) and has a stencil buffer: the UI then draws only what changed straight into it.
     bool keepsFrames() const { return m_keeps_frames; }
@@ -65,7 +73,8 @@ private:
     void* m_context = nullptr; ///< SDL_GLContext
     bool m_owns_video = false; ///< this object initialised SDL's video subsystem
     bool m_keeps_frames = false;
-    std::unique_ptr<PartPresenter> m_part_presenter; ///< when the window keeps its frames
+    std::unique_ptr<PartPresenter> m_part_presenter; ///< on X11; sends parts when the window keeps its frames
+    std::unique_ptr<WindowPixels> m_window_pixels;   ///< set in place of the presenter's
     FrameFence m_frame_fence;  ///< reset before the context and its display go
 };
 

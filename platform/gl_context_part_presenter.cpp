@@ -14,42 +14,129 @@
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #endif
 
 namespace platform {
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 
-/// Xlib, as loaded by SDL (looked up there, so that the program does not link it itself), and the
-/// window's drawing state.
+namespace {
+
+/// Set by the error handler while a shared-memory segment is being attached.
+bool g_attachFailed = false;
+
+int noteAttachError(Display*, XErrorEvent*) {
+    g_attachFailed = true;
+    return 0;
+}
+
+} // namespace
+
+/// Xlib and its shared-memory extension, as loaded by SDL (looked up there, so that the program does not
+/// link them itself), and the window's drawing state.
 struct PartPresenter::X11 {
     void* library = nullptr;
+    void* extension = nullptr; ///< libXext, for MIT-SHM
     decltype(&XGetWindowAttributes) getWindowAttributes = nullptr;
     decltype(&XCreateGC) createGC = nullptr;
     decltype(&XFreeGC) freeGC = nullptr;
     decltype(&XCreateImage) createImage = nullptr;
     decltype(&XPutImage) putImage = nullptr;
     decltype(&XFlush) flush = nullptr;
+    decltype(&XSync) sync = nullptr;
+    decltype(&XSetErrorHandler) setErrorHandler = nullptr;
+    decltype(&XDisplayString) displayString = nullptr;
+    decltype(&XShmQueryExtension) shmQueryExtension = nullptr;
+    decltype(&XShmCreateImage) shmCreateImage = nullptr;
+    decltype(&XShmAttach) shmAttach = nullptr;
+    decltype(&XShmDetach) shmDetach = nullptr;
+    decltype(&XShmPutImage) shmPutImage = nullptr;
 
     Display* display = nullptr;
     Window window = 0;
     Visual* visual = nullptr;
     int depth = 0;
     GC gc = nullptr;
+    bool canShare = false;   ///< the server is local and offers MIT-SHM
     XImage* image = nullptr; ///< the whole window, top row first; parts are sent out of it
-    std::vector<std::uint8_t> pixels;
+    std::vector<std::uint8_t> pixels; ///< the image's pixels when they are not shared
+    XShmSegmentInfo segment{};        ///< the image's pixels when they are (shmaddr set)
+    bool reading = false;             ///< the server may still be reading the shared pixels
 
-    void releaseImage() {
-        if (image != nullptr) {
-            image->data = nullptr; // the pixels are ours
+    /// Waits until the server has read what was put from the shared pixels, so that they may change.
+    void finishReading() {
+        if (reading)
+            sync(display, False);
+        reading = false;
+    }
+    void put(int x, int y, int w, int h) {
+        if (segment.shmaddr != nullptr) {
+            shmPutImage(display, window, gc, image, x, y, x, y, unsigned(w), unsigned(h), False);
+            reading = true;
+        } else {
+            putImage(display, window, gc, image, x, y, x, y, unsigned(w), unsigned(h));
+        }
+    }
+    /// A window-sized image in shared memory; false (nothing made) when the server cannot attach it.
+    bool makeSharedImage(int width, int height) {
+        image = shmCreateImage(display, visual, unsigned(depth), ZPixmap, nullptr, &segment, unsigned(width),
+                               unsigned(height));
+        if (image == nullptr)
+            return false;
+        const std::size_t bytes = std::size_t(image->bytes_per_line) * std::size_t(height) + kPadding;
+        segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+        if (segment.shmid >= 0) {
+            segment.shmaddr = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
+            if (segment.shmaddr == reinterpret_cast<char*>(-1))
+                segment.shmaddr = nullptr;
+        }
+        bool attached = false;
+        if (segment.shmaddr != nullptr) {
+            segment.readOnly = False;
+            // A server that cannot reach this memory says so only in an error event.
+            g_attachFailed = false;
+            auto previous = setErrorHandler(noteAttachError);
+            attached = shmAttach(display, &segment) && (sync(display, False), !g_attachFailed);
+            setErrorHandler(previous);
+        }
+        if (segment.shmid >= 0)
+            shmctl(segment.shmid, IPC_RMID, nullptr); // gone once both sides let go, even after a crash
+        if (!attached) {
+            if (segment.shmaddr != nullptr)
+                shmdt(segment.shmaddr);
+            segment = XShmSegmentInfo{};
+            image->data = nullptr;
             XDestroyImage(image);
             image = nullptr;
+            canShare = false;
+            return false;
         }
+        image->data = segment.shmaddr;
+        return true;
+    }
+    void releaseImage() {
+        if (image == nullptr)
+            return;
+        if (segment.shmaddr != nullptr) {
+            shmDetach(display, &segment);
+            sync(display, False);
+            shmdt(segment.shmaddr);
+            segment = XShmSegmentInfo{};
+        }
+        reading = false;
+        image->data = nullptr; // the pixels are ours
+        XDestroyImage(image);
+        image = nullptr;
     }
     ~X11() {
         releaseImage();
         if (gc != nullptr)
             freeGC(display, gc);
+        if (extension != nullptr)
+            dlclose(extension);
         if (library != nullptr)
             dlclose(library);
     }
@@ -64,13 +151,15 @@ std::unique_ptr<PartPresenter> PartPresenter::create(SDL_Window* window) {
     x->library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
     if (x->library == nullptr)
         return nullptr;
-    auto find = [&](auto& function, const char* name) {
-        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(x->library, name));
+    auto find = [](void* library, auto& function, const char* name) {
+        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
         return function != nullptr;
     };
-    if (!find(x->getWindowAttributes, "XGetWindowAttributes") || !find(x->createGC, "XCreateGC") ||
-        !find(x->freeGC, "XFreeGC") || !find(x->createImage, "XCreateImage") ||
-        !find(x->putImage, "XPutImage") || !find(x->flush, "XFlush")) {
+    void* xlib = x->library;
+    if (!find(xlib, x->getWindowAttributes, "XGetWindowAttributes") || !find(xlib, x->createGC, "XCreateGC") ||
+        !find(xlib, x->freeGC, "XFreeGC") || !find(xlib, x->createImage, "XCreateImage") ||
+        !find(xlib, x->putImage, "XPutImage") || !find(xlib, x->flush, "XFlush") || !find(xlib, x->sync, "XSync") ||
+        !find(xlib, x->setErrorHandler, "XSetErrorHandler") || !find(xlib, x->displayString, "XDisplayString")) {
         return nullptr;
     }
     x->display = info.info.x11.display;
@@ -87,6 +176,19 @@ std::unique_ptr<PartPresenter> PartPresenter::create(SDL_Window* window) {
     x->gc = x->createGC(x->display, x->window, 0, nullptr);
     if (x->gc == nullptr)
         return nullptr;
+
+    // Shared memory only reaches a server on this machine. SDL has usually loaded libXext already.
+    const char* name = x->displayString(x->display);
+    const bool local = name != nullptr && (name[0] == ':' || std::strncmp(name, "unix:", 5) == 0);
+    x->extension = local ? dlopen("libXext.so.6", RTLD_LAZY | RTLD_NOLOAD) : nullptr;
+    if (local && x->extension == nullptr)
+        x->extension = dlopen("libXext.so.6", RTLD_LAZY);
+    void* ext = x->extension;
+    x->canShare = ext != nullptr && find(ext, x->shmQueryExtension, "XShmQueryExtension") &&
+                  find(ext, x->shmCreateImage, "XShmCreateImage") && find(ext, x->shmAttach, "XShmAttach") &&
+                  find(ext, x->shmDetach, "XShmDetach") && find(ext, x->shmPutImage, "XShmPutImage") &&
+                  x->shmQueryExtension(x->display);
+
     std::unique_ptr<PartPresenter> presenter(new PartPresenter());
     presenter->m_x = std::move(x);
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
@@ -97,6 +199,10 @@ std::unique_ptr<PartPresenter> PartPresenter::create(SDL_Window* window) {
     return presenter;
 }
 
+bool PartPresenter::sharesMemory() const {
+    return m_x->segment.shmaddr != nullptr;
+}
+
 bool PartPresenter::ensureImage(int width, int height) {
     X11& x = *m_x;
     if (x.image != nullptr && x.image->width == width && x.image->height == height)
@@ -104,7 +210,13 @@ bool PartPresenter::ensureImage(int width, int height) {
     x.releaseImage();
     if (width <= 0 || height <= 0)
         return false;
-    x.pixels.assign(std::size_t(width) * std::size_t(height) * 4, 0);
+    if (x.canShare && x.makeSharedImage(width, height)) {
+        if (x.image->bits_per_pixel == 32 && x.image->byte_order == LSBFirst && x.image->bytes_per_line == width * 4)
+            return true;
+        x.releaseImage();
+        x.canShare = false;
+    }
+    x.pixels.assign(std::size_t(width) * std::size_t(height) * 4 + kPadding, 0);
     x.image = x.createImage(x.display, x.visual, unsigned(x.depth), ZPixmap, 0,
                             reinterpret_cast<char*>(x.pixels.data()), unsigned(width), unsigned(height), 32,
                             width * 4);
@@ -121,6 +233,8 @@ bool PartPresenter::present(const std::vector<PixelRect>& parts, int width, int 
     if (!ensureImage(width, height))
         return false;
     X11& x = *m_x;
+    x.finishReading();
+    std::uint8_t* pixels = reinterpret_cast<std::uint8_t*>(x.image->data);
     GLint alignment = 4;
     ZD_GL(glGetIntegerv(GL_PACK_ALIGNMENT, &alignment));
     ZD_GL(glPixelStorei(GL_PACK_ALIGNMENT, 4));
@@ -137,7 +251,7 @@ bool PartPresenter::present(const std::vector<PixelRect>& parts, int width, int 
                            m_rows.data()));
         for (int r = 0; r < h; ++r) {
             const std::uint8_t* from = &m_rows[std::size_t(h - 1 - r) * row];
-            std::uint8_t* to = &x.pixels[(std::size_t(y0 + r) * std::size_t(width) + std::size_t(x0)) * 4];
+            std::uint8_t* to = &pixels[(std::size_t(y0 + r) * std::size_t(width) + std::size_t(x0)) * 4];
             if (m_bgra) {
                 std::memcpy(to, from, row);
                 continue;
@@ -149,9 +263,25 @@ bool PartPresenter::present(const std::vector<PixelRect>& parts, int width, int 
                 to[3] = from[3];
             }
         }
-        x.putImage(x.display, x.window, x.gc, x.image, x0, y0, x0, y0, unsigned(w), unsigned(h));
+        x.put(x0, y0, w, h);
     }
     ZD_GL(glPixelStorei(GL_PACK_ALIGNMENT, alignment));
+    x.flush(x.display);
+    return true;
+}
+
+std::uint8_t* PartPresenter::frame(int width, int height) {
+    if (!ensureImage(width, height))
+        return nullptr;
+    m_x->finishReading();
+    return reinterpret_cast<std::uint8_t*>(m_x->image->data);
+}
+
+bool PartPresenter::present() {
+    X11& x = *m_x;
+    if (x.image == nullptr)
+        return false;
+    x.put(0, 0, x.image->width, x.image->height);
     x.flush(x.display);
     return true;
 }
@@ -162,6 +292,18 @@ struct PartPresenter::X11 {};
 
 std::unique_ptr<PartPresenter> PartPresenter::create(SDL_Window*) {
     return nullptr;
+}
+
+bool PartPresenter::sharesMemory() const {
+    return false;
+}
+
+std::uint8_t* PartPresenter::frame(int, int) {
+    return nullptr;
+}
+
+bool PartPresenter::present() {
+    return false;
 }
 
 bool PartPresenter::ensureImage(int, int) {

@@ -380,11 +380,12 @@ int MovieDecoder::pictureHeight() const {
     return !m->holding ? 0 : m->outHeight > 0 ? m->outHeight : m->frame->height;
 }
 
-MovieDecoder::Status MovieDecoder::convertPicture(std::uint8_t* rgba, std::size_t bytes, std::string& error) {
+MovieDecoder::Status MovieDecoder::convertPicture(std::uint8_t* out, std::size_t bytes, std::string& error,
+                                                  PixelOrder order) {
     const int outW = pictureWidth();
     const int outH = pictureHeight();
     const std::size_t row = std::size_t(outW) * 4;
-    if (outW <= 0 || rgba == nullptr || bytes < row * std::size_t(outH)) {
+    if (outW <= 0 || out == nullptr || bytes < row * std::size_t(outH)) {
         error = outW <= 0 ? "no picture to convert" : "the picture does not fit";
         return Status::Error;
     }
@@ -410,8 +411,9 @@ MovieDecoder::Status MovieDecoder::convertPicture(std::uint8_t* rgba, std::size_
         sourceW = outW;
         sourceH = outH;
     }
-    m->scaler = ff().sws_getCachedContext(m->scaler, sourceW, sourceH, format, outW, outH, AV_PIX_FMT_RGBA,
-                                          SWS_BILINEAR, nullptr, nullptr, nullptr);
+    const AVPixelFormat outFormat = order == PixelOrder::BGRA ? AV_PIX_FMT_BGRA : AV_PIX_FMT_RGBA;
+    m->scaler = ff().sws_getCachedContext(m->scaler, sourceW, sourceH, format, outW, outH, outFormat, SWS_BILINEAR,
+                                          nullptr, nullptr, nullptr);
     if (!m->scaler) {
         error = "cannot convert the picture format";
         return Status::Error;
@@ -423,12 +425,12 @@ MovieDecoder::Status MovieDecoder::convertPicture(std::uint8_t* rgba, std::size_
         error = "out of memory";
         return Status::Error;
     }
-    std::uint8_t* planes[4] = {inPlace ? rgba : m->picture, nullptr, nullptr, nullptr};
+    std::uint8_t* planes[4] = {inPlace ? out : m->picture, nullptr, nullptr, nullptr};
     int strides[4] = {inPlace ? int(row) : m->pictureStride, 0, 0, 0};
     ff().sws_scale(m->scaler, source, sourceStrides, 0, sourceH, planes, strides);
     if (!inPlace) {
         for (int y = 0; y < outH; ++y) {
-            std::memcpy(rgba + row * std::size_t(y), m->picture + std::size_t(m->pictureStride) * y, row);
+            std::memcpy(out + row * std::size_t(y), m->picture + std::size_t(m->pictureStride) * y, row);
         }
     }
     return Status::Ok;

@@ -54,6 +54,12 @@ public:
     /// Pictures come out scaled to `width` × `height` pixels (the size they fill on screen, so that
     /// they are drawn pixel for pixel); 0 × 0, or a size out of range, gives the movie's own size.
     void setPictureSize(int width, int height);
+    /// The order of a converted picture's four bytes a pixel, from the lowest address: the alpha byte is
+    /// always opaque.
+    enum class PixelOrder {
+        RGBA, ///< as GL takes textures
+        BGRA, ///< as an X11 window's 32-bit pixels lie in memory
+    };
     /// Bytes a buffer for convertPicture needs past a picture's last pixel to be written in place.
     static constexpr std::size_t kPicturePadding = 64;
 
@@ -64,10 +70,11 @@ public:
     /// The size convertPicture writes the held picture at (0 × 0 when none is held).
     int pictureWidth() const;
     int pictureHeight() const;
-    /// Writes the held picture into `rgba` (`bytes` long, at least pictureWidth × pictureHeight × 4):
-    /// opaque RGBA, rows top first, pictureWidth × 4 bytes a row. With kPicturePadding bytes to
-    /// spare the scaler writes straight into it. Converting and scaling is one pass of FFmpeg's scaler.
-    Status convertPicture(std::uint8_t* rgba, std::size_t bytes, std::string& error);
+    /// Writes the held picture into `out` (`bytes` long, at least pictureWidth × pictureHeight × 4):
+    /// opaque pixels in `order`, rows top first, pictureWidth × 4 bytes a row. With kPicturePadding
+    /// bytes to spare the scaler writes straight into it. The picture stays held.
+    Status convertPicture(std::uint8_t* out, std::size_t bytes, std::string& error,
+                          PixelOrder order = PixelOrder::RGBA);
     /// The next picture, decoded and converted into `frame`.
     Status readVideoFrame(MovieFrame& frame, std::string& error);
     /// Appends the next decoded chunk of sound (interleaved stereo floats at kAudioRate) to `out`.

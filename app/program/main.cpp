@@ -2,8 +2,10 @@
 // Takes the development runner's automation options, so that people and tests can drive it headless.
 
 #include "app/frame_report.h"
+#include "app/start_up_read_ahead.h"
 #include "app/zandoro2_addons.h"
 #include "app/zandoro2_application_controller.h"
+#include "media/sound/openal.h"
 #include "platform/clock.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/application.h"
@@ -11,6 +13,7 @@
 #include "platform/ui/run_loop.h"
 #include "platform/ui/window.h"
 #include "services/globals.h"
+#include "shell/kit/asset_provider.h"
 
 #include <chrono>
 #include <csignal>
@@ -101,11 +104,16 @@ int main(int argc, char** argv) {
         platform::setClockHook([now] { return *now; });
     }
 
+    // The sound device opens on a worker while the window and its GL context are made, which takes
+    // longer; the game's initialisation then finds it ready. The first pictures are read the same way.
+    sound::openOpenALAhead();
+
     auto controller = std::make_shared<Zandoro2ApplicationController>(zandoro2AddonTable(), gameRoutes());
     Application::Options appOptions;
     appOptions.headless = options.headless;
     appOptions.scale = 2;
     appOptions.title = "Zandoro 2";
+    start_up_read_ahead::start(AssetProvider::assetProvider().basePath(), appOptions.scale);
     int status = 0;
     {
         Application app(controller, appOptions);

@@ -2,9 +2,9 @@
 
 #include "core/debug.h"
 #include "media/image/image.h"
-#include "platform/gl_check.h"
 #include "media/opengl/texture_mgr.h"
 #include "media/opengl/texture_unit.h"
+#include "platform/gl_check.h"
 #include "platform/pvrtc_decoder.h"
 
 #include <GLES/glext.h>
@@ -86,8 +86,18 @@ std::vector<unsigned char> widenToRGBA(const image::Image& image) {
     return rgba;
 }
 
-bool uploadUncompressed(const image::Image& image, bool full_clear, const Vector2<int>& offset,
-                        const Vector2<int>& pot, const Vector2<int>& sheet) {
+// With mipmaps asked for, GL builds them anew on every upload into level 0. They are turned on just
+// before the last upload, so that they are built once, from the finished level 0: the same levels as
+// building them after each upload, without building them for the empty and the cleared texture first
+// (on Mesa's software renderer every build is a pass of blits).
+void generateMipmapsFromNextUpload(bool auto_mipmap) {
+    if (auto_mipmap) {
+        ZD_GL(glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE));
+    }
+}
+
+bool uploadUncompressed(const image::Image& image, bool full_clear, bool auto_mipmap,
+                        const Vector2<int>& offset, const Vector2<int>& pot, const Vector2<int>& sheet) {
     const image::ImageFormat& format = image.m_format;
     const int bpp = format.m_bytes_per_pixel;
     const GLenum pixel_format = pixelFormatFor(bpp);
@@ -105,6 +115,10 @@ bool uploadUncompressed(const image::Image& image, bool full_clear, const Vector
     ZD_GL(glPixelStorei(GL_UNPACK_ALIGNMENT, format.m_row_alignment));
     ZD_GL(glTexImage2D(GL_TEXTURE_2D, 0, GLint(internal_format), pot.x, pot.y, 0, internal_format,
                        GL_UNSIGNED_BYTE, nullptr));
+    const bool has_pixels = format.m_width > 0 && format.m_height > 0;
+    if (!has_pixels) {
+        generateMipmapsFromNextUpload(auto_mipmap); // the clear below is the last upload
+    }
     if (format.m_width != pot.x || format.m_height != pot.y) {
         if (full_clear) {
             std::vector<unsigned char> zeros(std::size_t(pot.x) * std::size_t(pot.y) * 4, 0);
@@ -126,24 +140,26 @@ bool uploadUncompressed(const image::Image& image, bool full_clear, const Vector
             ZD_GL(glPixelStorei(GL_UNPACK_ALIGNMENT, format.m_row_alignment));
         }
     }
-    if (format.m_width <= 0 || format.m_height <= 0) {
+    if (!has_pixels) {
         return true;
     }
     if (pixel_format != internal_format) {
         // GL ES cannot widen RGB rows into an RGBA texture; they are widened here, opaque.
         std::vector<unsigned char> rgba = widenToRGBA(image);
         ZD_GL(glPixelStorei(GL_UNPACK_ALIGNMENT, 4));
+        generateMipmapsFromNextUpload(auto_mipmap);
         ZD_GL(glTexSubImage2D(GL_TEXTURE_2D, 0, offset.x, offset.y, format.m_width, format.m_height, GL_RGBA,
                               GL_UNSIGNED_BYTE, rgba.data()));
         ZD_GL(glPixelStorei(GL_UNPACK_ALIGNMENT, format.m_row_alignment));
         return true;
     }
+    generateMipmapsFromNextUpload(auto_mipmap);
     ZD_GL(glTexSubImage2D(GL_TEXTURE_2D, 0, offset.x, offset.y, format.m_width, format.m_height, pixel_format,
                           GL_UNSIGNED_BYTE, image.m_data.data()));
     return true;
 }
 
-bool uploadPVRTC(const image::Image& image, const Vector2<int>& pot) {
+bool uploadPVRTC(const image::Image& image, bool auto_mipmap, const Vector2<int>& pot) {
     const image::ImageFormat& format = image.m_format;
     const bool four_bpp = format.m_pvr_header[image::ImageFormat::PVR_BITS_PER_PIXEL] == 4;
     const bool alpha = (format.m_pvr_header[image::ImageFormat::PVR_FLAGS] & kPvrAlphaFlag) != 0;
@@ -155,6 +171,7 @@ bool uploadPVRTC(const image::Image& image, const Vector2<int>& pot) {
         return false;
     }
     if (gpuDecodesPVRTC()) {
+        generateMipmapsFromNextUpload(auto_mipmap);
         const GLenum gl_format =
             four_bpp ? (alpha ? GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG : GL_COMPRESSED_RGB_PVRTC_4BPPV1_IMG)
                      : (alpha ? GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG : GL_COMPRESSED_RGB_PVRTC_2BPPV1_IMG);
@@ -201,6 +218,7 @@ bool uploadPVRTC(const image::Image& image, const Vector2<int>& pot) {
     }
     ZD_GL(glPixelStorei(GL_UNPACK_ALIGNMENT, 4));
     ZD_GL(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pot.x, pot.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr));
+    generateMipmapsFromNextUpload(auto_mipmap);
     ZD_GL(glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, format.m_width, format.m_height, GL_RGBA, GL_UNSIGNED_BYTE,
                           rgba.data()));
     return true;
@@ -260,15 +278,15 @@ bool TextureObject::load(const image::Image& image, bool clear, const Vector2<in
                               1.0f);
 
     const bool auto_mipmap = TextureMgr::m_auto_mipmap_generation;
-    ZD_GL(glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, auto_mipmap ? GL_TRUE : GL_FALSE));
+    ZD_GL(glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE));
     const bool full_clear = clear || auto_mipmap;
 
     bool ok = false;
     if (format.m_type == image::ImageFormat::TYPE_UNCOMPRESSED && format.m_bytes_per_pixel >= 1 &&
         format.m_bytes_per_pixel <= 4) {
-        ok = uploadUncompressed(image, full_clear, offset, m_pot_size, sheet);
+        ok = uploadUncompressed(image, full_clear, auto_mipmap, offset, m_pot_size, sheet);
     } else if (format.m_type == image::ImageFormat::TYPE_PVRTC) {
-        ok = uploadPVRTC(image, m_pot_size);
+        ok = uploadPVRTC(image, auto_mipmap, m_pot_size);
         if (ok && (format.m_pvr_header[image::ImageFormat::PVR_FLAGS] & kPvrFlippedFlag) == 0) {
             placement = y_flip_matrix * placement;
         }

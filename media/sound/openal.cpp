@@ -7,6 +7,7 @@
 #include <AL/alext.h>
 #include <cstdlib>
 #include <set>
+#include <thread>
 
 namespace sound {
 
@@ -30,6 +31,43 @@ std::set<ALuint>& liveBuffers() {
     return *buffers;
 }
 
+// The device and context opened ahead on a worker, while that worker runs or until they are taken.
+struct OpenedAhead {
+    std::thread worker;
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+};
+OpenedAhead* g_ahead = nullptr; // never deleted: a joinable thread must not meet a static destructor
+
+/// Without sound output and with no backend chosen, the silent one: asked on the caller's thread, which
+/// is the one that may change the environment.
+void chooseBackend() {
+    const char* drivers = std::getenv("ALSOFT_DRIVERS");
+    if ((drivers == nullptr || *drivers == '\0') && !platform::soundOutputAvailable()) {
+        platform::log(platform::LogLevel::Warning, "No sound output on this machine: playing without sound");
+        setenv("ALSOFT_DRIVERS", "null", 1);
+    }
+}
+
+/// Waits for the device opened ahead and hands it over; false when nothing was opened ahead.
+bool takeOpenedAhead(ALCdevice*& device, ALCcontext*& context) {
+    if (g_ahead == nullptr || !g_ahead->worker.joinable())
+        return false;
+    g_ahead->worker.join();
+    device = g_ahead->device;
+    context = g_ahead->context;
+    g_ahead->device = nullptr;
+    g_ahead->context = nullptr;
+    return true;
+}
+
+void closeDevice(ALCdevice* device, ALCcontext* context) {
+    if (context != nullptr)
+        alcDestroyContext(context);
+    if (device != nullptr)
+        alcCloseDevice(device);
+}
+
 void finishSetUp() {
     openal_intialized = true;
     // Registered after the statics made so far, so it runs before their destructors.
@@ -47,20 +85,41 @@ void initOpenAL() {
     if (openal_intialized) {
         return;
     }
-    const char* drivers = std::getenv("ALSOFT_DRIVERS");
-    if ((drivers == nullptr || *drivers == '\0') && !platform::soundOutputAvailable()) {
-        platform::log(platform::LogLevel::Warning, "No sound output on this machine: playing without sound");
-        setenv("ALSOFT_DRIVERS", "null", 1);
+    if (!takeOpenedAhead(g_alc_device, g_alc_context)) {
+        chooseBackend();
+        g_alc_device = alcOpenDevice(nullptr);
+        g_alc_context = g_alc_device ? alcCreateContext(g_alc_device, nullptr) : nullptr;
     }
-    g_alc_device = alcOpenDevice(nullptr);
-    g_alc_context = g_alc_device ? alcCreateContext(g_alc_device, nullptr) : nullptr;
     finishSetUp();
+}
+
+void openOpenALAhead() {
+    if (openal_intialized || g_ahead != nullptr)
+        return;
+    chooseBackend();
+    g_ahead = new OpenedAhead;
+    g_ahead->worker = std::thread([ahead = g_ahead] {
+        ahead->device = alcOpenDevice(nullptr);
+        ahead->context = ahead->device ? alcCreateContext(ahead->device, nullptr) : nullptr;
+    });
+    // A program that ends before its first sound call still closes what was opened for it.
+    std::atexit([] {
+        ALCdevice* device = nullptr;
+        ALCcontext* context = nullptr;
+        if (takeOpenedAhead(device, context))
+            closeDevice(device, context);
+    });
 }
 
 bool initOpenALLoopback(int sampleRate) {
     if (openal_intialized) {
         return g_loopback;
     }
+    // A device opened ahead is not the loopback one the caller asks for.
+    ALCdevice* ahead_device = nullptr;
+    ALCcontext* ahead_context = nullptr;
+    if (takeOpenedAhead(ahead_device, ahead_context))
+        closeDevice(ahead_device, ahead_context);
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
         return false;
     }
@@ -136,10 +195,7 @@ void closeOpenAL() {
     liveSources().clear();
     liveBuffers().clear();
     alcMakeContextCurrent(nullptr);
-    if (g_alc_context != nullptr)
-        alcDestroyContext(g_alc_context);
-    if (g_alc_device != nullptr)
-        alcCloseDevice(g_alc_device);
+    closeDevice(g_alc_device, g_alc_context);
     g_alc_context = nullptr;
     g_alc_device = nullptr;
     g_loopback = false;

@@ -23,6 +23,12 @@ extern ALCcontext* g_alc_context;
 /// every real one fail aloud.
 void initOpenAL();
 
+/// Starts opening the default device and making its context on a worker thread, so that initOpenAL
+/// finds them ready instead of waiting for them (the program calls this before it makes its window,
+/// which takes longer). The silent backend is chosen here as initOpenAL would, on the calling thread.
+/// Nothing is made current until initOpenAL; does nothing once set-up has begun.
+void openOpenALAhead();
+
 /// A new source or buffer name, noted for closeOpenAL; 0 when OpenAL refuses (no context, a limit).
 ALuint makeSource();
 ALuint makeBuffer();

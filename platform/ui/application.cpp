@@ -246,6 +246,26 @@ void Application::presentDirect(View& view) {
     ++m_presents;
 }
 
+WindowPixels* Application::windowPixelsFor(const View& view) const {
+    if (!m_context || !m_window || view.window() != m_window.get() ||
+        !Compositor::showsAlone(*m_window, view, m_window->bounds().size))
+        return nullptr;
+    return m_context->windowPixels();
+}
+
+bool Application::presentWindowPixels(View& view) {
+    WindowPixels* pixels = m_context ? m_context->windowPixels() : nullptr;
+    if (pixels == nullptr || !pixels->present())
+        return false;
+    // The back buffer no longer holds what the window shows: the next drawn frame is a whole one.
+    m_directView = view.weak_from_this();
+    m_compositor.invalidateKeptFrame();
+    if (m_window)
+        m_window->markDisplayed();
+    ++m_presents;
+    return true;
+}
+
 void Application::simulateMemoryWarning() {
     if (m_delegate)
         m_delegate->applicationDidReceiveMemoryWarning(*this);

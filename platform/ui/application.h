@@ -9,7 +9,8 @@
 
 namespace platform {
 class GLContext;
-}
+class WindowPixels;
+} // namespace platform
 
 namespace platform::ui {
 
@@ -69,6 +70,12 @@ public:
     /// Presents a frame that `view` drew straight into the window's framebuffer (it shows alone in the
     /// window): the window counts as displayed until something changes again.
     void presentDirect(View& view);
+    /// Where `view` can write a whole frame in the window's own pixels (see WindowPixels), while it shows
+    /// alone in the window (Compositor::showsAlone); null otherwise, or when the window cannot take one.
+    WindowPixels* windowPixelsFor(const View& view) const;
+    /// Puts the frame `view` wrote there on screen: the window counts as displayed until something
+    /// changes again, as for presentDirect. False when it could not be sent (then draw as usual).
+    bool presentWindowPixels(View& view);
     /// Frames put on screen since the start (for benchmarks: a screen where nothing moves adds none).
     long presentCount() const { return m_presents; }
     /// Sends the memory warning to the delegate and every view controller.

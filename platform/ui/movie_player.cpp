@@ -2,9 +2,11 @@
 
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/audio_stream.h"
+#include "platform/gl_context.h"
 #include "platform/log.h"
 #include "platform/movie_decoder.h"
 #include "platform/paths.h"
+#include "platform/ui/application.h"
 #include "platform/ui/movie_view.h"
 #include "platform/ui/notification_center.h"
 #include "platform/ui/run_loop.h"
@@ -195,20 +197,69 @@ bool MoviePlayer::decodeNextFrame() {
 }
 
 bool MoviePlayer::showDecodedFrame() {
-    // At the size the view fills on screen the picture is drawn pixel for pixel, which costs the
-    // renderer far less than filtering it up there; the scaler does it in the same pass.
-    m_video->setPictureSize(m_view->drawnWidth(), m_view->drawnHeight());
     std::string error;
-    const bool ok = m_view->fillPicture(m_video->pictureWidth(), m_video->pictureHeight(), MovieDecoder::kPicturePadding,
-                                        [&](std::uint8_t* rgba, std::size_t bytes) {
-                                            return m_video->convertPicture(rgba, bytes, error) ==
-                                                   MovieDecoder::Status::Ok;
-                                        });
+    bool ok = true;
+    const Straight straight = showOnWindowPixels(error);
+    if ((straight == Straight::Shown) != m_straight) {
+        m_straight = straight == Straight::Shown;
+        log(LogLevel::Info, "movie: pictures %s", m_straight ? "go straight into the window" : "are drawn");
+    }
+    switch (straight) {
+    case Straight::Shown:
+        return true;
+    case Straight::NotPossible:
+        ok = fillView(error);
+        break;
+    case Straight::Failed:
+        ok = false;
+        break;
+    }
     if (!ok) {
         m_error = error;
         log(LogLevel::Warning, "movie: %s: %s", m_path.c_str(), error.c_str());
     }
     return ok;
+}
+
+MoviePlayer::Straight MoviePlayer::showOnWindowPixels(std::string& error) {
+    // Only a picture that alone covers the whole window, exactly, is written there: anything else on
+    // screen (bars, a view on top, a fade) is the compositor's to draw.
+    Application* app = Application::shared();
+    if (app == nullptr || app->glContext() == nullptr || !m_view->pictureFillsBounds())
+        return Straight::NotPossible;
+    WindowPixels* window = app->windowPixelsFor(*m_view);
+    if (window == nullptr)
+        return Straight::NotPossible;
+    const int width = app->glContext()->width(), height = app->glContext()->height();
+    std::uint8_t* pixels = window->frame(width, height);
+    if (pixels == nullptr)
+        return Straight::NotPossible;
+    m_video->setPictureSize(width, height);
+    const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4 + WindowPixels::kPadding;
+    if (m_video->convertPicture(pixels, bytes, error, MovieDecoder::PixelOrder::BGRA) != MovieDecoder::Status::Ok)
+        return Straight::Failed;
+    if (!app->presentWindowPixels(*m_view))
+        return Straight::NotPossible;
+    // Should the view be drawn before the next picture, it shows the one due next (held by then), not
+    // the last it was given.
+    std::weak_ptr<MoviePlayer> weak = weak_from_this();
+    m_view->pictureShownElsewhere([weak] {
+        auto self = weak.lock();
+        std::string ignored;
+        if (self && self->m_video && self->m_next)
+            self->fillView(ignored);
+    });
+    return Straight::Shown;
+}
+
+bool MoviePlayer::fillView(std::string& error) {
+    // At the size the view fills on screen the picture is drawn pixel for pixel, which costs the
+    // renderer far less than filtering it up there; the scaler does it in the same pass.
+    m_video->setPictureSize(m_view->drawnWidth(), m_view->drawnHeight());
+    return m_view->fillPicture(m_video->pictureWidth(), m_video->pictureHeight(), MovieDecoder::kPicturePadding,
+                               [&](std::uint8_t* rgba, std::size_t bytes) {
+                                   return m_video->convertPicture(rgba, bytes, error) == MovieDecoder::Status::Ok;
+                               });
 }
 
 void MoviePlayer::feedAudio() {

@@ -32,7 +32,8 @@ enum class MovieControlStyle { None, Default };
 enum class MovieFinishReason { PlaybackEnded, PlaybackError, UserExited };
 
 /// Plays a movie file full screen on top of the key window: its pictures at the movie's frame rate on
-/// the main run loop's clock, its sound through an audio mixer of the system audio player (not
+/// the main run loop's clock (while the movie alone fills the window, each is written straight into the
+/// window's pixels and nothing is drawn), its sound through an audio mixer of the system audio player (not
 /// OpenAL, which the game suspends while a movie plays). The movie lasts as long as its pictures.
 ///
 /// Made for a local file inside the resource folder; anything else is refused. The file is opened at
@@ -96,6 +97,11 @@ private:
     void tick();
     bool decodeNextFrame();
     bool showDecodedFrame();
+    /// How putting the held picture straight into the window's pixels went.
+    enum class Straight { Shown, NotPossible, Failed };
+    Straight showOnWindowPixels(std::string& error);
+    /// Converts the held picture into the view's buffer at the size the view fills.
+    bool fillView(std::string& error);
     void feedAudio();
     void finish(MovieFinishReason reason, const std::string& error);
     void postPreloadFinished();
@@ -133,6 +139,7 @@ private:
     double m_startTime = 0; ///< run-loop clock seconds at `play`
     int m_framesShown = 0;
     int m_frameIndex = -1;
+    bool m_straight = false; ///< the last picture went straight into the window's pixels
 };
 
 } // namespace platform::ui

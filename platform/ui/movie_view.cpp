@@ -32,6 +32,7 @@ void MovieView::releaseTexture() {
 }
 
 void MovieView::setPicture(int width, int height, std::vector<std::uint8_t> rgba) {
+    m_catchUp = nullptr;
     if (width <= 0 || height <= 0 || rgba.size() != std::size_t(width) * std::size_t(height) * 4) {
         clearPicture();
         return;
@@ -58,8 +59,23 @@ bool MovieView::fillPicture(int width, int height, std::size_t padding,
     m_width = width;
     m_height = height;
     m_dirty = true;
-    contentChanged();
+    m_catchUp = nullptr;
+    if (!m_drawing) // caught up while drawing: this draw shows it
+        contentChanged();
     return true;
+}
+
+void MovieView::pictureShownElsewhere(std::function<void()> catchUp) {
+    m_catchUp = std::move(catchUp);
+    // What the view shows changed all the same: nothing may keep its old picture as it was drawn.
+    contentChanged();
+}
+
+bool MovieView::pictureFillsBounds() const {
+    const Rect picture = pictureRect(), b = bounds();
+    auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+    return same(picture.minX(), b.minX()) && same(picture.minY(), b.minY()) && same(picture.maxX(), b.maxX()) &&
+           same(picture.maxY(), b.maxY());
 }
 
 void MovieView::setNaturalSize(int width, int height) {
@@ -69,18 +85,30 @@ void MovieView::setNaturalSize(int width, int height) {
 }
 
 void MovieView::clearPicture() {
+    m_catchUp = nullptr;
     m_width = m_height = 0;
     m_pixels.clear();
     m_dirty = false;
-    contentChanged();
+    if (!m_drawing)
+        contentChanged();
 }
 
 void MovieView::drawContent(Compositor& compositor, float alpha) {
-    if (!hasPicture()) {
-        return;
-    }
     void* context = SDL_GL_GetCurrentContext();
     if (!context) {
+        return;
+    }
+    const Rect dst = pictureRect();
+    noteDrawnSize(compositor, dst);
+    if (m_catchUp) {
+        // At the size it is drawn now, as the next picture would be.
+        auto catchUp = std::move(m_catchUp);
+        m_catchUp = nullptr;
+        m_drawing = true;
+        catchUp();
+        m_drawing = false;
+    }
+    if (!hasPicture()) {
         return;
     }
     if (m_texture && m_textureContext != context) {
@@ -99,8 +127,6 @@ void MovieView::drawContent(Compositor& compositor, float alpha) {
         m_dirty = true;
         m_filter = 0;
     }
-    const Rect dst = pictureRect();
-    noteDrawnSize(compositor, dst);
     // A picture the size it fills on screen is copied pixel for pixel: no filter to pay for.
     const int filter = m_drawnWidth == m_width && m_drawnHeight == m_height ? GL_NEAREST : GL_LINEAR;
     ZD_GL(glBindTexture(GL_TEXTURE_2D, m_texture));

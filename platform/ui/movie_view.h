@@ -31,6 +31,12 @@ public:
     /// (0 × 0 otherwise): a picture of this size is drawn pixel for pixel, without filtering.
     int drawnWidth() const { return m_drawnWidth; }
     int drawnHeight() const { return m_drawnHeight; }
+    /// The picture showing now was put on screen another way (straight into the window's pixels), not
+    /// into the view's buffer: before the view is next drawn, `catchUp` is called to bring the buffer up
+    /// to date (with fillPicture), so that a frame drawn as usual never shows an older picture.
+    void pictureShownElsewhere(std::function<void()> catchUp);
+    /// Whether the picture covers the bounds exactly: no bars, nothing cropped.
+    bool pictureFillsBounds() const;
     /// Shows the background only.
     void clearPicture();
     bool hasPicture() const { return m_width > 0; }
@@ -57,6 +63,8 @@ private:
     int m_drawnWidth = 0;
     int m_drawnHeight = 0;
     int m_filter = 0; ///< the texture's filter now
+    std::function<void()> m_catchUp; ///< set while the buffer is behind the picture on screen
+    bool m_drawing = false;
     bool m_dirty = false;
     unsigned m_texture = 0;
     int m_textureWidth = 0;

@@ -23,7 +23,6 @@ struct LevelStillToMend {
 
 inline const std::vector<LevelStillToMend>& levelsStillToMend() {
     static const std::vector<LevelStillToMend> table = {
-        {"Copper Room", "Blowout", LevelCheck::Tolerance},
     };
     return table;
 }

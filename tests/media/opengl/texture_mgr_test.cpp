@@ -3,9 +3,9 @@
 #include "media/opengl/texture_mgr.h"
 #include "media/opengl/texture_object.h"
 #include "platform/gl_check.h"
-#include "support/media/media_gl_test.h"
 #include "platform/log.h"
 #include "platform/png_codec.h"
+#include "support/media/media_gl_test.h"
 #include "support/temp_dir.h"
 
 #include <cmath>
@@ -419,6 +419,67 @@ TEST_F(TextureMgrTest, MipmappedTexturesAreClearedAndFilteredWithMipmaps) {
     r_simple->renderQuad({20, 20}, {25, 15}, {0.25f, 0.25f}, {0.5f, 0.5f}, 0.0f, 0.0f); // minified
     EXPECT_TRUE(test::pixelNear(pixelAt(20, 20), {0, 200, 100, 255}, 2));
     TextureMgr::releaseTexture(texture);
+}
+
+// Mipmaps are built once, from the finished texture, instead of after each upload: every level, and so
+// every minified pixel, must come out as it did when GL rebuilt them after the empty texture, after the
+// clear of its padding and after the image. Images of every pixel size, padded and of power-of-two size.
+TEST_F(TextureMgrTest, MipmapsBuiltOnceMatchMipmapsRebuiltAfterEveryUpload) {
+    const struct {
+        int width, height, bpp;
+    } cases[] = {{100, 60, 4}, {64, 32, 4}, {37, 21, 3}, {50, 70, 2}, {33, 40, 1}};
+    for (const auto& [width, height, bpp] : cases) {
+        image::Image img = makeImage(width, height, bpp, [](int x, int y) -> std::vector<std::uint8_t> {
+            // Detail at every scale: stripes, a gradient and texels unlike their neighbours.
+            return {std::uint8_t((x * 37 + y * 11) & 0xff), std::uint8_t(x % 5 == 0 ? 255 : y * 3),
+                    std::uint8_t((x ^ y) * 7), std::uint8_t(128 + ((x * y) & 0x7f))};
+        });
+        TextureMgr::m_auto_mipmap_generation = true;
+        Texture* ours = TextureMgr::createTexture();
+        Texture* reference = TextureMgr::createTexture();
+        ASSERT_TRUE(ours->load(img, false, Vector2<int>(0, 0))) << width;
+        ASSERT_TRUE(reference->load(img, false, Vector2<int>(0, 0))) << width;
+        // The reference's texture made as before: mipmaps on from the first upload to the last.
+        const Vector2<int> pot = reference->m_object->m_pot_size;
+        const GLenum format = bpp == 1   ? GL_LUMINANCE
+                              : bpp == 2 ? GL_LUMINANCE_ALPHA
+                              : bpp == 3 ? GL_RGB
+                                         : GL_RGBA;
+        glActiveTexture(GL_TEXTURE0);
+        TextureUnit::forgetActiveUnit();
+        glBindTexture(GL_TEXTURE_2D, reference->m_object->m_gl_name);
+        glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), pot.x, pot.y, 0, format, GL_UNSIGNED_BYTE, nullptr);
+        if (width != pot.x || height != pot.y) {
+            std::vector<std::uint8_t> zeros(std::size_t(pot.x * pot.y * 4), 0);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pot.x, pot.y, format, GL_UNSIGNED_BYTE, zeros.data());
+        }
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, GL_UNSIGNED_BYTE, img.m_data.data());
+        ASSERT_EQ(takeGLError(), unsigned(GL_NO_ERROR)) << width;
+
+        std::vector<std::uint8_t> frames[2];
+        for (int i = 0; i < 2; ++i) {
+            clear(0.2f, 0.3f, 0.4f);
+            usePixelProjection();
+            RendererMgr::bindRenderer(r_simple);
+            r_simple->setTexture(i == 0 ? ours : reference);
+            r_simple->setColor(Vector4<float>(1, 1, 1, 1));
+            // Shrunk by 1.7, 3, 6.5 and 13 (every level in use) and once turned, which mixes levels.
+            float x = 4;
+            for (float shrink : {1.7f, 3.0f, 6.5f, 13.0f}) {
+                const Vector2<float> size(float(width) / shrink, float(height) / shrink);
+                r_simple->renderQuad({x + size.x / 2, 4 + size.y / 2}, size, {0, 0}, {1, 1}, 0.0f, 0.0f);
+                x += size.x + 3;
+            }
+            r_simple->renderQuad({60, 90}, {float(width) / 2.5f, float(height) / 2.5f}, {0, 0}, {1, 1}, 0.0f,
+                                 0.6f);
+            frames[i] = readPixels();
+        }
+        EXPECT_TRUE(frames[0] == frames[1]) << width << "x" << height << ", " << bpp << " bytes per pixel";
+        TextureMgr::releaseTexture(ours);
+        TextureMgr::releaseTexture(reference);
+    }
 }
 
 TEST_F(TextureMgrTest, ImagesCanBePlacedAtAnOffset) {

@@ -102,6 +102,40 @@ TEST_F(MovieDecoderTest, SmallAndOddSizedPicturesDecodeWithinTheirBuffer) {
     }
 }
 
+// A picture written for a window takes the window's byte order and nothing else: the same picture as
+// for a texture with red and blue swapped, opaque, at its own size and scaled, in place or copied.
+TEST_F(MovieDecoderTest, APictureInTheWindowsByteOrderIsTheSamePictureWithRedAndBlueSwapped) {
+    test_movie::ClipSpec spec;
+    spec.frames = 1;
+    spec.sound = false;
+    spec.luma = [](int x, int y) { return 40 + (x * 7 + y * 3) % 180; };
+    std::string error;
+    auto decoder = MovieDecoder::open(resources.clip("order.m4v", spec), MovieDecoder::Media::Video, error);
+    ASSERT_TRUE(decoder) << error;
+    double time = 0;
+    ASSERT_EQ(decoder->decodeVideoFrame(time, error), Status::Ok) << error;
+    const std::pair<int, int> sizes[] = {{64, 48}, {128, 96}, {130, 97}};
+    for (auto [w, h] : sizes) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        decoder->setPictureSize(w, h);
+        const std::size_t bytes = std::size_t(w) * std::size_t(h) * 4;
+        std::vector<std::uint8_t> rgba(bytes + MovieDecoder::kPicturePadding, 7);
+        std::vector<std::uint8_t> bgra(bytes + MovieDecoder::kPicturePadding, 7);
+        ASSERT_EQ(decoder->convertPicture(rgba.data(), rgba.size(), error), Status::Ok) << error;
+        ASSERT_EQ(decoder->convertPicture(bgra.data(), bgra.size(), error, MovieDecoder::PixelOrder::BGRA), Status::Ok)
+            << error;
+        int most = 0, opaque = 0;
+        for (std::size_t i = 0; i < bytes; i += 4) {
+            for (int c = 0; c < 3; ++c)
+                most = std::max(most, std::abs(int(bgra[i + std::size_t(c)]) - int(rgba[i + 2 - std::size_t(c)])));
+            opaque += bgra[i + 3] == 255;
+        }
+        EXPECT_LE(most, 1) << "rounding only";
+        EXPECT_EQ(opaque, w * h);
+        EXPECT_NE(rgba[0], rgba[2]) << "red and blue differ, so a swap shows";
+    }
+}
+
 TEST_F(MovieDecoderTest, ReadsTheSoundAsStereoAtTheMixRate) {
     test_movie::ClipSpec spec;
     spec.frames = 10;

@@ -79,6 +79,41 @@ TEST(OpenALAtExit, TheDeviceIsClosedWithItsSourcesAndBuffersReleased) {
     EXPECT_EQ(closed.find("not closed"), std::string::npos) << closed;
 }
 
+// The device the program opens ahead, while its window is made: the first sound call takes it and makes
+// it current; a process that ends before any sound, or that asks for the loopback device instead,
+// still closes it.
+TEST(OpenALAtExit, ADeviceOpenedAheadIsTheOneUsedAndIsClosedEitherWay) {
+    test::TempDir dir;
+    const std::string path = dir.file("loop.wav");
+    ASSERT_TRUE(test_sound::writeConstant(path, 1, 22050, 2205, 0.25f));
+    const std::string taken = stderrOfChild([&] {
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        sound::openOpenALAhead();
+        if (alcGetCurrentContext() != nullptr || sound::g_alc_device != nullptr)
+            std::fprintf(stderr, "set up before the first sound call\n");
+        playALoop(path);
+        if (sound::g_alc_device == nullptr || alcGetCurrentContext() != sound::g_alc_context)
+            std::fprintf(stderr, "the device opened ahead is not in use\n");
+    });
+    const std::string unused = stderrOfChild([] {
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        sound::openOpenALAhead();
+    });
+    const std::string loopback = stderrOfChild([] {
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        sound::openOpenALAhead();
+        if (!sound::initOpenALLoopback(22050))
+            std::fprintf(stderr, "no loopback device\n");
+    });
+    for (const std::string& err : {taken, unused, loopback}) {
+        EXPECT_EQ(err.find("set up before"), std::string::npos) << err;
+        EXPECT_EQ(err.find("no sound played"), std::string::npos) << err;
+        EXPECT_EQ(err.find("not in use"), std::string::npos) << err;
+        EXPECT_EQ(err.find("no loopback"), std::string::npos) << err;
+        EXPECT_EQ(err.find("not closed"), std::string::npos) << err;
+    }
+}
+
 TEST(OpenALAtExit, WithoutSoundOutputOneLineAndSilence) {
     if (platform::soundOutputAvailable())
         GTEST_SKIP() << "this machine has sound output";
