@@ -58,7 +58,11 @@ int Image::preferredScale() {
 }
 
 Image::Ptr Image::fromFile(const std::string& path) {
-    if (g_preferred_scale >= 2) {
+    return fromFile(path, g_preferred_scale);
+}
+
+Image::Ptr Image::fromFile(const std::string& path, int scale) {
+    if (scale >= 2) {
         std::string sharp = doubleScalePath(path);
         if (Ptr image = sharp.empty() ? nullptr : loadFile(sharp)) {
             image->m_scale = 2;

@@ -25,6 +25,9 @@ public:
     /// 2 or more and the file has a version at two pixels per point beside it ("menu_bg@2x.png" for
     /// "menu_bg.png"), that one is loaded instead.
     static Ptr fromFile(const std::string& path);
+    /// As fromFile, for a screen of `scale` pixels per point instead of the preferred scale (any thread:
+    /// it reads nothing the application sets).
+    static Ptr fromFile(const std::string& path, int scale);
     /// Pixels per point of the screen the pictures are for (the application sets it); 1 at first.
     static void setPreferredScale(int scale);
     static int preferredScale();
