@@ -1,10 +1,12 @@
 #include "app/frame_report.h"
 
+#include "platform/texture_bytes.h"
 #include "services/globals.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <malloc.h>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -122,6 +124,9 @@ void FrameReport::sampleMemory() {
     if (own > m_ownPeak) {
         m_ownPeak = own;
         m_driverAtPeak = driverKb / 1024;
+        const struct mallinfo2 heap = mallinfo2();
+        m_heapUsedAtPeak = double(heap.uordblks + heap.hblkhd) / 1048576;
+        m_heapFreeAtPeak = double(heap.fordblks) / 1048576;
     }
 }
 
@@ -131,9 +136,11 @@ void FrameReport::print(std::FILE* out) const {
     const long presents = m_presentsEnd - m_presentsStart;
     std::fprintf(out,
                  "report: seconds=%.3f frames=%.1f presents=%ld fps=%.1f cpu_ms_per_frame=%.3f "
-                 "cpu_ms_per_present=%.3f own_peak_MB=%.1f driver_MB=%.1f first_menu_frame_s=%.3f\n",
+                 "cpu_ms_per_present=%.3f own_peak_MB=%.1f driver_MB=%.1f heap_used_MB=%.1f heap_free_MB=%.1f "
+                 "textures_MB=%.1f first_menu_frame_s=%.3f\n",
                  seconds, frames, presents, seconds > 0 ? double(presents) / seconds : 0.0,
                  frames > 0 ? (m_cpuEnd - m_cpuStart) * 1000 / frames : 0.0,
                  presents > 0 ? (m_cpuEnd - m_cpuStart) * 1000 / double(presents) : 0.0, m_ownPeak,
-                 m_driverAtPeak, m_firstMenuFrame);
+                 m_driverAtPeak, m_heapUsedAtPeak, m_heapFreeAtPeak,
+                 double(platform::TextureBytes::peak()) / 1048576, m_firstMenuFrame);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // What a run of the program cost, for the bench scripts: from a given frame on, the frames put on
 // screen, the CPU time of every thread and the wall time; over the whole run, the peak resident
-// memory of the program's own (everything but the GL driver's libraries) and when the first frame
-// after start-up reached the screen.
+// memory of the program's own (everything but the GL driver's libraries), how much of it the heap
+// was using and holding free at that moment, the most the GL textures held at once, and when the first
+// frame after start-up reached the screen.
 
 #include <cstdio>
 
@@ -30,5 +31,6 @@ private:
     long m_presentsAtStartUp = -1;
     double m_firstMenuFrame = -1; ///< seconds from the process's start
     double m_ownPeak = 0, m_driverAtPeak = 0; ///< MB
+    double m_heapUsedAtPeak = 0, m_heapFreeAtPeak = 0; ///< MB: allocated, and freed but still held
     long m_residentPeakPages = -1; ///< the highest resident total sampled
 };

@@ -4,9 +4,11 @@
 // pictures shown and the frames put on screen (one per picture when only the movie is drawn).
 // bench/movie prints it next to FFmpeg's own decode of the same file. Also reported: the resident
 // memory of the program's own (everything but the GL driver's libraries) before the movie and at its
-// peak while it plays, with the shared libraries' and the allocated memory's parts.
+// peak while it plays, with the shared libraries' and the allocated memory's parts, after it has
+// ended, and the textures held before and at most while it plays.
 
 #include "platform/paths.h"
+#include "platform/texture_bytes.h"
 #include "platform/ui/application.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
@@ -102,7 +104,9 @@ void BM_MoviePlayback(benchmark::State& state) {
     double cpu = 0;
     long shown = 0, presents = 0;
     const Resident before = resident();
+    const std::size_t texturesBefore = platform::TextureBytes::held();
     Resident peak = before;
+    Resident after;
     for (auto _ : state) {
         auto player = MoviePlayer::create(platform::resourceDir() + "/GameOver.m4v");
         if (!player->isLoaded()) {
@@ -131,6 +135,9 @@ void BM_MoviePlayback(benchmark::State& state) {
         cpu += cpuSeconds() - cpuBefore - sampling;
         shown += player->framesShown();
         presents += app.presentCount() - presentsBefore;
+        player.reset();
+        loop.runPass();
+        after = resident();
     }
     if (shown > 0) {
         state.counters["cpu_ms_per_picture"] = cpu * 1000 / double(shown);
@@ -142,6 +149,9 @@ void BM_MoviePlayback(benchmark::State& state) {
         state.counters["libraries_peak_MB"] = peak.libraries;
         state.counters["heap_before_MB"] = before.heap;
         state.counters["heap_peak_MB"] = peak.heap;
+        state.counters["own_after_MB"] = after.own;
+        state.counters["textures_before_MB"] = double(texturesBefore) / 1048576;
+        state.counters["textures_peak_MB"] = double(platform::TextureBytes::peak()) / 1048576;
     }
     app.setWindow(nullptr);
 }

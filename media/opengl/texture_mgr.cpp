@@ -2,6 +2,7 @@
 
 #include "media/image/image.h"
 #include "platform/gl_check.h"
+#include "platform/ui/freed_memory.h"
 #include "media/opengl/renderer_mgr.h"
 #include "media/opengl/texture.h"
 #include "media/opengl/texture_object.h"
@@ -151,6 +152,9 @@ TextureObject* TextureMgr::getTextureObject(const std::string& name, bool report
     m_name_to_texture_object[name] = object;
     object->load(image, false, Vector2<int>(0, 0));
     image.releaseData();
+    // The file's bytes and decoded pixels are gone now that the texture holds them; a level loads
+    // dozens, and the allocator would keep what they took.
+    platform::ui::FreedMemory::giveBackAfterThisPass();
     return object;
 }
 

@@ -6,6 +6,7 @@
 #include "media/opengl/texture_unit.h"
 #include "platform/gl_check.h"
 #include "platform/pvrtc_decoder.h"
+#include "platform/texture_bytes.h"
 
 #include <GLES/glext.h>
 #include <algorithm>
@@ -224,7 +225,19 @@ bool uploadPVRTC(const image::Image& image, bool auto_mipmap, const Vector2<int>
     return true;
 }
 
+/// Texels of one and two bytes stay that size in the renderer; colour takes four, alpha or not.
+int storedBytesPerTexel(const image::ImageFormat& format) {
+    if (format.m_type == image::ImageFormat::TYPE_UNCOMPRESSED && format.m_bytes_per_pixel <= 2) {
+        return std::max(1, format.m_bytes_per_pixel);
+    }
+    return 4;
+}
+
 } // namespace
+
+TextureObject::~TextureObject() {
+    platform::TextureBytes::remove(m_bytes);
+}
 
 int nextPowerOfTwo(int v) {
     int p = 1;
@@ -292,6 +305,10 @@ bool TextureObject::load(const image::Image& image, bool clear, const Vector2<in
         }
     }
 
+    platform::TextureBytes::remove(m_bytes);
+    m_bytes = ok ? platform::TextureBytes::of(m_pot_size.x, m_pot_size.y, storedBytesPerTexel(format), auto_mipmap)
+                 : 0;
+    platform::TextureBytes::add(m_bytes);
     if (ok) {
         bindOnUnit0(this);
         const int filter = auto_mipmap ? FILTER_LINEAR_MIPMAP : FILTER_LINEAR;

@@ -4,6 +4,7 @@
 #include "core/vector2.h"
 
 #include <GLES/gl.h>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +23,9 @@ class TextureObject {
 public:
     /// The id the next object made will get.
     static std::uint64_t nextId();
+
+    /// Counts its texture out of platform::TextureBytes (the registry deletes the GL texture).
+    ~TextureObject();
 
     /// The size in points sprites use: the explicit size when set, else the image size.
     Vector2<int> getSize() const;
@@ -51,6 +55,7 @@ public:
     std::vector<Matrix4<float>> m_frames; ///< final texture matrix per animation step
     bool m_collectable = true;            ///< may be deleted once unreferenced
     int m_refs = 1;
+    std::size_t m_bytes = 0; ///< what the uploaded texture takes in the renderer (platform::TextureBytes)
 };
 
 /// The smallest power of two at least `v` (1 for 1 or less).

@@ -4,6 +4,8 @@
 #include "platform/log.h"
 #include "platform/png_codec.h"
 #include "platform/private_file.h"
+#include "platform/texture_bytes.h"
+#include "platform/ui/freed_memory.h"
 
 #include <GLES/gl.h>
 #include <SDL.h>
@@ -23,6 +25,15 @@ std::string doubleScalePath(const std::string& path) {
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return "";
     return path.substr(0, dot) + "@2x" + path.substr(dot);
+}
+
+/// Straight-alpha RGBA to premultiplied, in place.
+void premultiply(std::vector<std::uint8_t>& rgba) {
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        const unsigned alpha = rgba[i + 3];
+        for (int c = 0; c < 3; ++c)
+            rgba[i + c] = std::uint8_t((rgba[i + c] * alpha + 127) / 255);
+    }
 }
 
 Image::Ptr loadFile(const std::string& path) {
@@ -45,7 +56,14 @@ Image::Ptr loadFile(const std::string& path) {
         platform::log(LogLevel::Warning, "Image: cannot decode %s: %s", path.c_str(), error.c_str());
         return nullptr;
     }
-    return Image::fromRaster(raster);
+    // A picture's load is the peak of a screen's memory: the file's bytes go before the pixels are
+    // made, and RGBA is premultiplied where it lies instead of into a second copy.
+    std::vector<unsigned char>().swap(bytes);
+    if (raster.channels != 4 || raster.width <= 0 || raster.height <= 0 ||
+        raster.pixels.size() != std::size_t(raster.width) * raster.height * 4)
+        return Image::fromRaster(raster);
+    premultiply(raster.pixels);
+    return Image::fromPremultiplied(raster.width, raster.height, std::move(raster.pixels));
 }
 
 } // namespace
@@ -67,10 +85,31 @@ Image::Ptr Image::fromFile(const std::string& path, int scale) {
         std::string sharp = doubleScalePath(path);
         if (Ptr image = sharp.empty() ? nullptr : loadFile(sharp)) {
             image->m_scale = 2;
+            image->m_file = sharp;
             return image;
         }
     }
-    return loadFile(path);
+    Ptr image = loadFile(path);
+    if (image)
+        image->m_file = path;
+    return image;
+}
+
+const std::vector<std::uint8_t>& Image::pixels() const {
+    if (m_pixels.empty() && !m_file.empty()) {
+        // Let go after the upload; something reads them again, so they stay from now on.
+        m_keepPixels = true;
+        readPixelsAgain();
+    }
+    return m_pixels;
+}
+
+void Image::readPixelsAgain() const {
+    Ptr again = loadFile(m_file);
+    if (again && again->m_width == m_width && again->m_height == m_height)
+        m_pixels = std::move(again->m_pixels);
+    else
+        platform::log(LogLevel::Warning, "Image: %s changed or went after it was loaded", m_file.c_str());
 }
 
 Image::Ptr Image::fromRaster(const RasterImage& r) {
@@ -117,17 +156,22 @@ Image::~Image() {
         GLuint t = m_texture;
         glDeleteTextures(1, &t);
     }
+    if (m_texture)
+        TextureBytes::remove(TextureBytes::of(m_width, m_height, 4));
 }
 
 Image::Ptr Image::crop(const Rect& rect) const {
-    Rect pixels(rect.x() * m_scale, rect.y() * m_scale, rect.width() * m_scale, rect.height() * m_scale);
-    Rect r = pixels.intersection(Rect(0, 0, float(m_width), float(m_height)));
+    Rect inPixels(rect.x() * m_scale, rect.y() * m_scale, rect.width() * m_scale, rect.height() * m_scale);
+    Rect r = inPixels.intersection(Rect(0, 0, float(m_width), float(m_height)));
     int x0 = int(r.minX()), y0 = int(r.minY()), w = int(r.width()), h = int(r.height());
     if (w <= 0 || h <= 0)
         return nullptr;
+    const std::vector<std::uint8_t>& in = pixels();
+    if (in.empty())
+        return nullptr;
     std::vector<std::uint8_t> out(std::size_t(w) * h * 4);
     for (int y = 0; y < h; ++y)
-        std::copy_n(&m_pixels[(std::size_t(y0 + y) * m_width + x0) * 4], std::size_t(w) * 4,
+        std::copy_n(&in[(std::size_t(y0 + y) * m_width + x0) * 4], std::size_t(w) * 4,
                     &out[std::size_t(y) * w * 4]);
     Ptr image = fromPremultiplied(w, h, std::move(out));
     if (image)
@@ -144,8 +188,11 @@ Image::Ptr Image::stretchable(int leftCap, int topCap) const {
 }
 
 Image::Ptr Image::resizable(const EdgeInsets& caps) const {
-    Ptr image = fromPremultiplied(m_width, m_height, m_pixels);
+    Ptr image = fromPremultiplied(m_width, m_height, pixels());
+    if (!image)
+        return nullptr;
     image->m_scale = m_scale;
+    image->m_file = m_file; // the same pixels: it may let them go and read them again too
     image->m_stretchable = true;
     image->m_caps = caps;
     return image;
@@ -156,11 +203,12 @@ RasterImage Image::toRaster() const {
     r.width = m_width;
     r.height = m_height;
     r.channels = 4;
-    r.pixels.resize(m_pixels.size());
-    for (std::size_t i = 0; i < m_pixels.size(); i += 4) {
-        std::uint8_t a = m_pixels[i + 3];
+    const std::vector<std::uint8_t>& in = pixels();
+    r.pixels.resize(in.size());
+    for (std::size_t i = 0; i < in.size(); i += 4) {
+        std::uint8_t a = in[i + 3];
         for (int c = 0; c < 3; ++c)
-            r.pixels[i + c] = a ? std::uint8_t(std::min(255, (m_pixels[i + c] * 255 + a / 2) / a)) : 0;
+            r.pixels[i + c] = a ? std::uint8_t(std::min(255, (in[i + c] * 255 + a / 2) / a)) : 0;
         r.pixels[i + 3] = a;
     }
     return r;
@@ -177,9 +225,10 @@ bool Image::savePNG(const std::string& path) const {
 
 bool Image::isOpaque() const {
     if (m_opaque < 0) {
-        bool opaque = !m_pixels.empty();
-        for (std::size_t i = 3; opaque && i < m_pixels.size(); i += 4)
-            opaque = m_pixels[i] == 255;
+        const std::vector<std::uint8_t>& in = pixels();
+        bool opaque = !in.empty();
+        for (std::size_t i = 3; opaque && i < in.size(); i += 4)
+            opaque = in[i] == 255;
         m_opaque = opaque ? 1 : 0;
     }
     return m_opaque == 1;
@@ -282,6 +331,13 @@ unsigned Image::texture() const {
         return 0;
     if (m_texture && m_textureContext == context)
         return m_texture;
+    if (m_texture) // made in a context that is gone: that one went with it
+        TextureBytes::remove(TextureBytes::of(m_width, m_height, 4));
+    if (m_pixels.empty() && !m_file.empty())
+        readPixelsAgain(); // a new context: the file has them
+    const std::vector<std::uint8_t>& in = m_pixels;
+    if (in.empty())
+        return 0; // the file is gone: nothing to upload
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
@@ -290,10 +346,18 @@ unsigned Image::texture() const {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE, m_pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE, in.data());
+    TextureBytes::add(TextureBytes::of(m_width, m_height, 4));
     m_texture = t;
     m_textureContext = context;
     m_nearest = false;
+    if (!m_file.empty() && !m_keepPixels) {
+        // The texture holds them now; the file gives them back if they are asked for again. Whether
+        // they hide what is under them is asked at every draw: learnt before they go.
+        isOpaque();
+        std::vector<std::uint8_t>().swap(m_pixels);
+        FreedMemory::giveBackAfterThisPass();
+    }
     return t;
 }
 

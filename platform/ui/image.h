@@ -16,7 +16,9 @@ namespace platform::ui {
 /// A picture in premultiplied RGBA bytes (rows top first) with optional stretchable caps and a GL
 /// texture made the first time it is drawn. It has one pixel per point, or two when it was loaded from
 /// a file's "@2x" version for a window of two pixels per point; sizes and caps are in points, `width`
-/// and `height` in pixels. Immutable once made; share it through shared_ptr.
+/// and `height` in pixels. Immutable once made; share it through shared_ptr. A picture read from a file
+/// lets its pixels go once its texture holds them, and reads the file again if they are asked for after
+/// (kept from then on).
 class Image {
 public:
     using Ptr = std::shared_ptr<Image>;
@@ -47,7 +49,10 @@ public:
     float scale() const { return m_scale; }
     /// Points.
     Size size() const { return {float(m_width) / m_scale, float(m_height) / m_scale}; }
-    const std::vector<std::uint8_t>& pixels() const { return m_pixels; }
+    /// Main thread once the texture is made (it may read the file again).
+    const std::vector<std::uint8_t>& pixels() const;
+    /// Whether the pixels are in memory beside the texture (false once let go).
+    bool holdsPixels() const { return !m_pixels.empty(); }
 
     /// The part inside `rect` (points, clipped to the image); null when nothing is left.
     Ptr crop(const Rect& rect) const;
@@ -82,10 +87,13 @@ public:
 
 private:
     Image() = default;
+    void readPixelsAgain() const;
     int m_width = 0;
     int m_height = 0;
     float m_scale = 1;
-    std::vector<std::uint8_t> m_pixels;
+    mutable std::vector<std::uint8_t> m_pixels; ///< empty once let go for the texture
+    std::string m_file; ///< the file the pixels were read from; "" when made otherwise
+    mutable bool m_keepPixels = false; ///< asked for after the upload: not let go again
     bool m_stretchable = false;
     EdgeInsets m_caps;
     mutable unsigned m_texture = 0;

@@ -7,6 +7,7 @@
 #include "platform/movie_decoder.h"
 #include "platform/paths.h"
 #include "platform/ui/application.h"
+#include "platform/ui/freed_memory.h"
 #include "platform/ui/movie_view.h"
 #include "platform/ui/notification_center.h"
 #include "platform/ui/run_loop.h"
@@ -95,6 +96,8 @@ MoviePlayer::~MoviePlayer() {
         m_mixer.detachStream(m_stream.get());
     }
     removeFromScreen();
+    // The decoders' frames and tables go with the player: megabytes the allocator would keep.
+    FreedMemory::giveBackAfterThisPass();
 }
 
 void MoviePlayer::setScalingMode(MovieScalingMode mode) {

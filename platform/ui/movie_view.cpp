@@ -2,6 +2,7 @@
 
 #include "platform/ui/compositor.h"
 #include "platform/gl_check.h"
+#include "platform/texture_bytes.h"
 
 #include <GLES/gl.h>
 #include <SDL.h>
@@ -26,6 +27,7 @@ void MovieView::releaseTexture() {
         GLuint t = m_texture;
         ZD_GL(glDeleteTextures(1, &t));
     }
+    platform::TextureBytes::remove(platform::TextureBytes::of(m_textureWidth, m_textureHeight, 4));
     m_texture = 0;
     m_textureContext = nullptr;
     m_textureWidth = m_textureHeight = 0;
@@ -142,6 +144,8 @@ void MovieView::drawContent(Compositor& compositor, float alpha) {
         } else {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                          m_pixels.data());
+            platform::TextureBytes::remove(platform::TextureBytes::of(m_textureWidth, m_textureHeight, 4));
+            platform::TextureBytes::add(platform::TextureBytes::of(m_width, m_height, 4));
             m_textureWidth = m_width;
             m_textureHeight = m_height;
         }
