@@ -234,12 +234,30 @@ bool Image::isOpaque() const {
     return m_opaque == 1;
 }
 
+const std::vector<std::uint8_t>* Image::pixelsForLooking(std::vector<std::uint8_t>& scratch) const {
+    if (!m_pixels.empty() || m_file.empty())
+        return &m_pixels;
+    // Let go after the upload: read again for this look only, so the picture stays without them.
+    Ptr again = loadFile(m_file);
+    if (!again || again->m_width != m_width || again->m_height != m_height)
+        return nullptr;
+    scratch = std::move(again->m_pixels);
+    return &scratch;
+}
+
 float Image::reachFromCentre() const {
     if (m_reach < 0) {
         const float cx = float(m_width) / 2, cy = float(m_height) / 2;
+        std::vector<std::uint8_t> scratch;
+        const auto* pixels = pixelsForLooking(scratch);
+        if (!pixels || pixels->size() != std::size_t(m_width) * std::size_t(m_height) * 4) {
+            // Unknown: the whole picture may reach its corners.
+            m_reach = std::sqrt(cx * cx + cy * cy);
+            return m_reach;
+        }
         float reach2 = 0;
         for (int y = 0; y < m_height; ++y) {
-            const std::uint8_t* row = m_pixels.data() + std::size_t(y) * std::size_t(m_width) * 4;
+            const std::uint8_t* row = pixels->data() + std::size_t(y) * std::size_t(m_width) * 4;
             int left = 0, right = m_width - 1;
             while (left < m_width && row[left * 4 + 3] == 0)
                 ++left;
@@ -259,12 +277,17 @@ float Image::reachFromCentre() const {
 
 Rect Image::opaqueInterior() const {
     if (!m_interiorFound) {
+        m_interiorFound = true;
+        std::vector<std::uint8_t> scratch;
+        const auto* pixels = pixelsForLooking(scratch);
+        if (!pixels || pixels->size() != std::size_t(m_width) * std::size_t(m_height) * 4)
+            return m_opaqueInterior; // unknown: nothing is taken to hide what is under it
         // The largest rectangle under the histogram of opaque runs ending at each row, row by row.
         std::vector<int> heights(std::size_t(m_width) + 1, 0);
         std::vector<int> stack;
         int bestArea = 0;
         for (int y = 0; y < m_height; ++y) {
-            const std::uint8_t* row = m_pixels.data() + std::size_t(y) * std::size_t(m_width) * 4;
+            const std::uint8_t* row = pixels->data() + std::size_t(y) * std::size_t(m_width) * 4;
             for (int x = 0; x < m_width; ++x)
                 heights[std::size_t(x)] = row[x * 4 + 3] == 255 ? heights[std::size_t(x)] + 1 : 0;
             stack.clear();
@@ -281,7 +304,6 @@ Rect Image::opaqueInterior() const {
                 stack.push_back(x);
             }
         }
-        m_interiorFound = true;
     }
     return m_opaqueInterior;
 }
@@ -311,13 +333,16 @@ Rect Image::opaqueAreaDrawnOver(const Rect& dst) const {
     Axis ax{{0, w}, {dst.minX(), dst.maxX()}, 1}, ay{{0, h}, {dst.minY(), dst.maxY()}, 1};
     if (m_stretchable) {
         // As the compositor cuts a stretchable picture into nine pieces.
-        const float left = std::min(m_caps.left, dst.width()), right = std::min(m_caps.right, dst.width() - left);
+        const float left = std::min(m_caps.left, dst.width()),
+                    right = std::min(m_caps.right, dst.width() - left);
         const float top = std::min(m_caps.top, dst.height()),
                     bottom = std::min(m_caps.bottom, dst.height() - top);
         ax = Axis{{0, m_caps.left * s, w - m_caps.right * s, w},
-                  {dst.minX(), dst.minX() + left, dst.maxX() - right, dst.maxX()}, 3};
+                  {dst.minX(), dst.minX() + left, dst.maxX() - right, dst.maxX()},
+                  3};
         ay = Axis{{0, m_caps.top * s, h - m_caps.bottom * s, h},
-                  {dst.minY(), dst.minY() + top, dst.maxY() - bottom, dst.maxY()}, 3};
+                  {dst.minY(), dst.minY() + top, dst.maxY() - bottom, dst.maxY()},
+                  3};
     }
     const float left = ax.map(x0), right = ax.map(x1), top = ay.map(y0), bottom = ay.map(y1);
     if (right <= left || bottom <= top)

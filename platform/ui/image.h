@@ -88,11 +88,14 @@ public:
 private:
     Image() = default;
     void readPixelsAgain() const;
+    /// The pixels to look at once: the kept ones, or a fresh read of the file when they were let go
+    /// (into `scratch`, not kept); null when neither is there.
+    const std::vector<std::uint8_t>* pixelsForLooking(std::vector<std::uint8_t>& scratch) const;
     int m_width = 0;
     int m_height = 0;
     float m_scale = 1;
     mutable std::vector<std::uint8_t> m_pixels; ///< empty once let go for the texture
-    std::string m_file; ///< the file the pixels were read from; "" when made otherwise
+    std::string m_file;                ///< the file the pixels were read from; "" when made otherwise
     mutable bool m_keepPixels = false; ///< asked for after the upload: not let go again
     bool m_stretchable = false;
     EdgeInsets m_caps;

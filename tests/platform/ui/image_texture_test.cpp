@@ -68,6 +68,11 @@ TEST_F(ImageTextureTest, APictureFromAFileLetsItsPixelsGoOnceUploadedAndStillDra
         EXPECT_EQ(platform::TextureBytes::held() - before, std::size_t(64) * 48 * 4);
         EXPECT_EQ(file->isOpaque(), !holes);
         EXPECT_FALSE(file->holdsPixels()) << "its opacity was learnt before they went";
+        // What the compositor asks of a turning or covering picture is read from the file for the
+        // look alone: the same answers as a picture holding its pixels, and still none kept.
+        EXPECT_EQ(file->reachFromCentre(), kept->reachFromCentre());
+        EXPECT_EQ(file->opaqueInterior(), kept->opaqueInterior());
+        EXPECT_FALSE(file->holdsPixels());
         ASSERT_FALSE(fromFile.empty());
         EXPECT_EQ(fromFile, drawn(kept));
         EXPECT_TRUE(kept->holdsPixels());
