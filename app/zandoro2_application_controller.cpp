@@ -8,6 +8,7 @@
 #include "gameplay/game_options.h"
 #include "gameplay/user_data.h"
 #include "gameplay/user_data_store.h"
+#include "media/opengl/texture_mgr.h"
 #include "menus/catalogue/advanced_bundle_level_data_source.h"
 #include "menus/game/plus_leaderboards_zandoro2.h"
 #include "menus/catalogue/memoizing_level_data_source.h"
@@ -164,6 +165,8 @@ void Zandoro2ApplicationController::doHeavyInitialization() {
         return;
     m_heavyInitializationDone = true;
     timer::init();
+    // The game's textures get their mipmaps once the splash is up (see below), not while it waits.
+    opengl::TextureMgr::m_defer_mipmaps = true;
     zd2::g_game.initializeEvent.publish();
 
     m_options = std::make_unique<zd2::GameOptions>();
@@ -200,6 +203,11 @@ void Zandoro2ApplicationController::doHeavyInitialization() {
         if (auto splash =
                 std::dynamic_pointer_cast<SplashViewController>(m_navController->topViewController()))
             splash->startTimer(kSplashSeconds);
+    // The splash shows for a second and a half doing nothing: the mipmaps left for later are built then,
+    // after its first frame. A texture drawn before that builds its own when it is bound.
+    opengl::TextureMgr::m_defer_mipmaps = false;
+    platform::ui::RunLoop::main().performAfter(kMipmapDelaySeconds,
+                                               [] { opengl::TextureMgr::buildPendingMipmaps(); });
 }
 
 void Zandoro2ApplicationController::splashViewFinished(SplashViewController&) {

@@ -34,6 +34,9 @@ class Zandoro2ApplicationController : public BaseApplicationController, public S
 public:
     /// Seconds the splash shows the menu's art after the heavy initialisation.
     static constexpr double kSplashSeconds = 1.5;
+    /// When, after the splash's timer starts, the textures' mipmaps are built: well after its first frame
+    /// and well before the menu.
+    static constexpr double kMipmapDelaySeconds = 0.25;
     /// The build this program says it is.
     static constexpr const char* kBuildIdentifier = "5572M";
 

@@ -256,6 +256,10 @@ std::string GLContext::versionName() const {
     return s != nullptr ? reinterpret_cast<const char*>(s) : "";
 }
 
+void* GLContext::procAddress(const char* name) {
+    return SDL_GL_GetProcAddress(name);
+}
+
 bool GLContext::hasExtension(const std::string& name) const {
     const GLubyte* s = glGetString(GL_EXTENSIONS);
     if (s == nullptr || name.empty()) {

@@ -63,6 +63,8 @@ public:
     /// The context's GL_RENDERER / GL_VERSION strings, for logs and tests.
     std::string rendererName() const;
     std::string versionName() const;
+    /// A GL extension function of the current context by name; null when there is none.
+    static void* procAddress(const char* name);
     /// Whether the context lists the named GL extension.
     bool hasExtension(const std::string& name) const;
 

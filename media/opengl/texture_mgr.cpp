@@ -7,6 +7,7 @@
 #include "media/opengl/texture.h"
 #include "media/opengl/texture_object.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace opengl {
@@ -15,8 +16,12 @@ std::map<std::string, TextureObject*> TextureMgr::m_name_to_texture_object;
 std::vector<TextureUnit> TextureMgr::m_texture_units;
 std::set<Texture*> TextureMgr::m_animated_textures;
 bool TextureMgr::m_auto_mipmap_generation = false;
+bool TextureMgr::m_defer_mipmaps = false;
 
 namespace {
+
+// Objects whose loads left their mipmaps for later; an object leaves the list when deleted.
+std::vector<TextureObject*> g_pending_mipmaps;
 
 // Every Texture handed out and not given back: a shutdown makes them invalid, so it frees them too.
 std::set<Texture*> g_handed_out;
@@ -84,6 +89,8 @@ void deleteObject(TextureObject* object) {
             unit.m_bound_name = -1;
         }
     }
+    g_pending_mipmaps.erase(std::remove(g_pending_mipmaps.begin(), g_pending_mipmaps.end(), object),
+                            g_pending_mipmaps.end());
     ZD_GL(glDeleteTextures(1, &object->m_gl_name));
     delete object;
 }
@@ -248,6 +255,29 @@ void TextureMgr::resyncWithGL() {
     RendererMgr::forgetCurrentRenderer();
 }
 
+void TextureMgr::notePendingMipmaps(TextureObject* object) {
+    if (std::find(g_pending_mipmaps.begin(), g_pending_mipmaps.end(), object) == g_pending_mipmaps.end())
+        g_pending_mipmaps.push_back(object);
+}
+
+void TextureMgr::buildPendingMipmaps() {
+    std::vector<TextureObject*> pending;
+    pending.swap(g_pending_mipmaps);
+    TextureUnit* unit0 = getUnit(0);
+    for (TextureObject* object : pending) {
+        if (!object->m_mipmaps_pending)
+            continue;
+        if (unit0 != nullptr) {
+            unit0->bindTextureObject(object, 0, nullptr); // builds them
+        } else {
+            ZD_GL(glActiveTexture(GL_TEXTURE0));
+            TextureUnit::forgetActiveUnit();
+            ZD_GL(glBindTexture(GL_TEXTURE_2D, object->m_gl_name));
+            object->buildPendingMipmaps();
+        }
+    }
+}
+
 namespace {
 unsigned g_generation = 0;
 } // namespace
@@ -276,6 +306,8 @@ void TextureMgr::shutdown() {
     g_texture2d_enabled.clear();
     g_white_fallback = nullptr;
     m_auto_mipmap_generation = false;
+    m_defer_mipmaps = false;
+    g_pending_mipmaps.clear();
     TextureUnit::forgetActiveUnit();
     RendererMgr::forgetCurrentRenderer();
 }

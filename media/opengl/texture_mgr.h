@@ -51,6 +51,10 @@ public:
     /// animated set and cached GL state, as before init (for a lost context, and between tests).
     /// Textures still held become invalid. At exit the registry frees what it still holds by itself.
     static void shutdown();
+    /// Builds every mipmap chain left for later (m_defer_mipmaps); binds them on unit 0 to do so.
+    static void buildPendingMipmaps();
+    /// Notes an object whose mipmaps its load left for later.
+    static void notePendingMipmaps(TextureObject* object);
     /// Counts the shutdowns: a Texture kept across frames is stale once this has changed.
     static unsigned generation();
 
@@ -58,6 +62,10 @@ public:
     static std::vector<TextureUnit> m_texture_units;
     static std::set<Texture*> m_animated_textures;
     static bool m_auto_mipmap_generation; ///< textures loaded from now on get mipmaps
+    /// While set, textures loaded with mipmaps get them on their first bind or at buildPendingMipmaps,
+    /// not on upload. On Mesa's software renderer the first build compiles its blit code, a tenth of a
+    /// second that the start-up spends better after the splash is up. The pixels are the same.
+    static bool m_defer_mipmaps;
 };
 
 } // namespace opengl

@@ -5,6 +5,7 @@
 #include "media/opengl/texture_mgr.h"
 #include "media/opengl/texture_unit.h"
 #include "platform/gl_check.h"
+#include "platform/gl_context.h"
 #include "platform/pvrtc_decoder.h"
 #include "platform/texture_bytes.h"
 
@@ -85,6 +86,14 @@ std::vector<unsigned char> widenToRGBA(const image::Image& image) {
         }
     }
     return rgba;
+}
+
+using GenerateMipmap = void (*)(GLenum);
+
+/// glGenerateMipmapOES of the current context, null without it. It builds the levels with the same
+/// code as GL_GENERATE_MIPMAP does on an upload.
+GenerateMipmap generateMipmapFunction() {
+    return reinterpret_cast<GenerateMipmap>(platform::GLContext::procAddress("glGenerateMipmapOES"));
 }
 
 // With mipmaps asked for, GL builds them anew on every upload into level 0. They are turned on just
@@ -254,6 +263,16 @@ Vector2<int> TextureObject::getSize() const {
     return m_image_size;
 }
 
+void TextureObject::buildPendingMipmaps() const {
+    if (!m_mipmaps_pending) {
+        return;
+    }
+    m_mipmaps_pending = false;
+    if (GenerateMipmap generate = generateMipmapFunction()) {
+        ZD_GL(generate(GL_TEXTURE_2D));
+    }
+}
+
 void TextureObject::setFilter(int min_filter, int mag_filter) const {
     min_filter = std::clamp(min_filter, 0, 2);
     mag_filter = std::clamp(mag_filter, 0, 2);
@@ -263,6 +282,8 @@ void TextureObject::setFilter(int min_filter, int mag_filter) const {
 
 bool TextureObject::load(const image::Image& image, bool clear, const Vector2<int>& offset) {
     const image::ImageFormat& format = image.m_format;
+    // The old pixels' mipmaps are of no use any more.
+    m_mipmaps_pending = false;
     bindOnUnit0(this);
 
     // Text made for several pixels per point still measures in points.
@@ -293,13 +314,18 @@ bool TextureObject::load(const image::Image& image, bool clear, const Vector2<in
     const bool auto_mipmap = TextureMgr::m_auto_mipmap_generation;
     ZD_GL(glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE));
     const bool full_clear = clear || auto_mipmap;
+    // Left for later, level 0 is uploaded exactly as it would be with them (compressed data excepted,
+    // which GL cannot build mipmaps from afterwards).
+    const bool compressed = format.m_type == image::ImageFormat::TYPE_PVRTC && gpuDecodesPVRTC();
+    const bool defer = auto_mipmap && TextureMgr::m_defer_mipmaps && !compressed && generateMipmapFunction();
+    const bool mipmaps_now = auto_mipmap && !defer;
 
     bool ok = false;
     if (format.m_type == image::ImageFormat::TYPE_UNCOMPRESSED && format.m_bytes_per_pixel >= 1 &&
         format.m_bytes_per_pixel <= 4) {
-        ok = uploadUncompressed(image, full_clear, auto_mipmap, offset, m_pot_size, sheet);
+        ok = uploadUncompressed(image, full_clear, mipmaps_now, offset, m_pot_size, sheet);
     } else if (format.m_type == image::ImageFormat::TYPE_PVRTC) {
-        ok = uploadPVRTC(image, auto_mipmap, m_pot_size);
+        ok = uploadPVRTC(image, mipmaps_now, m_pot_size);
         if (ok && (format.m_pvr_header[image::ImageFormat::PVR_FLAGS] & kPvrFlippedFlag) == 0) {
             placement = y_flip_matrix * placement;
         }
@@ -317,6 +343,10 @@ bool TextureObject::load(const image::Image& image, bool clear, const Vector2<in
                               format.m_width == m_pot_size.x ? GL_REPEAT : GL_CLAMP_TO_EDGE));
         ZD_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T,
                               format.m_height == m_pot_size.y ? GL_REPEAT : GL_CLAMP_TO_EDGE));
+        if (defer) {
+            m_mipmaps_pending = true;
+            TextureMgr::notePendingMipmaps(this);
+        }
     }
 
     m_frames.clear();

@@ -35,6 +35,9 @@ public:
     /// Minification and magnification filters (TextureFilter codes) of the texture bound on the active
     /// unit.
     void setFilter(int min_filter, int mag_filter) const;
+    /// Builds the mipmaps a load left for later (TextureMgr::m_defer_mipmaps), from level 0 as it is;
+    /// this texture must be the one bound on the active unit. Nothing when none are pending.
+    void buildPendingMipmaps() const;
 
     /// Stable identity: objects are numbered from 1 in the order they are made, so that the same run of
     /// loads gives the same numbers on every launch (memory addresses differ from launch to launch).
@@ -54,6 +57,7 @@ public:
     Vector2<int> m_size;                  ///< explicit size from the image's animation description
     std::vector<Matrix4<float>> m_frames; ///< final texture matrix per animation step
     bool m_collectable = true;            ///< may be deleted once unreferenced
+    mutable bool m_mipmaps_pending = false; ///< mipmaps asked for and not built yet; built on first bind
     int m_refs = 1;
     std::size_t m_bytes = 0; ///< what the uploaded texture takes in the renderer (platform::TextureBytes)
 };

@@ -143,6 +143,8 @@ void TextureUnit::bindTextureObject(const TextureObject* object, unsigned frame,
         m_bound_name = object->m_gl_name;
         ZD_GL(glBindTexture(GL_TEXTURE_2D, object->m_gl_name));
     }
+    // Drawn for the first time: mipmaps left for later are due now.
+    object->buildPendingMipmaps();
     Matrix4<float> t;
     if (!object->m_frames.empty()) {
         t = object->m_frames[frame < object->m_frames.size() ? frame : 0];

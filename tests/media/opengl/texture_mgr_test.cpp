@@ -423,7 +423,8 @@ TEST_F(TextureMgrTest, MipmappedTexturesAreClearedAndFilteredWithMipmaps) {
 
 // Mipmaps are built once, from the finished texture, instead of after each upload: every level, and so
 // every minified pixel, must come out as it did when GL rebuilt them after the empty texture, after the
-// clear of its padding and after the image. Images of every pixel size, padded and of power-of-two size.
+// clear of its padding and after the image. The same holds for mipmaps left for later and built with the
+// others or when the texture is first drawn. Images of every pixel size, padded and of power-of-two size.
 TEST_F(TextureMgrTest, MipmapsBuiltOnceMatchMipmapsRebuiltAfterEveryUpload) {
     const struct {
         int width, height, bpp;
@@ -439,6 +440,15 @@ TEST_F(TextureMgrTest, MipmapsBuiltOnceMatchMipmapsRebuiltAfterEveryUpload) {
         Texture* reference = TextureMgr::createTexture();
         ASSERT_TRUE(ours->load(img, false, Vector2<int>(0, 0))) << width;
         ASSERT_TRUE(reference->load(img, false, Vector2<int>(0, 0))) << width;
+        TextureMgr::m_defer_mipmaps = true;
+        Texture* builtLater = TextureMgr::createTexture();
+        ASSERT_TRUE(builtLater->load(img, false, Vector2<int>(0, 0))) << width;
+        TextureMgr::buildPendingMipmaps();
+        Texture* builtWhenDrawn = TextureMgr::createTexture();
+        ASSERT_TRUE(builtWhenDrawn->load(img, false, Vector2<int>(0, 0))) << width;
+        TextureMgr::m_defer_mipmaps = false;
+        EXPECT_FALSE(builtLater->m_object->m_mipmaps_pending) << width;
+        ASSERT_TRUE(builtWhenDrawn->m_object->m_mipmaps_pending) << width;
         // The reference's texture made as before: mipmaps on from the first upload to the last.
         const Vector2<int> pot = reference->m_object->m_pot_size;
         const GLenum format = bpp == 1   ? GL_LUMINANCE
@@ -458,12 +468,13 @@ TEST_F(TextureMgrTest, MipmapsBuiltOnceMatchMipmapsRebuiltAfterEveryUpload) {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, GL_UNSIGNED_BYTE, img.m_data.data());
         ASSERT_EQ(takeGLError(), unsigned(GL_NO_ERROR)) << width;
 
-        std::vector<std::uint8_t> frames[2];
-        for (int i = 0; i < 2; ++i) {
+        Texture* const drawn[] = {reference, ours, builtLater, builtWhenDrawn};
+        std::vector<std::uint8_t> frames[4];
+        for (int i = 0; i < 4; ++i) {
             clear(0.2f, 0.3f, 0.4f);
             usePixelProjection();
             RendererMgr::bindRenderer(r_simple);
-            r_simple->setTexture(i == 0 ? ours : reference);
+            r_simple->setTexture(drawn[i]);
             r_simple->setColor(Vector4<float>(1, 1, 1, 1));
             // Shrunk by 1.7, 3, 6.5 and 13 (every level in use) and once turned, which mixes levels.
             float x = 4;
@@ -476,9 +487,12 @@ TEST_F(TextureMgrTest, MipmapsBuiltOnceMatchMipmapsRebuiltAfterEveryUpload) {
                                  0.6f);
             frames[i] = readPixels();
         }
-        EXPECT_TRUE(frames[0] == frames[1]) << width << "x" << height << ", " << bpp << " bytes per pixel";
-        TextureMgr::releaseTexture(ours);
-        TextureMgr::releaseTexture(reference);
+        for (int i = 1; i < 4; ++i)
+            EXPECT_TRUE(frames[i] == frames[0])
+                << width << "x" << height << ", " << bpp << " bytes per pixel, texture " << i;
+        EXPECT_FALSE(builtWhenDrawn->m_object->m_mipmaps_pending) << width;
+        for (Texture* texture : drawn)
+            TextureMgr::releaseTexture(texture);
     }
 }
 
