@@ -1,6 +1,8 @@
 #include "media/opengl/kept_background.h"
 
+#include "media/opengl/client_arrays.h"
 #include "media/opengl/quad_batch.h"
+#include "media/opengl/renderer.h"
 #include "media/opengl/renderer_mgr.h"
 #include "media/opengl/texture_mgr.h"
 #include "media/opengl/texture_unit.h"
@@ -8,32 +10,10 @@
 
 #include <GLES/glext.h>
 #include <SDL.h>
-#include <cstring>
 
 namespace opengl {
 
 namespace {
-
-bool hasExtension(const char* name) {
-    const auto* all = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (all == nullptr)
-        return false;
-    const std::size_t n = std::strlen(name);
-    for (const char* p = std::strstr(all, name); p != nullptr; p = std::strstr(p + n, name)) {
-        if ((p == all || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0'))
-            return true;
-    }
-    return false;
-}
-
-// Looked up for the context current at the first keep; every context of the program is the same GL.
-PFNGLDRAWTEXIOESPROC drawTexture() {
-    static const PFNGLDRAWTEXIOESPROC f =
-        hasExtension("GL_OES_draw_texture")
-            ? reinterpret_cast<PFNGLDRAWTEXIOESPROC>(SDL_GL_GetProcAddress("glDrawTexiOES"))
-            : nullptr;
-    return f;
-}
 
 // A copy is exact only into a target that stores what the texture stores: 8 bits per colour channel
 // (a shallower one would dither the copy).
@@ -74,7 +54,7 @@ void KeptBackground::checkContext() {
 
 bool KeptBackground::show(const Key& key, int width, int height, const Draw& draw) {
     m_copied = false;
-    if (m_unusable || width <= 0 || height <= 0 || unit0() == nullptr || r_simple == nullptr)
+    if (width <= 0 || height <= 0 || unit0() == nullptr || r_simple == nullptr)
         return false;
     checkContext();
     GLint target = 0;
@@ -90,15 +70,12 @@ bool KeptBackground::show(const Key& key, int width, int height, const Draw& dra
     m_kept = false;
     if (!same || !targetHoldsBytes())
         return false;
-    m_kept = keep(width, height, draw);
-    return m_kept;
+    keep(width, height, draw);
+    m_kept = true;
+    return true;
 }
 
-bool KeptBackground::keep(int width, int height, const Draw& draw) {
-    if (drawTexture() == nullptr) {
-        m_unusable = true;
-        return false;
-    }
+void KeptBackground::keep(int width, int height, const Draw& draw) {
     draw();
     TextureUnit& unit = *unit0();
     unit.activate();
@@ -115,14 +92,11 @@ bool KeptBackground::keep(int width, int height, const Draw& draw) {
     unit.forgetCachedState();
     if (width != m_width || height != m_height) {
         ZD_GL(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr));
-        const GLint crop[4] = {0, 0, width, height};
-        ZD_GL(glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_CROP_RECT_OES, crop));
         m_width = width;
         m_height = height;
     }
     // What the target holds now is the background as drawn, whatever rules the target rasterises by.
     ZD_GL(glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height));
-    return true;
 }
 
 void KeptBackground::copy() const {
@@ -134,8 +108,26 @@ void KeptBackground::copy() const {
     unit.forgetCachedState();
     unit.setCombineMode(COMBINE_BOTH, MODE_REPLACE);
     unit.setCombineSource(COMBINE_BOTH, 0, SOURCE_TEXTURE, OPERAND_OWN);
-    ZD_GL(drawTexture()(0, 0, 0, m_width, m_height));
+    // The quad covers clip space exactly, so each pixel centre samples its own texel.
+    static const float kCorners[8] = {-1, -1, 1, -1, 1, 1, -1, 1};
+    static const float kTexels[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+    ZD_GL(glMatrixMode(GL_TEXTURE));
+    ZD_GL(glLoadIdentity());
+    ZD_GL(glMatrixMode(GL_PROJECTION));
+    ZD_GL(glPushMatrix());
+    ZD_GL(glLoadIdentity());
+    ZD_GL(glMatrixMode(GL_MODELVIEW));
+    ZD_GL(glPushMatrix());
+    ZD_GL(glLoadIdentity());
+    bindVertexPointer(kCorners, 2, TYPE_FLOAT, 0, 0);
+    bindTexCoordPointer(0, kTexels, 2, TYPE_FLOAT, 0, 0);
+    ZD_GL(glDrawArrays(GL_TRIANGLE_FAN, 0, 4));
     countDrawCall();
+    releaseDrawArrays(0);
+    ZD_GL(glPopMatrix());
+    ZD_GL(glMatrixMode(GL_PROJECTION));
+    ZD_GL(glPopMatrix());
+    ZD_GL(glMatrixMode(GL_MODELVIEW));
     r_simple->passBegin();
 }
 

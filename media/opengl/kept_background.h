@@ -28,8 +28,7 @@ public:
     /// width, height). Copies the kept picture when it was taken for this key and this framebuffer.
     /// When the frame before had the same, draws it with `draw` and keeps what it drew (a background
     /// that changes every frame is never kept). Returns false, having drawn nothing, when the caller
-    /// must draw the background itself: a new key, a target without 8 bits per colour channel, or no
-    /// screen-aligned texture draws in this GL.
+    /// must draw the background itself: a new key or a target without 8 bits per colour channel.
     bool show(const Key& key, int width, int height, const Draw& draw);
 
     /// Whether the last show copied the kept picture.
@@ -39,7 +38,7 @@ public:
     void release();
 
 private:
-    bool keep(int width, int height, const Draw& draw);
+    void keep(int width, int height, const Draw& draw);
     void copy() const;
     /// Forgets the GL names when they belong to another context or an earlier texture registry.
     void checkContext();
@@ -48,7 +47,6 @@ private:
     GLint m_target = -1; ///< the framebuffer m_key was shown in
     bool m_kept = false; ///< the texture holds the picture of m_key
     bool m_copied = false;
-    bool m_unusable = false; ///< this GL cannot keep it: never tried again
     GLuint m_texture = 0;
     int m_width = 0;
     int m_height = 0;
