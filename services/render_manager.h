@@ -2,7 +2,8 @@
 // The render queue: during the game update the level objects, the HUD and the effects describe what
 // they want drawn as small pooled items; sync hands the filled queue over and render draws it in
 // ascending priority, items of equal priority grouped by texture and otherwise in queue order, so a
-// frame is reproducible. Items at or below g_background_priority are drawn first without blending.
+// frame is reproducible. Items at or below g_background_priority are drawn first without blending; a
+// lone background that stays the same from frame to frame is copied from a kept picture of it.
 // Neighbours in that order that are textured quads of one renderer state (same renderer, textures and
 // frames, blending) are drawn with one draw call, their corners placed on the CPU.
 // Every argument is copied at queue time except texture pointers: a texture must stay alive until the
