@@ -60,33 +60,51 @@ struct PartPresenter::X11 {
     Visual* visual = nullptr;
     int depth = 0;
     GC gc = nullptr;
-    bool canShare = false;   ///< the server is local and offers MIT-SHM
-    XImage* image = nullptr; ///< the whole window, top row first; parts are sent out of it
-    std::vector<std::uint8_t> pixels; ///< the image's pixels when they are not shared
-    XShmSegmentInfo segment{};        ///< the image's pixels when they are (shmaddr set)
-    bool reading = false;             ///< the server may still be reading the shared pixels
+    bool canShare = false; ///< the server is local and offers MIT-SHM
 
-    /// Waits until the server has read what was put from the shared pixels, so that they may change.
-    void finishReading() {
-        if (reading)
+    /// A window-sized image, top row first; parts are sent out of it.
+    struct Buffer {
+        XImage* image = nullptr;
+        std::vector<std::uint8_t> pixels; ///< the image's pixels when they are not shared
+        XShmSegmentInfo segment{};        ///< the image's pixels when they are (shmaddr set)
+        unsigned long lastPut = 0;        ///< request number of the last put out of shared pixels, 0: none
+    };
+    /// Shared pixels take turns between two images: a frame is written into one while the server may
+    /// still be reading the other, so that sending a frame never waits for the server.
+    Buffer buffers[2];
+    int current = 0;
+
+    bool shared() const { return buffers[0].segment.shmaddr != nullptr; }
+    Buffer& buffer() { return buffers[current]; }
+
+    /// The next image to write a frame into, once the server has read what was put out of it.
+    Buffer& nextBuffer() {
+        if (shared())
+            current = 1 - current;
+        Buffer& b = buffers[current];
+        // The server reports each shared put done with an event, and Xlib notes the number of the last
+        // request the server finished as it reads events; only when that has not come yet, ask.
+        if (b.lastPut != 0 && LastKnownRequestProcessed(display) < b.lastPut)
             sync(display, False);
-        reading = false;
+        b.lastPut = 0;
+        return b;
     }
-    void put(int x, int y, int w, int h) {
-        if (segment.shmaddr != nullptr) {
-            shmPutImage(display, window, gc, image, x, y, x, y, unsigned(w), unsigned(h), False);
-            reading = true;
+    void put(Buffer& b, int x, int y, int w, int h) {
+        if (b.segment.shmaddr != nullptr) {
+            b.lastPut = NextRequest(display);
+            shmPutImage(display, window, gc, b.image, x, y, x, y, unsigned(w), unsigned(h), True);
         } else {
-            putImage(display, window, gc, image, x, y, x, y, unsigned(w), unsigned(h));
+            putImage(display, window, gc, b.image, x, y, x, y, unsigned(w), unsigned(h));
         }
     }
     /// A window-sized image in shared memory; false (nothing made) when the server cannot attach it.
-    bool makeSharedImage(int width, int height) {
-        image = shmCreateImage(display, visual, unsigned(depth), ZPixmap, nullptr, &segment, unsigned(width),
-                               unsigned(height));
-        if (image == nullptr)
+    bool makeSharedImage(Buffer& b, int width, int height) {
+        XShmSegmentInfo& segment = b.segment;
+        b.image = shmCreateImage(display, visual, unsigned(depth), ZPixmap, nullptr, &segment, unsigned(width),
+                                 unsigned(height));
+        if (b.image == nullptr)
             return false;
-        const std::size_t bytes = std::size_t(image->bytes_per_line) * std::size_t(height) + kPadding;
+        const std::size_t bytes = std::size_t(b.image->bytes_per_line) * std::size_t(height) + kPadding;
         segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
         if (segment.shmid >= 0) {
             segment.shmaddr = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
@@ -108,31 +126,47 @@ struct PartPresenter::X11 {
             if (segment.shmaddr != nullptr)
                 shmdt(segment.shmaddr);
             segment = XShmSegmentInfo{};
-            image->data = nullptr;
-            XDestroyImage(image);
-            image = nullptr;
-            canShare = false;
+            b.image->data = nullptr;
+            XDestroyImage(b.image);
+            b.image = nullptr;
             return false;
         }
-        image->data = segment.shmaddr;
+        b.image->data = segment.shmaddr;
         return true;
     }
-    void releaseImage() {
-        if (image == nullptr)
-            return;
-        if (segment.shmaddr != nullptr) {
-            shmDetach(display, &segment);
-            sync(display, False);
-            shmdt(segment.shmaddr);
-            segment = XShmSegmentInfo{};
+    bool makeSharedImages(int width, int height) {
+        for (Buffer& b : buffers) {
+            if (!makeSharedImage(b, width, height) || b.image->bits_per_pixel != 32 ||
+                b.image->byte_order != LSBFirst || b.image->bytes_per_line != width * 4) {
+                releaseImages();
+                canShare = false;
+                return false;
+            }
         }
-        reading = false;
-        image->data = nullptr; // the pixels are ours
-        XDestroyImage(image);
-        image = nullptr;
+        return true;
+    }
+    void releaseImage(Buffer& b) {
+        if (b.image == nullptr)
+            return;
+        if (b.segment.shmaddr != nullptr) {
+            shmDetach(display, &b.segment);
+            sync(display, False);
+            shmdt(b.segment.shmaddr);
+            b.segment = XShmSegmentInfo{};
+        }
+        b.lastPut = 0;
+        b.image->data = nullptr; // the pixels are ours
+        XDestroyImage(b.image);
+        b.image = nullptr;
+        b.pixels = {};
+    }
+    void releaseImages() {
+        for (Buffer& b : buffers)
+            releaseImage(b);
+        current = 0;
     }
     ~X11() {
-        releaseImage();
+        releaseImages();
         if (gc != nullptr)
             freeGC(display, gc);
         if (extension != nullptr)
@@ -200,30 +234,28 @@ std::unique_ptr<PartPresenter> PartPresenter::create(SDL_Window* window) {
 }
 
 bool PartPresenter::sharesMemory() const {
-    return m_x->segment.shmaddr != nullptr;
+    return m_x->shared();
 }
 
 bool PartPresenter::ensureImage(int width, int height) {
     X11& x = *m_x;
-    if (x.image != nullptr && x.image->width == width && x.image->height == height)
+    XImage* image = x.buffer().image;
+    if (image != nullptr && image->width == width && image->height == height)
         return true;
-    x.releaseImage();
+    x.releaseImages();
     if (width <= 0 || height <= 0)
         return false;
-    if (x.canShare && x.makeSharedImage(width, height)) {
-        if (x.image->bits_per_pixel == 32 && x.image->byte_order == LSBFirst && x.image->bytes_per_line == width * 4)
-            return true;
-        x.releaseImage();
-        x.canShare = false;
-    }
-    x.pixels.assign(std::size_t(width) * std::size_t(height) * 4 + kPadding, 0);
-    x.image = x.createImage(x.display, x.visual, unsigned(x.depth), ZPixmap, 0,
-                            reinterpret_cast<char*>(x.pixels.data()), unsigned(width), unsigned(height), 32,
+    if (x.canShare && x.makeSharedImages(width, height))
+        return true;
+    X11::Buffer& b = x.buffers[0];
+    b.pixels.assign(std::size_t(width) * std::size_t(height) * 4 + kPadding, 0);
+    b.image = x.createImage(x.display, x.visual, unsigned(x.depth), ZPixmap, 0,
+                            reinterpret_cast<char*>(b.pixels.data()), unsigned(width), unsigned(height), 32,
                             width * 4);
-    if (x.image == nullptr)
+    if (b.image == nullptr)
         return false;
-    if (x.image->bits_per_pixel != 32 || x.image->byte_order != LSBFirst) {
-        x.releaseImage();
+    if (b.image->bits_per_pixel != 32 || b.image->byte_order != LSBFirst) {
+        x.releaseImages();
         return false;
     }
     return true;
@@ -233,8 +265,8 @@ bool PartPresenter::present(const std::vector<PixelRect>& parts, int width, int 
     if (!ensureImage(width, height))
         return false;
     X11& x = *m_x;
-    x.finishReading();
-    std::uint8_t* pixels = reinterpret_cast<std::uint8_t*>(x.image->data);
+    X11::Buffer& b = x.nextBuffer();
+    std::uint8_t* pixels = reinterpret_cast<std::uint8_t*>(b.image->data);
     GLint alignment = 4;
     ZD_GL(glGetIntegerv(GL_PACK_ALIGNMENT, &alignment));
     ZD_GL(glPixelStorei(GL_PACK_ALIGNMENT, 4));
@@ -263,7 +295,7 @@ bool PartPresenter::present(const std::vector<PixelRect>& parts, int width, int 
                 to[3] = from[3];
             }
         }
-        x.put(x0, y0, w, h);
+        x.put(b, x0, y0, w, h);
     }
     ZD_GL(glPixelStorei(GL_PACK_ALIGNMENT, alignment));
     x.flush(x.display);
@@ -273,15 +305,15 @@ bool PartPresenter::present(const std::vector<PixelRect>& parts, int width, int 
 std::uint8_t* PartPresenter::frame(int width, int height) {
     if (!ensureImage(width, height))
         return nullptr;
-    m_x->finishReading();
-    return reinterpret_cast<std::uint8_t*>(m_x->image->data);
+    return reinterpret_cast<std::uint8_t*>(m_x->nextBuffer().image->data);
 }
 
 bool PartPresenter::present() {
     X11& x = *m_x;
-    if (x.image == nullptr)
+    X11::Buffer& b = x.buffer();
+    if (b.image == nullptr)
         return false;
-    x.put(0, 0, x.image->width, x.image->height);
+    x.put(b, 0, 0, b.image->width, b.image->height);
     x.flush(x.display);
     return true;
 }

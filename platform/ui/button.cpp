@@ -197,4 +197,10 @@ void Button::drawContent(Compositor& compositor, float alpha) {
     }
 }
 
+Rect Button::opaqueContentArea() const {
+    // Disabled, the background is drawn at half alpha.
+    auto bg = backgroundImageForState(state());
+    return bg && isEnabled() ? bg->opaqueAreaDrawnOver(presentation().bounds) : Rect();
+}
+
 } // namespace platform::ui

@@ -48,6 +48,7 @@ public:
 
     void layoutSubviews() override;
     void drawContent(Compositor& compositor, float alpha) override;
+    Rect opaqueContentArea() const override;
     void setHighlighted(bool highlighted) override;
     void setEnabled(bool enabled) override;
     void setSelected(bool selected) override;

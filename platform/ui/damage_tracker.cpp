@@ -5,6 +5,7 @@
 #include "platform/ui/view.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace platform::ui {
@@ -13,6 +14,8 @@ namespace {
 
 // More rectangles than this are merged: every rectangle is one more pass over the view tree.
 constexpr std::size_t kMaxRects = 6;
+// Height (pixels) of the bands a turning picture's disc is damaged in.
+constexpr float kBandPixels = 32;
 
 float area(const Rect& r) {
     return r.isEmpty() ? 0.f : r.width() * r.height();
@@ -77,9 +80,10 @@ void DamageTracker::collect(const View& root, Size points, float pixelsPerPoint)
 
     const AffineTransform base = AffineTransform::translation(-p.bounds.origin.x, -p.bounds.origin.y);
     for (const auto& sub : root.subviews())
-        list(*sub, base, p.alpha, screen);
+        list(*sub, base, p.alpha, screen, false);
 
     markOccluded(screen);
+    findOpaqueAreas();
     if (!rootSame || !m_valid) {
         m_damage.assign(1, screen);
         return;
@@ -87,8 +91,12 @@ void DamageTracker::collect(const View& root, Size points, float pixelsPerPoint)
     for (const Entry& e : m_current) {
         if (!e.changed || e.occluded)
             continue;
-        addDamage(e.oldBox);
-        addDamage(e.box);
+        if (e.swept) {
+            addDisc(e.sweepCentre, e.sweepRadius, e.clip, e.order);
+            continue;
+        }
+        addDamage(e.oldBox, std::max(e.order, e.oldOrder));
+        addDamage(e.box, e.order);
     }
     for (const auto& [view, old] : m_previous) {
         if (old.occluded)
@@ -98,6 +106,115 @@ void DamageTracker::collect(const View& root, Size points, float pixelsPerPoint)
             addDamage(old.box);
     }
     mergeDamage();
+}
+
+void DamageTracker::findOpaqueAreas() {
+    m_opaque.clear();
+    const float s = m_pixelsPerPoint > 0 ? m_pixelsPerPoint : 1;
+    for (std::size_t i = 1; i < m_current.size(); ++i) {
+        const Entry& e = m_current[i];
+        const View& view = *e.view;
+        // Only a view that looks as it did, drawn at full alpha, upright, under square clips.
+        if (e.changed || e.occluded || e.alpha < 1 || e.roundClipped || !e.transform.isRectilinear())
+            continue;
+        Rect area = view.opaqueContentArea();
+        if (view.clipsToBounds()) {
+            if (view.layer().cornerRadius() > 0.5f)
+                continue;
+            area = area.intersection(e.bounds);
+        }
+        if (area.isEmpty())
+            continue;
+        const Rect r = e.transform.apply(area).intersection(e.clip);
+        // In to whole pixels: only a pixel it covers whole is surely its own.
+        const float x0 = std::ceil(r.minX() * s) / s, y0 = std::ceil(r.minY() * s) / s;
+        const float x1 = std::floor(r.maxX() * s) / s, y1 = std::floor(r.maxY() * s) / s;
+        if (r.isEmpty() || x1 <= x0 || y1 <= y0)
+            continue;
+        m_opaque.push_back({Rect(x0, y0, x1 - x0, y1 - y0), e.order});
+    }
+}
+
+bool DamageTracker::sweeps(Entry& e, const Entry& old, const View& view) {
+    if (old.version != e.version || old.order != e.order || old.alpha != e.alpha ||
+        !sameRect(old.bounds, e.bounds) || !sameRect(old.clip, e.clip)) {
+        return false;
+    }
+    // Whatever the view draws besides its content would need a reach of its own.
+    if (!view.backgroundColor().isClear() || view.layer().borderWidth() > 0 || !view.layer().sublayers().empty() ||
+        !view.drawsNothingCustom || view.needsDisplay()) {
+        return false;
+    }
+    const float reach = view.contentReach();
+    if (reach < 0)
+        return false;
+    // A turn and an even scale keep a == d and b == -c; the scale is the length of a column.
+    auto evenScale = [](const AffineTransform& t, float& scale) {
+        scale = std::hypot(t.a, t.b);
+        const float tolerance = 1e-4f * std::max(1.f, scale);
+        return std::fabs(t.a - t.d) <= tolerance && std::fabs(t.b + t.c) <= tolerance;
+    };
+    float now = 0, then = 0;
+    if (!evenScale(e.transform, now) || !evenScale(old.transform, then) ||
+        std::fabs(now - then) > 1e-4f * std::max(1.f, now)) {
+        return false;
+    }
+    const Point middle{e.bounds.midX(), e.bounds.midY()};
+    const Point centre = e.transform.apply(middle), before = old.transform.apply(middle);
+    if (std::fabs(centre.x - before.x) > 1e-3f || std::fabs(centre.y - before.y) > 1e-3f)
+        return false;
+    e.swept = true;
+    e.sweepCentre = centre;
+    e.sweepRadius = reach * std::max(now, then);
+    return true;
+}
+
+void DamageTracker::addDisc(Point centre, float radius, const Rect& clip, int below) {
+    const float s = m_pixelsPerPoint > 0 ? m_pixelsPerPoint : 1;
+    radius += 1 / s; // a pixel more, for rounding on the way to the screen
+    const Rect box = Rect(centre.x - radius, centre.y - radius, 2 * radius, 2 * radius)
+                         .intersection(clip)
+                         .intersection(Rect(Point{}, m_points));
+    if (box.isEmpty())
+        return;
+    const float band = kBandPixels / s;
+    for (float y0 = std::floor(box.minY() / band) * band; y0 < box.maxY(); y0 += band) {
+        // The disc is widest in the band where the band comes nearest its centre.
+        const float dy = std::max({0.f, y0 - centre.y, centre.y - (y0 + band)});
+        if (dy >= radius)
+            continue;
+        const float half = std::sqrt(radius * radius - dy * dy);
+        addDamage(Rect(centre.x - half, y0, 2 * half, band).intersection(box), below);
+    }
+}
+
+std::vector<Rect> DamageTracker::uncovered(const Rect& r, int below) const {
+    std::vector<Rect> pieces{r}, next;
+    for (const OpaqueArea& o : m_opaque) {
+        if (o.order <= below)
+            continue;
+        next.clear();
+        for (const Rect& p : pieces) {
+            if (!p.intersects(o.rect)) {
+                next.push_back(p);
+                continue;
+            }
+            // What is left of `p` above, below, left and right of the opaque area.
+            const float top = std::max(p.minY(), o.rect.minY()), bottom = std::min(p.maxY(), o.rect.maxY());
+            if (o.rect.minY() > p.minY())
+                next.push_back(Rect(p.minX(), p.minY(), p.width(), o.rect.minY() - p.minY()));
+            if (o.rect.maxY() < p.maxY())
+                next.push_back(Rect(p.minX(), o.rect.maxY(), p.width(), p.maxY() - o.rect.maxY()));
+            if (o.rect.minX() > p.minX())
+                next.push_back(Rect(p.minX(), top, o.rect.minX() - p.minX(), bottom - top));
+            if (o.rect.maxX() < p.maxX())
+                next.push_back(Rect(o.rect.maxX(), top, p.maxX() - o.rect.maxX(), bottom - top));
+        }
+        pieces.swap(next);
+        if (pieces.empty())
+            break;
+    }
+    return pieces;
 }
 
 void DamageTracker::markOccluded(const Rect& screen) {
@@ -117,7 +234,8 @@ void DamageTracker::markOccluded(const Rect& screen) {
     }
 }
 
-void DamageTracker::list(const View& view, const AffineTransform& parent, float parentAlpha, Rect clip) {
+void DamageTracker::list(const View& view, const AffineTransform& parent, float parentAlpha, Rect clip,
+                         bool roundClip) {
     if (view.isHidden())
         return;
     const View::Presentation p = view.presentation();
@@ -132,6 +250,7 @@ void DamageTracker::list(const View& view, const AffineTransform& parent, float 
     e.bounds = p.bounds;
     e.alpha = alpha;
     e.clip = clip;
+    e.roundClipped = roundClip;
     auto previous = m_previous.find(&view);
     const Entry* old = previous != m_previous.end() ? &previous->second : nullptr;
     if (old && old->version == e.version && old->order == e.order && old->alpha == e.alpha &&
@@ -155,17 +274,24 @@ void DamageTracker::list(const View& view, const AffineTransform& parent, float 
         e.changed = true;
         if (old && !old->occluded)
             e.oldBox = old->box;
+        if (old) {
+            e.oldOrder = old->order;
+            sweeps(e, *old, view);
+        }
     }
     m_index[&view] = m_current.size();
     m_current.push_back(e);
 
     const Rect childClip = view.clipsToBounds() ? e.transform.apply(p.bounds).intersection(clip) : clip;
+    // As the compositor clips: rounded or turned bounds through the stencil, not a square box.
+    const bool childRound = roundClip || (view.clipsToBounds() && (view.layer().cornerRadius() > 0.5f ||
+                                                                   !e.transform.isRectilinear()));
     const auto& subs = view.subviews();
     const bool zOrdered =
         std::any_of(subs.begin(), subs.end(), [](auto& s) { return s->layer().zPosition() != 0; });
     if (!zOrdered) {
         for (const auto& sub : subs)
-            list(*sub, e.transform, alpha, childClip);
+            list(*sub, e.transform, alpha, childClip, childRound);
         return;
     }
     std::vector<View*> order;
@@ -175,18 +301,20 @@ void DamageTracker::list(const View& view, const AffineTransform& parent, float 
     std::stable_sort(order.begin(), order.end(),
                      [](View* a, View* b) { return a->layer().zPosition() < b->layer().zPosition(); });
     for (View* sub : order)
-        list(*sub, e.transform, alpha, childClip);
+        list(*sub, e.transform, alpha, childClip, childRound);
 }
 
-void DamageTracker::addDamage(const Rect& r) {
+void DamageTracker::addDamage(const Rect& r, int below) {
     Rect clipped = r.intersection(Rect(Point{}, m_points));
     if (clipped.isEmpty())
         return;
     // Out to whole pixels, so that the scissor box covers every pixel the change touches.
     const float s = m_pixelsPerPoint > 0 ? m_pixelsPerPoint : 1;
-    const float x0 = std::floor(clipped.minX() * s) / s, y0 = std::floor(clipped.minY() * s) / s;
-    const float x1 = std::ceil(clipped.maxX() * s) / s, y1 = std::ceil(clipped.maxY() * s) / s;
-    m_damage.push_back(Rect(x0, y0, x1 - x0, y1 - y0));
+    for (const Rect& piece : uncovered(clipped, below)) {
+        const float x0 = std::floor(piece.minX() * s) / s, y0 = std::floor(piece.minY() * s) / s;
+        const float x1 = std::ceil(piece.maxX() * s) / s, y1 = std::ceil(piece.maxY() * s) / s;
+        m_damage.push_back(Rect(x0, y0, x1 - x0, y1 - y0));
+    }
 }
 
 void DamageTracker::mergeDamage() {
@@ -266,14 +394,17 @@ std::vector<Rect> DamageTracker::takeMissedDamage() {
     const std::size_t before = m_damage.size();
     for (std::size_t i = 0; i < m_current.size(); ++i) {
         const Entry& e = m_current[i];
-        if (!e.changed || e.occluded || e.box.isEmpty())
+        // A turning picture draws inside the disc it was damaged in.
+        if (!e.changed || e.occluded || e.swept || e.box.isEmpty())
             continue;
         const Rect box = e.box.intersection(Rect(Point{}, m_points));
         if (box.isEmpty())
             continue;
-        const auto end = m_damage.begin() + std::ptrdiff_t(before);
-        if (std::none_of(m_damage.begin(), end, [&](const Rect& d) { return contains(d, box); }))
-            addDamage(box);
+        for (const Rect& piece : uncovered(box, e.order)) {
+            const auto end = m_damage.begin() + std::ptrdiff_t(before);
+            if (std::none_of(m_damage.begin(), end, [&](const Rect& d) { return contains(d, piece); }))
+                addDamage(piece);
+        }
     }
     return std::vector<Rect>(m_damage.begin() + std::ptrdiff_t(before), m_damage.end());
 }

@@ -3,6 +3,7 @@
 #include "platform/ui/affine_transform.h"
 #include "platform/ui/geometry.h"
 
+#include <climits>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -38,6 +39,13 @@ public:
         bool measured = false; ///< `box` is what the view drew this frame
         bool occluded = false; ///< under a view that covers the screen: not drawn
         Rect oldBox;           ///< where a changed view drew last frame (empty when new)
+        int oldOrder = -1;     ///< its place in last frame's drawing order (-1 when new)
+        bool roundClipped = false; ///< some ancestor clips it to rounded or turned bounds
+        /// Only turned about its centre since the last frame, with content that reaches no further
+        /// than `sweepRadius` from `sweepCentre` (screen points): that disc is all it changes.
+        bool swept = false;
+        Point sweepCentre;
+        float sweepRadius = 0;
     };
 
     /// Lists the views `root` shows on a screen of `points`, and the damage since the last frame.
@@ -69,10 +77,26 @@ public:
     void commit();
 
 private:
-    void list(const View& view, const AffineTransform& parent, float parentAlpha, Rect clip);
-    void addDamage(const Rect& r);
+    void list(const View& view, const AffineTransform& parent, float parentAlpha, Rect clip, bool roundClip);
+    /// Whether `e`, listed again as `old` was last frame, only turned about its centre; then sets the
+    /// disc it sweeps.
+    static bool sweeps(Entry& e, const Entry& old, const View& view);
+    /// Adds `r` to the damage, less the parts unchanged views drawn after `below` in the drawing order
+    /// cover with opaque pixels (nothing drawn before them shows there).
+    void addDamage(const Rect& r, int below = INT_MAX);
+    /// Adds the disc as bands of rectangles that follow its outline.
+    void addDisc(Point centre, float radius, const Rect& clip, int below);
+    /// The parts of `r` outside the opaque areas of views drawn after `below`.
+    std::vector<Rect> uncovered(const Rect& r, int below) const;
+    void findOpaqueAreas();
     void markOccluded(const Rect& screen);
     void mergeDamage();
+
+    struct OpaqueArea {
+        Rect rect; ///< screen points, whole pixels
+        int order = 0;
+    };
+    std::vector<OpaqueArea> m_opaque;
 
     Size m_points;
     float m_pixelsPerPoint = 1;

@@ -8,6 +8,7 @@
 #include <GLES/gl.h>
 #include <SDL.h>
 #include <algorithm>
+#include <cmath>
 
 namespace platform::ui {
 
@@ -182,6 +183,97 @@ bool Image::isOpaque() const {
         m_opaque = opaque ? 1 : 0;
     }
     return m_opaque == 1;
+}
+
+float Image::reachFromCentre() const {
+    if (m_reach < 0) {
+        const float cx = float(m_width) / 2, cy = float(m_height) / 2;
+        float reach2 = 0;
+        for (int y = 0; y < m_height; ++y) {
+            const std::uint8_t* row = m_pixels.data() + std::size_t(y) * std::size_t(m_width) * 4;
+            int left = 0, right = m_width - 1;
+            while (left < m_width && row[left * 4 + 3] == 0)
+                ++left;
+            if (left == m_width)
+                continue;
+            while (row[right * 4 + 3] == 0)
+                --right;
+            // The corners of this row's outermost pixels farthest from the centre.
+            const float dy = std::max(std::fabs(float(y) - cy), std::fabs(float(y + 1) - cy));
+            const float dx = std::max(std::fabs(float(left) - cx), std::fabs(float(right + 1) - cx));
+            reach2 = std::max(reach2, dx * dx + dy * dy);
+        }
+        m_reach = std::sqrt(reach2);
+    }
+    return m_reach;
+}
+
+Rect Image::opaqueInterior() const {
+    if (!m_interiorFound) {
+        // The largest rectangle under the histogram of opaque runs ending at each row, row by row.
+        std::vector<int> heights(std::size_t(m_width) + 1, 0);
+        std::vector<int> stack;
+        int bestArea = 0;
+        for (int y = 0; y < m_height; ++y) {
+            const std::uint8_t* row = m_pixels.data() + std::size_t(y) * std::size_t(m_width) * 4;
+            for (int x = 0; x < m_width; ++x)
+                heights[std::size_t(x)] = row[x * 4 + 3] == 255 ? heights[std::size_t(x)] + 1 : 0;
+            stack.clear();
+            for (int x = 0; x <= m_width; ++x) {
+                while (!stack.empty() && heights[std::size_t(stack.back())] >= heights[std::size_t(x)]) {
+                    const int h = heights[std::size_t(stack.back())];
+                    stack.pop_back();
+                    const int left = stack.empty() ? 0 : stack.back() + 1;
+                    if (h * (x - left) > bestArea) {
+                        bestArea = h * (x - left);
+                        m_opaqueInterior = Rect(float(left), float(y + 1 - h), float(x - left), float(h));
+                    }
+                }
+                stack.push_back(x);
+            }
+        }
+        m_interiorFound = true;
+    }
+    return m_opaqueInterior;
+}
+
+Rect Image::opaqueAreaDrawnOver(const Rect& dst) const {
+    const Rect inner = opaqueInterior();
+    // Half a texel in from the interior's edges, linear sampling reads only opaque texels.
+    const float x0 = inner.minX() + 0.5f, x1 = inner.maxX() - 0.5f;
+    const float y0 = inner.minY() + 0.5f, y1 = inner.maxY() - 0.5f;
+    if (inner.isEmpty() || x1 <= x0 || y1 <= y0 || dst.isEmpty())
+        return {};
+    // The pieces of the picture along one axis (its pixels) and where they are drawn (points).
+    struct Axis {
+        float src[4], dst[4];
+        int pieces;
+        float map(float v) const {
+            for (int i = 0; i < pieces; ++i) {
+                if (v <= src[i + 1] || i + 1 == pieces) {
+                    const float span = src[i + 1] - src[i];
+                    return span > 0 ? dst[i] + (v - src[i]) / span * (dst[i + 1] - dst[i]) : dst[i];
+                }
+            }
+            return dst[pieces];
+        }
+    };
+    const float s = m_scale, w = float(m_width), h = float(m_height);
+    Axis ax{{0, w}, {dst.minX(), dst.maxX()}, 1}, ay{{0, h}, {dst.minY(), dst.maxY()}, 1};
+    if (m_stretchable) {
+        // As the compositor cuts a stretchable picture into nine pieces.
+        const float left = std::min(m_caps.left, dst.width()), right = std::min(m_caps.right, dst.width() - left);
+        const float top = std::min(m_caps.top, dst.height()),
+                    bottom = std::min(m_caps.bottom, dst.height() - top);
+        ax = Axis{{0, m_caps.left * s, w - m_caps.right * s, w},
+                  {dst.minX(), dst.minX() + left, dst.maxX() - right, dst.maxX()}, 3};
+        ay = Axis{{0, m_caps.top * s, h - m_caps.bottom * s, h},
+                  {dst.minY(), dst.minY() + top, dst.maxY() - bottom, dst.maxY()}, 3};
+    }
+    const float left = ax.map(x0), right = ax.map(x1), top = ay.map(y0), bottom = ay.map(y1);
+    if (right <= left || bottom <= top)
+        return {};
+    return Rect(left, top, right - left, bottom - top);
 }
 
 unsigned Image::texture() const {

@@ -69,6 +69,16 @@ public:
     void setNearestSampling(bool nearest) const;
     /// Whether every pixel is fully opaque (found on first use): drawn whole, it hides what is under it.
     bool isOpaque() const;
+    /// How far from the picture's centre (pixels) its farthest pixel that is not fully transparent
+    /// reaches, that pixel's far corner included; 0 when every pixel is transparent (found on first use).
+    /// Turned about its centre, the picture changes nothing outside this circle.
+    float reachFromCentre() const;
+    /// The largest rectangle (pixels) of fully opaque pixels; empty when the picture has none
+    /// (found on first use). Drawn over it, the picture hides what is under it.
+    Rect opaqueInterior() const;
+    /// Where the opaque interior lands when the picture is drawn over `dst` as the compositor draws it
+    /// (stretchable caps honoured), less the edge linear sampling blends with the pixels around it.
+    Rect opaqueAreaDrawnOver(const Rect& dst) const;
 
 private:
     Image() = default;
@@ -80,6 +90,9 @@ private:
     EdgeInsets m_caps;
     mutable unsigned m_texture = 0;
     mutable signed char m_opaque = -1; ///< -1 until isOpaque has looked
+    mutable float m_reach = -1;        ///< -1 until reachFromCentre has looked
+    mutable Rect m_opaqueInterior;
+    mutable bool m_interiorFound = false;
     mutable void* m_textureContext = nullptr;
     mutable bool m_nearest = false; ///< the texture samples nearest
 };

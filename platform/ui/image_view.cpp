@@ -85,13 +85,8 @@ Size ImageView::sizeThatFits(Size) const {
     return m_image ? m_image->size() : Size{};
 }
 
-void ImageView::drawContent(Compositor& compositor, float alpha) {
-    auto image = shownImage();
-    if (!image)
-        return;
-    Rect b = presentation().bounds;
-    Rect dst = b;
-    Size s = image->size();
+Rect ImageView::contentRect(const Image& image, const Rect& b) const {
+    Size s = image.size();
     switch (contentMode()) {
     case ContentMode::ScaleToFill:
         break;
@@ -100,17 +95,44 @@ void ImageView::drawContent(Compositor& compositor, float alpha) {
         float k = contentMode() == ContentMode::ScaleAspectFit
                       ? std::min(b.width() / s.width, b.height() / s.height)
                       : std::max(b.width() / s.width, b.height() / s.height);
-        dst = Rect(b.midX() - s.width * k / 2, b.midY() - s.height * k / 2, s.width * k, s.height * k);
-        break;
+        return Rect(b.midX() - s.width * k / 2, b.midY() - s.height * k / 2, s.width * k, s.height * k);
     }
     case ContentMode::Center:
-        dst = Rect(b.midX() - s.width / 2, b.midY() - s.height / 2, s.width, s.height);
-        break;
+        return Rect(b.midX() - s.width / 2, b.midY() - s.height / 2, s.width, s.height);
     case ContentMode::TopLeft:
-        dst = Rect(b.origin, s);
-        break;
+        return Rect(b.origin, s);
     }
-    compositor.drawImage(*image, dst, alpha);
+    return b;
+}
+
+void ImageView::drawContent(Compositor& compositor, float alpha) {
+    auto image = shownImage();
+    if (!image)
+        return;
+    compositor.drawImage(*image, contentRect(*image, presentation().bounds), alpha);
+}
+
+float ImageView::contentReach() const {
+    // Frames that follow each other by time are not one picture.
+    if (m_animating && !m_frames.empty())
+        return -1;
+    auto image = shownImage();
+    if (!image)
+        return 0;
+    if (image->isStretchable() || image->width() <= 0 || image->height() <= 0)
+        return -1;
+    const Rect b = presentation().bounds;
+    const Rect dst = contentRect(*image, b);
+    const float k = std::max(dst.width() / float(image->width()), dst.height() / float(image->height()));
+    // Linear sampling spreads the outermost pixels up to a texel further.
+    return std::hypot(dst.midX() - b.midX(), dst.midY() - b.midY()) + k * (image->reachFromCentre() + 1);
+}
+
+Rect ImageView::opaqueContentArea() const {
+    if (m_animating && !m_frames.empty())
+        return {};
+    auto image = shownImage();
+    return image ? image->opaqueAreaDrawnOver(contentRect(*image, presentation().bounds)) : Rect();
 }
 
 } // namespace platform::ui

@@ -37,10 +37,14 @@ public:
 
     Size sizeThatFits(Size) const override;
     void drawContent(Compositor& compositor, float alpha) override;
+    float contentReach() const override;
+    Rect opaqueContentArea() const override;
 
 private:
     Image::Ptr shownImage() const;
 
+    /// Where `image` is drawn in the bounds `b`, as the content mode places it.
+    Rect contentRect(const Image& image, const Rect& b) const;
     Image::Ptr m_image, m_highlightedImage;
     bool m_highlighted = false;
     std::vector<Image::Ptr> m_frames;

@@ -167,7 +167,10 @@ void Layer::tick(double now) {
     }
     if (m_animations.empty())
         Animator::shared().layerAnimating(this, false);
-    changed();
+    // A new frame is due, but the content is the same: the animations move the presentation's
+    // transform and alpha, which the damage tracker compares itself (a turning picture then damages
+    // only the disc it sweeps).
+    View::noteChange();
 }
 
 } // namespace platform::ui

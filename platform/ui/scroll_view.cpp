@@ -1,6 +1,7 @@
 #include "platform/ui/scroll_view.h"
 
 #include "platform/ui/animator.h"
+#include "platform/ui/application.h"
 #include "platform/ui/run_loop.h"
 #include "platform/ui/window.h"
 
@@ -287,7 +288,24 @@ void ScrollView::release(float vx, float vy) {
         m_ticker = Animator::shared().addTicker([this](double now) { tick(now); });
 }
 
+Point ScrollView::onWholePixels(Point offset) {
+    const Application* app = Application::shared();
+    const float s = app != nullptr ? float(app->scale()) : 1.f;
+    return {std::round(offset.x * s) / s, std::round(offset.y * s) / s};
+}
+
+void ScrollView::moveOnItsOwn(Point exact, bool stillMoving) {
+    m_exactOffset = exact;
+    m_onWholePixels = stillMoving;
+    setContentOffset(m_onWholePixels ? onWholePixels(exact) : exact);
+}
+
 void ScrollView::stopMotion() {
+    // Content stopped mid-motion rests where the motion had taken it, not on the pixel it was shown at.
+    if (m_onWholePixels) {
+        m_onWholePixels = false;
+        setContentOffset(m_exactOffset);
+    }
     m_decelerating = false;
     m_animatingScroll = false;
     m_mx = {};
@@ -352,8 +370,9 @@ void ScrollView::tick(double now) {
     if (m_animatingScroll) {
         double f = std::min(1.0, (now - m_animStart) / kScrollAnimationDuration);
         float e = animationCurveValue(AnimationCurve::EaseInOut, float(f));
-        setContentOffset(Point{m_animFrom.x + (m_animTo.x - m_animFrom.x) * e,
-                               m_animFrom.y + (m_animTo.y - m_animFrom.y) * e});
+        moveOnItsOwn(Point{m_animFrom.x + (m_animTo.x - m_animFrom.x) * e,
+                           m_animFrom.y + (m_animTo.y - m_animFrom.y) * e},
+                     f < 1);
         if (f >= 1) {
             stopMotion();
             if (auto d = m_delegate.lock())
@@ -366,7 +385,7 @@ void ScrollView::tick(double now) {
     Point lo = minimumContentOffset(), hi = maximumContentOffset();
     bool movingX = stepAxis(m_mx, lo.x, hi.x, dt);
     bool movingY = stepAxis(m_my, lo.y, hi.y, dt);
-    setContentOffset(Point{m_mx.x, m_my.x});
+    moveOnItsOwn(Point{m_mx.x, m_my.x}, movingX || movingY);
     if (!movingX && !movingY) {
         stopMotion();
         if (auto d = m_delegate.lock())

@@ -115,6 +115,12 @@ private:
     Point velocity() const;
     Point parentPoint(const Touch& touch) const;
     void notifyScroll(Point old);
+    /// `offset` moved to the nearest whole window pixel.
+    static Point onWholePixels(Point offset);
+    /// A step of deceleration or of an animated scroll to `exact`. While the content moves on its own it
+    /// is shown on whole window pixels: its pictures then map texel to pixel, drawn crisp and, on a
+    /// software renderer, with cheaper sampling. Where it comes to rest it is shown exactly there.
+    void moveOnItsOwn(Point exact, bool stillMoving);
 
     Size m_contentSize;
     EdgeInsets m_contentInset;
@@ -147,6 +153,8 @@ private:
     Point m_animFrom, m_animTo;
     double m_animStart = 0;
     Motion m_mx, m_my;
+    Point m_exactOffset;         ///< where the motion has taken the content while it shows rounded
+    bool m_onWholePixels = false; ///< the content offset is rounded from m_exactOffset
     double m_lastTick = 0;
     int m_ticker = 0;
     std::vector<std::pair<int, std::function<void(Point, Point)>>> m_observers;

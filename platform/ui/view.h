@@ -138,6 +138,13 @@ public:
     /// Whether drawContent covers the whole bounds with opaque pixels, so that the background colour
     /// under it would never show (and is not drawn).
     virtual bool contentHidesBackground() const { return false; }
+    /// How far from the centre of the bounds (bounds units) drawContent draws any pixel that is not
+    /// fully transparent; negative when not known. Turned about that centre, the content changes
+    /// nothing farther out.
+    virtual float contentReach() const { return -1; }
+    /// A rectangle (bounds coordinates) where drawContent, at full alpha, covers every pixel with a
+    /// fully opaque one; empty when none is known. What is drawn before the view never shows there.
+    virtual Rect opaqueContentArea() const { return {}; }
 
     // Coordinates. Model values; the window's coordinates when `view` is null.
     Point convertPointToView(Point p, const View* view) const;

@@ -113,6 +113,7 @@ class RenderTest : public test::UiGLFixture {
 protected:
     void checkFramesFromDamage(bool boundKeepsFrames);
     void checkFramesOverBackdrop(bool boundKeepsFrames);
+    void checkTurningPictureUnderAButton(bool boundKeepsFrames);
 };
 
 TEST_F(RenderTest, SampleScreen) {
@@ -672,6 +673,85 @@ TEST_F(RenderTest, FramesOverABackdropOfTheSteadyViewsLookLikeWholeFrames) {
     StencilFramebuffer target(width(), height());
     ASSERT_TRUE(target.complete());
     checkFramesOverBackdrop(true);
+}
+
+/// A wheel with an off-centre spoke, shaded from one side: it looks different at every angle, and the
+/// corners of its square are transparent.
+Image::Ptr makeWheel() {
+    Canvas c({100, 100});
+    c.beginPath();
+    c.addEllipseInRect(Rect(4, 4, 92, 92));
+    c.clip();
+    c.drawLinearGradient({Color(0.9f, 0.7f, 0.2f), Color(0.4f, 0.2f, 0.1f)}, {0, 1}, {0, 0}, {100, 60});
+    c.clearRect(Rect(30, 30, 40, 40));
+    c.setFillColor(Color(0.2f, 0.3f, 0.9f, 0.8f));
+    c.fillRect(Rect(45, 10, 12, 80));
+    return c.makeImage();
+}
+
+// A picture that only turns about its centre changes no more than the disc its pixels sweep, and under
+// a button's opaque middle nothing changes at all: frames drawn from that damage alone come out pixel
+// for pixel as frames drawn whole, and leave the square the turning picture covers and the button's
+// middle undrawn. A disabled button (drawn at half alpha) hides nothing; a picture that moves as well
+// as turns is damaged as before.
+void RenderTest::checkTurningPictureUnderAButton(bool boundKeepsFrames) {
+    auto root = std::make_shared<View>(Rect(0, 0, 480, 320));
+    root->setBackgroundColor(Color(0.1f, 0.2f, 0.3f));
+    root->addSubview(std::make_shared<ImageView>(makeBackground()));
+    auto wheel = std::make_shared<ImageView>(makeWheel());
+    wheel->setFrame(Rect(0, 0, 150, 150)); // scaled up, and partly off the screen
+    wheel->setCenter({400, 290});
+    root->addSubview(wheel);
+    auto button = std::make_shared<Button>(Rect(330, 250, 140, 60));
+    button->setBackgroundImage(makeButtonImage(Color(0.8f, 0.3f, 0.2f)), ControlState::Normal);
+    root->addSubview(button);
+    auto cover = std::make_shared<View>(Rect(300, 200, 60, 40));
+    cover->setBackgroundColor(Color(0.9f, 0.8f, 0.2f, 0.5f));
+    root->addSubview(cover);
+
+    Compositor kept, whole;
+    kept.setBoundFramebufferKeepsFrames(boundKeepsFrames);
+    float angle = 0;
+    auto drawn = [&](Point p) {
+        const auto& rects = kept.lastDrawnRects();
+        return std::any_of(rects.begin(), rects.end(), [&](const Rect& r) { return r.contains(p); });
+    };
+    auto frame = [&](const std::string& what) {
+        angle += 0.37f;
+        wheel->setTransform(AffineTransform::rotation(angle));
+        ASSERT_TRUE(kept.renderChanges(*root, width(), height())) << what;
+        const std::vector<std::uint8_t> fromDamage = readPixels();
+        whole.render(*root, width(), height());
+        EXPECT_TRUE(readPixels() == fromDamage) << what << " (angle " << angle << ")";
+    };
+    ASSERT_TRUE(kept.renderChanges(*root, width(), height()));
+    for (int i = 0; i < 5; ++i)
+        frame("turning");
+    EXPECT_FALSE(drawn({330, 220})) << "a corner of the turned square, outside the disc";
+    EXPECT_FALSE(drawn({400, 285})) << "under the button's opaque middle";
+    EXPECT_TRUE(drawn({395, 245})) << "the disc above the button";
+    button->setEnabled(false);
+    for (int i = 0; i < 3; ++i)
+        frame("under a disabled button");
+    EXPECT_TRUE(drawn({400, 285})) << "seen through the button";
+    button->setEnabled(true);
+    frame("the button enabled again");
+    wheel->setCenter({380, 280});
+    frame("moved and turned");
+    for (int i = 0; i < 3; ++i)
+        frame("turning in its new place");
+    EXPECT_FALSE(drawn({300, 300})) << "a corner of the turned square in its new place";
+}
+
+TEST_F(RenderTest, FramesOfATurningPictureUnderAButtonDrawOnlyWhatChanges) {
+    {
+        SCOPED_TRACE("kept in the compositor's framebuffer");
+        checkTurningPictureUnderAButton(false);
+    }
+    SCOPED_TRACE("kept in the bound framebuffer");
+    StencilFramebuffer target(width(), height());
+    ASSERT_TRUE(target.complete());
+    checkTurningPictureUnderAButton(true);
 }
 
 // A picture drawn texel for pixel samples nearest; drawn again scaled or turned it must sample linear

@@ -152,3 +152,45 @@ TEST_F(ScrollViewTest, DirectionalLockKeepsTheFirstAxis) {
 }
 
 } // namespace
+
+// While content moves on its own it is shown on whole pixels (so its pictures map texel to pixel); where
+// it comes to rest, or is caught by a touch, it is shown at the exact offset the motion reached.
+TEST_F(ScrollViewTest, ContentMovingOnItsOwnShowsOnWholePixelsAndRestsExactly) {
+    scroll->setContentSize({200, 4000});
+    auto whole = [](float v) { return v == std::round(v); };
+    std::vector<float> moving;
+    scroll->addContentOffsetObserver([&](Point now, Point) {
+        if (scroll->isDecelerating())
+            moving.push_back(now.y);
+    });
+
+    drag({100, 180}, {100, 60}, 7); // 120 points in 7 sixtieths of a second
+    settle();
+    ASSERT_GT(moving.size(), 5u);
+    for (std::size_t i = 0; i + 1 < moving.size(); ++i)
+        EXPECT_TRUE(whole(moving[i])) << "step " << i << " at " << moving[i];
+    const float rest = scroll->contentOffset().y;
+    EXPECT_FALSE(whole(rest)) << rest; // a free deceleration stops between pixels
+    EXPECT_EQ(moving.back(), rest);
+
+    // Caught mid-flight: the content stays where the motion had taken it.
+    moving.clear();
+    drag({100, 180}, {100, 40}, 5);
+    step(1.0 / 60);
+    step(1.0 / 60);
+    ASSERT_TRUE(scroll->isDecelerating());
+    window->touchDown({100, 100});
+    EXPECT_FALSE(scroll->isDecelerating());
+    EXPECT_FALSE(whole(scroll->contentOffset().y)) << scroll->contentOffset().y;
+    window->touchUp({100, 100});
+
+    // An animated scroll to a point between pixels: whole pixels on the way, the point at the end.
+    std::vector<float> animated;
+    scroll->addContentOffsetObserver([&](Point now, Point) { animated.push_back(now.y); });
+    scroll->setContentOffset({0, 700.25f}, true);
+    settle(1);
+    ASSERT_GT(animated.size(), 5u);
+    for (std::size_t i = 0; i + 1 < animated.size(); ++i)
+        EXPECT_TRUE(whole(animated[i])) << "step " << i << " at " << animated[i];
+    EXPECT_EQ(animated.back(), 700.25f);
+}
