@@ -101,6 +101,23 @@ void SimpleRenderInfo::addToBatch(opengl::QuadBatch& batch) const {
     batch.addNormalizedQuad(model, tex_origin, tex_size, tex_angle, color);
 }
 
+bool SimpleRenderInfo::appendLook(std::vector<unsigned char>& look) const {
+    auto append = [&look](const auto& value) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+        look.insert(look.end(), bytes, bytes + sizeof value);
+    };
+    append(model);
+    append(color);
+    append(tex_origin);
+    append(tex_size);
+    append(tex_angle);
+    // Object ids are never reused, so a texture loaded again (maybe another picture) has another.
+    append(sortKeyOf(texture));
+    append(texture != nullptr ? texture->m_frame : 0);
+    append(texture != nullptr && texture->m_object != nullptr && texture->m_object->m_smooth);
+    return true;
+}
+
 void AnimatedRenderInfo::render() const {
     if (isSingleFrame(texture)) {
         beginSimple(texture);

@@ -54,6 +54,7 @@ public:
     bool batchState(BatchState& state) const override;
     void beginBatch() const override;
     void addToBatch(opengl::QuadBatch& batch) const override;
+    bool appendLook(std::vector<unsigned char>& look) const override;
 
     Matrix4<float> model;
     Vector4<float> color;

@@ -200,6 +200,44 @@ void RenderManager::drawn(RenderInfo* item) {
     }
 }
 
+void RenderManager::drawAlone(const RenderInfo& item) {
+    RenderInfo::BatchState state;
+    if (!item.batchState(state)) {
+        item.render();
+        return;
+    }
+    item.beginBatch();
+    item.addToBatch(g_batch);
+    g_batch.draw(state.last_unit);
+}
+
+namespace {
+
+template <class T> void appendBytes(std::vector<unsigned char>& look, const T& value) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+    look.insert(look.end(), bytes, bytes + sizeof value);
+}
+
+} // namespace
+
+bool RenderManager::showKeptBackground(RenderInfo& item) {
+    // Only a viewport at the target's origin is the kept picture's 1:1 place.
+    const int width = int(m_viewport.z);
+    const int height = int(m_viewport.w);
+    if (m_viewport.x != 0.0f || m_viewport.y != 0.0f) {
+        return false;
+    }
+    m_background_look.clear();
+    if (!item.appendLook(m_background_look)) {
+        return false;
+    }
+    appendBytes(m_background_look, m_projection);
+    appendBytes(m_background_look, getViewMatrix());
+    appendBytes(m_background_look, width);
+    appendBytes(m_background_look, height);
+    return m_background.show(m_background_look, width, height, [&item] { drawAlone(item); });
+}
+
 void RenderManager::render() {
     std::vector<QueueEntry>& entries = m_drawing->entries;
     std::sort(entries.begin(), entries.end(), RenderInfoComp());
@@ -218,6 +256,13 @@ void RenderManager::render() {
     bool blending = false;
     const std::size_t count = entries.size();
     std::size_t i = 0;
+    // The background is the one item below the line when a frame has one (a fading last background
+    // lies above it, blended).
+    if (count > 0 && entries[0].priority <= g_background_priority &&
+        (count == 1 || entries[1].priority > g_background_priority) && showKeptBackground(*entries[0].item)) {
+        drawn(entries[0].item);
+        i = 1;
+    }
     while (i < count) {
         const QueueEntry& entry = entries[i];
         if (!blending && entry.priority > g_background_priority) {

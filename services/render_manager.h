@@ -2,7 +2,8 @@
 // The render queue: during the game update the level objects, the HUD and the effects describe what
 // they want drawn as small pooled items; sync hands the filled queue over and render draws it in
 // ascending priority, items of equal priority grouped by texture and otherwise in queue order, so a
-// frame is reproducible. Items at or below g_background_priority are drawn first without blending.
+// frame is reproducible. Items at or below g_background_priority are drawn first without blending; a
+// lone background that stays the same from frame to frame is copied from a kept picture of it.
 // Neighbours in that order that are textured quads of one renderer state (same renderer, textures and
 // frames, blending) are drawn with one draw call, their corners placed on the CPU.
 // Every argument is copied at queue time except texture pointers: a texture must stay alive until the
@@ -13,6 +14,7 @@
 #include "core/vector2.h"
 #include "core/vector3.h"
 #include "core/vector4.h"
+#include "media/opengl/kept_background.h"
 
 #include <cstdint>
 #include <functional>
@@ -61,6 +63,9 @@ public:
         virtual void beginBatch() const {}
         /// Adds the item's quad to the run's batch.
         virtual void addToBatch(opengl::QuadBatch& /*batch*/) const {}
+        /// Appends the bytes of everything that decides the item's pixels under a given projection and
+        /// view, so that a picture of it can be kept and reused; false for items that cannot be kept.
+        virtual bool appendLook(std::vector<unsigned char>& /*look*/) const { return false; }
 
         int priority = 0; ///< lower is drawn first
     };
@@ -149,6 +154,8 @@ public:
     void setDrawObserver(DrawObserver observer) { m_observer = std::move(observer); }
     /// Draw calls made by the last render.
     unsigned drawCalls() const { return m_draw_calls; }
+    /// Whether the last render copied the background from the picture kept of it instead of drawing it.
+    bool backgroundCopied() const { return m_background.copied(); }
 
     /// The projection of the pass being drawn: circles load it themselves.
     static const Matrix4<float>& passProjection();
@@ -160,6 +167,11 @@ private:
 
     void push(RenderInfo* item);
     void drawn(RenderInfo* item);
+    /// Draws one item as the drawing loop would, as a run of its own when it can be batched.
+    static void drawAlone(const RenderInfo& item);
+    /// Puts the frame's only unblended item, the background, in place from its kept picture when its
+    /// look is steady; false when the drawing loop must draw it.
+    bool showKeptBackground(RenderInfo& item);
 
     Queue m_queue1;
     Queue m_queue2;
@@ -171,6 +183,8 @@ private:
     std::uint64_t m_serial = 0;
     DrawObserver m_observer;
     unsigned m_draw_calls = 0;
+    opengl::KeptBackground m_background;
+    opengl::KeptBackground::Key m_background_look; ///< reused, so a frame allocates nothing
 };
 
 /// The game's render queue.
