@@ -1,9 +1,9 @@
 #pragma once
 // The bytes of the GL textures the program holds, as the renderer stores them (four bytes a texel for
 // colour, a third more with mipmaps), kept by whoever uploads and deletes them, so that a bench run can
-// set a screen's resident memory beside the textures it shows. Pictures, level textures and the
-// movie's picture are counted; framebuffer textures (the compositor's layers and backdrop, the game
-// view's frame) are not.
+// set a screen's resident memory beside the textures it shows. Pictures, level textures, the game's
+// kept background and the movie's picture are counted; framebuffer textures (the compositor's layers
+// and backdrop, the game view's frame) are not.
 
 #include <cstddef>
 

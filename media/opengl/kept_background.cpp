@@ -7,6 +7,7 @@
 #include "media/opengl/texture_mgr.h"
 #include "media/opengl/texture_unit.h"
 #include "platform/gl_check.h"
+#include "platform/texture_bytes.h"
 
 #include <GLES/glext.h>
 #include <SDL.h>
@@ -48,6 +49,7 @@ void KeptBackground::checkContext() {
     }
     m_context = context;
     m_texture = 0;
+    platform::TextureBytes::remove(platform::TextureBytes::of(m_width, m_height, 4)); // went with its context
     m_width = m_height = 0;
     m_kept = false;
 }
@@ -92,6 +94,8 @@ void KeptBackground::keep(int width, int height, const Draw& draw) {
     unit.forgetCachedState();
     if (width != m_width || height != m_height) {
         ZD_GL(glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr));
+        platform::TextureBytes::remove(platform::TextureBytes::of(m_width, m_height, 4));
+        platform::TextureBytes::add(platform::TextureBytes::of(width, height, 4));
         m_width = width;
         m_height = height;
     }
@@ -135,6 +139,7 @@ void KeptBackground::release() {
     if (m_texture != 0 && m_context != nullptr && m_context == SDL_GL_GetCurrentContext())
         glDeleteTextures(1, &m_texture);
     m_texture = 0;
+    platform::TextureBytes::remove(platform::TextureBytes::of(m_width, m_height, 4));
     m_width = m_height = 0;
     m_kept = false;
 }

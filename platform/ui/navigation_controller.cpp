@@ -1,5 +1,6 @@
 #include "platform/ui/navigation_controller.h"
 
+#include "platform/ui/freed_memory.h"
 #include "platform/ui/window.h"
 
 #include <algorithm>
@@ -231,6 +232,8 @@ void NavigationController::finishTransition() {
         if (std::find(m_stack.begin(), m_stack.end(), vc) == m_stack.end() && vc->m_navigation == this)
             vc->m_navigation = nullptr;
     p.released.clear();
+    // What the slide freed (the screen that went, its pictures and views) is given back once it is over.
+    FreedMemory::giveBackAfterThisPass();
     // Requests made during the slide, in order; each may start a slide of its own.
     while (!m_transitioning && !m_queue.empty()) {
         auto request = std::move(m_queue.front());
