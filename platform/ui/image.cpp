@@ -27,13 +27,16 @@ std::string doubleScalePath(const std::string& path) {
     return path.substr(0, dot) + "@2x" + path.substr(dot);
 }
 
+/// A straight-alpha colour channel under `alpha`, rounded.
+std::uint8_t premultiplied(unsigned channel, unsigned alpha) {
+    return std::uint8_t((channel * alpha + 127) / 255);
+}
+
 /// Straight-alpha RGBA to premultiplied, in place.
 void premultiply(std::vector<std::uint8_t>& rgba) {
-    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
-        const unsigned alpha = rgba[i + 3];
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
         for (int c = 0; c < 3; ++c)
-            rgba[i + c] = std::uint8_t((rgba[i + c] * alpha + 127) / 255);
-    }
+            rgba[i + c] = premultiplied(rgba[i + c], rgba[i + 3]);
 }
 
 Image::Ptr loadFile(const std::string& path) {
@@ -131,9 +134,9 @@ Image::Ptr Image::fromRaster(const RasterImage& r) {
             if (r.channels == 4)
                 alpha = s[3];
         }
-        out[i * 4 + 0] = std::uint8_t((red * alpha + 127) / 255);
-        out[i * 4 + 1] = std::uint8_t((green * alpha + 127) / 255);
-        out[i * 4 + 2] = std::uint8_t((blue * alpha + 127) / 255);
+        out[i * 4 + 0] = premultiplied(red, alpha);
+        out[i * 4 + 1] = premultiplied(green, alpha);
+        out[i * 4 + 2] = premultiplied(blue, alpha);
         out[i * 4 + 3] = alpha;
     }
     return fromPremultiplied(r.width, r.height, std::move(out));
