@@ -37,6 +37,9 @@ public:
     /// When, after the splash's timer starts, the textures' mipmaps are built: well after its first frame
     /// and well before the menu.
     static constexpr double kMipmapDelaySeconds = 0.25;
+    /// How long the launch waits at most for the start-up queue to hand the heavy initialisation to the
+    /// main thread (it takes a thread's wake-up).
+    static constexpr double kHandOffWaitSeconds = 0.5;
     /// The build this program says it is.
     static constexpr const char* kBuildIdentifier = "5572M";
 

@@ -125,6 +125,16 @@ TEST_F(StartUpTest, LaunchHeavyInitialisationSplashMenuAndEndHappenInTheirOrder)
                                         "addon terminate"}));
 }
 
+TEST_F(StartUpTest, TheFirstPassRunsTheHeavyInitialisationBeforeTheFirstFrame) {
+    start(withMenu());
+    // One pass straight after the launch, without waiting for the start-up workers.
+    platform::ui::RunLoop::main().runPass();
+    EXPECT_NE(controller->userData(), nullptr) << "the heavy initialisation ran in the first pass";
+    EXPECT_EQ(application->presentCount(), 1) << "its one frame came after it";
+    for (auto& view : controller->window()->subviews())
+        EXPECT_EQ(std::dynamic_pointer_cast<platform::ui::ImageView>(view), nullptr) << "no cover drawn";
+}
+
 TEST_F(StartUpTest, WithoutAMainMenuTheSplashStays) {
     start();
     ASSERT_TRUE(passUntilStarted());
