@@ -76,6 +76,12 @@ std::unique_ptr<GLContext> GLContext::create(const Options& options) {
         // Only takes effect before the video subsystem starts; an explicit SDL_VIDEODRIVER still wins.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_DEFAULT);
     }
+    if (!options.headless && SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        // On X11, SDL otherwise loads GLX first and makes a throwaway GLX context to read its extensions,
+        // setting the software renderer up a second time, before it turns to EGL for OpenGL ES 1 anyway.
+        // Read when the video subsystem starts; an explicit SDL_VIDEO_X11_FORCE_EGL still wins.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_FORCE_EGL, "1", SDL_HINT_DEFAULT);
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         log(LogLevel::Error, "GLContext: cannot start SDL video: %s", SDL_GetError());
         return nullptr;
