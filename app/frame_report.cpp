@@ -72,8 +72,11 @@ FrameReport::FrameReport(long fromFrame, double start) : m_fromFrame(fromFrame),
 
 void FrameReport::afterPass(double now, long presents, bool startedUp) {
     ++m_passes;
+    // The pass that finished start-up has already put the menu's first frame on screen when this
+    // runs: count the menu's frames from the presents before that pass.
     if (startedUp && m_presentsAtStartUp < 0)
-        m_presentsAtStartUp = presents;
+        m_presentsAtStartUp = m_presentsBeforePass >= 0 ? m_presentsBeforePass : presents;
+    m_presentsBeforePass = presents;
     if (m_firstMenuFrame < 0 && m_presentsAtStartUp >= 0 && presents > m_presentsAtStartUp)
         m_firstMenuFrame = secondsSinceLaunch();
     if (m_passes % 40 == 0) // about once a second

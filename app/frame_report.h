@@ -32,6 +32,7 @@ private:
     double m_restSeconds = 0; ///< counted time that ended in a pass with nothing to draw
     double m_lastPassAt = 0;
     long m_presentsAtStartUp = -1;
+    long m_presentsBeforePass = -1; ///< the presents counted at the end of the pass before
     double m_firstMenuFrame = -1; ///< seconds from the process's start
     double m_ownPeak = 0, m_driverAtPeak = 0; ///< MB
     double m_heapUsedAtPeak = 0, m_heapFreeAtPeak = 0; ///< MB: allocated, and freed but still held
