@@ -6,16 +6,15 @@
 
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <sys/stat.h>
 
 namespace platform {
 
 namespace {
 
-/// FFmpeg, loaded: only used once `MovieDecoder::open` found it.
+/// FFmpeg, loaded: only used while a decoder (or `MovieDecoder::open`) holds it.
 const FfmpegLibrary& ff() {
-    return *FfmpegLibrary::get();
+    return *FfmpegLibrary::loaded();
 }
 
 // Limits on what a file may declare: beyond them nothing is allocated, the file is refused.
@@ -54,17 +53,17 @@ void forwardLog(void* avcl, int level, const char* format, va_list args) {
     }
 }
 
+/// Set at every open: the libraries, and with them the setting, may have been unloaded since the last.
 void installLogForwarding() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        ff().av_log_set_level(AV_LOG_ERROR);
-        ff().av_log_set_callback(forwardLog);
-    });
+    ff().av_log_set_level(AV_LOG_ERROR);
+    ff().av_log_set_callback(forwardLog);
 }
 
 } // namespace
 
 struct MovieDecoder::Impl {
+    /// Keeps FFmpeg loaded while anything of it is held here (members go after the destructor's body).
+    std::shared_ptr<const FfmpegLibrary> library;
     Media media = Media::Video;
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
@@ -220,7 +219,8 @@ MovieDecoder::MovieDecoder(std::unique_ptr<Impl> impl) : m(std::move(impl)) {}
 MovieDecoder::~MovieDecoder() = default;
 
 std::unique_ptr<MovieDecoder> MovieDecoder::open(const std::string& path, Media media, std::string& error) {
-    if (FfmpegLibrary::get() == nullptr) {
+    std::shared_ptr<const FfmpegLibrary> library = FfmpegLibrary::hold();
+    if (library == nullptr) {
         error = "cannot open: FFmpeg's libraries cannot be loaded";
         return nullptr;
     }
@@ -236,6 +236,7 @@ std::unique_ptr<MovieDecoder> MovieDecoder::open(const std::string& path, Media 
     }
 
     auto impl = std::make_unique<Impl>();
+    impl->library = std::move(library);
     impl->media = media;
     AVDictionary* options = nullptr;
     ff().av_dict_set(&options, "protocol_whitelist", "file", 0);

@@ -1,4 +1,5 @@
 #include "movie_fixture.h"
+#include "platform/ffmpeg_library.h"
 #include "platform/movie_decoder.h"
 
 #include <cmath>
@@ -198,6 +199,36 @@ TEST_F(MovieDecoderTest, FilesThatAreNoMovieAreRefusedWithAReason) {
             EXPECT_FALSE(MovieDecoder::open(c.path, media, error)) << c.what;
             EXPECT_FALSE(error.empty()) << c.what;
         }
+    }
+    EXPECT_EQ(platform::FfmpegLibrary::loaded(), nullptr) << "a refused file keeps nothing of FFmpeg's loaded";
+}
+
+// FFmpeg's libraries stay loaded while any decoder is open, shared by all, and are let go with the
+// last one; a movie opened after that loads them again and decodes as the first did.
+TEST_F(MovieDecoderTest, FfmpegIsLoadedWhileAnyDecoderIsOpenAndAgainForTheNextMovie) {
+    const std::string path = resources.clip("twice.m4v");
+    EXPECT_EQ(platform::FfmpegLibrary::loaded(), nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::string error;
+        auto video = MovieDecoder::open(path, MovieDecoder::Media::Video, error);
+        ASSERT_TRUE(video) << error;
+        const platform::FfmpegLibrary* functions = platform::FfmpegLibrary::loaded();
+        ASSERT_NE(functions, nullptr);
+        auto audio = MovieDecoder::open(path, MovieDecoder::Media::Audio, error);
+        ASSERT_TRUE(audio) << error;
+        EXPECT_EQ(platform::FfmpegLibrary::loaded(), functions) << "one loading for both";
+        video.reset();
+        std::vector<float> sound;
+        EXPECT_EQ(audio->readAudio(sound, error), Status::Ok) << "still loaded for the sound: " << error;
+        audio.reset();
+        EXPECT_EQ(platform::FfmpegLibrary::loaded(), nullptr) << "let go with the last decoder";
+
+        video = MovieDecoder::open(path, MovieDecoder::Media::Video, error);
+        ASSERT_TRUE(video) << error;
+        MovieFrame frame;
+        ASSERT_EQ(video->readVideoFrame(frame, error), Status::Ok) << error;
+        expectColour(pixel(frame, 0, 0), {220, 30, 30});
     }
 }
 
