@@ -137,6 +137,47 @@ TEST_F(MovieDecoderTest, APictureInTheWindowsByteOrderIsTheSamePictureWithRedAnd
     }
 }
 
+// A picture scaled up is scaled in planes kept in the end of the very buffer it is converted into:
+// every row, down to the last, must come out as the picture has it, whether written in place (a
+// window's buffer with room to spare) or copied out of a padded one, at sizes even and odd.
+TEST_F(MovieDecoderTest, APictureScaledUpKeepsEveryRowDownToTheLast) {
+    test_movie::ClipSpec spec;
+    spec.frames = 1;
+    spec.sound = false;
+    spec.luma = [](int, int y) { return 30 + 4 * y; }; // brighter row by row, 48 rows
+    std::string error;
+    auto decoder = MovieDecoder::open(resources.clip("rows.m4v", spec), MovieDecoder::Media::Video, error);
+    ASSERT_TRUE(decoder) << error;
+    double time = 0;
+    ASSERT_EQ(decoder->decodeVideoFrame(time, error), Status::Ok) << error;
+    // Each row's mean against the picture at its own size (converted without scaling).
+    MovieFrame own;
+    own.width = 64;
+    own.height = 48;
+    own.rgba.resize(64 * 48 * 4 + MovieDecoder::kPicturePadding);
+    ASSERT_EQ(decoder->convertPicture(own.rgba.data(), own.rgba.size(), error), Status::Ok) << error;
+    auto rowMean = [](const std::vector<std::uint8_t>& rgba, int w, int y, int c) {
+        double sum = 0;
+        for (int x = 0; x < w; ++x)
+            sum += rgba[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4 + std::size_t(c)];
+        return sum / w;
+    };
+    const std::pair<int, int> sizes[] = {{128, 96}, {192, 144}, {130, 97}, {256, 192}};
+    for (auto [w, h] : sizes) {
+        for (std::size_t padding : {MovieDecoder::kPicturePadding, std::size_t(0)}) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " padding " + std::to_string(padding));
+            decoder->setPictureSize(w, h);
+            std::vector<std::uint8_t> rgba(std::size_t(w) * std::size_t(h) * 4 + padding, 7);
+            ASSERT_EQ(decoder->convertPicture(rgba.data(), rgba.size(), error), Status::Ok) << error;
+            for (int y = 0; y < h; ++y) {
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_NEAR(rowMean(rgba, w, y, c), rowMean(own.rgba, 64, y * 48 / h, c), 12)
+                        << "row " << y << " channel " << c;
+            }
+        }
+    }
+}
+
 TEST_F(MovieDecoderTest, ReadsTheSoundAsStereoAtTheMixRate) {
     test_movie::ClipSpec spec;
     spec.frames = 10;
