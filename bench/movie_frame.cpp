@@ -5,7 +5,8 @@
 // bench/movie prints it next to FFmpeg's own decode of the same file. Also reported: the resident
 // memory of the program's own (everything but the GL driver's libraries) before the movie and at its
 // peak while it plays, with the shared libraries' and the allocated memory's parts, after it has
-// ended, and the textures held before and at most while it plays.
+// ended, the textures held before and at most while it plays, and the window's images shared with the
+// X server (whole pictures go out of them in turn) before and at the peak.
 
 #include "platform/paths.h"
 #include "platform/texture_bytes.h"
@@ -42,6 +43,7 @@ struct Resident {
     double own = 0;
     double libraries = 0;
     double heap = 0; ///< MB allocated with malloc (ours, FFmpeg's and the renderer's alike)
+    double windowImages = 0; ///< MB of the window's images shared with the X server (SysV memory)
 };
 
 Resident resident() {
@@ -58,13 +60,14 @@ Resident resident() {
     if (f == nullptr)
         return r;
     char line[512];
-    bool isDriver = false, isLibrary = false;
+    bool isDriver = false, isLibrary = false, isShared = false;
     while (std::fgets(line, sizeof line, f)) {
         const char* space = std::strchr(line, ' ');
         const char* dash = std::strchr(line, '-');
         if (space != nullptr && dash != nullptr && dash < space) {
             isDriver = any(line, driver);
             isLibrary = std::strstr(line, ".so") != nullptr;
+            isShared = std::strstr(line, "/SYSV") != nullptr;
             continue;
         }
         if (std::strncmp(line, "Rss:", 4) == 0 && !isDriver) {
@@ -72,6 +75,8 @@ Resident resident() {
             r.own += mb;
             if (isLibrary)
                 r.libraries += mb;
+            if (isShared)
+                r.windowImages += mb;
         }
     }
     std::fclose(f);
@@ -150,6 +155,8 @@ void BM_MoviePlayback(benchmark::State& state) {
         state.counters["heap_before_MB"] = before.heap;
         state.counters["heap_peak_MB"] = peak.heap;
         state.counters["own_after_MB"] = after.own;
+        state.counters["window_images_before_MB"] = before.windowImages;
+        state.counters["window_images_peak_MB"] = peak.windowImages;
         state.counters["textures_before_MB"] = double(texturesBefore) / 1048576;
         state.counters["textures_peak_MB"] = double(platform::TextureBytes::peak()) / 1048576;
     }

@@ -1,7 +1,8 @@
 #pragma once
-// FFmpeg's decoding functions, loaded when the first movie opens. The program does not link FFmpeg:
-// its libraries bring eighty-odd more (codecs, TLS, image formats) that every start would load and
-// relocate before the first line of the game runs, for a movie that plays at the very end.
+// FFmpeg's decoding functions, loaded while a movie is open. The program does not link FFmpeg: its
+// libraries bring eighty-odd more (codecs, TLS, image formats) that every start would load and
+// relocate before the first line of the game runs, for a movie that plays at the very end; and once
+// the movie is over they are let go again, with the tens of megabytes they and their data take.
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -12,6 +13,8 @@ extern "C" {
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
+
+#include <memory>
 
 namespace platform {
 
@@ -29,9 +32,13 @@ struct FfmpegLibrary {
     ZD_FFMPEG_FUNCTIONS(ZD_FFMPEG_POINTER)
 #undef ZD_FFMPEG_POINTER
 
-    /// The functions, loaded on the first call (from any thread); null, with a log line, when the
-    /// libraries of the FFmpeg version built against are not installed or lack one of them.
-    static const FfmpegLibrary* get();
+    /// The functions, loaded with the first hold (from any thread) and unloaded when the last hold
+    /// goes: whoever calls them keeps a hold for as long as anything of FFmpeg's (a context, a frame)
+    /// lives, and nothing of FFmpeg's runs a thread of its own. Null, with a log line, when the
+    /// libraries of the FFmpeg version built against are not installed or lack one of the functions.
+    static std::shared_ptr<const FfmpegLibrary> hold();
+    /// The functions while someone holds them; null when nobody does (the libraries are not loaded).
+    static const FfmpegLibrary* loaded();
 };
 
 } // namespace platform

@@ -4,18 +4,19 @@
 
 #include "platform/ffmpeg_library.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <mutex>
 #include <sys/stat.h>
 
 namespace platform {
 
 namespace {
 
-/// FFmpeg, loaded: only used once `MovieDecoder::open` found it.
+/// FFmpeg, loaded: only used while a decoder (or `MovieDecoder::open`) holds it.
 const FfmpegLibrary& ff() {
-    return *FfmpegLibrary::get();
+    return *FfmpegLibrary::loaded();
 }
 
 // Limits on what a file may declare: beyond them nothing is allocated, the file is refused.
@@ -54,17 +55,17 @@ void forwardLog(void* avcl, int level, const char* format, va_list args) {
     }
 }
 
+/// Set at every open: the libraries, and with them the setting, may have been unloaded since the last.
 void installLogForwarding() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        ff().av_log_set_level(AV_LOG_ERROR);
-        ff().av_log_set_callback(forwardLog);
-    });
+    ff().av_log_set_level(AV_LOG_ERROR);
+    ff().av_log_set_callback(forwardLog);
 }
 
 } // namespace
 
 struct MovieDecoder::Impl {
+    /// Keeps FFmpeg loaded while anything of it is held here (members go after the destructor's body).
+    std::shared_ptr<const FfmpegLibrary> library;
     Media media = Media::Video;
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
@@ -91,7 +92,7 @@ struct MovieDecoder::Impl {
     int pictureStride = 0;
     std::size_t pictureBytes = 0;
     SwsContext* upscaler = nullptr;  ///< 4:2:0 pictures scaled in their own planes first
-    std::uint8_t* scaled = nullptr; ///< what the upscaler fills: three aligned planes
+    std::uint8_t* scaled = nullptr; ///< upscaled planes kept aside: the last rows, or all of a small picture
     std::uint8_t* scaledPlanes[4] = {};
     int scaledStrides[4] = {};
     std::size_t scaledBytes = 0;
@@ -115,26 +116,81 @@ struct MovieDecoder::Impl {
         return picture != nullptr;
     }
 
-    /// Makes `scaled` hold the planes of a 4:2:0 picture of `w` × `h`; false when out of memory.
-    bool reserveScaled(int w, int h) {
+    /// Makes `scaled` hold at least `bytes`; false when out of memory.
+    bool reserveScaled(std::size_t bytes) {
+        if (scaled && bytes <= scaledBytes)
+            return true;
+        ff().av_free(scaled);
+        scaled = static_cast<std::uint8_t*>(ff().av_malloc(bytes));
+        scaledBytes = scaled ? bytes : 0;
+        return scaled != nullptr;
+    }
+
+    /// Scales the held 4:2:0 picture to `w` × `h` in its own planes, then converts those into `dst`
+    /// (`bytes` long, rows of `dstStride`) with `scaler`. The planes are put in the end of `dst`
+    /// itself, which the conversion, going down, reaches only in its last rows: the planes' rows
+    /// from there on are copied aside first, so only those take memory of their own. (A picture too
+    /// small for that has its planes aside whole.) False when out of memory.
+    bool upscaleAndConvert(std::uint8_t* dst, int dstStride, std::size_t bytes, int w, int h) {
         const int lumaStride = (w + kScalerAlign - 1) / kScalerAlign * kScalerAlign;
         const int chromaStride = ((w + 1) / 2 + kScalerAlign - 1) / kScalerAlign * kScalerAlign;
+        const int chromaRows = (h + 1) / 2;
         const std::size_t luma = std::size_t(lumaStride) * std::size_t(h) + kScalerAlign;
-        const std::size_t chroma = std::size_t(chromaStride) * std::size_t((h + 1) / 2) + kScalerAlign;
-        const std::size_t bytes = luma + 2 * chroma;
-        if (!scaled || bytes > scaledBytes) {
-            ff().av_free(scaled);
-            scaled = static_cast<std::uint8_t*>(ff().av_malloc(bytes));
-            scaledBytes = scaled ? bytes : 0;
-            if (!scaled)
-                return false;
-        }
+        const std::size_t chroma = std::size_t(chromaStride) * std::size_t(chromaRows) + kScalerAlign;
+        const std::size_t planeBytes = luma + 2 * chroma;
         // Every plane starts aligned: each size above is a whole number of alignments.
-        scaledPlanes[0] = scaled;
-        scaledPlanes[1] = scaled + luma;
-        scaledPlanes[2] = scaled + luma + chroma;
-        scaledStrides[0] = lumaStride;
-        scaledStrides[1] = scaledStrides[2] = chromaStride;
+        auto layOut = [&](std::uint8_t* at, std::uint8_t* planes[4], int strides[4]) {
+            planes[0] = at;
+            planes[1] = at + luma;
+            planes[2] = at + luma + chroma;
+            planes[3] = nullptr;
+            strides[0] = lumaStride;
+            strides[1] = strides[2] = chromaStride;
+            strides[3] = 0;
+        };
+        std::uint8_t* out[4] = {dst, nullptr, nullptr, nullptr};
+        const int outStrides[4] = {dstStride, 0, 0, 0};
+
+        // Rows [0, split) convert where they lie: a pair of rows ending at `split` is written, with the
+        // scaler's overrun, below the first luma row not yet read (chroma lies above the luma).
+        std::size_t offset = 0;
+        int split = 0;
+        if (planeBytes + kScalerAlign <= bytes && dstStride > lumaStride) {
+            const std::uintptr_t start = std::uintptr_t(dst) + bytes - planeBytes;
+            offset = std::size_t(start - start % kScalerAlign - std::uintptr_t(dst));
+            const long long room = (long long)offset - 2LL * lumaStride - kScalerAlign;
+            split = room > 0 ? int(std::min<long long>(room / (dstStride - lumaStride), h)) & ~1 : 0;
+        }
+        const std::uint8_t* const* source = frame->data;
+        if (split < 2) {
+            if (!reserveScaled(planeBytes))
+                return false;
+            layOut(scaled, scaledPlanes, scaledStrides);
+            ff().sws_scale(upscaler, source, frame->linesize, 0, frame->height, scaledPlanes, scaledStrides);
+            ff().sws_scale(scaler, scaledPlanes, scaledStrides, 0, h, out, outStrides);
+            return true;
+        }
+        std::uint8_t* planes[4];
+        int strides[4];
+        layOut(dst + offset, planes, strides);
+        ff().sws_scale(upscaler, source, frame->linesize, 0, frame->height, planes, strides);
+        const int tail = h - split;
+        if (tail > 0) {
+            const std::size_t tailLuma = std::size_t(lumaStride) * std::size_t(tail);
+            const std::size_t tailChroma = std::size_t(chromaStride) * std::size_t(chromaRows - split / 2);
+            if (!reserveScaled(tailLuma + 2 * tailChroma + 3 * kScalerAlign))
+                return false;
+            // Aside at the same alignment, so that the slice converts as the whole picture would.
+            scaledPlanes[0] = scaled;
+            scaledPlanes[1] = scaled + (tailLuma + kScalerAlign) / kScalerAlign * kScalerAlign;
+            scaledPlanes[2] = scaledPlanes[1] + (tailChroma + kScalerAlign) / kScalerAlign * kScalerAlign;
+            std::memcpy(scaledPlanes[0], planes[0] + std::size_t(lumaStride) * std::size_t(split), tailLuma);
+            for (int p = 1; p < 3; ++p)
+                std::memcpy(scaledPlanes[p], planes[p] + std::size_t(chromaStride) * std::size_t(split / 2), tailChroma);
+        }
+        ff().sws_scale(scaler, planes, strides, 0, split, out, outStrides);
+        if (tail > 0)
+            ff().sws_scale(scaler, scaledPlanes, strides, split, tail, out, outStrides);
         return true;
     }
 
@@ -220,7 +276,8 @@ MovieDecoder::MovieDecoder(std::unique_ptr<Impl> impl) : m(std::move(impl)) {}
 MovieDecoder::~MovieDecoder() = default;
 
 std::unique_ptr<MovieDecoder> MovieDecoder::open(const std::string& path, Media media, std::string& error) {
-    if (FfmpegLibrary::get() == nullptr) {
+    std::shared_ptr<const FfmpegLibrary> library = FfmpegLibrary::hold();
+    if (library == nullptr) {
         error = "cannot open: FFmpeg's libraries cannot be loaded";
         return nullptr;
     }
@@ -236,6 +293,7 @@ std::unique_ptr<MovieDecoder> MovieDecoder::open(const std::string& path, Media 
     }
 
     auto impl = std::make_unique<Impl>();
+    impl->library = std::move(library);
     impl->media = media;
     AVDictionary* options = nullptr;
     ff().av_dict_set(&options, "protocol_whitelist", "file", 0);
@@ -394,26 +452,19 @@ MovieDecoder::Status MovieDecoder::convertPicture(std::uint8_t* out, std::size_t
     const int h = f->height;
     // A 4:2:0 picture is scaled in its own planes, then converted at the final size: both are the
     // scaler's fast paths, where converting and scaling in one pass is its slow general one.
-    const std::uint8_t* const* source = f->data;
-    const int* sourceStrides = f->linesize;
-    int sourceW = w, sourceH = h;
     const auto format = AVPixelFormat(f->format);
-    if ((outW != w || outH != h) && (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P)) {
+    const bool upscale = (outW != w || outH != h) && (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P);
+    if (upscale) {
         m->upscaler = ff().sws_getCachedContext(m->upscaler, w, h, format, outW, outH, format, SWS_BILINEAR,
                                                 nullptr, nullptr, nullptr);
-        if (!m->upscaler || !m->reserveScaled(outW, outH)) {
-            error = m->upscaler ? "out of memory" : "cannot scale the picture";
+        if (!m->upscaler) {
+            error = "cannot scale the picture";
             return Status::Error;
         }
-        ff().sws_scale(m->upscaler, f->data, f->linesize, 0, h, m->scaledPlanes, m->scaledStrides);
-        source = m->scaledPlanes;
-        sourceStrides = m->scaledStrides;
-        sourceW = outW;
-        sourceH = outH;
     }
     const AVPixelFormat outFormat = order == PixelOrder::BGRA ? AV_PIX_FMT_BGRA : AV_PIX_FMT_RGBA;
-    m->scaler = ff().sws_getCachedContext(m->scaler, sourceW, sourceH, format, outW, outH, outFormat, SWS_BILINEAR,
-                                          nullptr, nullptr, nullptr);
+    m->scaler = ff().sws_getCachedContext(m->scaler, upscale ? outW : w, upscale ? outH : h, format, outW, outH,
+                                          outFormat, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m->scaler) {
         error = "cannot convert the picture format";
         return Status::Error;
@@ -427,7 +478,14 @@ MovieDecoder::Status MovieDecoder::convertPicture(std::uint8_t* out, std::size_t
     }
     std::uint8_t* planes[4] = {inPlace ? out : m->picture, nullptr, nullptr, nullptr};
     int strides[4] = {inPlace ? int(row) : m->pictureStride, 0, 0, 0};
-    ff().sws_scale(m->scaler, source, sourceStrides, 0, sourceH, planes, strides);
+    if (upscale) {
+        if (!m->upscaleAndConvert(planes[0], strides[0], inPlace ? bytes : m->pictureBytes, outW, outH)) {
+            error = "out of memory";
+            return Status::Error;
+        }
+    } else {
+        ff().sws_scale(m->scaler, f->data, f->linesize, 0, h, planes, strides);
+    }
     if (!inPlace) {
         for (int y = 0; y < outH; ++y) {
             std::memcpy(out + row * std::size_t(y), m->picture + std::size_t(m->pictureStride) * y, row);

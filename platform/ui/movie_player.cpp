@@ -175,6 +175,9 @@ void MoviePlayer::load() {
         m_stream = std::make_shared<AudioStream>(std::size_t(2 * kAudioLead * MovieDecoder::kAudioRate));
         feedAudio();
     }
+    // Opening reads the file's first packets through decoders of its own and closes them again: what
+    // they freed would stay resident among the player's decoders for as long as the movie plays.
+    FreedMemory::giveBackAfterThisPass();
 }
 
 bool MoviePlayer::decodeNextFrame() {

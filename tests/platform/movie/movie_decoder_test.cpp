@@ -1,4 +1,5 @@
 #include "movie_fixture.h"
+#include "platform/ffmpeg_library.h"
 #include "platform/movie_decoder.h"
 
 #include <cmath>
@@ -136,6 +137,47 @@ TEST_F(MovieDecoderTest, APictureInTheWindowsByteOrderIsTheSamePictureWithRedAnd
     }
 }
 
+// A picture scaled up is scaled in planes kept in the end of the very buffer it is converted into:
+// every row, down to the last, must come out as the picture has it, whether written in place (a
+// window's buffer with room to spare) or copied out of a padded one, at sizes even and odd.
+TEST_F(MovieDecoderTest, APictureScaledUpKeepsEveryRowDownToTheLast) {
+    test_movie::ClipSpec spec;
+    spec.frames = 1;
+    spec.sound = false;
+    spec.luma = [](int, int y) { return 30 + 4 * y; }; // brighter row by row, 48 rows
+    std::string error;
+    auto decoder = MovieDecoder::open(resources.clip("rows.m4v", spec), MovieDecoder::Media::Video, error);
+    ASSERT_TRUE(decoder) << error;
+    double time = 0;
+    ASSERT_EQ(decoder->decodeVideoFrame(time, error), Status::Ok) << error;
+    // Each row's mean against the picture at its own size (converted without scaling).
+    MovieFrame own;
+    own.width = 64;
+    own.height = 48;
+    own.rgba.resize(64 * 48 * 4 + MovieDecoder::kPicturePadding);
+    ASSERT_EQ(decoder->convertPicture(own.rgba.data(), own.rgba.size(), error), Status::Ok) << error;
+    auto rowMean = [](const std::vector<std::uint8_t>& rgba, int w, int y, int c) {
+        double sum = 0;
+        for (int x = 0; x < w; ++x)
+            sum += rgba[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4 + std::size_t(c)];
+        return sum / w;
+    };
+    const std::pair<int, int> sizes[] = {{128, 96}, {192, 144}, {130, 97}, {256, 192}};
+    for (auto [w, h] : sizes) {
+        for (std::size_t padding : {MovieDecoder::kPicturePadding, std::size_t(0)}) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " padding " + std::to_string(padding));
+            decoder->setPictureSize(w, h);
+            std::vector<std::uint8_t> rgba(std::size_t(w) * std::size_t(h) * 4 + padding, 7);
+            ASSERT_EQ(decoder->convertPicture(rgba.data(), rgba.size(), error), Status::Ok) << error;
+            for (int y = 0; y < h; ++y) {
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_NEAR(rowMean(rgba, w, y, c), rowMean(own.rgba, 64, y * 48 / h, c), 12)
+                        << "row " << y << " channel " << c;
+            }
+        }
+    }
+}
+
 TEST_F(MovieDecoderTest, ReadsTheSoundAsStereoAtTheMixRate) {
     test_movie::ClipSpec spec;
     spec.frames = 10;
@@ -198,6 +240,36 @@ TEST_F(MovieDecoderTest, FilesThatAreNoMovieAreRefusedWithAReason) {
             EXPECT_FALSE(MovieDecoder::open(c.path, media, error)) << c.what;
             EXPECT_FALSE(error.empty()) << c.what;
         }
+    }
+    EXPECT_EQ(platform::FfmpegLibrary::loaded(), nullptr) << "a refused file keeps nothing of FFmpeg's loaded";
+}
+
+// FFmpeg's libraries stay loaded while any decoder is open, shared by all, and are let go with the
+// last one; a movie opened after that loads them again and decodes as the first did.
+TEST_F(MovieDecoderTest, FfmpegIsLoadedWhileAnyDecoderIsOpenAndAgainForTheNextMovie) {
+    const std::string path = resources.clip("twice.m4v");
+    EXPECT_EQ(platform::FfmpegLibrary::loaded(), nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::string error;
+        auto video = MovieDecoder::open(path, MovieDecoder::Media::Video, error);
+        ASSERT_TRUE(video) << error;
+        const platform::FfmpegLibrary* functions = platform::FfmpegLibrary::loaded();
+        ASSERT_NE(functions, nullptr);
+        auto audio = MovieDecoder::open(path, MovieDecoder::Media::Audio, error);
+        ASSERT_TRUE(audio) << error;
+        EXPECT_EQ(platform::FfmpegLibrary::loaded(), functions) << "one loading for both";
+        video.reset();
+        std::vector<float> sound;
+        EXPECT_EQ(audio->readAudio(sound, error), Status::Ok) << "still loaded for the sound: " << error;
+        audio.reset();
+        EXPECT_EQ(platform::FfmpegLibrary::loaded(), nullptr) << "let go with the last decoder";
+
+        video = MovieDecoder::open(path, MovieDecoder::Media::Video, error);
+        ASSERT_TRUE(video) << error;
+        MovieFrame frame;
+        ASSERT_EQ(video->readVideoFrame(frame, error), Status::Ok) << error;
+        expectColour(pixel(frame, 0, 0), {220, 30, 30});
     }
 }
 
