@@ -1,6 +1,5 @@
 #include "app/zandoro2_application_controller.h"
 
-#include "app/heavy_initialization_operation.h"
 #include "app/landscape_ui_navigation_controller.h"
 #include "app/splash_finished_operation.h"
 #include "core/debug.h"
@@ -139,10 +138,12 @@ void Zandoro2ApplicationController::queueStartUpOperations() {
     std::weak_ptr<Zandoro2ApplicationController> self =
         std::static_pointer_cast<Zandoro2ApplicationController>(shared_from_this());
     // A: the heavy initialisation on the main thread, its worker waiting until it is done.
-    auto initialize = std::make_shared<HeavyInitializationOperation>([self] {
-        if (auto controller = self.lock())
-            controller->doHeavyInitialization();
-    });
+    auto initialize = std::make_shared<platform::ui::MainThreadOperation>(
+        [self] {
+            if (auto controller = self.lock())
+                controller->doHeavyInitialization();
+        },
+        true);
     // B: the splash's time.
     auto splashFinished = std::make_shared<SplashFinishedOperation>();
     // C: on to the menu once both are done.
@@ -157,7 +158,9 @@ void Zandoro2ApplicationController::queueStartUpOperations() {
     continueToMenu->addDependency(initialize);
     continueToMenu->addDependency(splashFinished);
     operationQueue().addOperation(continueToMenu);
-    // The first pass of the run loop then starts with the heavy initialisation, before any frame.
+    // The first pass of the run loop then starts with the heavy initialisation, before any frame: the
+    // window's first frame, the slowest the software renderer draws, falls inside the splash's time
+    // instead of before it, and the cover is never drawn only to be taken away.
     if (!initialize->waitUntilHandedOver(kHandOffWaitSeconds))
         platform::log(platform::LogLevel::Warning, "Zandoro 2: the start-up queue has not begun its work");
 }

@@ -61,10 +61,18 @@ void MainThreadOperation::main() {
         shared->finished = true;
         shared->done.notify_all();
     });
-    if (!m_wait)
-        return;
     std::unique_lock lock(m_shared->mutex);
-    m_shared->done.wait(lock, [this] { return m_shared->finished || m_shared->cancelled; });
+    m_shared->handedOver = true;
+    m_shared->done.notify_all();
+    if (m_wait)
+        m_shared->done.wait(lock, [this] { return m_shared->finished || m_shared->cancelled; });
+}
+
+bool MainThreadOperation::waitUntilHandedOver(double seconds) {
+    std::unique_lock lock(m_shared->mutex);
+    m_shared->done.wait_for(lock, std::chrono::duration<double>(seconds),
+                            [this] { return m_shared->handedOver || m_shared->cancelled; });
+    return m_shared->handedOver;
 }
 
 void MainThreadOperation::didCancel() {

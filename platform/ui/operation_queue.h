@@ -72,6 +72,11 @@ class MainThreadOperation : public Operation {
 public:
     MainThreadOperation(std::function<void()> fn, bool wait);
 
+    /// Blocks until a worker has handed the work to the main run loop, the operation was cancelled or
+    /// `seconds` went by; whether the work was handed over. A main thread that waits for this before
+    /// its next run-loop pass has the work run first in that pass.
+    bool waitUntilHandedOver(double seconds);
+
 protected:
     void main() override;
     void didCancel() override;
@@ -80,6 +85,7 @@ private:
     struct Shared {
         std::mutex mutex;
         std::condition_variable done;
+        bool handedOver = false;
         bool finished = false;
         bool cancelled = false;
         std::function<void()> fn;
