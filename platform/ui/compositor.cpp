@@ -723,8 +723,8 @@ void Compositor::drawDamage(View& root, int pixelWidth, int pixelHeight, Size po
     if (own)
         fbo().bind(GL_FRAMEBUFFER_OES, m_target.framebuffer);
     m_usedOwnTarget = own;
-    // The stencil is cleared with the colour in each damaged part only (a whole clear of the kept
-    // frame's stencil costs as much as drawing the damage), and only when some clip needs it.
+    // The stencil is cleared in each damaged part only (a whole clear of the kept frame's stencil
+    // costs as much as drawing the damage), and only when a clip there needs it.
     m_stencil = false;
     beginDrawing(points, false);
     m_stencil = stencil;
