@@ -86,6 +86,11 @@ void FrameReport::afterPass(double now, long presents, bool startedUp) {
         m_presentsStart = presents;
     }
     if (m_counting) {
+        // A pass that found nothing to draw ends a stretch in which the screen stood still: frames
+        // could not have been shown there, so the rate while moving leaves it out.
+        if (now > m_countStart && presents == m_presentsEnd)
+            m_restSeconds += now - m_lastPassAt;
+        m_lastPassAt = now;
         m_countEnd = now;
         m_cpuEnd = cpuSeconds();
         m_presentsEnd = presents;
@@ -134,11 +139,13 @@ void FrameReport::print(std::FILE* out) const {
     const double seconds = m_countEnd - m_countStart;
     const double frames = seconds / zd2::g_max_framerate;
     const long presents = m_presentsEnd - m_presentsStart;
+    const double moving = seconds - m_restSeconds;
     std::fprintf(out,
-                 "report: seconds=%.3f frames=%.1f presents=%ld fps=%.1f cpu_ms_per_frame=%.3f "
-                 "cpu_ms_per_present=%.3f own_peak_MB=%.1f driver_MB=%.1f heap_used_MB=%.1f heap_free_MB=%.1f "
-                 "textures_MB=%.1f first_menu_frame_s=%.3f\n",
-                 seconds, frames, presents, seconds > 0 ? double(presents) / seconds : 0.0,
+                 "report: seconds=%.3f frames=%.1f presents=%ld fps=%.1f moving_seconds=%.3f fps_moving=%.1f "
+                 "cpu_ms_per_frame=%.3f cpu_ms_per_present=%.3f own_peak_MB=%.1f driver_MB=%.1f heap_used_MB=%.1f "
+                 "heap_free_MB=%.1f textures_MB=%.1f first_menu_frame_s=%.3f\n",
+                 seconds, frames, presents, seconds > 0 ? double(presents) / seconds : 0.0, moving,
+                 moving > 0 ? double(presents) / moving : 0.0,
                  frames > 0 ? (m_cpuEnd - m_cpuStart) * 1000 / frames : 0.0,
                  presents > 0 ? (m_cpuEnd - m_cpuStart) * 1000 / double(presents) : 0.0, m_ownPeak,
                  m_driverAtPeak, m_heapUsedAtPeak, m_heapFreeAtPeak,

@@ -1,6 +1,7 @@
 #pragma once
 // What a run of the program cost, for the bench scripts: from a given frame on, the frames put on
-// screen, the CPU time of every thread and the wall time; over the whole run, the peak resident
+// screen, the CPU time of every thread, the wall time and how much of it something on screen moved; over
+// the whole run, the peak resident
 // memory of the program's own (everything but the GL driver's libraries), how much of it the heap
 // was using and holding free at that moment, the most the GL textures held at once, and when the first
 // frame after start-up reached the screen.
@@ -28,6 +29,8 @@ private:
     double m_countStart = 0, m_countEnd = 0;
     double m_cpuStart = 0, m_cpuEnd = 0;
     long m_presentsStart = 0, m_presentsEnd = 0;
+    double m_restSeconds = 0; ///< counted time that ended in a pass with nothing to draw
+    double m_lastPassAt = 0;
     long m_presentsAtStartUp = -1;
     double m_firstMenuFrame = -1; ///< seconds from the process's start
     double m_ownPeak = 0, m_driverAtPeak = 0; ///< MB

@@ -3,6 +3,7 @@
 #include "platform/log.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/gl_view.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/layer.h"
 #include "platform/ui/view.h"
 #include "platform/gl_check.h"
@@ -582,7 +583,26 @@ void Compositor::drawView(View& view, const AffineTransform& parent, float paren
     if (drawsOwn) {
         m_measuring = entry && entry->changed;
         m_drawnBox = Rect();
-        drawOwn(view, p, mine, alpha);
+        // A picture is drawn only where no view drawn after it covers it with opaque pixels this frame
+        // (the pixels there are theirs whatever is under them), a piece at a time.
+        std::vector<Rect> pieces;
+        const bool inPieces = entry && m_drawBelow == INT_MAX && !m_clips.empty() &&
+                              dynamic_cast<const ImageView*>(&view) != nullptr &&
+                              uncoveredParts(m_clips.back().box, entry->order, pieces);
+        if (inPieces) {
+            const Rect box = m_clips.back().box;
+            if (pieces.empty())
+                pieces.push_back(Rect(box.origin, Size{})); // drawn nowhere, but where it lands is noted
+            for (const Rect& piece : pieces) {
+                m_clips.back().box = piece;
+                applyScissor();
+                drawOwn(view, p, mine, alpha);
+            }
+            m_clips.back().box = box;
+            applyScissor();
+        } else {
+            drawOwn(view, p, mine, alpha);
+        }
         if (m_measuring)
             m_tracker.setDrawn(&view, m_drawnBox);
         m_measuring = false;
@@ -605,6 +625,31 @@ void Compositor::drawView(View& view, const AffineTransform& parent, float paren
     m_transform = mine;
     if (clip)
         popClip();
+}
+
+bool Compositor::uncoveredParts(const Rect& r, int below, std::vector<Rect>& pieces) const {
+    pieces = m_tracker.uncoveredThisFrame(r, below);
+    // Rows of the list cut the strips beside them into many pieces: those that line up are one again.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < pieces.size() && !merged; ++i) {
+            for (std::size_t j = i + 1; j < pieces.size() && !merged; ++j) {
+                const Rect &a = pieces[i], &b = pieces[j];
+                const bool column = a.minX() == b.minX() && a.maxX() == b.maxX() &&
+                                    (a.maxY() == b.minY() || b.maxY() == a.minY());
+                const bool row = a.minY() == b.minY() && a.maxY() == b.maxY() &&
+                                 (a.maxX() == b.minX() || b.maxX() == a.minX());
+                if (column || row) {
+                    pieces[i] = a.unionWith(b);
+                    pieces.erase(pieces.begin() + std::ptrdiff_t(j));
+                    merged = true;
+                }
+            }
+        }
+    }
+    // Uncovered whole, or cut into so many pieces that drawing each costs more than it spares.
+    constexpr std::size_t kMostPieces = 16;
+    return !(pieces.size() == 1 && pieces[0] == r) && pieces.size() <= kMostPieces;
 }
 
 void Compositor::noteDrawn(const Point* corners, int count) {
@@ -776,7 +821,16 @@ void Compositor::drawDamageRect(View& root, const Rect& r) {
     if (m_backdropViews > 0) {
         // The views that stayed the same, copied pixel for pixel in place of the clear and their drawing.
         m_transform = AffineTransform();
-        drawTexture(m_backdrop.texture, Rect(Point{}, m_backdropPoints), Rect(0, 0, 1, 1), 1, true, true);
+        std::vector<Rect> pieces;
+        if (!uncoveredParts(r, m_backdropViews - 1, pieces))
+            pieces.assign(1, r);
+        for (const Rect& piece : pieces) {
+            m_clips.back().box = piece;
+            applyScissor();
+            drawTexture(m_backdrop.texture, Rect(Point{}, m_backdropPoints), Rect(0, 0, 1, 1), 1, true, true);
+        }
+        m_clips.back().box = r;
+        applyScissor();
         m_drawFrom = m_backdropViews;
     } else {
         ZD_GL(glClear(GL_COLOR_BUFFER_BIT));

@@ -114,6 +114,9 @@ private:
     void drawDamageRect(View& root, const Rect& r);
     /// Copies the own framebuffer into `framebuffer`, opaque.
     void copyTarget(unsigned framebuffer, int pixelWidth, int pixelHeight, Size points);
+    /// The parts of `r` (screen points) outside what views drawn after `below` cover opaquely this
+    /// frame, into `pieces`; false when that is `r` itself or too many pieces to be worth drawing apart.
+    bool uncoveredParts(const Rect& r, int below, std::vector<Rect>& pieces) const;
     /// Adds a drawn area (screen points) to the view being measured.
     void noteDrawn(const Point* corners, int count);
     void quad(const Rect& dst, const Rect& uv, bool textured);

@@ -110,12 +110,14 @@ void DamageTracker::collect(const View& root, Size points, float pixelsPerPoint)
 
 void DamageTracker::findOpaqueAreas() {
     m_opaque.clear();
+    m_opaqueNow.clear();
     const float s = m_pixelsPerPoint > 0 ? m_pixelsPerPoint : 1;
     for (std::size_t i = 1; i < m_current.size(); ++i) {
         const Entry& e = m_current[i];
         const View& view = *e.view;
-        // Only a view that looks as it did, drawn at full alpha, upright, under square clips.
-        if (e.changed || e.occluded || e.alpha < 1 || e.roundClipped || !e.transform.isRectilinear())
+        // Only a view drawn at full alpha, upright, under square clips; for the damage, one that also
+        // looks as it did.
+        if (e.occluded || e.alpha < 1 || e.roundClipped || !e.transform.isRectilinear())
             continue;
         Rect area = view.opaqueContentArea();
         if (view.clipsToBounds()) {
@@ -131,7 +133,9 @@ void DamageTracker::findOpaqueAreas() {
         const float x1 = std::floor(r.maxX() * s) / s, y1 = std::floor(r.maxY() * s) / s;
         if (r.isEmpty() || x1 <= x0 || y1 <= y0)
             continue;
-        m_opaque.push_back({Rect(x0, y0, x1 - x0, y1 - y0), e.order});
+        m_opaqueNow.push_back({Rect(x0, y0, x1 - x0, y1 - y0), e.order});
+        if (!e.changed)
+            m_opaque.push_back(m_opaqueNow.back());
     }
 }
 
@@ -189,8 +193,16 @@ void DamageTracker::addDisc(Point centre, float radius, const Rect& clip, int be
 }
 
 std::vector<Rect> DamageTracker::uncovered(const Rect& r, int below) const {
+    return uncovered(m_opaque, r, below);
+}
+
+std::vector<Rect> DamageTracker::uncoveredThisFrame(const Rect& r, int below) const {
+    return uncovered(m_opaqueNow, r, below);
+}
+
+std::vector<Rect> DamageTracker::uncovered(const std::vector<OpaqueArea>& opaque, const Rect& r, int below) {
     std::vector<Rect> pieces{r}, next;
-    for (const OpaqueArea& o : m_opaque) {
+    for (const OpaqueArea& o : opaque) {
         if (o.order <= below)
             continue;
         next.clear();

@@ -75,6 +75,10 @@ public:
     std::vector<Rect> takeMissedDamage();
     /// Keeps this frame's list as the last frame's.
     void commit();
+    /// The parts of `r` (screen points) that no view listed by the last `collect` and drawn after
+    /// `below` in the drawing order covers with opaque pixels this frame, changed or not: what is
+    /// drawn before them shows nowhere else. Whole pixels apart wherever `r` is cut.
+    std::vector<Rect> uncoveredThisFrame(const Rect& r, int below) const;
 
 private:
     void list(const View& view, const AffineTransform& parent, float parentAlpha, Rect clip, bool roundClip);
@@ -86,7 +90,7 @@ private:
     void addDamage(const Rect& r, int below = INT_MAX);
     /// Adds the disc as bands of rectangles that follow its outline.
     void addDisc(Point centre, float radius, const Rect& clip, int below);
-    /// The parts of `r` outside the opaque areas of views drawn after `below`.
+    /// The parts of `r` outside the opaque areas of unchanged views drawn after `below`.
     std::vector<Rect> uncovered(const Rect& r, int below) const;
     void findOpaqueAreas();
     void markOccluded(const Rect& screen);
@@ -96,7 +100,9 @@ private:
         Rect rect; ///< screen points, whole pixels
         int order = 0;
     };
-    std::vector<OpaqueArea> m_opaque;
+    static std::vector<Rect> uncovered(const std::vector<OpaqueArea>& opaque, const Rect& r, int below);
+    std::vector<OpaqueArea> m_opaque;    ///< of the views that look as they did
+    std::vector<OpaqueArea> m_opaqueNow; ///< of every view, as this frame draws them
 
     Size m_points;
     float m_pixelsPerPoint = 1;

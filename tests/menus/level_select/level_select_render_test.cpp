@@ -6,6 +6,7 @@
 #include "platform/ui/animator.h"
 #include "platform/ui/compositor.h"
 #include "platform/ui/run_loop.h"
+#include "support/stencil_framebuffer.h"
 #include "support/ui_gl_fixture.h"
 
 #include <array>
@@ -69,6 +70,42 @@ TEST_F(LevelSelectRenderTest, TopOfTheListMidScrollAndALockedRoom) {
     EXPECT_TRUE(anyIn(215, 130, 245, 170, gold)) << "the padlock";
     EXPECT_TRUE(cream(at(230, 222))) << "the label telling how to unlock the room";
     EXPECT_TRUE(anyIn(460, 245, 470, 275, gold)) << "the weight near the bottom";
+}
+
+// While the list moves, frames drawn from their damage (the steady backdrop copied only where no row
+// covers it, the gears only where they show past the rows) come out pixel for pixel as frames drawn whole:
+// on whole pixels and between them, over rows, a room's header and a locked room, and while the list
+// fades out.
+TEST_F(LevelSelectRenderTest, FramesDrawnWhileTheListScrollsLookLikeWholeFrames) {
+    Stage stage(sixRooms());
+    stage.player.win("Tut 1", 1);
+    stage.show();
+    runFor(1.0);
+    // A window that keeps its frames, as the game's does.
+    test::StencilFramebuffer target(width(), height());
+    ASSERT_TRUE(target.complete());
+    ui::Compositor kept, whole;
+    kept.setBoundFramebufferKeepsFrames(true);
+    const float start = stage.table()->contentOffset().y;
+    const float end = stage.table()->rectForSection(4).y() + 40;
+    int frames = 0;
+    auto frame = [&](float y) {
+        stage.table()->setContentOffset({0, y});
+        stage.window->layoutIfNeeded();
+        ASSERT_TRUE(kept.renderChanges(*stage.window, width(), height())) << "offset " << y;
+        const std::vector<std::uint8_t> fromDamage = readPixels();
+        whole.render(*stage.window, width(), height());
+        ASSERT_TRUE(readPixels() == fromDamage) << "offset " << y << " (frame " << frames << ")";
+        ++frames;
+    };
+    for (float y = start; y < end; y += 23)
+        frame(y);
+    EXPECT_GT(kept.lastBackdropViews(), 0) << "the views under the list were held in a backdrop";
+    for (float step : {7.5f, 0.25f, 13.75f, 1.5f})
+        frame(stage.table()->contentOffset().y - step);
+    stage.table()->setAlpha(0.5f);
+    frame(stage.table()->contentOffset().y - 20);
+    frame(stage.table()->contentOffset().y - 20);
 }
 
 TEST_F(LevelSelectRenderTest, TheFinishedGamesTotalScore) {
