@@ -33,6 +33,17 @@ int noteAttachError(Display*, XErrorEvent*) {
     return 0;
 }
 
+/// A part's pixel bounds, cut to the window.
+struct Clipped {
+    int x0, y0, x1, y1;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
+Clipped clipped(const PixelRect& part, int width, int height) {
+    return {std::clamp(part.x, 0, width), std::clamp(part.y, 0, height), std::clamp(part.x + part.width, 0, width),
+            std::clamp(part.y + part.height, 0, height)};
+}
+
 } // namespace
 
 /// Xlib and its shared-memory extension, as loaded by SDL (looked up there, so that the program does not
@@ -89,10 +100,13 @@ struct PartPresenter::X11 {
         b.lastPut = 0;
         return b;
     }
-    void put(Buffer& b, int x, int y, int w, int h) {
+    /// Puts a part of `b`; `last`: the frame's last part. The server reads puts in order, so only the
+    /// last one asks to be told when it is done: each report wakes the program's event wait.
+    void put(Buffer& b, int x, int y, int w, int h, bool last = true) {
         if (b.segment.shmaddr != nullptr) {
-            b.lastPut = NextRequest(display);
-            shmPutImage(display, window, gc, b.image, x, y, x, y, unsigned(w), unsigned(h), True);
+            if (last)
+                b.lastPut = NextRequest(display);
+            shmPutImage(display, window, gc, b.image, x, y, x, y, unsigned(w), unsigned(h), last ? True : False);
         } else {
             putImage(display, window, gc, b.image, x, y, x, y, unsigned(w), unsigned(h));
         }
@@ -270,11 +284,16 @@ bool PartPresenter::present(const std::vector<PixelRect>& parts, int width, int 
     GLint alignment = 4;
     ZD_GL(glGetIntegerv(GL_PACK_ALIGNMENT, &alignment));
     ZD_GL(glPixelStorei(GL_PACK_ALIGNMENT, 4));
-    for (const PixelRect& part : parts) {
-        const int x0 = std::clamp(part.x, 0, width), x1 = std::clamp(part.x + part.width, 0, width);
-        const int y0 = std::clamp(part.y, 0, height), y1 = std::clamp(part.y + part.height, 0, height);
-        if (x1 <= x0 || y1 <= y0)
+    // The last part that has pixels, which alone asks to be told when the server is done.
+    std::size_t last = parts.size();
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        if (!clipped(parts[i], width, height).empty())
+            last = i;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const Clipped c = clipped(parts[i], width, height);
+        if (c.empty())
             continue;
+        const int x0 = c.x0, x1 = c.x1, y0 = c.y0, y1 = c.y1;
         const int w = x1 - x0, h = y1 - y0;
         const std::size_t row = std::size_t(w) * 4;
         m_rows.resize(row * std::size_t(h));
@@ -295,7 +314,7 @@ bool PartPresenter::present(const std::vector<PixelRect>& parts, int width, int 
                 to[3] = from[3];
             }
         }
-        x.put(b, x0, y0, w, h);
+        x.put(b, x0, y0, w, h, i == last);
     }
     ZD_GL(glPixelStorei(GL_PACK_ALIGNMENT, alignment));
     x.flush(x.display);

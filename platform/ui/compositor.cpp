@@ -242,7 +242,10 @@ void Compositor::applyScissor() {
         ZD_GL(glDisable(GL_SCISSOR_TEST));
         return;
     }
-    const Rect& r = m_clips.back().box;
+    applyScissorBox(m_clips.back().box);
+}
+
+void Compositor::applyScissorBox(const Rect& r) {
     float s = m_pixelsPerPoint;
     int x0 = int(std::floor(r.minX() * s)), x1 = int(std::ceil(r.maxX() * s));
     int y0 = int(std::floor(r.minY() * s)), y1 = int(std::ceil(r.maxY() * s));
@@ -294,6 +297,13 @@ void Compositor::pushClip(const Rect& r, float radius) {
     clip.stencil = m_stencil && wantsStencil;
     if (wantsStencil && !m_stencil)
         m_missedStencil = true;
+    if (clip.stencil && m_stencilUncleared && !m_clips.empty()) {
+        // The first stencil clip in a damaged part clears the part's stencil.
+        m_stencilUncleared = false;
+        applyScissorBox(m_clips.front().box);
+        ZD_GL(glClear(GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
+        applyScissor();
+    }
     if (clip.stencil) {
         // Count the nesting in the stencil buffer: inside every open clip the value equals the depth.
         clip.shape = roundedShape(r, radius);
@@ -758,8 +768,8 @@ void Compositor::drawDamage(View& root, int pixelWidth, int pixelHeight, Size po
     if (own)
         fbo().bind(GL_FRAMEBUFFER_OES, m_target.framebuffer);
     m_usedOwnTarget = own;
-    // The stencil is cleared with the colour in each damaged part only (a whole clear of the kept
-    // frame's stencil costs as much as drawing the damage), and only when some clip needs it.
+    // The stencil is cleared in each damaged part only (a whole clear of the kept frame's stencil
+    // costs as much as drawing the damage), and only when a clip there needs it.
     m_stencil = false;
     beginDrawing(points, false);
     m_stencil = stencil;
@@ -803,12 +813,13 @@ void Compositor::drawDamageRect(View& root, const Rect& r) {
     base.box = r;
     m_clips.push_back(base);
     applyScissor();
-    // Depth goes with the stencil: where they share a buffer, clearing both writes it whole instead
-    // of reading it back to keep the depth.
+    // The stencil is cleared only where a stencil clip comes (see pushClip): a part's clear costs a
+    // software renderer a quad drawn over it, and most parts have no such clip. Depth goes with the
+    // stencil: where they share a buffer, clearing both writes it whole instead of reading it back to
+    // keep the depth.
+    m_stencilUncleared = m_stencil;
     if (m_backdropViews > 0) {
         // The views that stayed the same, copied pixel for pixel in place of the clear and their drawing.
-        if (m_stencil)
-            ZD_GL(glClear(GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
         m_transform = AffineTransform();
         std::vector<Rect> pieces;
         if (!uncoveredParts(r, m_backdropViews - 1, pieces))
@@ -822,14 +833,14 @@ void Compositor::drawDamageRect(View& root, const Rect& r) {
         applyScissor();
         m_drawFrom = m_backdropViews;
     } else {
-        ZD_GL(glClear(m_stencil ? GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT
-                                : GL_COLOR_BUFFER_BIT));
+        ZD_GL(glClear(GL_COLOR_BUFFER_BIT));
     }
     ZD_GL(glEnable(GL_BLEND));
     m_damageRect = r;
     m_culling = true;
     drawRoot(root);
     m_culling = false;
+    m_stencilUncleared = false;
     m_drawFrom = 0;
 }
 

@@ -124,6 +124,7 @@ private:
     /// exactly as many window pixels as it has, on whole pixels.
     bool mapsTexelsOneToOne(const Rect& src, const Rect& dst) const;
     void applyScissor();
+    void applyScissorBox(const Rect& r);
     std::vector<float> roundedShape(const Rect& r, float radius) const;
     void drawShape(const std::vector<float>& shape);
     struct Target {
@@ -175,6 +176,7 @@ private:
     int m_quads = 0;
     bool m_usedOwnTarget = false;
     bool m_missedStencil = false; ///< a clip wanted the stencil the bound framebuffer lacks
+    bool m_stencilUncleared = false; ///< the damaged part being drawn has not cleared its stencil yet
     // Drawing only what changed.
     DamageTracker m_tracker;
     bool m_keptFrame = false; ///< the framebuffer keeping frames holds what the tracker's last list drew

@@ -178,13 +178,17 @@ void RunLoop::runStage(Stage stage) {
 }
 
 void RunLoop::runPass() {
+    runWork();
+    runStage(Stage::Animation);
+    runStage(Stage::Layout);
+    runStage(Stage::Display);
+}
+
+void RunLoop::runWork() {
     m_passStartOrder = m_order;
     runPosted();
     runStage(Stage::Input);
     runDue();
-    runStage(Stage::Animation);
-    runStage(Stage::Layout);
-    runStage(Stage::Display);
 }
 
 double RunLoop::timeUntilNextDue() const {
@@ -208,7 +212,13 @@ void RunLoop::run() {
     m_onFrameGrid = false;
     while (!m_stopped) {
         const double passStart = now();
-        runPass();
+        // While frames keep the grid, a pass woken between its points (a timer, posted work, input)
+        // does that work alone, and what it changed is drawn at the next point: a frame drawn between
+        // two others would cost as much as they do, and show nothing the next one would not.
+        if (m_onFrameGrid && passStart < m_nextFrame - kGridSlack)
+            runWork();
+        else
+            runPass();
         if (m_stopped)
             break;
         double wait = std::min(timeUntilNextDue(), 0.25);

@@ -91,8 +91,10 @@ public:
     /// Wakes a waiting `run` (posted work); set by the application to push a wake-up event.
     void setWakeFunction(std::function<void()> wake) { m_wake = std::move(wake); }
 
-    /// While this answers true (something is moving on screen), `run` runs passes on a fixed grid of
-    /// `kFrameInterval` (the game's frame period), whatever each pass costs.
+    /// While this answers true (something is moving on screen), `run` draws on a fixed grid of
+    /// `kFrameInterval` (the game's frame period), whatever each pass costs: a pass between two points
+    /// of the grid (for a timer, posted work or input) runs everything but the animation, layout and
+    /// display stages, which wait for the next point.
     void setFrameDemand(std::function<bool()> demand) { m_frameDemand = std::move(demand); }
     static constexpr double kFrameInterval = 0.025; ///< seconds
 
@@ -124,6 +126,8 @@ private:
         bool perform;
     };
 
+    /// A pass's first stages: posted functions, input, due timers and performs.
+    void runWork();
     void runPosted();
     void runDue();
     void runStage(Stage stage);
@@ -140,6 +144,8 @@ private:
     std::function<void(double)> m_wait;
     std::function<void()> m_wake;
     std::function<bool()> m_frameDemand;
+    /// How early a pass may start and still count as the grid's point (a wait never ends early).
+    static constexpr double kGridSlack = 0.0002;
     bool m_onFrameGrid = false; ///< the last pass ran on the frame grid
     double m_nextFrame = 0;     ///< the grid's next point
     // The lists a pass builds, kept between passes so that a steady frame allocates nothing. A pass

@@ -519,8 +519,13 @@ void RenderTest::checkFramesFromDamage(bool boundKeepsFrames) {
     check("faded", true);
     button->setTransform(AffineTransform::rotation(0.3f));
     check("turned", true);
+    // Something else drew into the framebuffer between two frames and left its stencil dirty.
+    glDisable(GL_SCISSOR_TEST);
+    glClearStencil(3);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glClearStencil(0);
     label->setText("Score 12340");
-    check("new text", true);
+    check("new text in a rounded clip, over a dirty stencil", true);
     spill->setImage(makeBackground());
     spill->setBounds(Rect(0, 0, 10, 10));
     check("spilling further", false);

@@ -76,6 +76,34 @@ TEST_F(RunLoopTest, MovingScreensRunPassesOnAFixedFrameGrid) {
         EXPECT_NEAR(starts[i], grid[i], 0.0005) << "pass " << i;
 }
 
+// A timer due between two points of the frame grid fires on time, but the frame it changes is drawn
+// at the next point: no frame is drawn off the grid.
+TEST_F(RunLoopTest, TimersBetweenFramesFireOnTimeAndDrawOnTheGrid) {
+    auto& loop = RunLoop::main();
+    std::vector<double> fired, drawn;
+    auto timer = loop.scheduleTimer(0.01, false, [&](Timer&) { fired.push_back(clock.now()); });
+    auto ticks = loop.scheduleTimer(0.06, true, [&](Timer&) { fired.push_back(clock.now()); });
+    int handler = loop.addStageHandler(RunLoop::Stage::Display, [&] {
+        drawn.push_back(clock.now());
+        if (drawn.size() == 6)
+            loop.stop();
+    });
+    loop.setFrameDemand([] { return true; });
+    loop.setWaitFunction([&](double seconds) { clock.advance(seconds); });
+    loop.run();
+    loop.setFrameDemand(nullptr);
+    loop.setWaitFunction(nullptr);
+    loop.removeStageHandler(handler);
+    ticks->invalidate();
+    const std::vector<double> timers = {0.01, 0.06, 0.12};
+    ASSERT_EQ(fired.size(), timers.size());
+    for (std::size_t i = 0; i < timers.size(); ++i)
+        EXPECT_NEAR(fired[i], timers[i], 1e-6) << "timer " << i;
+    ASSERT_EQ(drawn.size(), 6u);
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+        EXPECT_NEAR(drawn[i], 0.025 * double(i), 1e-6) << "frame " << i;
+}
+
 TEST_F(RunLoopTest, PostToMainFromAnotherThreadWaits) {
     std::atomic<bool> done{false};
     std::thread worker([&] {
