@@ -23,6 +23,7 @@
 #include "media/opengl/quad_batch.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "platform/renderer_threads.h"
 #include "platform/ui/application.h"
 #include "platform/ui/run_loop.h"
 #include "platform/ui/window.h"
@@ -47,6 +48,8 @@
 
 namespace {
 std::atomic<unsigned long long> g_allocations{0};
+// The renderer threads the game and the runner choose, set before main as they set it first thing.
+const bool g_renderer_threads_chosen = (platform::chooseRendererThreads(), true);
 } // namespace
 
 // Counted, then served by malloc as usual (GCC cannot see that the two pair up).

@@ -7,6 +7,7 @@
 #include "app/zandoro2_application_controller.h"
 #include "media/sound/openal.h"
 #include "platform/clock.h"
+#include "platform/renderer_threads.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/application.h"
 #include "platform/ui/automation.h"
@@ -77,6 +78,7 @@ void settle(const std::shared_ptr<Zandoro2ApplicationController>& controller) {
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::chooseRendererThreads();
     std::vector<std::string> args(argv + 1, argv + argc);
     platform::ui::AutomationOptions options;
     std::string error;

@@ -4,6 +4,7 @@
 #include "core/event.h"
 #include "gameplay/game.h"
 #include "platform/clock.h"
+#include "platform/renderer_threads.h"
 #include "platform/ui/application.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/image.h"
@@ -158,6 +159,7 @@ std::string levelPathOf(const std::string& level) {
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::chooseRendererThreads();
     std::vector<std::string> args(argv + 1, argv + argc);
     runner::Options options;
     std::string error;
