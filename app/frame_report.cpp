@@ -66,6 +66,34 @@ long residentPages() {
     return resident;
 }
 
+
+/// The resident kB of every mapping, and of the GL driver's libraries among them; false when unreadable.
+bool walkMappings(double& totalKb, double& driverKb) {
+    std::FILE* f = std::fopen("/proc/self/smaps", "r");
+    if (f == nullptr)
+        return false;
+    char line[512];
+    bool driver = false;
+    totalKb = 0;
+    driverKb = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        // A mapping's first line: "start-end perms offset dev inode [path]".
+        const char* space = std::strchr(line, ' ');
+        if (space != nullptr && std::strchr(line, '-') != nullptr && std::strchr(line, '-') < space) {
+            driver = isDriverLibrary(line);
+            continue;
+        }
+        if (std::strncmp(line, "Rss:", 4) == 0) {
+            const double kb = std::atof(line + 4);
+            totalKb += kb;
+            if (driver)
+                driverKb += kb;
+        }
+    }
+    std::fclose(f);
+    return true;
+}
+
 } // namespace
 
 FrameReport::FrameReport(long fromFrame, double start) : m_fromFrame(fromFrame), m_start(start) {}
@@ -101,37 +129,29 @@ void FrameReport::afterPass(double now, long presents, bool startedUp) {
 }
 
 void FrameReport::sampleMemory() {
-    // Walking every mapping costs as much as a few frames of drawing: it is done only when the
-    // resident total (one short line to read) has reached a new high, where a new own peak can be.
+    // Only a new high of the resident total (one short line to read) can be a new own peak.
     const long pages = residentPages();
     if (pages >= 0 && pages <= m_residentPeakPages)
         return;
     m_residentPeakPages = pages;
-    std::FILE* f = std::fopen("/proc/self/smaps", "r");
-    if (f == nullptr)
+    // Walking every mapping for the GL driver's share costs several ms, as much as a few frames, and
+    // would weigh on the CPU figures beside it. That share hardly moves once the first frames are
+    // drawn: it is walked again when the total has grown by a megabyte since, or at every tenth high;
+    // in between the own figure is the total less the share last walked.
+    const double pageKb = double(sysconf(_SC_PAGESIZE)) / 1024;
+    const bool walk = m_driverKb < 0 || pages < 0 || double(pages - m_walkedPages) * pageKb >= 1024 ||
+                      ++m_highsSinceWalk >= 10;
+    double total = double(pages) * pageKb;
+    if (walk && !walkMappings(total, m_driverKb))
         return;
-    char line[512];
-    bool driver = false;
-    double total = 0, driverKb = 0;
-    while (std::fgets(line, sizeof line, f)) {
-        // A mapping's first line: "start-end perms offset dev inode [path]".
-        const char* space = std::strchr(line, ' ');
-        if (space != nullptr && std::strchr(line, '-') != nullptr && std::strchr(line, '-') < space) {
-            driver = isDriverLibrary(line);
-            continue;
-        }
-        if (std::strncmp(line, "Rss:", 4) == 0) {
-            const double kb = std::atof(line + 4);
-            total += kb;
-            if (driver)
-                driverKb += kb;
-        }
+    if (walk) {
+        m_walkedPages = pages;
+        m_highsSinceWalk = 0;
     }
-    std::fclose(f);
-    const double own = (total - driverKb) / 1024;
+    const double own = (total - m_driverKb) / 1024;
     if (own > m_ownPeak) {
         m_ownPeak = own;
-        m_driverAtPeak = driverKb / 1024;
+        m_driverAtPeak = m_driverKb / 1024;
         const struct mallinfo2 heap = mallinfo2();
         m_heapUsedAtPeak = double(heap.uordblks + heap.hblkhd) / 1048576;
         m_heapFreeAtPeak = double(heap.fordblks) / 1048576;
