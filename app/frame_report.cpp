@@ -131,23 +131,18 @@ void FrameReport::afterPass(double now, long presents, bool startedUp) {
 void FrameReport::sampleMemory() {
     // Only a new high of the resident total (one short line to read) can be a new own peak.
     const long pages = residentPages();
-    if (pages >= 0 && pages <= m_residentPeakPages)
+    if (pages < 0 || pages <= m_residentPeakPages)
         return;
     m_residentPeakPages = pages;
     // Walking every mapping for the GL driver's share costs several ms, as much as a few frames, and
-    // would weigh on the CPU figures beside it. That share hardly moves once the first frames are
-    // drawn: it is walked again when the total has grown by a megabyte since, or at every tenth high;
-    // in between the own figure is the total less the share last walked.
-    const double pageKb = double(sysconf(_SC_PAGESIZE)) / 1024;
-    const bool walk = m_driverKb < 0 || pages < 0 || double(pages - m_walkedPages) * pageKb >= 1024 ||
-                      ++m_highsSinceWalk >= 10;
-    double total = double(pages) * pageKb;
-    if (walk && !walkMappings(total, m_driverKb))
+    // would weigh on the CPU figures beside it. The share only grows, so the total less the share last
+    // walked is at least the own figure: the walk is needed only when that could beat the peak by the
+    // 0.1 MB the peak is stated to.
+    double total = double(pages) * double(sysconf(_SC_PAGESIZE)) / 1024;
+    if (m_driverKb >= 0 && (total - m_driverKb) / 1024 < m_ownPeak + 0.1)
         return;
-    if (walk) {
-        m_walkedPages = pages;
-        m_highsSinceWalk = 0;
-    }
+    if (!walkMappings(total, m_driverKb))
+        return;
     const double own = (total - m_driverKb) / 1024;
     if (own > m_ownPeak) {
         m_ownPeak = own;

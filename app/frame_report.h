@@ -37,7 +37,5 @@ private:
     double m_ownPeak = 0, m_driverAtPeak = 0; ///< MB
     double m_heapUsedAtPeak = 0, m_heapFreeAtPeak = 0; ///< MB: allocated, and freed but still held
     long m_residentPeakPages = -1; ///< the highest resident total sampled
-    double m_driverKb = -1;      ///< the GL driver's libraries' resident kB at the last walk of the mappings
-    long m_walkedPages = 0;       ///< the resident total then
-    int m_highsSinceWalk = 0;
+    double m_driverKb = -1; ///< the GL driver's libraries' resident kB at the last walk of the mappings
 };
