@@ -66,7 +66,6 @@ long residentPages() {
     return resident;
 }
 
-
 /// The resident kB of every mapping, and of the GL driver's libraries among them; false when unreadable.
 bool walkMappings(double& totalKb, double& driverKb) {
     std::FILE* f = std::fopen("/proc/self/smaps", "r");

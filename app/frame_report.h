@@ -1,10 +1,9 @@
 #pragma once
 // What a run of the program cost, for the bench scripts: from a given frame on, the frames put on
-// screen, the CPU time of every thread, the wall time and how much of it something on screen moved; over
-// the whole run, the peak resident
-// memory of the program's own (everything but the GL driver's libraries), how much of it the heap
-// was using and holding free at that moment, the most the GL textures held at once, and when the first
-// frame after start-up reached the screen.
+// screen, the CPU time of every thread, the wall time and how much of it something on screen moved;
+// over the whole run, the peak resident memory of the program's own (everything but the GL driver's
+// libraries), how much of it the heap was using and holding free at that moment, the most the GL
+// textures held at once, and when the first frame after start-up reached the screen.
 
 #include <cstdio>
 

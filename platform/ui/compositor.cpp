@@ -590,16 +590,9 @@ void Compositor::drawView(View& view, const AffineTransform& parent, float paren
                               dynamic_cast<const ImageView*>(&view) != nullptr &&
                               uncoveredParts(m_clips.back().box, entry->order, pieces);
         if (inPieces) {
-            const Rect box = m_clips.back().box;
-            if (pieces.empty())
-                pieces.push_back(Rect(box.origin, Size{})); // drawn nowhere, but where it lands is noted
-            for (const Rect& piece : pieces) {
-                m_clips.back().box = piece;
-                applyScissor();
-                drawOwn(view, p, mine, alpha);
-            }
-            m_clips.back().box = box;
-            applyScissor();
+            if (pieces.empty()) // drawn nowhere, but where it lands is noted
+                pieces.push_back(Rect(m_clips.back().box.origin, Size{}));
+            drawInPieces(pieces, [&] { drawOwn(view, p, mine, alpha); });
         } else {
             drawOwn(view, p, mine, alpha);
         }
@@ -625,6 +618,17 @@ void Compositor::drawView(View& view, const AffineTransform& parent, float paren
     m_transform = mine;
     if (clip)
         popClip();
+}
+
+void Compositor::drawInPieces(const std::vector<Rect>& pieces, const std::function<void()>& draw) {
+    const Rect box = m_clips.back().box;
+    for (const Rect& piece : pieces) {
+        m_clips.back().box = piece;
+        applyScissor();
+        draw();
+    }
+    m_clips.back().box = box;
+    applyScissor();
 }
 
 bool Compositor::uncoveredParts(const Rect& r, int below, std::vector<Rect>& pieces) const {
@@ -824,13 +828,9 @@ void Compositor::drawDamageRect(View& root, const Rect& r) {
         std::vector<Rect> pieces;
         if (!uncoveredParts(r, m_backdropViews - 1, pieces))
             pieces.assign(1, r);
-        for (const Rect& piece : pieces) {
-            m_clips.back().box = piece;
-            applyScissor();
+        drawInPieces(pieces, [&] {
             drawTexture(m_backdrop.texture, Rect(Point{}, m_backdropPoints), Rect(0, 0, 1, 1), 1, true, true);
-        }
-        m_clips.back().box = r;
-        applyScissor();
+        });
         m_drawFrom = m_backdropViews;
     } else {
         ZD_GL(glClear(GL_COLOR_BUFFER_BIT));

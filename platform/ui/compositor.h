@@ -7,6 +7,7 @@
 #include "platform/ui/view.h"
 
 #include <climits>
+#include <functional>
 #include <vector>
 
 namespace platform::ui {
@@ -117,6 +118,8 @@ private:
     /// The parts of `r` (screen points) outside what views drawn after `below` cover opaquely this
     /// frame, into `pieces`; false when that is `r` itself or too many pieces to be worth drawing apart.
     bool uncoveredParts(const Rect& r, int below, std::vector<Rect>& pieces) const;
+    /// Runs `draw` once under each piece's scissor (the innermost clip's box for the while).
+    void drawInPieces(const std::vector<Rect>& pieces, const std::function<void()>& draw);
     /// Adds a drawn area (screen points) to the view being measured.
     void noteDrawn(const Point* corners, int count);
     void quad(const Rect& dst, const Rect& uv, bool textured);
