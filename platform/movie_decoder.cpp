@@ -72,7 +72,8 @@ bool appendStereo(const AVFrame& f, std::vector<float>& out) {
         return false;
     if (channels == 2) {
         const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        if (f.ch_layout.order != AV_CHANNEL_ORDER_UNSPEC && ff().av_channel_layout_compare(&f.ch_layout, &stereo) != 0)
+        const bool unnamed = f.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC; // taken as left and right
+        if (!unnamed && ff().av_channel_layout_compare(&f.ch_layout, &stereo) != 0)
             return false;
     } else if (channels != 1) {
         return false;

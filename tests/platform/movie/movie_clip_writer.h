@@ -168,8 +168,9 @@ inline bool writeClip(const std::string& path, const ClipSpec& spec) {
                 long long n = samplesWritten + s;
                 for (int c = 0; c < spec.channels; ++c) {
                     const double hz = c == 1 && spec.rightToneHz > 0 ? spec.rightToneHz : spec.toneHz;
+                    const double t = double(n) / double(rate);
                     reinterpret_cast<float*>(sound->data[c])[s] =
-                        n < samplesTotal ? float(0.5 * std::sin(2 * M_PI * hz * double(n) / double(rate))) : 0.f;
+                        n < samplesTotal ? float(0.5 * std::sin(2 * M_PI * hz * t)) : 0.f;
                 }
             }
             sound->pts = samplesWritten;
