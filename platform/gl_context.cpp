@@ -6,9 +6,14 @@
 
 #include <GLES/gl.h>
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <cstring>
 #include <dlfcn.h>
 #include <link.h>
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlib.h>
+#endif
 
 namespace platform {
 
@@ -64,6 +69,30 @@ bool preserveBackBuffer() {
     return kept;
 }
 
+/// Whether an X11 window's visual is the 24-bit one, which has no alpha channel: a compositing desktop
+/// shows such a window opaque whatever alpha its pixels carry. False when that cannot be told. Xlib is
+/// looked up in the library SDL loaded, so that the program does not link it itself.
+bool hasOpaqueX11Visual(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (xlib == nullptr)
+        return false;
+    auto get = reinterpret_cast<decltype(&XGetWindowAttributes)>(dlsym(xlib, "XGetWindowAttributes"));
+    XWindowAttributes attributes{};
+    const bool opaque = get != nullptr && get(info.info.x11.display, info.info.x11.window, &attributes) != 0 &&
+                        attributes.depth == 24;
+    dlclose(xlib);
+    return opaque;
+#else
+    (void)window;
+    return false;
+#endif
+}
+
 } // namespace
 
 std::unique_ptr<GLContext> GLContext::create(const Options& options) {
@@ -96,9 +125,15 @@ std::unique_ptr<GLContext> GLContext::create(const Options& options) {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    // A window with destination alpha may show through on a compositing desktop; offscreen frames keep it
-    // so that tests can read what was drawn.
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, options.headless ? 8 : 0);
+    // Offscreen frames keep destination alpha so that tests can read what was drawn. On X11 a window's
+    // frame is read back to present its changed parts, and a back buffer with alpha is read in the order
+    // the window's pixels want by a plain copy (one without is converted a pixel at a time). X11 pairs
+    // such a frame with the 24-bit visual, which has no alpha to show through a compositing desktop;
+    // a window given a visual with alpha is made again without (below). Elsewhere a window with
+    // destination alpha may show through.
+    const char* video = SDL_GetCurrentVideoDriver();
+    const bool x11Window = !options.headless && video != nullptr && std::strcmp(video, "x11") == 0;
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, options.headless || x11Window ? 8 : 0);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
     // A window keeps the frame in its back buffer between swaps (see keepsFrames), and the UI's rounded
     // clips need a stencil there.
@@ -114,13 +149,22 @@ std::unique_ptr<GLContext> GLContext::create(const Options& options) {
         return nullptr;
     }
     ctx->m_context = SDL_GL_CreateContext(ctx->m_window);
-    if (ctx->m_context == nullptr && !options.headless) {
-        // No configuration with a stencil: a window without one draws as before, through a copy.
+    auto remake = [&] {
+        if (ctx->m_context != nullptr)
+            SDL_GL_DeleteContext(static_cast<SDL_GLContext>(ctx->m_context));
         SDL_DestroyWindow(ctx->m_window);
-        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
         ctx->m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                          options.width * options.scale, options.height * options.scale, flags);
         ctx->m_context = ctx->m_window ? SDL_GL_CreateContext(ctx->m_window) : nullptr;
+    };
+    if (ctx->m_context == nullptr && !options.headless) {
+        // No configuration with a stencil: a window without one draws as before, through a copy.
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+        remake();
+    }
+    if (ctx->m_context != nullptr && x11Window && !hasOpaqueX11Visual(ctx->m_window)) {
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+        remake();
     }
     if (ctx->m_context == nullptr) {
         log(LogLevel::Error, "GLContext: cannot create an OpenGL ES 1.1 context: %s", SDL_GetError());
