@@ -2,6 +2,7 @@
 
 #include "platform/log.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -23,7 +24,7 @@ class Queue {
 public:
     ~Queue() {
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
+            std::lock_guard<std::timed_mutex> lock(m_mutex);
             m_stopping = true;
         }
         m_changed.notify_all();
@@ -34,7 +35,7 @@ public:
 
     void add(const std::string& path, std::string bytes, Writer write) {
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
+            std::lock_guard<std::timed_mutex> lock(m_mutex);
             Entry& entry = m_entries[path];
             entry.bytes = std::move(bytes);
             entry.write = write;
@@ -50,7 +51,7 @@ public:
     }
 
     bool find(const std::string& path, std::string& bytes) {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::lock_guard<std::timed_mutex> lock(m_mutex);
         auto it = m_entries.find(path);
         if (it == m_entries.end())
             return false;
@@ -59,18 +60,24 @@ public:
     }
 
     void waitFor(const std::string& path) {
-        std::unique_lock<std::mutex> lock(m_mutex);
+        std::unique_lock<std::timed_mutex> lock(m_mutex);
         m_changed.wait(lock, [&] { return m_entries.find(path) == m_entries.end(); });
     }
 
     void waitForAll() {
-        std::unique_lock<std::mutex> lock(m_mutex);
+        std::unique_lock<std::timed_mutex> lock(m_mutex);
         m_changed.wait(lock, [&] { return m_entries.empty(); });
+    }
+
+    bool waitForAll(double seconds) {
+        const auto limit = std::chrono::duration<double>(seconds);
+        std::unique_lock<std::timed_mutex> lock(m_mutex, std::defer_lock);
+        return lock.try_lock_for(limit) && m_changed.wait_for(lock, limit, [&] { return m_entries.empty(); });
     }
 
 private:
     void run() {
-        std::unique_lock<std::mutex> lock(m_mutex);
+        std::unique_lock<std::timed_mutex> lock(m_mutex);
         for (;;) {
             m_changed.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
             if (m_queue.empty())
@@ -93,8 +100,9 @@ private:
         }
     }
 
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
+    // Timed, so that a crash can wait a bounded time even if it struck while the lock was held.
+    std::timed_mutex m_mutex;
+    std::condition_variable_any m_changed;
     std::map<std::string, Entry> m_entries;
     std::deque<std::string> m_queue;
     std::uint64_t m_generation = 0;
@@ -124,6 +132,10 @@ void waitFor(const std::string& path) {
 
 void waitForAll() {
     queue().waitForAll();
+}
+
+bool waitForAll(double seconds) {
+    return queue().waitForAll(seconds);
 }
 
 } // namespace platform::pending_writes

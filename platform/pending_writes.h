@@ -23,5 +23,7 @@ void waitFor(const std::string& path);
 
 /// Waits until everything handed over is on disk (the program's exit waits too).
 void waitForAll();
+/// The same, for at most `seconds`; false when something is still to be written.
+bool waitForAll(double seconds);
 
 } // namespace platform::pending_writes

@@ -380,6 +380,10 @@ void finishPendingWrites() {
     pending_writes::waitForAll();
 }
 
+bool finishPendingWrites(double seconds) {
+    return pending_writes::waitForAll(seconds);
+}
+
 bool removeFile(const std::string& path) {
     pending_writes::waitFor(path);
     return unlink(path.c_str()) == 0 || errno == ENOENT;

@@ -70,6 +70,8 @@ void writePrivateFileSoon(const std::string& path, std::string bytes);
 bool isWritePending(const std::string& path);
 /// Waits until every write handed over with the functions above is on disk.
 void finishPendingWrites();
+/// The same, for at most `seconds` (a crash's last moments); false when something is still to be written.
+bool finishPendingWrites(double seconds);
 
 /// Removes `path` (a link itself, never its target); true when it is gone (also when it never existed).
 bool removeFile(const std::string& path);

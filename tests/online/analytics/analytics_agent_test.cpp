@@ -283,6 +283,23 @@ TEST(AnalyticsCrashRecord, AnUncaughtExceptionWritesOnlyItsRecord) {
     EXPECT_FALSE(online::takeCrashRecord(record)) << "taken once";
 }
 
+// Queue writes left to the writer a moment before the crash still reach the disk.
+TEST(AnalyticsCrashRecord, TheQueueWrittenJustBeforeACrashIsNotLost) {
+    test::TempDir dir;
+    const std::string record = dir.mkdir("analytics") + "/crash";
+    const std::string queue = dir.file("analytics/queue");
+    EXPECT_DEATH(
+        {
+            online::installCrashHandler(record);
+            AnalyticsQueue(queue, 4096).append(R"({"name":"LAST_WORDS"})");
+            std::thread([] { throw std::runtime_error("crashed at once"); }).join();
+        },
+        "");
+    std::string text;
+    ASSERT_EQ(platform::readPrivateFile(queue, text, 4096), platform::ReadStatus::Ok);
+    EXPECT_NE(text.find("LAST_WORDS"), std::string::npos);
+}
+
 // The next run reports the record as the error "Uncaught" / "Crash!".
 TEST_F(AnalyticsTest, TheNextSessionReportsTheCrashRecord) {
     ASSERT_TRUE(server.running());
