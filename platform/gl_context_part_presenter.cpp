@@ -80,19 +80,30 @@ struct PartPresenter::X11 {
         XShmSegmentInfo segment{};        ///< the image's pixels when they are (shmaddr set)
         unsigned long lastPut = 0;        ///< request number of the last put out of shared pixels, 0: none
     };
-    /// Shared pixels take turns between two images: a frame is written into one while the server may
-    /// still be reading the other, so that sending a frame never waits for the server.
+    /// Shared pixels for parts take turns between two images: a frame's parts are written into one
+    /// while the server may still be reading the other, so that sending parts never waits for the
+    /// server. Whole frames (a movie's pictures, one every few passes) always go out of the first:
+    /// the server has long read the last one when the next comes, and a second image would only
+    /// double the memory a movie keeps resident.
     Buffer buffers[2];
     int current = 0;
 
     bool shared() const { return buffers[0].segment.shmaddr != nullptr; }
     Buffer& buffer() { return buffers[current]; }
 
-    /// The next image to write a frame into, once the server has read what was put out of it.
+    /// The next image to write a frame's parts into, once the server has read what was put out of it.
     Buffer& nextBuffer() {
         if (shared())
             current = 1 - current;
-        Buffer& b = buffers[current];
+        return readBuffer(buffers[current]);
+    }
+    /// The image to write a whole frame into, once the server has read what was put out of it.
+    Buffer& wholeFrameBuffer() {
+        current = 0;
+        return readBuffer(buffers[0]);
+    }
+    /// `b`, once the server has read the last put out of it.
+    Buffer& readBuffer(Buffer& b) {
         // The server reports each shared put done with an event, and Xlib notes the number of the last
         // request the server finished as it reads events; only when that has not come yet, ask.
         if (b.lastPut != 0 && LastKnownRequestProcessed(display) < b.lastPut)
@@ -324,7 +335,7 @@ bool PartPresenter::present(const std::vector<PixelRect>& parts, int width, int 
 std::uint8_t* PartPresenter::frame(int width, int height) {
     if (!ensureImage(width, height))
         return nullptr;
-    return reinterpret_cast<std::uint8_t*>(m_x->nextBuffer().image->data);
+    return reinterpret_cast<std::uint8_t*>(m_x->wholeFrameBuffer().image->data);
 }
 
 bool PartPresenter::present() {

@@ -19,9 +19,9 @@ struct PixelRect {
 /// to the X server alone, or a whole frame the caller wrote in the window's own layout (WindowPixels). A
 /// software renderer's swap sends the whole window through the X connection every frame; when a few
 /// small parts changed, sending just those costs a fraction. The pixels go through memory shared with
-/// the X server (MIT-SHM) where it offers that, else through the connection; shared, two window images
-/// take turns, so a frame is written while the server may still read the one before and sending never
-/// waits for it. Only for windows on X11
+/// the X server (MIT-SHM) where it offers that, else through the connection; shared, parts go out of two
+/// window images in turn, so that parts are written while the server may still read the ones before and
+/// sending never waits for it, and whole frames all go out of the first. Only for windows on X11
 /// whose visual takes 32-bit BGRX pixels; `create` says no to anything else. Main thread, with the
 /// window's context current.
 class PartPresenter : public WindowPixels {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <sys/stat.h>
@@ -59,6 +60,43 @@ void forwardLog(void* avcl, int level, const char* format, va_list args) {
 void installLogForwarding() {
     ff().av_log_set_level(AV_LOG_ERROR);
     ff().av_log_set_callback(forwardLog);
+}
+
+/// Appends `f` to `out` as interleaved stereo when it is float sound at the mix rate in one or two
+/// channels, mixed as FFmpeg's resampler mixes it (one channel goes to both sides 3 dB down); false,
+/// with nothing appended, for any other sound.
+bool appendStereo(const AVFrame& f, std::vector<float>& out) {
+    const int channels = f.ch_layout.nb_channels;
+    const bool planar = f.format == AV_SAMPLE_FMT_FLTP;
+    if (f.sample_rate != MovieDecoder::kAudioRate || (!planar && f.format != AV_SAMPLE_FMT_FLT))
+        return false;
+    if (channels == 2) {
+        const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+        const bool unnamed = f.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC; // taken as left and right
+        if (!unnamed && ff().av_channel_layout_compare(&f.ch_layout, &stereo) != 0)
+            return false;
+    } else if (channels != 1) {
+        return false;
+    }
+    const std::size_t n = std::size_t(f.nb_samples);
+    const std::size_t at = out.size();
+    out.resize(at + 2 * n);
+    float* to = out.data() + at;
+    const auto* first = reinterpret_cast<const float*>(f.extended_data[0]);
+    if (channels == 1) {
+        const float level = float(M_SQRT1_2);
+        for (std::size_t i = 0; i < n; ++i)
+            to[2 * i] = to[2 * i + 1] = first[i] * level;
+    } else if (planar) {
+        const auto* second = reinterpret_cast<const float*>(f.extended_data[1]);
+        for (std::size_t i = 0; i < n; ++i) {
+            to[2 * i] = first[i];
+            to[2 * i + 1] = second[i];
+        }
+    } else {
+        std::memcpy(to, first, 2 * n * sizeof(float));
+    }
+    return true;
 }
 
 } // namespace
@@ -540,6 +578,12 @@ MovieDecoder::Status MovieDecoder::readAudio(std::vector<float>& out, std::strin
         ff().av_frame_unref(f);
         error = "sound chunk out of range";
         return Status::Error;
+    }
+    // Float sound at the mix rate in one or two channels only needs laying out in stereo pairs: done
+    // here, without a resampler, whose tables and buffers would take some 400 KB while the movie plays.
+    if (!m->resampler && appendStereo(*f, out)) {
+        ff().av_frame_unref(f);
+        return Status::Ok;
     }
     // The resampler is made for the first chunk and again whenever the sound's format changes.
     if (!m->resampler || ff().av_channel_layout_compare(&m->resamplerLayout, &f->ch_layout) != 0 ||

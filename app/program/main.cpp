@@ -17,6 +17,7 @@
 #include "services/globals.h"
 #include "shell/kit/asset_provider.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -49,6 +50,13 @@ public:
     void deliver(Application& app, double now) {
         if (auto window = app.window())
             m_input.deliver(*window, frame(now));
+        // In a window the loop sleeps until an event or a timer; scripted steps are neither, so without
+        // a wake-up a step would wait for whatever woke the loop next, up to frames late.
+        if (m_options.headless || m_input.nextFrame() < 0)
+            return;
+        const double due = m_start + double(m_input.nextFrame()) * zd2::g_max_framerate;
+        RunLoop::main().cancelPerforms(this, "scripted step");
+        RunLoop::main().performAfter(std::max(0.0, due - now), [] {}, this, "scripted step");
     }
 
 private:

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
+#include <mutex>
+#include <string>
 
 unsigned LevelDataSource::roomCount() const {
     return 0;
@@ -67,9 +70,24 @@ std::string LevelDataSource::levelNumberDescription(unsigned level, unsigned) co
     return std::to_string(level + 1) + ".";
 }
 
+// Every header of a room without a logo of its own asks for this title, each time the list shows
+// one: the picture is read once and shared for as long as something shows it.
 std::shared_ptr<platform::ui::Image> LevelDataSource::roomLogo(unsigned) const {
-    return platform::ui::Image::fromFile(platform::resourceDir() +
-                                         "/img/UI/levelselect_defaultroomtitle.png");
+    static std::mutex mutex;
+    static std::string cachedPath;
+    static int cachedScale = 0;
+    static std::weak_ptr<platform::ui::Image> cached;
+    const std::string path = platform::resourceDir() + "/img/UI/levelselect_defaultroomtitle.png";
+    const int scale = platform::ui::Image::preferredScale();
+    std::lock_guard lock(mutex);
+    if (path == cachedPath && scale == cachedScale)
+        if (auto image = cached.lock())
+            return image;
+    auto image = platform::ui::Image::fromFile(path, scale);
+    cachedPath = path;
+    cachedScale = scale;
+    cached = image;
+    return image;
 }
 
 std::string LevelDataSource::localizedLevelName(unsigned level, unsigned room) const {

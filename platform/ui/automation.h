@@ -64,6 +64,8 @@ public:
     /// Delivers every step due by `frame` (frames run so far), oldest first.
     void deliver(Window& window, long frame);
     bool isDone() const { return m_next >= m_steps.size(); }
+    /// The frame of the next step not delivered yet; -1 when every step is.
+    long nextFrame() const { return isDone() ? -1 : m_steps[m_next].frame; }
 
 private:
     enum class Phase { Down, Move, Up, Type };

@@ -128,10 +128,11 @@ def render(ctx, game, image, t):
 def encode(game, frames_dir):
     name = game[0]
     out = os.path.join(OUT_DIR, name + ".m4v")
+    # One reference picture and no B-frames: the player's decoder holds two or three pictures.
     cmd = ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
            "-f", "rawvideo", "-pix_fmt", "bgra", "-s", "%dx%d" % (W, H), "-r", str(FPS), "-i", "-",
            "-c:v", "libx264", "-preset", "slow", "-crf", "28", "-tune", "animation", "-profile:v", "main",
-           "-pix_fmt", "yuv420p", "-threads", "1", "-g", str(FPS * 2), "-an",
+           "-pix_fmt", "yuv420p", "-threads", "1", "-g", str(FPS * 2), "-refs", "1", "-bf", "0", "-an",
            "-map_metadata", "-1", "-fflags", "+bitexact", "-flags:v", "+bitexact",
            "-movflags", "+faststart", "-f", "mp4", out]
     encoder = subprocess.Popen(cmd, stdin=subprocess.PIPE)

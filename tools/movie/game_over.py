@@ -461,12 +461,14 @@ def write_wav(samples, path):
 
 def encode(path, wav, frames_dir):
     p = Props()
+    # One reference picture and no B-frames: the player's decoder then keeps two or three pictures
+    # instead of a dozen while the movie plays (about 3 MB less), for a file a fifth larger.
     cmd = ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
            "-f", "rawvideo", "-pix_fmt", "bgra", "-s", "%dx%d" % (W, H), "-r", str(FPS), "-i", "-",
            "-i", wav,
            "-map", "0:v", "-map", "1:a",
            "-c:v", "libx264", "-preset", "slow", "-crf", "23", "-tune", "animation", "-profile:v", "main",
-           "-pix_fmt", "yuv420p", "-threads", "1", "-g", str(FPS * 2),
+           "-pix_fmt", "yuv420p", "-threads", "1", "-g", str(FPS * 2), "-refs", "1", "-bf", "0",
            "-c:a", "aac", "-b:a", "64k", "-ar", "44100", "-ac", "1",
            "-t", str(SECONDS), "-map_metadata", "-1", "-fflags", "+bitexact",
            "-flags:v", "+bitexact", "-flags:a", "+bitexact",

@@ -240,10 +240,11 @@ def main(argv):
         frames_dir = argv[argv.index("--frames") + 1]
         os.makedirs(frames_dir, exist_ok=True)
     os.makedirs(os.path.dirname(OUT), exist_ok=True)
+    # One reference picture and no B-frames: the player's decoder holds two or three pictures.
     cmd = ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
            "-f", "rawvideo", "-pix_fmt", "bgra", "-s", "%dx%d" % (W, H), "-r", str(FPS), "-i", "-",
            "-c:v", "libx264", "-preset", "slow", "-crf", "26", "-tune", "animation", "-profile:v", "main",
-           "-pix_fmt", "yuv420p", "-threads", "1", "-g", str(FPS * 2), "-an",
+           "-pix_fmt", "yuv420p", "-threads", "1", "-g", str(FPS * 2), "-refs", "1", "-bf", "0", "-an",
            "-map_metadata", "-1", "-fflags", "+bitexact", "-flags:v", "+bitexact",
            "-movflags", "+faststart", "-f", "mp4", OUT]
     encoder = subprocess.Popen(cmd, stdin=subprocess.PIPE)

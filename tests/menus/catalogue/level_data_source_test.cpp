@@ -3,6 +3,14 @@
 
 #include "catalogue_fixture.h"
 #include "fake_level_data_source.h"
+#include "platform/ui/image.h"
+#include "support/temp_dir.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace catalogue_test {
 namespace {
@@ -117,6 +125,47 @@ TEST_F(LevelDataSourceTest, TheLastLevelIsTheLastOfTheLastRoomThatCounts) {
     EXPECT_FALSE(emptyLast.isLastLevel(0, 1)) << "an empty last room has no last level";
     EXPECT_FALSE(emptyLast.isLastLevel(0xffffffffu, 1)) << "no wrap below level 0";
     EXPECT_FALSE(emptyLast.isLastLevel(0, 0));
+}
+
+// Every header of a room without its own logo asks for the default title: it is read once while
+// something holds it, and always from the resource folder in use.
+TEST_F(LevelDataSourceTest, TheDefaultRoomTitleIsReadOnceWhileHeldAndFromTheFolderInUse) {
+    test::TempDir first, second;
+    auto writeTitle = [](const test::TempDir& folder, int width) {
+        folder.mkdir("img/UI");
+        auto picture = platform::ui::Image::fromPremultiplied(width, 1, std::vector<std::uint8_t>(width * 4, 255));
+        ASSERT_TRUE(picture->savePNG(folder.file("img/UI/levelselect_defaultroomtitle.png")));
+    };
+    writeTitle(first, 2);
+    writeTitle(second, 3);
+    const char* data = std::getenv("ZD_DATA_DIR");
+    const std::optional<std::string> previous = data ? std::optional<std::string>(data) : std::nullopt;
+    LevelDataSource source;
+
+    ::setenv("ZD_DATA_DIR", first.path().c_str(), 1);
+    auto title = source.roomLogo(0);
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->width(), 2);
+    EXPECT_EQ(source.roomLogo(4), title) << "another room's header shares the picture";
+    EXPECT_EQ(LevelDataSource().roomLogo(0), title) << "so does another catalogue";
+
+    ::setenv("ZD_DATA_DIR", second.path().c_str(), 1);
+    auto other = source.roomLogo(0);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->width(), 3) << "another resource folder, its own title";
+
+    // Once nothing shows it the picture goes, and the file as it is now is read.
+    title.reset();
+    other.reset();
+    writeTitle(first, 4);
+    ::setenv("ZD_DATA_DIR", first.path().c_str(), 1);
+    auto again = source.roomLogo(0);
+    if (previous)
+        ::setenv("ZD_DATA_DIR", previous->c_str(), 1);
+    else
+        ::unsetenv("ZD_DATA_DIR");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->width(), 4);
 }
 
 } // namespace

@@ -26,7 +26,10 @@ struct ClipSpec {
     /// When set, the luma (16..235) of pixel (x, y) in every picture; the colour then gives the chroma.
     std::function<int(int x, int y)> luma;
     bool sound = true;
-    double toneHz = 440;  ///< a sine at half amplitude on both channels, as long as the pictures
+    double toneHz = 440;  ///< a sine at half amplitude on every channel, as long as the pictures
+    double rightToneHz = 0; ///< when set, the second channel's sine instead
+    int channels = 2;       ///< of the sound: 1 or 2
+    int soundRate = 44100;  ///< frames per second of the sound
     bool faststart = false; ///< the index at the front of the file (so a truncated file still opens)
 };
 
@@ -96,11 +99,11 @@ inline bool writeClip(const std::string& path, const ClipSpec& spec) {
         astream = avformat_new_stream(out, nullptr);
         ac = avcodec_alloc_context3(acodec);
         ac->sample_fmt = AV_SAMPLE_FMT_FLTP;
-        ac->sample_rate = 44100;
-        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        av_channel_layout_copy(&ac->ch_layout, &stereo);
-        ac->bit_rate = 128000;
-        ac->time_base = AVRational{1, 44100};
+        ac->sample_rate = spec.soundRate;
+        const AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO, stereo = AV_CHANNEL_LAYOUT_STEREO;
+        av_channel_layout_copy(&ac->ch_layout, spec.channels == 1 ? &mono : &stereo);
+        ac->bit_rate = 64000 * spec.channels;
+        ac->time_base = AVRational{1, spec.soundRate};
         if (out->oformat->flags & AVFMT_GLOBALHEADER) {
             ac->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         }
@@ -125,12 +128,13 @@ inline bool writeClip(const std::string& path, const ClipSpec& spec) {
 
     AVFrame* sound = nullptr;
     long long samplesWritten = 0;
-    const long long samplesTotal = 44100LL * spec.frames / spec.fps;
+    const long long rate = spec.soundRate;
+    const long long samplesTotal = rate * spec.frames / spec.fps;
     if (ac) {
         sound = av_frame_alloc();
         sound->format = ac->sample_fmt;
         sound->nb_samples = ac->frame_size;
-        sound->sample_rate = 44100;
+        sound->sample_rate = spec.soundRate;
         av_channel_layout_copy(&sound->ch_layout, &ac->ch_layout);
         ok = ok && av_frame_get_buffer(sound, 0) >= 0;
     }
@@ -158,13 +162,16 @@ inline bool writeClip(const std::string& path, const ClipSpec& spec) {
         picture->pts = i;
         ok = ok && detail::encode(out, vc, vstream, picture);
         // Sound up to the end of this picture.
-        while (ok && sound && samplesWritten < 44100LL * (i + 1) / spec.fps) {
+        while (ok && sound && samplesWritten < rate * (i + 1) / spec.fps) {
             ok = av_frame_make_writable(sound) >= 0;
             for (int s = 0; s < sound->nb_samples; ++s) {
                 long long n = samplesWritten + s;
-                float value = n < samplesTotal ? float(0.5 * std::sin(2 * M_PI * spec.toneHz * double(n) / 44100)) : 0.f;
-                reinterpret_cast<float*>(sound->data[0])[s] = value;
-                reinterpret_cast<float*>(sound->data[1])[s] = value;
+                for (int c = 0; c < spec.channels; ++c) {
+                    const double hz = c == 1 && spec.rightToneHz > 0 ? spec.rightToneHz : spec.toneHz;
+                    const double t = double(n) / double(rate);
+                    reinterpret_cast<float*>(sound->data[c])[s] =
+                        n < samplesTotal ? float(0.5 * std::sin(2 * M_PI * hz * t)) : 0.f;
+                }
             }
             sound->pts = samplesWritten;
             samplesWritten += sound->nb_samples;

@@ -23,13 +23,15 @@ void expectColour(const std::array<int, 3>& actual, const std::array<int, 3>& ex
 }
 
 /// Root mean square and the frequency (from rising zero crossings) of one channel of stereo floats.
-std::pair<double, double> measureTone(const std::vector<float>& stereo, int rate) {
+/// Root mean square and frequency (from upward zero crossings) of one channel of stereo sound.
+std::pair<double, double> measureTone(const std::vector<float>& stereo, int rate, int channel = 0) {
     double sum = 0;
     int crossings = 0;
     std::size_t frames = stereo.size() / 2;
     for (std::size_t i = 0; i < frames; ++i) {
-        sum += double(stereo[2 * i]) * stereo[2 * i];
-        if (i > 0 && stereo[2 * (i - 1)] < 0 && stereo[2 * i] >= 0) {
+        const float v = stereo[2 * i + std::size_t(channel)];
+        sum += double(v) * v;
+        if (i > 0 && stereo[2 * (i - 1) + std::size_t(channel)] < 0 && v >= 0) {
             ++crossings;
         }
     }
@@ -179,31 +181,50 @@ TEST_F(MovieDecoderTest, APictureScaledUpKeepsEveryRowDownToTheLast) {
 }
 
 TEST_F(MovieDecoderTest, ReadsTheSoundAsStereoAtTheMixRate) {
-    test_movie::ClipSpec spec;
-    spec.frames = 10;
-    spec.fps = 10;
-    spec.toneHz = 441;
-    std::string path = resources.clip("tone.m4v", spec);
-    std::string error;
-    auto decoder = MovieDecoder::open(path, MovieDecoder::Media::Audio, error);
-    ASSERT_TRUE(decoder) << error;
-    std::vector<float> sound;
-    Status status;
-    int chunks = 0;
-    while ((status = decoder->readAudio(sound, error)) == Status::Ok) {
-        ++chunks;
-    }
-    EXPECT_EQ(status, Status::End) << error;
-    EXPECT_GT(chunks, 10);
-    double seconds = double(sound.size() / 2) / MovieDecoder::kAudioRate;
-    EXPECT_NEAR(seconds, 1.0, 0.1);
-    // Away from the encoder's start-up and tail: a clean sine at half amplitude on both channels.
-    std::vector<float> middle(sound.begin() + 2 * 4410, sound.begin() + 2 * 39690);
-    auto [rms, hz] = measureTone(middle, MovieDecoder::kAudioRate);
-    EXPECT_NEAR(rms, 0.5 / std::sqrt(2.0), 0.03);
-    EXPECT_NEAR(hz, 441, 5);
-    for (std::size_t i = 0; i < middle.size(); i += 2) {
-        ASSERT_NEAR(middle[i], middle[i + 1], 1e-3) << "both channels carry the tone";
+    // Stereo keeps its sides apart; one channel goes to both 3 dB down, as FFmpeg mixes it; another
+    // rate is converted to the mix rate.
+    struct Case {
+        const char* name;
+        int channels;
+        int rate;
+        double leftHz, rightHz;
+        double level; ///< of a sine at half amplitude, on each side
+    } cases[] = {
+        {"stereo", 2, 44100, 441, 882, 1.0},
+        {"mono", 1, 44100, 441, 441, M_SQRT1_2},
+        {"stereo at 22050 Hz", 2, 22050, 441, 882, 1.0},
+        {"mono at 22050 Hz", 1, 22050, 441, 441, M_SQRT1_2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_movie::ClipSpec spec;
+        spec.frames = 10;
+        spec.fps = 10;
+        spec.toneHz = c.leftHz;
+        spec.rightToneHz = c.rightHz;
+        spec.channels = c.channels;
+        spec.soundRate = c.rate;
+        std::string path = resources.clip(std::string("tone") + std::to_string(&c - cases) + ".m4v", spec);
+        std::string error;
+        auto decoder = MovieDecoder::open(path, MovieDecoder::Media::Audio, error);
+        ASSERT_TRUE(decoder) << error;
+        std::vector<float> sound;
+        Status status;
+        int chunks = 0;
+        while ((status = decoder->readAudio(sound, error)) == Status::Ok) {
+            ++chunks;
+        }
+        EXPECT_EQ(status, Status::End) << error;
+        EXPECT_GT(chunks, 5);
+        double seconds = double(sound.size() / 2) / MovieDecoder::kAudioRate;
+        EXPECT_NEAR(seconds, 1.0, 0.1);
+        // Away from the encoder's start-up and tail: a clean sine on each side.
+        std::vector<float> middle(sound.begin() + 2 * 4410, sound.begin() + 2 * 39690);
+        for (int side = 0; side < 2; ++side) {
+            auto [rms, hz] = measureTone(middle, MovieDecoder::kAudioRate, side);
+            EXPECT_NEAR(rms, c.level * 0.5 / std::sqrt(2.0), 0.03) << "side " << side;
+            EXPECT_NEAR(hz, side == 0 ? c.leftHz : c.rightHz, 5) << "side " << side;
+        }
     }
 }
 
