@@ -61,8 +61,9 @@ std::string deviceIdentifier(const std::string& folder) {
             return text;
     }
     std::string id = randomIdentifier();
-    if (!writeFileAtomically(path, id + "\n", &error))
-        log(LogLevel::Warning, "device identifier: cannot keep it: %s", error.c_str());
+    // Kept on a worker so that the launch does not wait for the disk; asked again before it is on disk,
+    // the same identifier is read back.
+    writeFileAtomicallySoon(path, id + "\n");
     return id;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/private_file.h"
 
 #include "platform/log.h"
+#include "platform/pending_writes.h"
 
 #include <cerrno>
 #include <climits>
@@ -199,16 +200,47 @@ ReadStatus readInto(const std::string& path, Bytes& out, std::string* error, std
 
 } // namespace
 
+namespace {
+
+/// Bytes handed over to be written at `path` and not yet on disk are what the file holds.
+template <typename Bytes>
+bool readPending(const std::string& path, Bytes& out, std::string* error, std::size_t maxBytes,
+                 ReadStatus& status) {
+    std::string pending;
+    if (!pending_writes::find(path, pending))
+        return false;
+    if (pending.size() > maxBytes) {
+        setErrorText(error, path + ": " + std::to_string(pending.size()) + " bytes, more than the " +
+                                std::to_string(maxBytes) + " it may hold; not read");
+        status = ReadStatus::Failed;
+        return true;
+    }
+    out.assign(pending.begin(), pending.end());
+    status = ReadStatus::Ok;
+    return true;
+}
+
+} // namespace
+
 ReadStatus readFileContents(const std::string& path, std::vector<unsigned char>& out, std::string* error,
                             std::size_t maxBytes) {
+    ReadStatus status = ReadStatus::Missing;
+    if (readPending(path, out, error, maxBytes, status))
+        return status;
     return readInto(path, out, error, maxBytes, 0, false);
 }
 
 ReadStatus readFileText(const std::string& path, std::string& out, std::string* error, std::size_t maxBytes) {
+    ReadStatus status = ReadStatus::Missing;
+    if (readPending(path, out, error, maxBytes, status))
+        return status;
     return readInto(path, out, error, maxBytes, 0, false);
 }
 
 ReadStatus readPrivateFile(const std::string& path, std::string& out, std::size_t maxBytes, std::string* error) {
+    ReadStatus status = ReadStatus::Missing;
+    if (readPending(path, out, error, maxBytes, status))
+        return status;
     return readInto(path, out, error, maxBytes, O_NOFOLLOW, true);
 }
 
@@ -256,12 +288,31 @@ bool replaceFile(const std::string& target, std::string_view bytes, int mode, st
 
 } // namespace
 
-bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error,
-                         const std::string& linkRoot, unsigned newFileMode) {
+namespace {
+
+bool writeAtomicallyNow(const std::string& path, std::string_view bytes, std::string* error,
+                        const std::string& linkRoot, unsigned newFileMode) {
     const std::string target = replacementTarget(path, linkRoot.empty() ? parentOf(path) : linkRoot);
     struct stat old {};
     const bool exists = lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     return replaceFile(target, bytes, exists ? -1 : static_cast<int>(newFileMode & 07777), error);
+}
+
+bool writeAtomicallyInItsFolder(const std::string& path, std::string_view bytes, std::string* error) {
+    return writeAtomicallyNow(path, bytes, error, "", 0600);
+}
+
+} // namespace
+
+bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error,
+                         const std::string& linkRoot, unsigned newFileMode) {
+    // Bytes handed over earlier for the same file must not land after these.
+    pending_writes::waitFor(path);
+    return writeAtomicallyNow(path, bytes, error, linkRoot, newFileMode);
+}
+
+void writeFileAtomicallySoon(const std::string& path, std::string bytes) {
+    pending_writes::add(path, std::move(bytes), writeAtomicallyInItsFolder);
 }
 
 bool writeFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes, std::string* error,
@@ -301,17 +352,45 @@ bool makePrivateFolder(const std::string& dir, std::string* error) {
     return ok;
 }
 
-bool writePrivateFile(const std::string& path, std::string_view bytes, std::string* error) {
+namespace {
+
+bool writePrivateNow(const std::string& path, std::string_view bytes, std::string* error) {
     if (!makePrivateFolder(parentOf(path), error))
         return false;
     return replaceFile(path, bytes, 0600, error);
 }
 
+} // namespace
+
+bool writePrivateFile(const std::string& path, std::string_view bytes, std::string* error) {
+    pending_writes::waitFor(path);
+    return writePrivateNow(path, bytes, error);
+}
+
+void writePrivateFileSoon(const std::string& path, std::string bytes) {
+    pending_writes::add(path, std::move(bytes), writePrivateNow);
+}
+
+bool isWritePending(const std::string& path) {
+    std::string bytes;
+    return pending_writes::find(path, bytes);
+}
+
+void finishPendingWrites() {
+    pending_writes::waitForAll();
+}
+
+bool finishPendingWrites(double seconds) {
+    return pending_writes::waitForAll(seconds);
+}
+
 bool removeFile(const std::string& path) {
+    pending_writes::waitFor(path);
     return unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
 std::string moveAside(const std::string& path, std::string* error) {
+    pending_writes::waitFor(path);
     char stamp[32] = "";
     const std::time_t now = std::time(nullptr);
     std::tm utc {};

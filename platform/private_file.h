@@ -59,6 +59,20 @@ bool makePrivateFolder(const std::string& dir, std::string* error = nullptr);
 /// (`makePrivateFolder`); a link at `path` is replaced, never followed.
 bool writePrivateFile(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 
+/// As `writeFileAtomically` (the file's own folder as `linkRoot`, 0600 when new) and `writePrivateFile`,
+/// but the work and its waits for the disk happen on a worker, in the order asked. Until the bytes are on
+/// disk, reading `path` through this file's functions gives them; writing, removing or moving `path`
+/// aside waits for them first; the program's exit waits for them all. A failure is logged, naming the
+/// file. Only for files whose loss in a crash at that moment costs nothing a restart does not redo.
+void writeFileAtomicallySoon(const std::string& path, std::string bytes);
+void writePrivateFileSoon(const std::string& path, std::string bytes);
+/// Whether bytes handed over for `path` with the functions above are not yet on disk.
+bool isWritePending(const std::string& path);
+/// Waits until every write handed over with the functions above is on disk.
+void finishPendingWrites();
+/// The same, for at most `seconds` (a crash's last moments); false when something is still to be written.
+bool finishPendingWrites(double seconds);
+
 /// Removes `path` (a link itself, never its target); true when it is gone (also when it never existed).
 bool removeFile(const std::string& path);
 

@@ -7,6 +7,7 @@
 #include "app/zandoro2_application_controller.h"
 #include "media/sound/openal.h"
 #include "platform/clock.h"
+#include "platform/gl_driver_library.h"
 #include "platform/renderer_threads.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/application.h"
@@ -124,6 +125,8 @@ int main(int argc, char** argv) {
     appOptions.scale = 2;
     appOptions.title = "Zandoro 2";
     start_up_read_ahead::start(AssetProvider::assetProvider().basePath(), appOptions.scale);
+    // Last of the start-up threads: while the driver loads, making another thread would wait for it.
+    platform::loadGLDriverAhead();
     int status = 0;
     {
         Application app(controller, appOptions);

@@ -97,8 +97,8 @@ std::uint64_t AnalyticsQueue::append(const std::string& json) {
     struct stat info {};
     const bool exists = ::lstat(m_path.c_str(), &info) == 0;
     // The common case adds one line at the end; the whole file is written again only to start it or
-    // to make room.
-    if (exists && S_ISREG(info.st_mode) && info.st_size > 0 &&
+    // to make room, or while the last whole version is still on its way to disk (it would replace the line).
+    if (exists && !platform::isWritePending(m_path) && S_ISREG(info.st_mode) && info.st_size > 0 &&
         std::size_t(info.st_size) + lineBytes(record) <= m_maxBytes) {
         const int fd = ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
         if (fd >= 0) {
@@ -122,8 +122,7 @@ std::uint64_t AnalyticsQueue::append(const std::string& json) {
         total -= lineBytes(all[drop++]);
     all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(drop));
     all.push_back(record);
-    if (!write(all, record.sequence))
-        return 0;
+    write(all, record.sequence);
     m_last = record.sequence;
     return record.sequence;
 }
@@ -148,7 +147,7 @@ void AnalyticsQueue::clear() {
     m_lastKnown = false;
 }
 
-bool AnalyticsQueue::write(const std::vector<Record>& records, std::uint64_t lastSequence) const {
+void AnalyticsQueue::write(const std::vector<Record>& records, std::uint64_t lastSequence) const {
     std::string text = "last " + std::to_string(lastSequence) + "\n";
     for (const Record& r : records) {
         text += std::to_string(r.sequence);
@@ -156,12 +155,9 @@ bool AnalyticsQueue::write(const std::vector<Record>& records, std::uint64_t las
         text += r.json;
         text += '\n';
     }
-    std::string error;
-    if (!platform::writePrivateFile(m_path, text, &error)) {
-        platform::log(platform::LogLevel::Warning, "analytics: the queue cannot be written: %s", error.c_str());
-        return false;
-    }
-    return true;
+    // Written on a worker: every event would otherwise wait for the disk twice; reading the queue
+    // meanwhile gets these bytes, and a failure is logged there.
+    platform::writePrivateFileSoon(m_path, std::move(text));
 }
 
 } // namespace online

@@ -42,7 +42,7 @@ public:
 
 private:
     std::vector<Record> read(std::uint64_t& lastSequence) const;
-    bool write(const std::vector<Record>& records, std::uint64_t lastSequence) const;
+    void write(const std::vector<Record>& records, std::uint64_t lastSequence) const;
 
     std::string m_path;
     std::size_t m_maxBytes;

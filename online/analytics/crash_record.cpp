@@ -1,5 +1,7 @@
 #include "online/analytics/crash_record.h"
 
+#include "platform/private_file.h"
+
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -11,11 +13,13 @@ namespace online {
 namespace {
 
 constexpr std::size_t kMaxText = 512;
+constexpr double kPendingWritesSeconds = 0.5;
 char g_recordPath[4096];
 std::terminate_handler g_previous = nullptr;
 
 void onTerminate() {
-    // Fixed buffers and plain system calls only: the process is in an unknown state.
+    // Fixed buffers and plain system calls only (besides the bounded wait below): the process is in an
+    // unknown state.
     static char text[kMaxText + 1];
     std::strcpy(text, "unknown exception");
     if (std::exception_ptr current = std::current_exception()) {
@@ -35,6 +39,9 @@ void onTerminate() {
             ::close(fd);
         }
     }
+    // The analytics queue and the other files handed to the writer a moment ago are usually on disk
+    // within milliseconds: given a bounded wait, a crash does not lose them.
+    platform::finishPendingWrites(kPendingWritesSeconds);
     if (g_previous && g_previous != onTerminate)
         g_previous();
     std::abort();

@@ -83,8 +83,8 @@ Settings Settings::load(const std::string& path) {
         settings.parse(text);
         break;
     case platform::ReadStatus::Missing:
-        if (!platform::writePrivateFile(path, templateText(), &error))
-            platform::log(platform::LogLevel::Warning, "online: cannot create the settings file: %s", error.c_str());
+        // The template is only there for the player to fill in: writing it need not hold up the launch.
+        platform::writePrivateFileSoon(path, templateText());
         break;
     case platform::ReadStatus::Failed:
         platform::log(platform::LogLevel::Warning, "online: settings not read: %s", error.c_str());

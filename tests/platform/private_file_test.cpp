@@ -2,6 +2,7 @@
 #include "support/temp_dir.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -295,3 +296,52 @@ TEST(PrivateFile, PrivateFilesAreOwnerOnlyInOwnerOnlyFoldersAndLinksAreNeverFoll
 }
 
 } // namespace
+
+// Writes handed to the worker: nothing is lost at exit, the file reads back at once, the last bytes
+// handed over win, and a later write or removal of the same file is never overtaken by an earlier one.
+TEST(PrivateFile, WritesLeftToTheWorkerKeepTheirOrderAndAreOnDiskByTheExit) {
+    test::TempDir dir;
+    const std::string atExit = dir.file("fresh/at-exit");
+    // First, in a child that exits straight after handing the write over (its own worker, none here yet).
+    const pid_t pid = fork();
+    if (pid == 0) {
+        platform::writePrivateFileSoon(atExit, "kept");
+        std::exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(readText(atExit), "kept");
+
+    const std::string path = dir.file("private/queue");
+    const std::string plain = dir.file("device-id");
+    for (int round = 0; round < 5; ++round) {
+        const std::string n = std::to_string(round);
+        platform::writePrivateFileSoon(path, "first " + n);
+        platform::writePrivateFileSoon(path, "second " + n);
+        std::string text;
+        EXPECT_EQ(platform::readPrivateFile(path, text, 100), ReadStatus::Ok);
+        EXPECT_EQ(text, "second " + n);
+        ASSERT_TRUE(platform::writePrivateFile(path, "now " + n));
+        EXPECT_EQ(readText(path), "now " + n);
+
+        platform::writeFileAtomicallySoon(plain, "id " + n);
+        EXPECT_EQ(readText(plain), "id " + n);
+        EXPECT_TRUE(platform::removeFile(plain));
+        platform::finishPendingWrites();
+        EXPECT_FALSE(platform::isWritePending(plain));
+        struct stat st {};
+        EXPECT_NE(::stat(plain.c_str(), &st), 0) << "removed after its last write, round " << n;
+    }
+    EXPECT_EQ(readText(path), "now 4");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(dir.file("private").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // Bytes over a reader's cap are refused as the file itself would be.
+    platform::writePrivateFileSoon(path, std::string(200, 'x'));
+    std::string text;
+    EXPECT_EQ(platform::readPrivateFile(path, text, 100), ReadStatus::Failed);
+}

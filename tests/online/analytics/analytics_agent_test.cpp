@@ -7,11 +7,12 @@
 #include "online/net/http.h"
 #include "online/net/json_value.h"
 #include "platform/log.h"
+#include "platform/private_file.h"
 #include "platform/ui/operation_queue.h"
 #include "platform/ui/run_loop.h"
 #include "support/fake_server.h"
-#include "support/temp_dir.h"
 #include "support/pump.h"
+#include "support/temp_dir.h"
 
 #include <chrono>
 #include <fstream>
@@ -80,6 +81,7 @@ TEST(AnalyticsQueue, DropsTheOldestRecordsToStayUnderItsCapAndNumbersOnAcrossRem
     for (int i = 0; i < 20; ++i)
         last = queue.append(record);
     EXPECT_EQ(last, 20u);
+    platform::finishPendingWrites();
     struct stat info {};
     ASSERT_EQ(::stat(queue.path().c_str(), &info), 0);
     EXPECT_LE(std::size_t(info.st_size), 200u);
@@ -99,6 +101,7 @@ TEST(AnalyticsQueue, DropsTheOldestRecordsToStayUnderItsCapAndNumbersOnAcrossRem
     EXPECT_EQ(queue.records().size(), 1u);
 
     // Lines that are no records (a cut last line, garbage) are skipped, not sent.
+    platform::finishPendingWrites();
     std::ofstream(queue.path(), std::ios::app) << "garbage\n7 not json\n30 {\"cut\":";
     EXPECT_EQ(queue.records().size(), 1u);
 }
@@ -114,6 +117,7 @@ TEST_F(AnalyticsTest, DamagedRecordsAreDroppedOnceAndNoRecordCanSetTheBatchField
     AnalyticsAgent agent(c, client);
     agent.logEvent("FIRST", {});
     const std::string path = agent.queue().path();
+    platform::finishPendingWrites(); // the queue is on disk before it is damaged there
     std::ofstream(path, std::ios::app)
         << "2 {\"type\": \"event\", \"name\": \"CUT\n"
         << "3 {\"type\": \"event\", \"name\": \"X\"}], \"app_key\": \"EVIL\", \"install_id\": \"EVIL\", "
@@ -277,6 +281,23 @@ TEST(AnalyticsCrashRecord, AnUncaughtExceptionWritesOnlyItsRecord) {
         "");
     ASSERT_EQ(online::takeCrashRecord(record).value_or(""), "physics step failed");
     EXPECT_FALSE(online::takeCrashRecord(record)) << "taken once";
+}
+
+// Queue writes left to the writer a moment before the crash still reach the disk.
+TEST(AnalyticsCrashRecord, TheQueueWrittenJustBeforeACrashIsNotLost) {
+    test::TempDir dir;
+    const std::string record = dir.mkdir("analytics") + "/crash";
+    const std::string queue = dir.file("analytics/queue");
+    EXPECT_DEATH(
+        {
+            online::installCrashHandler(record);
+            AnalyticsQueue(queue, 4096).append(R"({"name":"LAST_WORDS"})");
+            std::thread([] { throw std::runtime_error("crashed at once"); }).join();
+        },
+        "");
+    std::string text;
+    ASSERT_EQ(platform::readPrivateFile(queue, text, 4096), platform::ReadStatus::Ok);
+    EXPECT_NE(text.find("LAST_WORDS"), std::string::npos);
 }
 
 // The next run reports the record as the error "Uncaught" / "Crash!".

@@ -1,21 +1,22 @@
 // The social network add-on over the local kit: its launch, the events it turns the kit's notices into,
 // logins with a follow-up action, the corner button on the main menu and on network-aware screens.
-#include "online/plus/full_version_plus_application_addon.h"
 #include "online/plus/corner_button.h"
+#include "online/plus/full_version_plus_application_addon.h"
 #include "online/plus/kit.h"
 #include "online/plus/local_kit.h"
 #include "online/plus/login_page.h"
 #include "online/plus/notifications.h"
 #include "online/plus/overlay_view.h"
-#include "online/plus/profile_page.h"
 #include "online/plus/plus_application_addon.h"
 #include "online/plus/plus_aware_view_controller.h"
 #include "online/plus/plus_main_menu_screen.h"
-#include "online/settings/settings.h"
+#include "online/plus/profile_page.h"
 #include "online/plus/simple_plus_application_addon.h"
+#include "online/settings/settings.h"
 #include "platform/localization.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/private_file.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/compositor.h"
@@ -208,6 +209,7 @@ TEST_F(PlusAddonTest, TheEditionsKeysComeFromTheSettingsAndHaveNoDefault) {
     auto edition = std::make_shared<FullVersionPlusApplicationAddon>();
     EXPECT_EQ(edition->clientKey(), "");
     EXPECT_TRUE(edition->clientSecret().empty());
+    platform::finishPendingWrites(); // the template made above is on disk before the player edits it
     std::ofstream(online::Settings::defaultPath()) << "[plus]\nclient_key = key-from-settings\nclient_secret = s3cret\n";
     online::Settings::reloadShared();
     EXPECT_EQ(edition->clientKey(), "key-from-settings");

@@ -1,7 +1,7 @@
-#include "platform/private_file.h"
 #include "online/settings/settings.h"
 #include "online/settings/token_store.h"
 #include "platform/log.h"
+#include "platform/private_file.h"
 #include "support/temp_dir.h"
 
 #include <cstdlib>
@@ -27,6 +27,7 @@ TEST(Settings, AMissingFileIsCreatedPrivateFromTheTemplate) {
     Settings settings = Settings::load(path);
     EXPECT_EQ(settings.value("plus", "base_url"), "");
     EXPECT_TRUE(settings.secret("plus", "client_secret").empty());
+    platform::finishPendingWrites();
     EXPECT_EQ(modeOf(path), 0600);
     EXPECT_EQ(modeOf(dir.file("config/zandoro2")), 0700);
     std::ifstream in(path);

@@ -1,0 +1,141 @@
+#include "platform/pending_writes.h"
+
+#include "platform/log.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace platform::pending_writes {
+namespace {
+
+struct Entry {
+    std::string bytes;
+    Writer write = nullptr;
+    std::uint64_t generation = 0; // which hand-over the bytes came from
+    bool queued = false;          // waiting in the queue (not only being written)
+};
+
+class Queue {
+public:
+    ~Queue() {
+        {
+            std::lock_guard<std::timed_mutex> lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        // The worker writes everything still queued before it stops: nothing handed over is lost.
+        if (m_worker.joinable())
+            m_worker.join();
+    }
+
+    void add(const std::string& path, std::string bytes, Writer write) {
+        {
+            std::lock_guard<std::timed_mutex> lock(m_mutex);
+            Entry& entry = m_entries[path];
+            entry.bytes = std::move(bytes);
+            entry.write = write;
+            entry.generation = ++m_generation;
+            if (!entry.queued) {
+                entry.queued = true;
+                m_queue.push_back(path);
+            }
+            if (!m_worker.joinable())
+                m_worker = std::thread([this] { run(); });
+        }
+        m_changed.notify_all();
+    }
+
+    bool find(const std::string& path, std::string& bytes) {
+        std::lock_guard<std::timed_mutex> lock(m_mutex);
+        auto it = m_entries.find(path);
+        if (it == m_entries.end())
+            return false;
+        bytes = it->second.bytes;
+        return true;
+    }
+
+    void waitFor(const std::string& path) {
+        std::unique_lock<std::timed_mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_entries.find(path) == m_entries.end(); });
+    }
+
+    void waitForAll() {
+        std::unique_lock<std::timed_mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_entries.empty(); });
+    }
+
+    bool waitForAll(double seconds) {
+        const auto limit = std::chrono::duration<double>(seconds);
+        std::unique_lock<std::timed_mutex> lock(m_mutex, std::defer_lock);
+        return lock.try_lock_for(limit) && m_changed.wait_for(lock, limit, [&] { return m_entries.empty(); });
+    }
+
+private:
+    void run() {
+        std::unique_lock<std::timed_mutex> lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
+            if (m_queue.empty())
+                return;
+            const std::string path = std::move(m_queue.front());
+            m_queue.pop_front();
+            Entry& entry = m_entries[path];
+            entry.queued = false;
+            const Entry taken = entry;
+            lock.unlock();
+            std::string error;
+            if (!taken.write(path, taken.bytes, &error))
+                log(LogLevel::Warning, "cannot write a file: %s", error.c_str());
+            lock.lock();
+            // Bytes handed over while these were written stay until their own turn.
+            auto it = m_entries.find(path);
+            if (it != m_entries.end() && it->second.generation == taken.generation)
+                m_entries.erase(it);
+            m_changed.notify_all();
+        }
+    }
+
+    // Timed, so that a crash can wait a bounded time even if it struck while the lock was held.
+    std::timed_mutex m_mutex;
+    std::condition_variable_any m_changed;
+    std::map<std::string, Entry> m_entries;
+    std::deque<std::string> m_queue;
+    std::uint64_t m_generation = 0;
+    bool m_stopping = false;
+    std::thread m_worker;
+};
+
+Queue& queue() {
+    // Made on first use, so drained at exit before the statics made earlier (the log's) are destroyed.
+    static Queue instance;
+    return instance;
+}
+
+} // namespace
+
+void add(const std::string& path, std::string bytes, Writer write) {
+    queue().add(path, std::move(bytes), write);
+}
+
+bool find(const std::string& path, std::string& bytes) {
+    return queue().find(path, bytes);
+}
+
+void waitFor(const std::string& path) {
+    queue().waitFor(path);
+}
+
+void waitForAll() {
+    queue().waitForAll();
+}
+
+bool waitForAll(double seconds) {
+    return queue().waitForAll(seconds);
+}
+
+} // namespace platform::pending_writes
