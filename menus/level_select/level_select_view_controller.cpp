@@ -51,7 +51,7 @@ LevelSelectViewController::Ptr LevelSelectViewController::create(LevelDataSource
 
 LevelSelectViewController::LevelSelectViewController(LevelDataSource::Ptr levelData, bool startImmediately)
     : m_cellFont(menuFontOfSize(20)), m_dataSource(std::move(levelData)),
-      m_pictureReadAhead(AssetProvider::assetProvider()), m_startLevelImmediately(startImmediately),
+      m_startLevelImmediately(startImmediately),
       m_userDataReloaded(zd2::UserData::onUserDataReloaded.getEvt(),
                          evt::memberCallback(this, &LevelSelectViewController::onUserDataReloaded)) {}
 
@@ -79,9 +79,6 @@ void LevelSelectViewController::loadView() {
     auto root = view();
     AssetProvider& assets = AssetProvider::assetProvider();
     const Ptr me = self();
-    // Rows below the first room's come into view only once the list moves: their pictures are read
-    // while the screen is built and slides in.
-    m_pictureReadAhead.start({kLockedRoomImage, kFooterImage, kTotalScoreImage, kTotalScoreButtonImage});
 
     auto picture = std::make_shared<ui::ImageView>(assets.imageAtPath(kBackgroundImage));
     picture->sizeToFit();
@@ -220,7 +217,6 @@ void LevelSelectViewController::didReceiveMemoryWarning() {
 
 void LevelSelectViewController::clearCachedData() {
     m_levelCellHighlightImages = {};
-    m_pictureReadAhead.release();
     AssetProvider::assetProvider().purgeUnusedAssets();
 }
 

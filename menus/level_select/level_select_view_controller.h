@@ -10,7 +10,6 @@
 #include "menus/level_select/level_cell.h"
 #include "menus/level_select/level_select_gear_sound.h"
 #include "menus/level_select/level_select_scroll_geometry.h"
-#include "menus/level_select/picture_read_ahead.h"
 #include "menus/progression/game_transition_view_controller.h"
 #include "platform/ui/font.h"
 #include "platform/ui/table_view.h"
@@ -201,7 +200,6 @@ private:
     std::vector<GearView::Ptr> m_leftGears;  ///< every left gear the room cells made
     std::vector<GearView::Ptr> m_rightGears; ///< every right gear the room cells made
     LevelCell::HighlightImages m_levelCellHighlightImages;
-    PictureReadAhead m_pictureReadAhead; ///< the pictures of rows that come into view later
     bool m_highlightImagesLoaded = false;
     OptionalLevelIndexPath m_lastLevel;
     bool m_hasBeenShownBefore = false;
