@@ -9,13 +9,13 @@
 #include "recorded_solutions.h"
 #include "shipped_levels.h"
 #include "support/command.h"
+#include "support/temp_dir.h"
 
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <unistd.h>
 
 namespace content_test {
 namespace {
@@ -54,14 +54,16 @@ protected:
         const int frames = intro + taps.back().frame + budget;
         const std::string command = "'" + m_runner + "' --headless --frames " + std::to_string(frames) +
                                     arguments.str() + " '" + path + "'";
-        // Its messages go to a file of this test process's own: the levels' tests run side by side.
-        const std::string log = test::testOutputPath("runner_replay_" + std::to_string(getpid()) + ".log");
-        const test::CommandResult result = test::runCommand(command + " 2>'" + log + "'");
+        // A data folder of its own, as a player's machine has: the levels' tests run side by side, and
+        // the runner reads its options there (and moves a damaged file aside). Its messages go there too.
+        test::TempDir data;
+        const std::string log = data.file("runner.log");
+        const test::CommandResult result = test::runCommand("XDG_DATA_HOME='" + data.path() + "' XDG_CONFIG_HOME='" +
+                                                            data.path() + "/config' " + command + " 2>'" + log + "'");
         RunnerRun run;
         run.won = result.status == 0 && result.out.find("levelComplete") != std::string::npos;
         run.report = "\n  " + command + "\n  exit status " + std::to_string(result.status) + ", printed: " +
                      (result.out.empty() ? "nothing" : result.out) + lastLines(log, 6);
-        std::filesystem::remove(log);
         return run;
     }
 
