@@ -123,6 +123,11 @@ private:
     /// Adds a drawn area (screen points) to the view being measured.
     void noteDrawn(const Point* corners, int count);
     void quad(const Rect& dst, const Rect& uv, bool textured);
+    /// Draws part `src` of a picture that maps texel for pixel over `dst` at full alpha in pieces: the
+    /// part of its fully opaque interior there without blending (the same pixels: an opaque texel blended
+    /// over anything is itself, and a software renderer then need not read the frame under it), the
+    /// rest blended around it. False, with nothing drawn, when too little of that interior shows.
+    bool drawOpaqueMiddleApart(const Image& image, const Rect& src, const Rect& dst);
     /// Whether a picture's part `src` (its pixels) drawn over `dst` under the current transform covers
     /// exactly as many window pixels as it has, on whole pixels.
     bool mapsTexelsOneToOne(const Rect& src, const Rect& dst) const;

@@ -17,6 +17,7 @@
 #include <GLES/glext.h>
 #include <SDL.h>
 #include <cmath>
+#include <cstdint>
 
 using namespace platform::ui;
 
@@ -725,4 +726,95 @@ TEST_F(RenderTest, APictureDrawnOneToOneThenScaledLooksLikeOneOnlyEverScaled) {
     ASSERT_EQ(width(), 480) << "the fixture draws one pixel a point";
     EXPECT_TRUE(shown(picture, true) == shown(twin, false));
     EXPECT_TRUE(shown(picture, false) == shown(twin, false)) << "and back";
+}
+
+// A picture drawn texel for pixel at full alpha has its fully opaque middle drawn without blending and
+// the rest blended around it. The frame must be the one blending the whole picture gives. Every texel
+// here is fully opaque or fully clear, so each pixel is exactly the texel's or the background's: a
+// middle placed a pixel off, a piece of the frame left out or drawn unblended, or a half-transparent
+// picture's middle drawn unblended all show.
+TEST_F(RenderTest, APictureWithAnOpaqueMiddleDrawsAsIfBlendedWhole) {
+    struct Case {
+        const char* name;
+        int scale;    // pixels a point, of the frame and of the picture
+        float alpha;  // the picture's view
+        bool clipped; // a superview's bounds cut through the picture's middle
+    };
+    const Case cases[] = {
+        {"one pixel a point", 1, 1, false},
+        {"two pixels a point", 2, 1, false},
+        {"cut by a clipping superview", 2, 1, true},
+        {"half transparent, blended whole", 1, 0.5f, false},
+    };
+    const Rect placed(40, 30, 120, 90);
+    const float clipRight = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int s = c.scale, pw = int(placed.width()) * s, ph = int(placed.height()) * s;
+        const int border = 8 * s;
+        // A colour ramp, so that a texel out of place shows; the frame around the middle is clear but
+        // for opaque dots.
+        std::vector<std::uint8_t> texels(std::size_t(pw) * std::size_t(ph) * 4, 0);
+        auto texel = [&](int x, int y) {
+            return texels.data() + (std::size_t(y) * std::size_t(pw) + std::size_t(x)) * 4;
+        };
+        for (int y = 0; y < ph; ++y) {
+            for (int x = 0; x < pw; ++x) {
+                const bool frame = x < border || x >= pw - border || y < border || y >= ph - border;
+                if (frame && (x / (2 * s) + y / (2 * s)) % 3 != 0)
+                    continue;
+                std::uint8_t* t = texel(x, y);
+                t[0] = std::uint8_t(x * 7);
+                t[1] = std::uint8_t(y * 5);
+                t[2] = std::uint8_t(x + y);
+                t[3] = 255;
+            }
+        }
+        auto picture = Image::fromPremultiplied(pw, ph, texels, float(s));
+        ASSERT_TRUE(picture);
+        auto root = std::make_shared<View>(Rect(0, 0, 480, 320));
+        root->setBackgroundColor(Color(0.2f, 0.4f, 0.6f));
+        auto holder = std::make_shared<View>(c.clipped ? Rect(0, 0, clipRight, 320) : Rect(0, 0, 480, 320));
+        holder->setClipsToBounds(c.clipped);
+        auto view = std::make_shared<ImageView>(picture);
+        view->setFrame(placed);
+        view->setAlpha(c.alpha);
+        holder->addSubview(view);
+        root->addSubview(holder);
+
+        const int w = 480 * s, h = 320 * s;
+        test::StencilFramebuffer target(w, h);
+        ASSERT_TRUE(target.complete());
+        Compositor compositor;
+        compositor.render(*root, w, h);
+        std::vector<std::uint8_t> frame(std::size_t(w) * std::size_t(h) * 4);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+        auto at = [&](int x, int y) { // from the top left
+            const std::uint8_t* p =
+                frame.data() + (std::size_t(h - 1 - y) * std::size_t(w) + std::size_t(x)) * 4;
+            return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+        };
+        const std::array<int, 4> background = at(0, 0);
+        int wrong = 0;
+        for (int y = 0; y < ph; ++y) {
+            for (int x = 0; x < pw; ++x) {
+                const int fx = int(placed.x()) * s + x, fy = int(placed.y()) * s + y;
+                const std::uint8_t* t = texel(x, y);
+                std::array<int, 4> expected = background;
+                int tolerance = 0;
+                if (t[3] == 255 && !(c.clipped && fx >= int(clipRight) * s)) {
+                    for (int k = 0; k < 4; ++k)
+                        expected[std::size_t(k)] =
+                            int(std::lround(t[k] * c.alpha + background[std::size_t(k)] * (1 - c.alpha)));
+                    tolerance = c.alpha < 1 ? 2 : 0;
+                }
+                if (!test::pixelNear(at(fx, fy), expected, tolerance) && wrong++ < 3)
+                    ADD_FAILURE() << "pixel " << x << "," << y << " of the picture: " << at(fx, fy)[0] << " "
+                                  << at(fx, fy)[1] << " " << at(fx, fy)[2] << " " << at(fx, fy)[3]
+                                  << ", wanted " << expected[0] << " " << expected[1] << " " << expected[2]
+                                  << " " << expected[3];
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
 }
