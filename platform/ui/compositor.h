@@ -123,6 +123,8 @@ private:
     /// Adds a drawn area (screen points) to the view being measured.
     void noteDrawn(const Point* corners, int count);
     void quad(const Rect& dst, const Rect& uv, bool textured);
+    /// Whether a shape with these corners (screen points) lies wholly outside the scissor box.
+    bool outsideScissor(const Point* corners, int count) const;
     /// Draws part `src` of a picture that maps texel for pixel over `dst` at full alpha in pieces: the
     /// part of its fully opaque interior there without blending (the same pixels: an opaque texel blended
     /// over anything is itself, and a software renderer then need not read the frame under it), the
