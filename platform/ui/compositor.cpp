@@ -457,58 +457,10 @@ void Compositor::drawImagePart(const Image& image, const Rect& src, const Rect& 
         ZD_GL(glDisable(GL_BLEND));
     // Every pixel's centre falls on a texel's centre: nearest sampling reads what linear sampling
     // would, for less of a software renderer's work.
-    const bool oneToOne = mapsTexelsOneToOne(src, dst);
-    image.setNearestSampling(oneToOne);
-    if (replaces || alpha < 1 || !oneToOne || !drawOpaqueMiddleApart(image, src, dst))
-        quad(dst, Rect(src.x() / w, src.y() / h, src.width() / w, src.height() / h), true);
+    image.setNearestSampling(mapsTexelsOneToOne(src, dst));
+    quad(dst, Rect(src.x() / w, src.y() / h, src.width() / w, src.height() / h), true);
     if (replaces)
         ZD_GL(glEnable(GL_BLEND));
-}
-
-bool Compositor::drawOpaqueMiddleApart(const Image& image, const Rect& src, const Rect& dst) {
-    // Drawn apart, the middle costs four more draws: worth it only where a good part of it shows.
-    constexpr float kLeastShownPixels = 64 * 64;
-    auto whole = [](float v) { return v == std::round(v); };
-    if (!whole(src.maxX()) || !whole(src.maxY()))
-        return false;
-    const Rect middle = image.opaqueInterior().intersection(src);
-    if (middle.isEmpty())
-        return false;
-    const float s = m_pixelsPerPoint, w = float(image.width()), h = float(image.height());
-    // Texel for pixel: a part of the picture (its pixels) lands at the same offset in pixels.
-    auto placed = [&](const Rect& part) {
-        return Rect(dst.x() + (part.x() - src.x()) / s, dst.y() + (part.y() - src.y()) / s, part.width() / s,
-                    part.height() / s);
-    };
-    const Rect screen(0, 0, float(m_pixelWidth) / s, float(m_pixelHeight) / s);
-    const Rect box = m_clips.empty() ? screen : m_clips.back().box;
-    auto shown = [&](const Rect& part) { return m_transform.apply(placed(part)).intersection(box); };
-    const Rect middleShown = shown(middle);
-    if (middleShown.isEmpty() || middleShown.width() * middleShown.height() * s * s < kLeastShownPixels)
-        return false;
-    if (m_measuring) {
-        const Point corners[4] = {m_transform.apply(dst.origin),
-                                  m_transform.apply(Point{dst.maxX(), dst.maxY()}),
-                                  m_transform.apply(Point{dst.minX(), dst.maxY()}),
-                                  m_transform.apply(Point{dst.maxX(), dst.minY()})};
-        noteDrawn(corners, 4);
-    }
-    const bool measuring = m_measuring;
-    m_measuring = false;
-    auto draw = [&](const Rect& part) {
-        if (!part.isEmpty() && !shown(part).isEmpty())
-            quad(placed(part), Rect(part.x() / w, part.y() / h, part.width() / w, part.height() / h), true);
-    };
-    // The frame around the middle, blended: bands above and below, strips beside.
-    draw(Rect(src.x(), src.y(), src.width(), middle.minY() - src.y()));
-    draw(Rect(src.x(), middle.maxY(), src.width(), src.maxY() - middle.maxY()));
-    draw(Rect(src.x(), middle.minY(), middle.minX() - src.x(), middle.height()));
-    draw(Rect(middle.maxX(), middle.minY(), src.maxX() - middle.maxX(), middle.height()));
-    ZD_GL(glDisable(GL_BLEND));
-    draw(middle);
-    ZD_GL(glEnable(GL_BLEND));
-    m_measuring = measuring;
-    return true;
 }
 
 bool Compositor::mapsTexelsOneToOne(const Rect& src, const Rect& dst) const {

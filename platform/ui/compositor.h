@@ -125,11 +125,6 @@ private:
     void quad(const Rect& dst, const Rect& uv, bool textured);
     /// Whether a shape with these corners (screen points) lies wholly outside the scissor box.
     bool outsideScissor(const Point* corners, int count) const;
-    /// Draws part `src` of a picture that maps texel for pixel over `dst` at full alpha in pieces: the
-    /// part of its fully opaque interior there without blending (the same pixels: an opaque texel blended
-    /// over anything is itself, and a software renderer then need not read the frame under it), the
-    /// rest blended around it. False, with nothing drawn, when too little of that interior shows.
-    bool drawOpaqueMiddleApart(const Image& image, const Rect& src, const Rect& dst);
     /// Whether a picture's part `src` (its pixels) drawn over `dst` under the current transform covers
     /// exactly as many window pixels as it has, on whole pixels.
     bool mapsTexelsOneToOne(const Rect& src, const Rect& dst) const;
