@@ -336,6 +336,10 @@ std::unique_ptr<MovieDecoder> MovieDecoder::open(const std::string& path, Media 
     AVDictionary* options = nullptr;
     ff().av_dict_set(&options, "protocol_whitelist", "file", 0);
     ff().av_dict_set(&options, "format_whitelist", kFormats, 0);
+    // The mp4 family stores whole pictures and sound chunks with their times: no parser is needed to
+    // cut or time them, and the picture stream's parser alone keeps some 200 KB of tables while the
+    // movie plays.
+    ff().av_dict_set(&options, "fflags", "+noparse+nofillin", 0);
     int r = ff().avformat_open_input(&impl->format, path.c_str(), nullptr, &options);
     ff().av_dict_free(&options);
     if (r < 0) {
