@@ -99,6 +99,27 @@ bool appendStereo(const AVFrame& f, std::vector<float>& out) {
     return true;
 }
 
+/// Whether the file's index says all that decoding its main stream of `type` needs (the mp4 family's
+/// does): the codec, a picture's size and rate or the sound's rate and channels; or that there is no
+/// such stream. Only when it does not are the first packets read, and a decoder of every stream's
+/// kind opened, to find out: those decoders' tables and pictures would otherwise be freed in among
+/// the movie's own, some 0.4 MB left resident while it plays.
+bool declaresEnough(AVFormatContext& format, AVMediaType type) {
+    const int index = ff().av_find_best_stream(&format, type, -1, -1, nullptr, 0);
+    if (index == AVERROR_STREAM_NOT_FOUND)
+        return true;
+    if (index < 0)
+        return false;
+    const AVStream& stream = *format.streams[index];
+    const AVCodecParameters& par = *stream.codecpar;
+    if (par.codec_id == AV_CODEC_ID_NONE)
+        return false;
+    if (type == AVMEDIA_TYPE_AUDIO)
+        return par.sample_rate > 0 && par.ch_layout.nb_channels > 0;
+    auto valid = [](AVRational rate) { return rate.num > 0 && rate.den > 0; };
+    return par.width > 0 && par.height > 0 && (valid(stream.avg_frame_rate) || valid(stream.r_frame_rate));
+}
+
 } // namespace
 
 struct MovieDecoder::Impl {
@@ -346,13 +367,14 @@ std::unique_ptr<MovieDecoder> MovieDecoder::open(const std::string& path, Media 
         error = "not a movie: " + avError(r);
         return nullptr;
     }
-    r = ff().avformat_find_stream_info(impl->format, nullptr);
-    if (r < 0) {
-        error = "cannot read the streams: " + avError(r);
-        return nullptr;
-    }
-
     const AVMediaType type = media == Media::Video ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO;
+    if (!declaresEnough(*impl->format, type)) {
+        r = ff().avformat_find_stream_info(impl->format, nullptr);
+        if (r < 0) {
+            error = "cannot read the streams: " + avError(r);
+            return nullptr;
+        }
+    }
     const AVCodec* decoder = nullptr;
     r = ff().av_find_best_stream(impl->format, type, -1, -1, &decoder, 0);
     if (r < 0) {
@@ -405,6 +427,17 @@ std::unique_ptr<MovieDecoder> MovieDecoder::open(const std::string& path, Media 
     impl->timeBase = av_q2d(stream->time_base);
     if (impl->format->start_time != AV_NOPTS_VALUE) {
         impl->startTime = double(impl->format->start_time) / AV_TIME_BASE;
+    } else {
+        // Not worked out without reading packets: the earliest of the streams' own starts, as it would be.
+        bool known = false;
+        for (unsigned i = 0; i < impl->format->nb_streams; ++i) {
+            const AVStream* s = impl->format->streams[i];
+            if (s->start_time == AV_NOPTS_VALUE)
+                continue;
+            const double start = double(s->start_time) * av_q2d(s->time_base);
+            impl->startTime = known ? std::min(impl->startTime, start) : start;
+            known = true;
+        }
     }
     AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
     double fps = rate.den > 0 ? av_q2d(rate) : 0;

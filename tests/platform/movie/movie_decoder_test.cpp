@@ -76,6 +76,30 @@ TEST_F(MovieDecoderTest, ReadsEveryPictureWithItsTimeAndColour) {
     expectColour(pixel(frames.back(), 63, 47), {30, 30, 220});
 }
 
+// Files that declare their pictures' size and rate in the index (H.264) are opened without reading
+// packets first, others (MPEG-4) after reading some: pictures are timed the same either way.
+TEST_F(MovieDecoderTest, PictureTimesCountFromTheFilesFirstTimestamp) {
+    for (const bool h264 : {false, true}) {
+        test_movie::ClipSpec spec;
+        spec.frames = 4;
+        spec.fps = 12;
+        spec.sound = false;
+        spec.firstPicture = 3;
+        spec.h264 = h264;
+        std::string error;
+        const std::string name = h264 ? "late-h264.m4v" : "late.m4v";
+        auto decoder = MovieDecoder::open(resources.clip(name, spec), MovieDecoder::Media::Video, error);
+        ASSERT_TRUE(decoder) << name << ": " << error;
+        EXPECT_EQ(decoder->width(), 64) << name;
+        EXPECT_DOUBLE_EQ(decoder->frameRate(), 12) << name;
+        for (int i = 0; i < spec.frames; ++i) {
+            double time = -1;
+            ASSERT_EQ(decoder->decodeVideoFrame(time, error), Status::Ok) << name << ": " << error;
+            EXPECT_NEAR(time, double(i) / 12, 1e-6) << name << ", picture " << i;
+        }
+    }
+}
+
 // The scaler writes whole vector registers; narrow and odd pictures once made it write past the end of
 // a picture sized exactly width x height x 4 (caught by AddressSanitizer).
 TEST_F(MovieDecoderTest, SmallAndOddSizedPicturesDecodeWithinTheirBuffer) {
