@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <sys/stat.h>
 
 namespace platform {
@@ -120,13 +121,119 @@ bool declaresEnough(AVFormatContext& format, AVMediaType type) {
     return par.width > 0 && par.height > 0 && (valid(stream.avg_frame_rate) || valid(stream.r_frame_rate));
 }
 
+// Packets of one stream kept while another stream's decoder reads ahead: never more than this.
+constexpr std::size_t kMaxQueuedBytes = 16u << 20;
+// What a decoder reads when its stream's packets outgrew kMaxQueuedBytes.
+constexpr int kTooFarApart = FFERRTAG('F', 'A', 'R', '!');
+
 } // namespace
+
+/// The file, read once for every decoder opened on it: the packets of each decoder's stream wait in
+/// its queue while another decoder reads past them.
+struct MovieDecoder::Reader {
+    /// Keeps FFmpeg loaded while the file is open (members go after the destructor's body).
+    std::shared_ptr<const FfmpegLibrary> library;
+    AVFormatContext* format = nullptr;
+    struct Queue {
+        int stream = -1;
+        std::deque<AVPacket*> packets;
+        std::size_t bytes = 0;
+        bool overflowed = false;
+    };
+    std::vector<Queue> queues; ///< one for each decoder reading
+    bool started = false;      ///< a packet has been read
+    int failure = 0;           ///< what reading ended with (AVERROR_EOF at the end of the file)
+
+    ~Reader() {
+        for (Queue& q : queues)
+            drop(q);
+        ff().avformat_close_input(&format);
+    }
+
+    void drop(Queue& q) {
+        for (AVPacket* p : q.packets)
+            ff().av_packet_free(&p);
+        q.packets.clear();
+        q.bytes = 0;
+    }
+
+    Queue* queueOf(int stream) {
+        for (Queue& q : queues)
+            if (q.stream == stream)
+                return &q;
+        return nullptr;
+    }
+
+    /// Reads `stream` from now on; only streams someone reads are demuxed at all.
+    void add(int stream) {
+        queues.push_back(Queue{stream, {}, 0, false});
+        for (unsigned i = 0; i < format->nb_streams; ++i)
+            format->streams[i]->discard = queueOf(int(i)) ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    }
+
+    /// No more of `stream` is read: its decoder ended or went.
+    void remove(int stream) {
+        for (auto it = queues.begin(); it != queues.end(); ++it) {
+            if (it->stream == stream) {
+                drop(*it);
+                queues.erase(it);
+                format->streams[stream]->discard = AVDISCARD_ALL;
+                return;
+            }
+        }
+    }
+
+    /// The next packet of `stream` into `packet`: 0, AVERROR_EOF at the end of the file, or an error.
+    int read(int stream, AVPacket* packet) {
+        Queue* own = queueOf(stream);
+        if (own == nullptr)
+            return AVERROR_EOF;
+        if (!own->packets.empty()) {
+            AVPacket* next = own->packets.front();
+            own->packets.pop_front();
+            own->bytes -= std::size_t(next->size);
+            ff().av_packet_move_ref(packet, next);
+            ff().av_packet_free(&next);
+            return 0;
+        }
+        if (own->overflowed)
+            return kTooFarApart;
+        while (failure == 0) {
+            started = true;
+            const int r = ff().av_read_frame(format, packet);
+            if (r < 0) {
+                failure = r;
+                break;
+            }
+            if (packet->stream_index == stream)
+                return 0;
+            Queue* other = queueOf(packet->stream_index);
+            if (other == nullptr || other->overflowed) {
+                ff().av_packet_unref(packet);
+                continue;
+            }
+            AVPacket* kept = ff().av_packet_alloc();
+            if (kept == nullptr || other->bytes + std::size_t(packet->size) > kMaxQueuedBytes) {
+                // That stream's decoder lags too far behind: it stops, rather than this one.
+                ff().av_packet_free(&kept);
+                ff().av_packet_unref(packet);
+                drop(*other);
+                other->overflowed = true;
+                continue;
+            }
+            ff().av_packet_move_ref(kept, packet);
+            other->bytes += std::size_t(kept->size);
+            other->packets.push_back(kept);
+        }
+        return failure;
+    }
+};
 
 struct MovieDecoder::Impl {
     /// Keeps FFmpeg loaded while anything of it is held here (members go after the destructor's body).
     std::shared_ptr<const FfmpegLibrary> library;
     Media media = Media::Video;
-    AVFormatContext* format = nullptr;
+    std::shared_ptr<Reader> reader; ///< shared with a decoder of the file's other stream
     AVCodecContext* codec = nullptr;
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
@@ -263,7 +370,8 @@ struct MovieDecoder::Impl {
         ff().av_frame_free(&frame);
         ff().av_packet_free(&packet);
         ff().avcodec_free_context(&codec);
-        ff().avformat_close_input(&format);
+        if (reader)
+            reader->remove(stream);
     }
 
     /// End, or Error when the file stopped short of what its index promised (a cut file reads as
@@ -300,21 +408,20 @@ struct MovieDecoder::Impl {
             }
             if (r == AVERROR_EOF || draining) {
                 ended = true;
+                reader->remove(stream);
                 return endStatus(error);
             }
-            r = ff().av_read_frame(format, packet);
+            r = reader->read(stream, packet);
             if (r == AVERROR_EOF) {
                 draining = true;
                 ff().avcodec_send_packet(codec, nullptr);
                 continue;
             }
             if (r < 0) {
-                error = "cannot read: " + avError(r);
+                error = r == kTooFarApart ? "cannot read: the pictures and the sound lie too far apart in the file"
+                                          : "cannot read: " + avError(r);
+                reader->remove(stream);
                 return Status::Error;
-            }
-            if (packet->stream_index != stream) {
-                ff().av_packet_unref(packet);
-                continue;
             }
             ++packetsRead;
             if ((packet->flags & AV_PKT_FLAG_CORRUPT) != 0) {
@@ -351,9 +458,8 @@ std::unique_ptr<MovieDecoder> MovieDecoder::open(const std::string& path, Media 
         return nullptr;
     }
 
-    auto impl = std::make_unique<Impl>();
-    impl->library = std::move(library);
-    impl->media = media;
+    auto reader = std::make_shared<Reader>();
+    reader->library = std::move(library);
     AVDictionary* options = nullptr;
     ff().av_dict_set(&options, "protocol_whitelist", "file", 0);
     ff().av_dict_set(&options, "format_whitelist", kFormats, 0);
@@ -361,34 +467,53 @@ std::unique_ptr<MovieDecoder> MovieDecoder::open(const std::string& path, Media 
     // cut or time them, and the picture stream's parser alone keeps some 200 KB of tables while the
     // movie plays.
     ff().av_dict_set(&options, "fflags", "+noparse+nofillin", 0);
-    int r = ff().avformat_open_input(&impl->format, path.c_str(), nullptr, &options);
+    int r = ff().avformat_open_input(&reader->format, path.c_str(), nullptr, &options);
     ff().av_dict_free(&options);
     if (r < 0) {
         error = "not a movie: " + avError(r);
         return nullptr;
     }
+    return openStream(std::move(reader), media, error);
+}
+
+std::unique_ptr<MovieDecoder> MovieDecoder::openAlongside(MovieDecoder& other, Media media, std::string& error) {
+    if (other.m->reader->started) {
+        error = "cannot open: the file is already being read";
+        return nullptr;
+    }
+    if (other.m->media == media) {
+        error = "cannot open: the stream is already being read";
+        return nullptr;
+    }
+    return openStream(other.m->reader, media, error);
+}
+
+std::unique_ptr<MovieDecoder> MovieDecoder::openStream(std::shared_ptr<Reader> reader, Media media,
+                                                       std::string& error) {
+    auto impl = std::make_unique<Impl>();
+    impl->library = reader->library;
+    impl->media = media;
+    AVFormatContext* format = reader->format;
+    int r = 0;
     const AVMediaType type = media == Media::Video ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO;
-    if (!declaresEnough(*impl->format, type)) {
-        r = ff().avformat_find_stream_info(impl->format, nullptr);
+    if (!declaresEnough(*format, type)) {
+        r = ff().avformat_find_stream_info(format, nullptr);
         if (r < 0) {
             error = "cannot read the streams: " + avError(r);
             return nullptr;
         }
     }
     const AVCodec* decoder = nullptr;
-    r = ff().av_find_best_stream(impl->format, type, -1, -1, &decoder, 0);
+    r = ff().av_find_best_stream(format, type, -1, -1, &decoder, 0);
     if (r < 0) {
         error = r == AVERROR_DECODER_NOT_FOUND ? "no decoder for the stream"
                                                : (media == Media::Video ? "no picture stream" : "no sound stream");
         return nullptr;
     }
     impl->stream = r;
-    for (unsigned i = 0; i < impl->format->nb_streams; ++i) {
-        if (int(i) != impl->stream) {
-            impl->format->streams[i]->discard = AVDISCARD_ALL;
-        }
-    }
-    AVStream* stream = impl->format->streams[impl->stream];
+    impl->reader = reader;
+    reader->add(r);
+    AVStream* stream = format->streams[impl->stream];
     const AVCodecParameters* par = stream->codecpar;
     if (media == Media::Video) {
         if (par->width <= 0 || par->height <= 0 || par->width > kMaxDimension || par->height > kMaxDimension) {
@@ -425,13 +550,13 @@ std::unique_ptr<MovieDecoder> MovieDecoder::open(const std::string& path, Media 
 
     impl->packetsDeclared = stream->nb_frames > 0 ? stream->nb_frames : 0;
     impl->timeBase = av_q2d(stream->time_base);
-    if (impl->format->start_time != AV_NOPTS_VALUE) {
-        impl->startTime = double(impl->format->start_time) / AV_TIME_BASE;
+    if (format->start_time != AV_NOPTS_VALUE) {
+        impl->startTime = double(format->start_time) / AV_TIME_BASE;
     } else {
         // Not worked out without reading packets: the earliest of the streams' own starts, as it would be.
         bool known = false;
-        for (unsigned i = 0; i < impl->format->nb_streams; ++i) {
-            const AVStream* s = impl->format->streams[i];
+        for (unsigned i = 0; i < format->nb_streams; ++i) {
+            const AVStream* s = format->streams[i];
             if (s->start_time == AV_NOPTS_VALUE)
                 continue;
             const double start = double(s->start_time) * av_q2d(s->time_base);
@@ -442,8 +567,8 @@ std::unique_ptr<MovieDecoder> MovieDecoder::open(const std::string& path, Media 
     AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
     double fps = rate.den > 0 ? av_q2d(rate) : 0;
     impl->frameRate = fps >= 1 && fps <= kMaxFrameRate ? fps : 30;
-    if (impl->format->duration != AV_NOPTS_VALUE && impl->format->duration > 0) {
-        impl->duration = double(impl->format->duration) / AV_TIME_BASE;
+    if (format->duration != AV_NOPTS_VALUE && format->duration > 0) {
+        impl->duration = double(format->duration) / AV_TIME_BASE;
     }
     return std::unique_ptr<MovieDecoder>(new MovieDecoder(std::move(impl)));
 }

@@ -150,12 +150,21 @@ void MoviePlayer::load() {
     }
     m_frameRate = m_video->frameRate();
     m_videoEnded = false;
+    // The sound is read from the file along with the pictures (the file is read once), so it is
+    // opened before the first picture is read.
+    std::string audioError;
+    m_audio = MovieDecoder::openAlongside(*m_video, MovieDecoder::Media::Audio, audioError);
+    if (!m_audio && audioError != "no sound stream") {
+        // The pictures play without sound rather than not at all.
+        log(LogLevel::Warning, "movie: %s: sound left out: %s", m_path.c_str(), audioError.c_str());
+    }
     // The first picture must decode for the movie to count as loaded.
     if (!decodeNextFrame() || !m_next) {
         if (m_error.empty()) {
             m_error = "the movie has no pictures";
             log(LogLevel::Warning, "movie: %s: %s", m_path.c_str(), m_error.c_str());
         }
+        m_audio.reset();
         m_video.reset();
         m_next.reset();
         return;
@@ -164,12 +173,6 @@ void MoviePlayer::load() {
     m_height = m_video->pictureHeight();
     m_view->setNaturalSize(m_width, m_height);
 
-    std::string audioError;
-    m_audio = MovieDecoder::open(path, MovieDecoder::Media::Audio, audioError);
-    if (!m_audio && audioError != "no sound stream") {
-        // The pictures play without sound rather than not at all.
-        log(LogLevel::Warning, "movie: %s: sound left out: %s", m_path.c_str(), audioError.c_str());
-    }
     if (m_audio) {
         m_audioEnded = false;
         m_stream = std::make_shared<AudioStream>(std::size_t(kAudioLead * MovieDecoder::kAudioRate));
