@@ -59,6 +59,11 @@ public:
         return true;
     }
 
+    bool has(const std::string& path) {
+        std::lock_guard<std::timed_mutex> lock(m_mutex);
+        return m_entries.find(path) != m_entries.end();
+    }
+
     void waitFor(const std::string& path) {
         std::unique_lock<std::timed_mutex> lock(m_mutex);
         m_changed.wait(lock, [&] { return m_entries.find(path) == m_entries.end(); });
@@ -124,6 +129,10 @@ void add(const std::string& path, std::string bytes, Writer write) {
 
 bool find(const std::string& path, std::string& bytes) {
     return queue().find(path, bytes);
+}
+
+bool has(const std::string& path) {
+    return queue().has(path);
 }
 
 void waitFor(const std::string& path) {

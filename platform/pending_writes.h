@@ -17,6 +17,8 @@ void add(const std::string& path, std::string bytes, Writer write);
 
 /// The bytes handed over for `path` and not yet on disk; false when there are none.
 bool find(const std::string& path, std::string& bytes);
+/// Whether bytes handed over for `path` are still to be written (without copying them).
+bool has(const std::string& path);
 
 /// Waits until nothing handed over for `path` is still to be written.
 void waitFor(const std::string& path);

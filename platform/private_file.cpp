@@ -372,8 +372,7 @@ void writePrivateFileSoon(const std::string& path, std::string bytes) {
 }
 
 bool isWritePending(const std::string& path) {
-    std::string bytes;
-    return pending_writes::find(path, bytes);
+    return pending_writes::has(path);
 }
 
 void finishPendingWrites() {
