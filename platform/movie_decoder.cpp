@@ -294,42 +294,44 @@ struct MovieDecoder::Impl {
 
     /// Scales the held 4:2:0 picture to `w` × `h` in its own planes, then converts those into `dst`
     /// (`bytes` long, rows of `dstStride`) with `scaler`. The planes are put in the end of `dst`
-    /// itself, which the conversion, going down, reaches only in its last rows: the planes' rows
-    /// from there on are copied aside first, so only those take memory of their own. (A picture too
-    /// small for that has its planes aside whole.) False when out of memory.
+    /// itself, row by row in the order the conversion reads them: each row's slot holds its luma
+    /// (with room for the scaler's overrun) and then half a row of chroma, U in even slots and V in
+    /// odd ones. The conversion, going down, writes rows of 4 bytes a pixel where the slots had
+    /// fewer, so it reaches the slots still to be read only in the last rows: those are copied aside
+    /// first, so only they take memory of their own. (A picture too small for that has its planes
+    /// aside whole.) False when out of memory.
     bool upscaleAndConvert(std::uint8_t* dst, int dstStride, std::size_t bytes, int w, int h) {
-        const int lumaStride = (w + kScalerAlign - 1) / kScalerAlign * kScalerAlign;
-        const int chromaStride = ((w + 1) / 2 + kScalerAlign - 1) / kScalerAlign * kScalerAlign;
-        const int chromaRows = (h + 1) / 2;
-        const std::size_t luma = std::size_t(lumaStride) * std::size_t(h) + kScalerAlign;
-        const std::size_t chroma = std::size_t(chromaStride) * std::size_t(chromaRows) + kScalerAlign;
-        const std::size_t planeBytes = luma + 2 * chroma;
-        // Every plane starts aligned: each size above is a whole number of alignments.
+        auto aligned = [](int n) { return (n + kScalerAlign - 1) / kScalerAlign * kScalerAlign; };
+        const int lumaBytes = aligned(w + kScalerAlign);
+        const int slot = lumaBytes + aligned((w + 1) / 2);
+        const int slots = h + (h & 1); // a U and a V slot for every chroma row
+        const std::size_t band = std::size_t(slot) * std::size_t(slots) + kScalerAlign;
+        // Every plane starts aligned: the slot and its luma part are whole numbers of alignments.
         auto layOut = [&](std::uint8_t* at, std::uint8_t* planes[4], int strides[4]) {
             planes[0] = at;
-            planes[1] = at + luma;
-            planes[2] = at + luma + chroma;
+            planes[1] = at + lumaBytes;
+            planes[2] = at + lumaBytes + slot;
             planes[3] = nullptr;
-            strides[0] = lumaStride;
-            strides[1] = strides[2] = chromaStride;
+            strides[0] = slot;
+            strides[1] = strides[2] = 2 * slot;
             strides[3] = 0;
         };
         std::uint8_t* out[4] = {dst, nullptr, nullptr, nullptr};
         const int outStrides[4] = {dstStride, 0, 0, 0};
 
-        // Rows [0, split) convert where they lie: a pair of rows ending at `split` is written, with the
-        // scaler's overrun, below the first luma row not yet read (chroma lies above the luma).
+        // Rows [0, split) convert where they lie: the pair of rows from 2j, with the scaler's overrun,
+        // is written below slot 2j, the first of the slots it and the rows after it read.
         std::size_t offset = 0;
         int split = 0;
-        if (planeBytes + kScalerAlign <= bytes && dstStride > lumaStride) {
-            const std::uintptr_t start = std::uintptr_t(dst) + bytes - planeBytes;
+        if (band + kScalerAlign <= bytes && dstStride > slot) {
+            const std::uintptr_t start = std::uintptr_t(dst) + bytes - band;
             offset = std::size_t(start - start % kScalerAlign - std::uintptr_t(dst));
-            const long long room = (long long)offset - 2LL * lumaStride - kScalerAlign;
-            split = room > 0 ? int(std::min<long long>(room / (dstStride - lumaStride), h)) & ~1 : 0;
+            const long long room = (long long)offset - 2LL * dstStride - kScalerAlign;
+            split = room >= 0 ? int(std::min<long long>(2 + room / (dstStride - slot), h)) & ~1 : 0;
         }
         const std::uint8_t* const* source = frame->data;
         if (split < 2) {
-            if (!reserveScaled(planeBytes))
+            if (!reserveScaled(band))
                 return false;
             layOut(scaled, scaledPlanes, scaledStrides);
             ff().sws_scale(upscaler, source, frame->linesize, 0, frame->height, scaledPlanes, scaledStrides);
@@ -342,21 +344,16 @@ struct MovieDecoder::Impl {
         ff().sws_scale(upscaler, source, frame->linesize, 0, frame->height, planes, strides);
         const int tail = h - split;
         if (tail > 0) {
-            const std::size_t tailLuma = std::size_t(lumaStride) * std::size_t(tail);
-            const std::size_t tailChroma = std::size_t(chromaStride) * std::size_t(chromaRows - split / 2);
-            if (!reserveScaled(tailLuma + 2 * tailChroma + 3 * kScalerAlign))
+            // From slot `split` (a U slot: `split` is even) on, at the same alignment and strides.
+            const std::size_t tailBytes = std::size_t(slot) * std::size_t(slots - split);
+            if (!reserveScaled(tailBytes + kScalerAlign))
                 return false;
-            // Aside at the same alignment, so that the slice converts as the whole picture would.
-            scaledPlanes[0] = scaled;
-            scaledPlanes[1] = scaled + (tailLuma + kScalerAlign) / kScalerAlign * kScalerAlign;
-            scaledPlanes[2] = scaledPlanes[1] + (tailChroma + kScalerAlign) / kScalerAlign * kScalerAlign;
-            std::memcpy(scaledPlanes[0], planes[0] + std::size_t(lumaStride) * std::size_t(split), tailLuma);
-            for (int p = 1; p < 3; ++p)
-                std::memcpy(scaledPlanes[p], planes[p] + std::size_t(chromaStride) * std::size_t(split / 2), tailChroma);
+            std::memcpy(scaled, planes[0] + std::size_t(slot) * std::size_t(split), tailBytes);
+            layOut(scaled, scaledPlanes, scaledStrides);
         }
         ff().sws_scale(scaler, planes, strides, 0, split, out, outStrides);
         if (tail > 0)
-            ff().sws_scale(scaler, scaledPlanes, strides, split, tail, out, outStrides);
+            ff().sws_scale(scaler, scaledPlanes, scaledStrides, split, tail, out, outStrides);
         return true;
     }
 
