@@ -19,14 +19,15 @@ extern "C" {
 namespace platform {
 
 struct FfmpegLibrary {
-#define ZD_FFMPEG_FUNCTIONS(X)                                                                            \
-    X(av_channel_layout_compare) X(av_channel_layout_copy) X(av_channel_layout_uninit) X(av_dict_free)   \
-    X(av_dict_set) X(av_find_best_stream) X(av_frame_alloc) X(av_frame_free) X(av_frame_unref)           \
-    X(av_free) X(av_log_format_line2) X(av_log_set_callback) X(av_log_set_level) X(av_malloc)           \
-    X(av_packet_alloc) X(av_packet_free) X(av_packet_unref) X(av_read_frame) X(av_strerror)             \
-    X(avcodec_alloc_context3) X(avcodec_free_context) X(avcodec_open2) X(avcodec_parameters_to_context) \
-    X(avcodec_receive_frame) X(avcodec_send_packet) X(avformat_close_input) X(avformat_find_stream_info) \
-    X(avformat_open_input) X(swr_alloc_set_opts2) X(swr_convert) X(swr_free) X(swr_get_out_samples)     \
+#define ZD_FFMPEG_FUNCTIONS(X)                                                                       \
+    X(av_channel_layout_compare) X(av_channel_layout_copy) X(av_channel_layout_uninit)               \
+    X(av_dict_free) X(av_dict_set) X(av_find_best_stream) X(av_frame_alloc) X(av_frame_free)         \
+    X(av_frame_unref) X(av_free) X(av_log_format_line2) X(av_log_set_callback) X(av_log_set_level)   \
+    X(av_malloc) X(av_packet_alloc) X(av_packet_free) X(av_packet_move_ref) X(av_packet_unref)       \
+    X(av_read_frame) X(av_strerror) X(avcodec_alloc_context3) X(avcodec_free_context)                \
+    X(avcodec_open2) X(avcodec_parameters_to_context) X(avcodec_receive_frame)                       \
+    X(avcodec_send_packet) X(avformat_close_input) X(avformat_find_stream_info)                      \
+    X(avformat_open_input) X(swr_alloc_set_opts2) X(swr_convert) X(swr_free) X(swr_get_out_samples)  \
     X(swr_init) X(sws_freeContext) X(sws_getCachedContext) X(sws_scale)
 #define ZD_FFMPEG_POINTER(name) decltype(&::name) name = nullptr;
     ZD_FFMPEG_FUNCTIONS(ZD_FFMPEG_POINTER)

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <sys/stat.h>
 
 namespace platform {
@@ -99,13 +100,140 @@ bool appendStereo(const AVFrame& f, std::vector<float>& out) {
     return true;
 }
 
+/// Whether the file's index says all that decoding its main stream of `type` needs (the mp4 family's
+/// does): the codec, a picture's size and rate or the sound's rate and channels; or that there is no
+/// such stream. Only when it does not are the first packets read, and a decoder of every stream's
+/// kind opened, to find out: those decoders' tables and pictures would otherwise be freed in among
+/// the movie's own, some 0.4 MB left resident while it plays.
+bool declaresEnough(AVFormatContext& format, AVMediaType type) {
+    const int index = ff().av_find_best_stream(&format, type, -1, -1, nullptr, 0);
+    if (index == AVERROR_STREAM_NOT_FOUND)
+        return true;
+    if (index < 0)
+        return false;
+    const AVStream& stream = *format.streams[index];
+    const AVCodecParameters& par = *stream.codecpar;
+    if (par.codec_id == AV_CODEC_ID_NONE)
+        return false;
+    if (type == AVMEDIA_TYPE_AUDIO)
+        return par.sample_rate > 0 && par.ch_layout.nb_channels > 0;
+    auto valid = [](AVRational rate) { return rate.num > 0 && rate.den > 0; };
+    return par.width > 0 && par.height > 0 && (valid(stream.avg_frame_rate) || valid(stream.r_frame_rate));
+}
+
+// Packets of one stream kept while another stream's decoder reads ahead: never more than this.
+constexpr std::size_t kMaxQueuedBytes = 16u << 20;
+// What a decoder reads when its stream's packets outgrew kMaxQueuedBytes.
+constexpr int kTooFarApart = FFERRTAG('F', 'A', 'R', '!');
+
 } // namespace
+
+/// The file, read once for every decoder opened on it: the packets of each decoder's stream wait in
+/// its queue while another decoder reads past them.
+struct MovieDecoder::Reader {
+    /// Keeps FFmpeg loaded while the file is open (members go after the destructor's body).
+    std::shared_ptr<const FfmpegLibrary> library;
+    AVFormatContext* format = nullptr;
+    struct Queue {
+        int stream = -1;
+        std::deque<AVPacket*> packets;
+        std::size_t bytes = 0;
+        bool overflowed = false;
+    };
+    std::vector<Queue> queues; ///< one for each decoder reading
+    bool started = false;      ///< a packet has been read
+    int failure = 0;           ///< what reading ended with (AVERROR_EOF at the end of the file)
+
+    ~Reader() {
+        for (Queue& q : queues)
+            drop(q);
+        ff().avformat_close_input(&format);
+    }
+
+    void drop(Queue& q) {
+        for (AVPacket* p : q.packets)
+            ff().av_packet_free(&p);
+        q.packets.clear();
+        q.bytes = 0;
+    }
+
+    Queue* queueOf(int stream) {
+        for (Queue& q : queues)
+            if (q.stream == stream)
+                return &q;
+        return nullptr;
+    }
+
+    /// Reads `stream` from now on; only streams someone reads are demuxed at all.
+    void add(int stream) {
+        queues.push_back(Queue{stream, {}, 0, false});
+        for (unsigned i = 0; i < format->nb_streams; ++i)
+            format->streams[i]->discard = queueOf(int(i)) ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    }
+
+    /// No more of `stream` is read: its decoder ended or went.
+    void remove(int stream) {
+        for (auto it = queues.begin(); it != queues.end(); ++it) {
+            if (it->stream == stream) {
+                drop(*it);
+                queues.erase(it);
+                format->streams[stream]->discard = AVDISCARD_ALL;
+                return;
+            }
+        }
+    }
+
+    /// The next packet of `stream` into `packet`: 0, AVERROR_EOF at the end of the file, or an error.
+    int read(int stream, AVPacket* packet) {
+        Queue* own = queueOf(stream);
+        if (own == nullptr)
+            return AVERROR_EOF;
+        if (!own->packets.empty()) {
+            AVPacket* next = own->packets.front();
+            own->packets.pop_front();
+            own->bytes -= std::size_t(next->size);
+            ff().av_packet_move_ref(packet, next);
+            ff().av_packet_free(&next);
+            return 0;
+        }
+        if (own->overflowed)
+            return kTooFarApart;
+        while (failure == 0) {
+            started = true;
+            const int r = ff().av_read_frame(format, packet);
+            if (r < 0) {
+                failure = r;
+                break;
+            }
+            if (packet->stream_index == stream)
+                return 0;
+            Queue* other = queueOf(packet->stream_index);
+            if (other == nullptr || other->overflowed) {
+                ff().av_packet_unref(packet);
+                continue;
+            }
+            AVPacket* kept = ff().av_packet_alloc();
+            if (kept == nullptr || other->bytes + std::size_t(packet->size) > kMaxQueuedBytes) {
+                // That stream's decoder lags too far behind: it stops, rather than this one.
+                ff().av_packet_free(&kept);
+                ff().av_packet_unref(packet);
+                drop(*other);
+                other->overflowed = true;
+                continue;
+            }
+            ff().av_packet_move_ref(kept, packet);
+            other->bytes += std::size_t(kept->size);
+            other->packets.push_back(kept);
+        }
+        return failure;
+    }
+};
 
 struct MovieDecoder::Impl {
     /// Keeps FFmpeg loaded while anything of it is held here (members go after the destructor's body).
     std::shared_ptr<const FfmpegLibrary> library;
     Media media = Media::Video;
-    AVFormatContext* format = nullptr;
+    std::shared_ptr<Reader> reader; ///< shared with a decoder of the file's other stream
     AVCodecContext* codec = nullptr;
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
@@ -166,42 +294,44 @@ struct MovieDecoder::Impl {
 
     /// Scales the held 4:2:0 picture to `w` × `h` in its own planes, then converts those into `dst`
     /// (`bytes` long, rows of `dstStride`) with `scaler`. The planes are put in the end of `dst`
-    /// itself, which the conversion, going down, reaches only in its last rows: the planes' rows
-    /// from there on are copied aside first, so only those take memory of their own. (A picture too
-    /// small for that has its planes aside whole.) False when out of memory.
+    /// itself, row by row in the order the conversion reads them: each row's slot holds its luma
+    /// (with room for the scaler's overrun) and then half a row of chroma, U in even slots and V in
+    /// odd ones. The conversion, going down, writes rows of 4 bytes a pixel where the slots had
+    /// fewer, so it reaches the slots still to be read only in the last rows: those are copied aside
+    /// first, so only they take memory of their own. (A picture too small for that has its planes
+    /// aside whole.) False when out of memory.
     bool upscaleAndConvert(std::uint8_t* dst, int dstStride, std::size_t bytes, int w, int h) {
-        const int lumaStride = (w + kScalerAlign - 1) / kScalerAlign * kScalerAlign;
-        const int chromaStride = ((w + 1) / 2 + kScalerAlign - 1) / kScalerAlign * kScalerAlign;
-        const int chromaRows = (h + 1) / 2;
-        const std::size_t luma = std::size_t(lumaStride) * std::size_t(h) + kScalerAlign;
-        const std::size_t chroma = std::size_t(chromaStride) * std::size_t(chromaRows) + kScalerAlign;
-        const std::size_t planeBytes = luma + 2 * chroma;
-        // Every plane starts aligned: each size above is a whole number of alignments.
+        auto aligned = [](int n) { return (n + kScalerAlign - 1) / kScalerAlign * kScalerAlign; };
+        const int lumaBytes = aligned(w + kScalerAlign);
+        const int slot = lumaBytes + aligned((w + 1) / 2);
+        const int slots = h + (h & 1); // a U and a V slot for every chroma row
+        const std::size_t band = std::size_t(slot) * std::size_t(slots) + kScalerAlign;
+        // Every plane starts aligned: the slot and its luma part are whole numbers of alignments.
         auto layOut = [&](std::uint8_t* at, std::uint8_t* planes[4], int strides[4]) {
             planes[0] = at;
-            planes[1] = at + luma;
-            planes[2] = at + luma + chroma;
+            planes[1] = at + lumaBytes;
+            planes[2] = at + lumaBytes + slot;
             planes[3] = nullptr;
-            strides[0] = lumaStride;
-            strides[1] = strides[2] = chromaStride;
+            strides[0] = slot;
+            strides[1] = strides[2] = 2 * slot;
             strides[3] = 0;
         };
         std::uint8_t* out[4] = {dst, nullptr, nullptr, nullptr};
         const int outStrides[4] = {dstStride, 0, 0, 0};
 
-        // Rows [0, split) convert where they lie: a pair of rows ending at `split` is written, with the
-        // scaler's overrun, below the first luma row not yet read (chroma lies above the luma).
+        // Rows [0, split) convert where they lie: the pair of rows from 2j, with the scaler's overrun,
+        // is written below slot 2j, the first of the slots it and the rows after it read.
         std::size_t offset = 0;
         int split = 0;
-        if (planeBytes + kScalerAlign <= bytes && dstStride > lumaStride) {
-            const std::uintptr_t start = std::uintptr_t(dst) + bytes - planeBytes;
+        if (band + kScalerAlign <= bytes && dstStride > slot) {
+            const std::uintptr_t start = std::uintptr_t(dst) + bytes - band;
             offset = std::size_t(start - start % kScalerAlign - std::uintptr_t(dst));
-            const long long room = (long long)offset - 2LL * lumaStride - kScalerAlign;
-            split = room > 0 ? int(std::min<long long>(room / (dstStride - lumaStride), h)) & ~1 : 0;
+            const long long room = (long long)offset - 2LL * dstStride - kScalerAlign;
+            split = room >= 0 ? int(std::min<long long>(2 + room / (dstStride - slot), h)) & ~1 : 0;
         }
         const std::uint8_t* const* source = frame->data;
         if (split < 2) {
-            if (!reserveScaled(planeBytes))
+            if (!reserveScaled(band))
                 return false;
             layOut(scaled, scaledPlanes, scaledStrides);
             ff().sws_scale(upscaler, source, frame->linesize, 0, frame->height, scaledPlanes, scaledStrides);
@@ -214,21 +344,16 @@ struct MovieDecoder::Impl {
         ff().sws_scale(upscaler, source, frame->linesize, 0, frame->height, planes, strides);
         const int tail = h - split;
         if (tail > 0) {
-            const std::size_t tailLuma = std::size_t(lumaStride) * std::size_t(tail);
-            const std::size_t tailChroma = std::size_t(chromaStride) * std::size_t(chromaRows - split / 2);
-            if (!reserveScaled(tailLuma + 2 * tailChroma + 3 * kScalerAlign))
+            // From slot `split` (a U slot: `split` is even) on, at the same alignment and strides.
+            const std::size_t tailBytes = std::size_t(slot) * std::size_t(slots - split);
+            if (!reserveScaled(tailBytes + kScalerAlign))
                 return false;
-            // Aside at the same alignment, so that the slice converts as the whole picture would.
-            scaledPlanes[0] = scaled;
-            scaledPlanes[1] = scaled + (tailLuma + kScalerAlign) / kScalerAlign * kScalerAlign;
-            scaledPlanes[2] = scaledPlanes[1] + (tailChroma + kScalerAlign) / kScalerAlign * kScalerAlign;
-            std::memcpy(scaledPlanes[0], planes[0] + std::size_t(lumaStride) * std::size_t(split), tailLuma);
-            for (int p = 1; p < 3; ++p)
-                std::memcpy(scaledPlanes[p], planes[p] + std::size_t(chromaStride) * std::size_t(split / 2), tailChroma);
+            std::memcpy(scaled, planes[0] + std::size_t(slot) * std::size_t(split), tailBytes);
+            layOut(scaled, scaledPlanes, scaledStrides);
         }
         ff().sws_scale(scaler, planes, strides, 0, split, out, outStrides);
         if (tail > 0)
-            ff().sws_scale(scaler, scaledPlanes, strides, split, tail, out, outStrides);
+            ff().sws_scale(scaler, scaledPlanes, scaledStrides, split, tail, out, outStrides);
         return true;
     }
 
@@ -242,7 +367,8 @@ struct MovieDecoder::Impl {
         ff().av_frame_free(&frame);
         ff().av_packet_free(&packet);
         ff().avcodec_free_context(&codec);
-        ff().avformat_close_input(&format);
+        if (reader)
+            reader->remove(stream);
     }
 
     /// End, or Error when the file stopped short of what its index promised (a cut file reads as
@@ -279,21 +405,20 @@ struct MovieDecoder::Impl {
             }
             if (r == AVERROR_EOF || draining) {
                 ended = true;
+                reader->remove(stream);
                 return endStatus(error);
             }
-            r = ff().av_read_frame(format, packet);
+            r = reader->read(stream, packet);
             if (r == AVERROR_EOF) {
                 draining = true;
                 ff().avcodec_send_packet(codec, nullptr);
                 continue;
             }
             if (r < 0) {
-                error = "cannot read: " + avError(r);
+                error = r == kTooFarApart ? "cannot read: the pictures and the sound lie too far apart in the file"
+                                          : "cannot read: " + avError(r);
+                reader->remove(stream);
                 return Status::Error;
-            }
-            if (packet->stream_index != stream) {
-                ff().av_packet_unref(packet);
-                continue;
             }
             ++packetsRead;
             if ((packet->flags & AV_PKT_FLAG_CORRUPT) != 0) {
@@ -330,39 +455,62 @@ std::unique_ptr<MovieDecoder> MovieDecoder::open(const std::string& path, Media 
         return nullptr;
     }
 
-    auto impl = std::make_unique<Impl>();
-    impl->library = std::move(library);
-    impl->media = media;
+    auto reader = std::make_shared<Reader>();
+    reader->library = std::move(library);
     AVDictionary* options = nullptr;
     ff().av_dict_set(&options, "protocol_whitelist", "file", 0);
     ff().av_dict_set(&options, "format_whitelist", kFormats, 0);
-    int r = ff().avformat_open_input(&impl->format, path.c_str(), nullptr, &options);
+    // The mp4 family stores whole pictures and sound chunks with their times: no parser is needed to
+    // cut or time them, and the picture stream's parser alone keeps some 200 KB of tables while the
+    // movie plays.
+    ff().av_dict_set(&options, "fflags", "+noparse+nofillin", 0);
+    int r = ff().avformat_open_input(&reader->format, path.c_str(), nullptr, &options);
     ff().av_dict_free(&options);
     if (r < 0) {
         error = "not a movie: " + avError(r);
         return nullptr;
     }
-    r = ff().avformat_find_stream_info(impl->format, nullptr);
-    if (r < 0) {
-        error = "cannot read the streams: " + avError(r);
+    return openStream(std::move(reader), media, error);
+}
+
+std::unique_ptr<MovieDecoder> MovieDecoder::openAlongside(MovieDecoder& other, Media media, std::string& error) {
+    if (other.m->reader->started) {
+        error = "cannot open: the file is already being read";
         return nullptr;
     }
+    if (other.m->media == media) {
+        error = "cannot open: the stream is already being read";
+        return nullptr;
+    }
+    return openStream(other.m->reader, media, error);
+}
 
+std::unique_ptr<MovieDecoder> MovieDecoder::openStream(std::shared_ptr<Reader> reader, Media media,
+                                                       std::string& error) {
+    auto impl = std::make_unique<Impl>();
+    impl->library = reader->library;
+    impl->media = media;
+    AVFormatContext* format = reader->format;
+    int r = 0;
     const AVMediaType type = media == Media::Video ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO;
+    if (!declaresEnough(*format, type)) {
+        r = ff().avformat_find_stream_info(format, nullptr);
+        if (r < 0) {
+            error = "cannot read the streams: " + avError(r);
+            return nullptr;
+        }
+    }
     const AVCodec* decoder = nullptr;
-    r = ff().av_find_best_stream(impl->format, type, -1, -1, &decoder, 0);
+    r = ff().av_find_best_stream(format, type, -1, -1, &decoder, 0);
     if (r < 0) {
         error = r == AVERROR_DECODER_NOT_FOUND ? "no decoder for the stream"
                                                : (media == Media::Video ? "no picture stream" : "no sound stream");
         return nullptr;
     }
     impl->stream = r;
-    for (unsigned i = 0; i < impl->format->nb_streams; ++i) {
-        if (int(i) != impl->stream) {
-            impl->format->streams[i]->discard = AVDISCARD_ALL;
-        }
-    }
-    AVStream* stream = impl->format->streams[impl->stream];
+    impl->reader = reader;
+    reader->add(r);
+    AVStream* stream = format->streams[impl->stream];
     const AVCodecParameters* par = stream->codecpar;
     if (media == Media::Video) {
         if (par->width <= 0 || par->height <= 0 || par->width > kMaxDimension || par->height > kMaxDimension) {
@@ -399,14 +547,25 @@ std::unique_ptr<MovieDecoder> MovieDecoder::open(const std::string& path, Media 
 
     impl->packetsDeclared = stream->nb_frames > 0 ? stream->nb_frames : 0;
     impl->timeBase = av_q2d(stream->time_base);
-    if (impl->format->start_time != AV_NOPTS_VALUE) {
-        impl->startTime = double(impl->format->start_time) / AV_TIME_BASE;
+    if (format->start_time != AV_NOPTS_VALUE) {
+        impl->startTime = double(format->start_time) / AV_TIME_BASE;
+    } else {
+        // Not worked out without reading packets: the earliest of the streams' own starts, as it would be.
+        bool known = false;
+        for (unsigned i = 0; i < format->nb_streams; ++i) {
+            const AVStream* s = format->streams[i];
+            if (s->start_time == AV_NOPTS_VALUE)
+                continue;
+            const double start = double(s->start_time) * av_q2d(s->time_base);
+            impl->startTime = known ? std::min(impl->startTime, start) : start;
+            known = true;
+        }
     }
     AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
     double fps = rate.den > 0 ? av_q2d(rate) : 0;
     impl->frameRate = fps >= 1 && fps <= kMaxFrameRate ? fps : 30;
-    if (impl->format->duration != AV_NOPTS_VALUE && impl->format->duration > 0) {
-        impl->duration = double(impl->format->duration) / AV_TIME_BASE;
+    if (format->duration != AV_NOPTS_VALUE && format->duration > 0) {
+        impl->duration = double(format->duration) / AV_TIME_BASE;
     }
     return std::unique_ptr<MovieDecoder>(new MovieDecoder(std::move(impl)));
 }

@@ -41,6 +41,10 @@ public:
     /// file is missing, is not a movie of the mp4 family, has no such stream, has no decoder for it,
     /// or declares sizes out of range. Only the "file" protocol is allowed.
     static std::unique_ptr<MovieDecoder> open(const std::string& path, Media media, std::string& error);
+    /// Opens the main stream of `media` in the file `other` reads, reading the file once for both: the
+    /// packets of each wait for it while the other reads ahead. Null, with `error` set, as `open`, or
+    /// when `other` reads that kind of media or has read anything yet.
+    static std::unique_ptr<MovieDecoder> openAlongside(MovieDecoder& other, Media media, std::string& error);
     ~MovieDecoder();
     MovieDecoder(const MovieDecoder&) = delete;
     MovieDecoder& operator=(const MovieDecoder&) = delete;
@@ -81,7 +85,9 @@ public:
     Status readAudio(std::vector<float>& out, std::string& error);
 
 private:
+    struct Reader;
     struct Impl;
+    static std::unique_ptr<MovieDecoder> openStream(std::shared_ptr<Reader> reader, Media media, std::string& error);
     explicit MovieDecoder(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m;
 };

@@ -346,6 +346,10 @@ void Compositor::quad(const Rect& dst, const Rect& uv, bool textured) {
         m_transform.apply(Point{dst.minX(), dst.maxY()}), m_transform.apply(Point{dst.maxX(), dst.maxY()})};
     if (m_measuring)
         noteDrawn(p, 4);
+    // Left out: a quad the scissor box cuts away whole would draw nothing, yet a software renderer takes
+    // up the state it is drawn with (its texture, blending) first, which costs more than most quads.
+    if (outsideScissor(p, 4))
+        return;
     GLfloat v[8] = {p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y};
     // Texture coordinates keep their sign: a negative height flips the picture vertically.
     float u0 = uv.origin.x, v0 = uv.origin.y, u1 = uv.origin.x + uv.size.width,
@@ -356,6 +360,25 @@ void Compositor::quad(const Rect& dst, const Rect& uv, bool textured) {
         ZD_GL(glTexCoordPointer(2, GL_FLOAT, 0, t));
     ZD_GL(glDrawArrays(GL_TRIANGLE_STRIP, 0, 4));
     ++m_quads;
+}
+
+bool Compositor::outsideScissor(const Point* corners, int count) const {
+    if (m_clips.empty())
+        return false;
+    // The box in pixels as applyScissorBox sets it; a pixel is drawn when its centre is inside, so
+    // nothing lying beyond the box's edge reaches it.
+    const Rect& r = m_clips.back().box;
+    const float s = m_pixelsPerPoint;
+    const float x0 = std::floor(r.minX() * s), x1 = std::ceil(r.maxX() * s);
+    const float y0 = std::floor(r.minY() * s), y1 = std::ceil(r.maxY() * s);
+    float left = corners[0].x, right = left, top = corners[0].y, bottom = top;
+    for (int i = 1; i < count; ++i) {
+        left = std::min(left, corners[i].x);
+        right = std::max(right, corners[i].x);
+        top = std::min(top, corners[i].y);
+        bottom = std::max(bottom, corners[i].y);
+    }
+    return x1 <= x0 || y1 <= y0 || right * s <= x0 || left * s >= x1 || bottom * s <= y0 || top * s >= y1;
 }
 
 void Compositor::fillRect(const Rect& r, const Color& c, float alpha) {

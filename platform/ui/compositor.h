@@ -123,6 +123,8 @@ private:
     /// Adds a drawn area (screen points) to the view being measured.
     void noteDrawn(const Point* corners, int count);
     void quad(const Rect& dst, const Rect& uv, bool textured);
+    /// Whether a shape with these corners (screen points) lies wholly outside the scissor box.
+    bool outsideScissor(const Point* corners, int count) const;
     /// Whether a picture's part `src` (its pixels) drawn over `dst` under the current transform covers
     /// exactly as many window pixels as it has, on whole pixels.
     bool mapsTexelsOneToOne(const Rect& src, const Rect& dst) const;

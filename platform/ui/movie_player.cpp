@@ -150,12 +150,21 @@ void MoviePlayer::load() {
     }
     m_frameRate = m_video->frameRate();
     m_videoEnded = false;
+    // The sound is read from the file along with the pictures (the file is read once), so it is
+    // opened before the first picture is read.
+    std::string audioError;
+    m_audio = MovieDecoder::openAlongside(*m_video, MovieDecoder::Media::Audio, audioError);
+    if (!m_audio && audioError != "no sound stream") {
+        // The pictures play without sound rather than not at all.
+        log(LogLevel::Warning, "movie: %s: sound left out: %s", m_path.c_str(), audioError.c_str());
+    }
     // The first picture must decode for the movie to count as loaded.
     if (!decodeNextFrame() || !m_next) {
         if (m_error.empty()) {
             m_error = "the movie has no pictures";
             log(LogLevel::Warning, "movie: %s: %s", m_path.c_str(), m_error.c_str());
         }
+        m_audio.reset();
         m_video.reset();
         m_next.reset();
         return;
@@ -164,15 +173,9 @@ void MoviePlayer::load() {
     m_height = m_video->pictureHeight();
     m_view->setNaturalSize(m_width, m_height);
 
-    std::string audioError;
-    m_audio = MovieDecoder::open(path, MovieDecoder::Media::Audio, audioError);
-    if (!m_audio && audioError != "no sound stream") {
-        // The pictures play without sound rather than not at all.
-        log(LogLevel::Warning, "movie: %s: sound left out: %s", m_path.c_str(), audioError.c_str());
-    }
     if (m_audio) {
         m_audioEnded = false;
-        m_stream = std::make_shared<AudioStream>(std::size_t(2 * kAudioLead * MovieDecoder::kAudioRate));
+        m_stream = std::make_shared<AudioStream>(std::size_t(kAudioLead * MovieDecoder::kAudioRate));
         feedAudio();
     }
     // Opening reads the file's first packets through decoders of its own and closes them again: what
@@ -272,19 +275,20 @@ void MoviePlayer::feedAudio() {
     if (!m_audio || !m_stream) {
         return;
     }
-    const std::size_t lead = std::size_t(kAudioLead * MovieDecoder::kAudioRate);
-    std::vector<float> chunk;
-    while (!m_audioEnded && m_stream->buffered() < lead) {
-        chunk.clear();
-        std::string error;
-        MovieDecoder::Status status = m_audio->readAudio(chunk, error);
-        std::size_t frames = chunk.size() / 2;
-        // The stream holds twice the lead and is filled only below the lead, so a chunk of up to a
-        // lead always fits; the rest of a larger one is dropped (and reported) rather than queued.
-        std::size_t taken = m_stream->write(chunk.data(), frames);
-        if (taken < frames) {
-            log(LogLevel::Warning, "movie: %s: %zu sound frames did not fit", m_path.c_str(), frames - taken);
+    // The queue holds the lead and no more: what of a chunk does not fit waits here for the next fill.
+    while (m_stream->space() > 0) {
+        const std::size_t frames = m_sound.size() / 2;
+        if (m_soundWritten < frames) {
+            m_soundWritten += m_stream->write(m_sound.data() + 2 * m_soundWritten, frames - m_soundWritten);
+            continue;
         }
+        if (m_audioEnded) {
+            break;
+        }
+        m_sound.clear();
+        m_soundWritten = 0;
+        std::string error;
+        const MovieDecoder::Status status = m_audio->readAudio(m_sound, error);
         if (status == MovieDecoder::Status::End) {
             m_audioEnded = true;
         } else if (status == MovieDecoder::Status::Error) {
@@ -384,6 +388,7 @@ void MoviePlayer::finish(MovieFinishReason reason, const std::string& error) {
         m_mixer.detachStream(m_stream.get());
         m_stream->clear();
     }
+    m_sound = {};
     removeFromScreen();
     postPlaybackFinished(reason, error);
 }

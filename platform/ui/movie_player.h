@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 class AudioMixer;
@@ -50,7 +51,7 @@ public:
     static constexpr const char* kErrorKey = "error";                ///< std::string: what went wrong
     static constexpr const char* kFinishReasonKey = "finishReason"; ///< MovieFinishReason
 
-    /// Sound queued ahead of the picture; the queue never holds more than twice this.
+    /// Sound queued ahead of the picture; the queue never holds more than this.
     static constexpr double kAudioLead = 0.5; ///< seconds
 
     /// A player for the movie file at `path` (an absolute path or a "file://" address of a file in
@@ -132,6 +133,8 @@ private:
     bool m_videoEnded = false;
     double m_videoEnd = 0; ///< seconds: time of the last picture plus one frame
     bool m_audioEnded = true;
+    std::vector<float> m_sound;     ///< the last chunk of sound decoded (interleaved stereo)
+    std::size_t m_soundWritten = 0; ///< frames of it already in the queue
 
     std::shared_ptr<Timer> m_timer;
     bool m_playing = false;

@@ -5,10 +5,13 @@
 #include "support/command.h"
 #include "support/gl_fixture.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -94,6 +97,26 @@ TEST_F(RunnerTest, AShotAtTheTargetCompletesAndRemovesTheLevel) {
                     fixture("target_practice.lvl")});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "levelComplete\nlevelRemoved\n");
+}
+
+// Headless runs are replays: the same frames draw the same picture on every run. The picture is taken
+// in the outro of a won level, where the bodies tumble freely, and the second run starts in a later
+// second than the first ended: a course taken from the time of day would show there.
+TEST_F(RunnerTest, TheSameFramesDrawTheSamePictureOnEveryRun) {
+    const std::string shots[] = {test::testOutputPath("runner_outro_first.png"),
+                                 test::testOutputPath("runner_outro_second.png")};
+    platform::ui::Image::Ptr images[2];
+    for (int n = 0; n < 2; ++n) {
+        Result r = run({"--headless", "--frames", "230", "--touch", "330,142@160", "--screenshot", shots[n],
+                        fixture("target_practice.lvl")});
+        ASSERT_EQ(r.status, 0);
+        ASSERT_EQ(r.out, "levelComplete\n");
+        images[n] = platform::ui::Image::fromFile(shots[n]);
+        ASSERT_NE(images[n], nullptr) << shots[n];
+        for (const std::time_t ended = std::time(nullptr); n == 0 && std::time(nullptr) == ended;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(images[0]->pixels() == images[1]->pixels()) << shots[0] << " and " << shots[1] << " differ";
 }
 
 // Levels that publish the game's life-cycle events themselves: the runner neither crashes nor hangs,

@@ -8,7 +8,7 @@ Every picture is drawn here with cairo, from the same drawing code and palette a
 (the ragdoll's parts, the cannon, the ground, the night sky, the muzzle flash, smoke and fireworks of
 tools/art), and the sound is the main theme's tune from tools/sound's sequencer with the game's own
 cannon, cries and cheer mixed in. The ffmpeg command-line tool encodes the frames (H.264, 24 frames a
-second) and the sound (AAC) into an mp4 file with its index first. Deterministic: the same code gives
+second) and the sound (MP3) into an mp4 file with its index first. Deterministic: the same code gives
 the same bytes (fixed seeds, one encoder thread, bit-exact flags).
 
 --frames DIR also saves a few frames as PNG files there, to look at.
@@ -462,14 +462,16 @@ def write_wav(samples, path):
 def encode(path, wav, frames_dir):
     p = Props()
     # One reference picture and no B-frames: the player's decoder then keeps two or three pictures
-    # instead of a dozen while the movie plays (about 3 MB less), for a file a fifth larger.
+    # instead of a dozen while the movie plays (about 3 MB less), for a file a fifth larger. MP3
+    # sound: its decoder keeps some 50 KB where AAC's keeps 0.6 MB (a channel element sized for the
+    # spectral band replication it never uses here); at 80 kbit/s it is as close to the source.
     cmd = ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
            "-f", "rawvideo", "-pix_fmt", "bgra", "-s", "%dx%d" % (W, H), "-r", str(FPS), "-i", "-",
            "-i", wav,
            "-map", "0:v", "-map", "1:a",
            "-c:v", "libx264", "-preset", "slow", "-crf", "23", "-tune", "animation", "-profile:v", "main",
            "-pix_fmt", "yuv420p", "-threads", "1", "-g", str(FPS * 2), "-refs", "1", "-bf", "0",
-           "-c:a", "aac", "-b:a", "64k", "-ar", "44100", "-ac", "1",
+           "-c:a", "libmp3lame", "-b:a", "80k", "-ar", "44100", "-ac", "1",
            "-t", str(SECONDS), "-map_metadata", "-1", "-fflags", "+bitexact",
            "-flags:v", "+bitexact", "-flags:a", "+bitexact",
            "-movflags", "+faststart", "-f", "mp4", path]

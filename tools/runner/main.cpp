@@ -2,6 +2,7 @@
 // view, the mouse as the touch. A tool for people, tests and benchmarks, not the game itself.
 
 #include "core/event.h"
+#include "core/random.h"
 #include "gameplay/game.h"
 #include "platform/clock.h"
 #include "platform/renderer_threads.h"
@@ -29,6 +30,10 @@ using platform::ui::Application;
 using platform::ui::RunLoop;
 
 volatile std::sig_atomic_t g_interrupted = 0;
+
+/// The random source's seed at every start of the level in a headless run: the seed the level tests
+/// play with, so that a replay takes their course (sounds, sparks, the outro's tumbling) on every run.
+constexpr unsigned kHeadlessSeed = 20261214;
 
 void onSignal(int) {
     g_interrupted = 1;
@@ -122,6 +127,8 @@ private:
     }
 
     void loadLevel() {
+        if (m_options.headless)
+            rnd::seed(kHeadlessSeed);
         zd2::g_game.stopSimulationEvent.publish();
         zd2::g_game.clearLevelEvent.publish();
         zd2::g_game.loadLevelFromPathEvent.publish(m_levelPath.c_str());
@@ -180,6 +187,16 @@ int main(int argc, char** argv) {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
 
+    // Headless frames run back to back on a stepped clock: every pass is one frame period later, for
+    // the run loop and for everything that reads the time (a held button counts its frames). It stands
+    // still from before the start, so that however long the start takes, the frame driver's timer and
+    // the game's clock begin on the same reading as the passes.
+    auto now = std::make_shared<double>(platform::clockSeconds());
+    if (options.automation.headless) {
+        RunLoop::main().setClock([now] { return *now; });
+        platform::setClockHook([now] { return *now; });
+    }
+
     auto runnerDelegate = std::make_shared<Runner>(options.automation, levelPath);
     Application::Options appOptions;
     appOptions.headless = options.automation.headless;
@@ -195,11 +212,6 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, onSignal);
 
     if (options.automation.headless) {
-        // Headless frames run back to back on a stepped clock: every pass is one frame period later, for
-        // the run loop and for everything that reads the time (a held button counts its frames).
-        auto now = std::make_shared<double>(platform::clockSeconds());
-        RunLoop::main().setClock([now] { return *now; });
-        platform::setClockHook([now] { return *now; });
         while (!runnerDelegate->finished()) {
             *now += zd2::g_max_framerate;
             RunLoop::main().runPass();

@@ -9,8 +9,11 @@
 #include "recorded_solutions.h"
 #include "shipped_levels.h"
 #include "support/command.h"
+#include "support/temp_dir.h"
 
+#include <deque>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -35,17 +38,48 @@ protected:
             GTEST_SKIP() << "the runner is not built: " << m_runner;
     }
 
-    /// Whether the runner, given the taps `intro` frames after its start, reports the level complete.
-    bool runnerWins(const std::string& path, const std::vector<Tap>& taps, int intro, int budget) const {
-        std::ostringstream command;
+    /// How one run of the runner ended, and what to show when it is not as expected.
+    struct RunnerRun {
+        bool won = false;
+        std::string report; ///< the command, its exit status and its last messages
+    };
+
+    /// Runs the runner with the taps `intro` frames after its start: won when it exits cleanly and
+    /// reports the level complete.
+    RunnerRun runRunner(const std::string& path, const std::vector<Tap>& taps, int intro, int budget) const {
+        std::ostringstream arguments;
         // A press goes down on its frame and comes up two frames later, which is when the cannon fires.
         for (const Tap& shot : taps)
-            command << " --touch " << shot.x << "," << 320 - shot.y << "@" << intro + shot.frame - 2;
+            arguments << " --touch " << shot.x << "," << 320 - shot.y << "@" << intro + shot.frame - 2;
         const int frames = intro + taps.back().frame + budget;
-        const test::CommandResult result = test::runCommand("'" + m_runner + "' --headless --frames " +
-                                                            std::to_string(frames) + command.str() + " '" + path +
-                                                            "' 2>/dev/null");
-        return result.status == 0 && result.out.find("levelComplete") != std::string::npos;
+        const std::string command = "'" + m_runner + "' --headless --frames " + std::to_string(frames) +
+                                    arguments.str() + " '" + path + "'";
+        // A data folder of its own, as a player's machine has: the levels' tests run side by side, and
+        // the runner reads its options there (and moves a damaged file aside). Its messages go there too.
+        test::TempDir data;
+        const std::string log = data.file("runner.log");
+        const test::CommandResult result = test::runCommand("XDG_DATA_HOME='" + data.path() + "' XDG_CONFIG_HOME='" +
+                                                            data.path() + "/config' " + command + " 2>'" + log + "'");
+        RunnerRun run;
+        run.won = result.status == 0 && result.out.find("levelComplete") != std::string::npos;
+        run.report = "\n  " + command + "\n  exit status " + std::to_string(result.status) + ", printed: " +
+                     (result.out.empty() ? "nothing" : result.out) + lastLines(log, 6);
+        return run;
+    }
+
+    /// The file's last lines, indented, for a failure message.
+    static std::string lastLines(const std::string& file, std::size_t count) {
+        std::ifstream in(file);
+        std::deque<std::string> lines;
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+            if (lines.size() > count)
+                lines.pop_front();
+        }
+        std::string out;
+        for (const std::string& line : lines)
+            out += "\n    " + line;
+        return out;
     }
 
     std::string m_runner;
@@ -64,10 +98,12 @@ TEST_P(LevelRunnerReplayTest, EachRecordedSolutionEndsInTheRunnerAsInTheHarness)
     for (std::size_t n = 0; n < solution.alternatives.size(); ++n) {
         const std::vector<Tap>& taps = solution.alternatives[n];
         const bool here = wins(path, taps, solution.budget);
-        const bool there = runnerWins(path, taps, intro, solution.budget);
+        const RunnerRun there = runRunner(path, taps, intro, solution.budget);
         winsHere += here ? 1 : 0;
-        if (here != there)
-            differences << " alternative " << n + 1 << (here ? " wins here, not in the runner;" : " wins only in the runner;");
+        if (here != there.won)
+            differences << " alternative " << n + 1
+                         << (here ? " wins here, not in the runner:" : " wins only in the runner:") << there.report
+                         << "\n";
     }
     const bool differ = !differences.str().empty();
     if (stillToMend(solution.room, solution.level, LevelCheck::Replay)) {

@@ -1,11 +1,13 @@
 #pragma once
 // Encodes small movie clips for tests with FFmpeg's own encoders (MPEG-4 pictures, AAC sound, mp4
-// container), so that each test knows exactly which pictures and tones its clip holds.
+// container), so that each test knows exactly which pictures and tones its clip holds. H.264 pictures,
+// as the game's movies have, come from the x264 library FFmpeg is built with.
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
 }
 
 #include <algorithm>
@@ -31,6 +33,10 @@ struct ClipSpec {
     int channels = 2;       ///< of the sound: 1 or 2
     int soundRate = 44100;  ///< frames per second of the sound
     bool faststart = false; ///< the index at the front of the file (so a truncated file still opens)
+    int firstPicture = 0;   ///< the first picture's timestamp, in pictures (a file that starts late)
+    /// H.264 pictures, whose size and rate the file's index declares (MPEG-4 ones' size is only in
+    /// their own headers).
+    bool h264 = false;
 };
 
 namespace detail {
@@ -72,9 +78,17 @@ inline bool writeClip(const std::string& path, const ClipSpec& spec) {
     }
     bool ok = true;
     // Pictures.
-    const AVCodec* vcodec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    const AVCodec* vcodec = avcodec_find_encoder(spec.h264 ? AV_CODEC_ID_H264 : AV_CODEC_ID_MPEG4);
+    if (vcodec == nullptr) {
+        avformat_free_context(out);
+        return false;
+    }
     AVStream* vstream = avformat_new_stream(out, nullptr);
     AVCodecContext* vc = avcodec_alloc_context3(vcodec);
+    if (spec.h264) {
+        av_opt_set(vc->priv_data, "preset", "ultrafast", 0);
+        vc->thread_count = 1;
+    }
     vc->width = spec.width;
     vc->height = spec.height;
     vc->time_base = AVRational{1, spec.fps};
@@ -159,7 +173,7 @@ inline bool writeClip(const std::string& path, const ClipSpec& spec) {
                 picture->data[2][row * picture->linesize[2] + col] = std::uint8_t(v);
             }
         }
-        picture->pts = i;
+        picture->pts = spec.firstPicture + i;
         ok = ok && detail::encode(out, vc, vstream, picture);
         // Sound up to the end of this picture.
         while (ok && sound && samplesWritten < rate * (i + 1) / spec.fps) {

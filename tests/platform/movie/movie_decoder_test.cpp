@@ -76,6 +76,30 @@ TEST_F(MovieDecoderTest, ReadsEveryPictureWithItsTimeAndColour) {
     expectColour(pixel(frames.back(), 63, 47), {30, 30, 220});
 }
 
+// Files that declare their pictures' size and rate in the index (H.264) are opened without reading
+// packets first, others (MPEG-4) after reading some: pictures are timed the same either way.
+TEST_F(MovieDecoderTest, PictureTimesCountFromTheFilesFirstTimestamp) {
+    for (const bool h264 : {false, true}) {
+        test_movie::ClipSpec spec;
+        spec.frames = 4;
+        spec.fps = 12;
+        spec.sound = false;
+        spec.firstPicture = 3;
+        spec.h264 = h264;
+        std::string error;
+        const std::string name = h264 ? "late-h264.m4v" : "late.m4v";
+        auto decoder = MovieDecoder::open(resources.clip(name, spec), MovieDecoder::Media::Video, error);
+        ASSERT_TRUE(decoder) << name << ": " << error;
+        EXPECT_EQ(decoder->width(), 64) << name;
+        EXPECT_DOUBLE_EQ(decoder->frameRate(), 12) << name;
+        for (int i = 0; i < spec.frames; ++i) {
+            double time = -1;
+            ASSERT_EQ(decoder->decodeVideoFrame(time, error), Status::Ok) << name << ": " << error;
+            EXPECT_NEAR(time, double(i) / 12, 1e-6) << name << ", picture " << i;
+        }
+    }
+}
+
 // The scaler writes whole vector registers; narrow and odd pictures once made it write past the end of
 // a picture sized exactly width x height x 4 (caught by AddressSanitizer).
 TEST_F(MovieDecoderTest, SmallAndOddSizedPicturesDecodeWithinTheirBuffer) {
@@ -226,6 +250,73 @@ TEST_F(MovieDecoderTest, ReadsTheSoundAsStereoAtTheMixRate) {
             EXPECT_NEAR(hz, side == 0 ? c.leftHz : c.rightHz, 5) << "side " << side;
         }
     }
+}
+
+// Pictures and sound read from one opening of the file, in whatever order they are pulled, are what
+// each gives read on its own: the packets one passes over wait for the other.
+TEST_F(MovieDecoderTest, PicturesAndSoundReadAlongsideAreWhatEachGivesAlone) {
+    test_movie::ClipSpec spec;
+    spec.frames = 12;
+    spec.fps = 12;
+    spec.colour = [](int i) { return std::array<int, 3>{20 * i, 100, 240 - 20 * i}; };
+    const std::string path = resources.clip("both.m4v", spec);
+    std::string error;
+    struct Read {
+        std::vector<double> times;
+        std::vector<std::vector<std::uint8_t>> pictures;
+        std::vector<float> sound;
+    };
+    // `order`: per step, 'v' reads a picture, 'a' a chunk of sound, until both have ended.
+    auto read = [&](MovieDecoder& video, MovieDecoder& audio, const std::string& order) {
+        Read r;
+        bool videoDone = false, audioDone = false;
+        for (std::size_t step = 0; !videoDone || !audioDone; ++step) {
+            const bool wantVideo = (order[step % order.size()] == 'v' && !videoDone) || audioDone;
+            if (wantVideo) {
+                MovieFrame frame;
+                const Status status = video.readVideoFrame(frame, error);
+                videoDone = status != Status::Ok;
+                EXPECT_NE(status, Status::Error) << error;
+                if (!videoDone) {
+                    r.times.push_back(frame.time);
+                    r.pictures.push_back(frame.rgba);
+                }
+            } else {
+                const Status status = audio.readAudio(r.sound, error);
+                audioDone = status != Status::Ok;
+                EXPECT_NE(status, Status::Error) << error;
+            }
+        }
+        return r;
+    };
+    auto video = MovieDecoder::open(path, MovieDecoder::Media::Video, error);
+    auto audio = MovieDecoder::open(path, MovieDecoder::Media::Audio, error);
+    ASSERT_TRUE(video && audio) << error;
+    const Read alone = read(*video, *audio, "v");
+    ASSERT_EQ(alone.times.size(), 12u);
+    ASSERT_GT(alone.sound.size(), 40000u);
+
+    for (const std::string order : {"v", "a", "va", "aaaav"}) {
+        SCOPED_TRACE("order " + order);
+        auto pictures = MovieDecoder::open(path, MovieDecoder::Media::Video, error);
+        ASSERT_TRUE(pictures) << error;
+        auto sound = MovieDecoder::openAlongside(*pictures, MovieDecoder::Media::Audio, error);
+        ASSERT_TRUE(sound) << error;
+        const Read together = read(*pictures, *sound, order);
+        EXPECT_EQ(together.times, alone.times);
+        EXPECT_TRUE(together.pictures == alone.pictures);
+        EXPECT_TRUE(together.sound == alone.sound);
+    }
+
+    // Only before anything was read, and only the other kind of media.
+    auto pictures = MovieDecoder::open(path, MovieDecoder::Media::Video, error);
+    ASSERT_TRUE(pictures) << error;
+    EXPECT_FALSE(MovieDecoder::openAlongside(*pictures, MovieDecoder::Media::Video, error));
+    MovieFrame frame;
+    ASSERT_EQ(pictures->readVideoFrame(frame, error), Status::Ok) << error;
+    error.clear();
+    EXPECT_FALSE(MovieDecoder::openAlongside(*pictures, MovieDecoder::Media::Audio, error));
+    EXPECT_FALSE(error.empty());
 }
 
 TEST_F(MovieDecoderTest, ASilentMovieHasNoSoundStream) {

@@ -17,6 +17,8 @@
 #include <GLES/glext.h>
 #include <SDL.h>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 
 using namespace platform::ui;
 
@@ -725,4 +727,160 @@ TEST_F(RenderTest, APictureDrawnOneToOneThenScaledLooksLikeOneOnlyEverScaled) {
     ASSERT_EQ(width(), 480) << "the fixture draws one pixel a point";
     EXPECT_TRUE(shown(picture, true) == shown(twin, false));
     EXPECT_TRUE(shown(picture, false) == shown(twin, false)) << "and back";
+}
+
+// A picture drawn texel for pixel lands exactly where its frame says, texel for pixel, and blends over
+// what is under it. Every texel here is fully opaque or fully clear, so each pixel is exactly the
+// texel's or the background's: a picture placed a pixel off, a texel sampled from its neighbour, clear
+// texels drawn unblended, a clip ignored or a half-transparent picture drawn opaque all show.
+TEST_F(RenderTest, APictureDrawnTexelForPixelBlendsExactlyOverWhatIsUnderIt) {
+    struct Case {
+        const char* name;
+        int scale;    // pixels a point, of the frame and of the picture
+        float alpha;  // the picture's view
+        bool clipped; // a superview's bounds cut through the picture's middle
+    };
+    const Case cases[] = {
+        {"one pixel a point", 1, 1, false},
+        {"two pixels a point", 2, 1, false},
+        {"cut by a clipping superview", 2, 1, true},
+        {"half transparent, blended whole", 1, 0.5f, false},
+    };
+    const Rect placed(40, 30, 120, 90);
+    const float clipRight = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int s = c.scale, pw = int(placed.width()) * s, ph = int(placed.height()) * s;
+        const int border = 8 * s;
+        // A colour ramp, so that a texel out of place shows, in an opaque middle; the frame around it is
+        // clear but for opaque dots.
+        std::vector<std::uint8_t> texels(std::size_t(pw) * std::size_t(ph) * 4, 0);
+        auto texel = [&](int x, int y) {
+            return texels.data() + (std::size_t(y) * std::size_t(pw) + std::size_t(x)) * 4;
+        };
+        for (int y = 0; y < ph; ++y) {
+            for (int x = 0; x < pw; ++x) {
+                const bool frame = x < border || x >= pw - border || y < border || y >= ph - border;
+                if (frame && (x / (2 * s) + y / (2 * s)) % 3 != 0)
+                    continue;
+                std::uint8_t* t = texel(x, y);
+                t[0] = std::uint8_t(x * 7);
+                t[1] = std::uint8_t(y * 5);
+                t[2] = std::uint8_t(x + y);
+                t[3] = 255;
+            }
+        }
+        auto picture = Image::fromPremultiplied(pw, ph, texels, float(s));
+        ASSERT_TRUE(picture);
+        auto root = std::make_shared<View>(Rect(0, 0, 480, 320));
+        root->setBackgroundColor(Color(0.2f, 0.4f, 0.6f));
+        auto holder = std::make_shared<View>(c.clipped ? Rect(0, 0, clipRight, 320) : Rect(0, 0, 480, 320));
+        holder->setClipsToBounds(c.clipped);
+        auto view = std::make_shared<ImageView>(picture);
+        view->setFrame(placed);
+        view->setAlpha(c.alpha);
+        holder->addSubview(view);
+        root->addSubview(holder);
+
+        const int w = 480 * s, h = 320 * s;
+        test::StencilFramebuffer target(w, h);
+        ASSERT_TRUE(target.complete());
+        Compositor compositor;
+        compositor.render(*root, w, h);
+        std::vector<std::uint8_t> frame(std::size_t(w) * std::size_t(h) * 4);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+        auto at = [&](int x, int y) { // from the top left
+            const std::uint8_t* p =
+                frame.data() + (std::size_t(h - 1 - y) * std::size_t(w) + std::size_t(x)) * 4;
+            return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+        };
+        const std::array<int, 4> background = at(0, 0);
+        int wrong = 0;
+        for (int y = 0; y < ph; ++y) {
+            for (int x = 0; x < pw; ++x) {
+                const int fx = int(placed.x()) * s + x, fy = int(placed.y()) * s + y;
+                const std::uint8_t* t = texel(x, y);
+                std::array<int, 4> expected = background;
+                int tolerance = 0;
+                if (t[3] == 255 && !(c.clipped && fx >= int(clipRight) * s)) {
+                    for (int k = 0; k < 4; ++k)
+                        expected[std::size_t(k)] =
+                            int(std::lround(t[k] * c.alpha + background[std::size_t(k)] * (1 - c.alpha)));
+                    tolerance = c.alpha < 1 ? 2 : 0;
+                }
+                if (!test::pixelNear(at(fx, fy), expected, tolerance) && wrong++ < 3)
+                    ADD_FAILURE() << "pixel " << x << "," << y << " of the picture: " << at(fx, fy)[0] << " "
+                                  << at(fx, fy)[1] << " " << at(fx, fy)[2] << " " << at(fx, fy)[3]
+                                  << ", wanted " << expected[0] << " " << expected[1] << " " << expected[2]
+                                  << " " << expected[3];
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// Quads the scissor box cuts away whole are left out. The box is whole pixels rounded out from the
+// clip, so a view starting beyond a clip's fractional edge may still own the pixel that edge cuts into,
+// and one beyond the rounded edge owns none: both at the right and bottom edges, in a frame drawn to
+// the screen and in a snapshot (drawn bottom row first), at one and two pixels a point.
+TEST_F(RenderTest, AViewJustBeyondAClipsFractionalEdgeDrawsWhereTheScissorLetsIt) {
+    struct Case {
+        const char* name;
+        int scale;
+        bool snapshot;
+    };
+    const Case cases[] = {{"frame", 1, false},
+                          {"frame, two pixels a point", 2, false},
+                          {"snapshot", 1, true},
+                          {"snapshot, two pixels a point", 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int s = c.scale;
+        auto root = std::make_shared<View>(Rect(0, 0, 480, 320));
+        root->setBackgroundColor(Color(0, 0, 1));
+        // The clip ends a quarter pixel into pixel 100 (and 60): a pixel's centre decides, so pixel 100
+        // (60) shows what lies beyond the clip's edge there, and pixel 101 (61) nothing.
+        auto clip = std::make_shared<View>(Rect(0, 0, 100.25f / float(s), 60.25f / float(s)));
+        clip->setClipsToBounds(true);
+        auto right = std::make_shared<View>(Rect(100.4f / float(s), 0, 20, 20));
+        right->setBackgroundColor(Color::red());
+        auto below = std::make_shared<View>(Rect(0, 60.4f / float(s), 20, 20));
+        below->setBackgroundColor(Color(0, 1, 0));
+        auto beyond = std::make_shared<View>(Rect(101.2f / float(s), 30 / float(s), 20, 20));
+        beyond->setBackgroundColor(Color(1, 1, 0));
+        clip->addSubview(right);
+        clip->addSubview(below);
+        clip->addSubview(beyond);
+        root->addSubview(clip);
+        Compositor compositor;
+        std::function<std::array<int, 4>(int, int)> at; // pixels from the top left
+        Image::Ptr image;
+        std::vector<std::uint8_t> frame;
+        test::StencilFramebuffer target(480 * s, 320 * s);
+        ASSERT_TRUE(target.complete());
+        if (c.snapshot) {
+            image = compositor.snapshot(*root, {480, 320}, s);
+            ASSERT_TRUE(image);
+            at = [&](int x, int y) {
+                const std::uint8_t* p =
+                    &image->pixels()[(std::size_t(y) * std::size_t(480 * s) + std::size_t(x)) * 4];
+                return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+            };
+        } else {
+            compositor.render(*root, 480 * s, 320 * s);
+            frame.resize(std::size_t(480 * s) * std::size_t(320 * s) * 4);
+            glReadPixels(0, 0, 480 * s, 320 * s, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+            at = [&](int x, int y) {
+                const std::uint8_t* p =
+                    &frame[(std::size_t(320 * s - 1 - y) * std::size_t(480 * s) + std::size_t(x)) * 4];
+                return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+            };
+        }
+        const std::array<int, 4> red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255};
+        EXPECT_EQ(at(100, 5), red) << "the pixel the clip's right edge cuts into";
+        EXPECT_EQ(at(101, 5), blue);
+        EXPECT_EQ(at(5, 60), green) << "the pixel the clip's bottom edge cuts into";
+        EXPECT_EQ(at(5, 61), blue);
+        EXPECT_EQ(at(101, 35), blue) << "nothing beyond the rounded edge";
+    }
 }
