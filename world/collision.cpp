@@ -334,9 +334,11 @@ void nearCallback(void* data, dGeomID g1, dGeomID g2) {
     for (int i = 0; i < found; ++i) {
         dContact& contact = contacts[i];
         contact.surface = surface;
-        const Vector3<float> v1 = pointVelocity(g1, contact.geom);
-        const Vector3<float> v2 = pointVelocity(g2, contact.geom);
-        if (sound_on) {
+        // Past the frame's last sound a contact's speeds (two calls into ODE each, hundreds of contacts in
+        // a heap at rest) would only be thrown away.
+        if (sound_on && g_playCollisionSound_called_per_frame < kMaxSoundsPerFrame) {
+            const Vector3<float> v1 = pointVelocity(g1, contact.geom);
+            const Vector3<float> v2 = pointVelocity(g2, contact.geom);
             const Vector3<float> position(float(contact.geom.pos[0]), float(contact.geom.pos[1]),
                                           float(contact.geom.pos[2]));
             const Vector3<float> normal(float(contact.geom.normal[0]), float(contact.geom.normal[1]),
