@@ -115,6 +115,22 @@ bool needsStencilBelow(const View& view, const AffineTransform& parent, float pa
     return false;
 }
 
+/// The smallest upright box holding the `count` points, by its edges.
+struct Extent {
+    float left, top, right, bottom;
+};
+
+Extent extentOf(const Point* corners, int count) {
+    Extent e{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+    for (int i = 1; i < count; ++i) {
+        e.left = std::min(e.left, corners[i].x);
+        e.right = std::max(e.right, corners[i].x);
+        e.top = std::min(e.top, corners[i].y);
+        e.bottom = std::max(e.bottom, corners[i].y);
+    }
+    return e;
+}
+
 } // namespace
 
 bool Compositor::needsStencil(const View& root) {
@@ -371,14 +387,8 @@ bool Compositor::outsideScissor(const Point* corners, int count) const {
     const float s = m_pixelsPerPoint;
     const float x0 = std::floor(r.minX() * s), x1 = std::ceil(r.maxX() * s);
     const float y0 = std::floor(r.minY() * s), y1 = std::ceil(r.maxY() * s);
-    float left = corners[0].x, right = left, top = corners[0].y, bottom = top;
-    for (int i = 1; i < count; ++i) {
-        left = std::min(left, corners[i].x);
-        right = std::max(right, corners[i].x);
-        top = std::min(top, corners[i].y);
-        bottom = std::max(bottom, corners[i].y);
-    }
-    return x1 <= x0 || y1 <= y0 || right * s <= x0 || left * s >= x1 || bottom * s <= y0 || top * s >= y1;
+    const Extent e = extentOf(corners, count);
+    return x1 <= x0 || y1 <= y0 || e.right * s <= x0 || e.left * s >= x1 || e.bottom * s <= y0 || e.top * s >= y1;
 }
 
 void Compositor::fillRect(const Rect& r, const Color& c, float alpha) {
@@ -680,14 +690,8 @@ bool Compositor::uncoveredParts(const Rect& r, int below, std::vector<Rect>& pie
 }
 
 void Compositor::noteDrawn(const Point* corners, int count) {
-    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
-    for (int i = 1; i < count; ++i) {
-        x0 = std::min(x0, corners[i].x);
-        x1 = std::max(x1, corners[i].x);
-        y0 = std::min(y0, corners[i].y);
-        y1 = std::max(y1, corners[i].y);
-    }
-    m_drawnBox = m_drawnBox.unionWith(Rect(x0, y0, x1 - x0, y1 - y0));
+    const Extent e = extentOf(corners, count);
+    m_drawnBox = m_drawnBox.unionWith(Rect(e.left, e.top, e.right - e.left, e.bottom - e.top));
 }
 
 void Compositor::beginDrawing(Size points, bool flipped) {
