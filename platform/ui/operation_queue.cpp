@@ -36,8 +36,13 @@ void Operation::cancel() {
 }
 
 void Operation::readinessChanged() {
-    if (auto state = m_queue.lock())
+    if (auto state = m_queue.lock()) {
+        // A worker checks readiness under the queue's lock and then sleeps on it: taking the lock first
+        // keeps this wake-up from falling between the two, where it would be lost until the worker's
+        // next poll, 50 ms later (the splash's hand-over to the menu waits on it).
+        { std::lock_guard lock(state->mutex); }
         state->changed.notify_all();
+    }
 }
 
 MainThreadOperation::MainThreadOperation(std::function<void()> fn, bool wait)
