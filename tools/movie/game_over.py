@@ -465,6 +465,9 @@ def encode(path, wav, frames_dir):
     # instead of a dozen while the movie plays (about 3 MB less), for a file a fifth larger. MP3
     # sound: its decoder keeps some 50 KB where AAC's keeps 0.6 MB (a channel element sized for the
     # spectral band replication it never uses here); at 80 kbit/s it is as close to the source.
+    # H.264 rather than MPEG-4 part 2: that decoder keeps about 1 MB less while the movie plays, but
+    # it needs more than twice the bits for as close a picture (5 dB worse at this file's size), and
+    # the mp4 index does not declare its pictures' size, so the player would read ahead to learn it.
     cmd = ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
            "-f", "rawvideo", "-pix_fmt", "bgra", "-s", "%dx%d" % (W, H), "-r", str(FPS), "-i", "-",
            "-i", wav,
