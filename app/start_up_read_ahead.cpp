@@ -1,6 +1,7 @@
 #include "app/start_up_read_ahead.h"
 
 #include "platform/font_resolver.h"
+#include "platform/text_rasterizer.h"
 
 #include <cstdlib>
 #include <future>
@@ -39,11 +40,12 @@ void start(const std::string& basePath, int scale) {
     g_worker->thread = std::thread([promises, paths, basePath, scale] {
         for (std::size_t i = 0; i < paths.size(); ++i)
             (*promises)[i].set_value(Image::fromFile(basePath + paths[i], scale));
-        // The main menu's text asks for these; the first call also sets up the font configuration.
-        platform::ResolvedFont font;
+        // The main menu's text asks for these faces; the first also sets up the font configuration.
+        // Opened here, they wait in the shared faces for the menu, which otherwise opens them while
+        // it is built, after the splash's time.
         for (const char* name :
              {"TimesNewRomanPS-BoldMT", platform::systemFontName(false), platform::systemFontName(true)})
-            platform::resolveFontName(name, font);
+            platform::FontFace::fromName(name);
     });
     std::atexit([] {
         if (g_worker->thread.joinable())

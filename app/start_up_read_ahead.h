@@ -1,6 +1,6 @@
 #pragma once
 // The pictures the start-up shows first, decoded on a worker while the window and its GL context are
-// made (which takes longer), and the font set-up the main menu's text needs, done there too.
+// made (which takes longer), and the font faces the main menu's text needs, opened there too.
 
 #include "platform/ui/image.h"
 
@@ -16,8 +16,9 @@ const std::vector<std::string>& menuArt();
 
 /// Starts the worker over the resource folder `basePath` (with its trailing '/'): the launch picture,
 /// then the menu's art, each as `Image::fromFile` would load it for a window of `scale` pixels per point
-/// (its "@2x" version when there is one and the scale is 2 or more), then the system fonts. Once per
-/// process; a second call does nothing.
+/// (its "@2x" version when there is one and the scale is 2 or more), then opens the main menu's font
+/// faces into the shared ones (`platform::FontFace::fromName`). Once per process; a second call does
+/// nothing.
 void start(const std::string& basePath, int scale);
 
 /// The picture read ahead for `path` (relative to the resource folder), waiting for it if the worker
