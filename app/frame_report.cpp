@@ -3,6 +3,7 @@
 #include "platform/texture_bytes.h"
 #include "services/globals.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -128,31 +129,53 @@ void FrameReport::afterPass(double now, long presents, bool startedUp) {
 }
 
 void FrameReport::sampleMemory() {
+    collectWalk(false);
     // Only a new high of the resident total (one short line to read) can be a new own peak.
     const long pages = residentPages();
     if (pages < 0 || pages <= m_residentPeakPages)
         return;
+    // One walk at a time: a high met while one is under way waits for the next sample.
+    if (m_walk.valid())
+        return;
     m_residentPeakPages = pages;
-    // Walking every mapping for the GL driver's share costs several ms, as much as a few frames, and
-    // would weigh on the CPU figures beside it. The share only grows, so the total less the share last
-    // walked is at least the own figure: the walk is needed only when that could beat the peak by the
-    // 0.1 MB the peak is stated to.
-    double total = double(pages) * double(sysconf(_SC_PAGESIZE)) / 1024;
+    // Walking every mapping for the GL driver's share costs 10-20 ms, and would weigh on the CPU
+    // figures beside it. The share only grows, so the total less the share last walked is at least
+    // the own figure: the walk is needed only when that could beat the peak by the 0.1 MB the peak is
+    // stated to. It runs on a worker: on the main thread it made the frame it fell in miss the next
+    // point of the frame grid, about once a second while a screen moved.
+    const double total = double(pages) * double(sysconf(_SC_PAGESIZE)) / 1024;
     if (m_driverKb >= 0 && (total - m_driverKb) / 1024 < m_ownPeak + 0.1)
         return;
-    if (!walkMappings(total, m_driverKb))
+    m_walk = std::async(std::launch::async, [] {
+        Walk walk;
+        walk.ok = walkMappings(walk.totalKb, walk.driverKb);
+        const struct mallinfo2 heap = mallinfo2();
+        walk.heapUsed = double(heap.uordblks + heap.hblkhd) / 1048576;
+        walk.heapFree = double(heap.fordblks) / 1048576;
+        return walk;
+    });
+}
+
+void FrameReport::collectWalk(bool wait) const {
+    if (!m_walk.valid() ||
+        (!wait && m_walk.wait_for(std::chrono::seconds(0)) != std::future_status::ready)) {
         return;
-    const double own = (total - m_driverKb) / 1024;
+    }
+    const Walk walk = m_walk.get();
+    if (!walk.ok)
+        return;
+    m_driverKb = walk.driverKb;
+    const double own = (walk.totalKb - walk.driverKb) / 1024;
     if (own > m_ownPeak) {
         m_ownPeak = own;
-        m_driverAtPeak = m_driverKb / 1024;
-        const struct mallinfo2 heap = mallinfo2();
-        m_heapUsedAtPeak = double(heap.uordblks + heap.hblkhd) / 1048576;
-        m_heapFreeAtPeak = double(heap.fordblks) / 1048576;
+        m_driverAtPeak = walk.driverKb / 1024;
+        m_heapUsedAtPeak = walk.heapUsed;
+        m_heapFreeAtPeak = walk.heapFree;
     }
 }
 
 void FrameReport::print(std::FILE* out) const {
+    collectWalk(true);
     const double seconds = m_countEnd - m_countStart;
     const double frames = seconds / zd2::g_max_framerate;
     const long presents = m_presentsEnd - m_presentsStart;

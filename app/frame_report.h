@@ -6,6 +6,7 @@
 // textures held at once, and when the first frame after start-up reached the screen.
 
 #include <cstdio>
+#include <future>
 
 class FrameReport {
 public:
@@ -19,7 +20,15 @@ public:
     void print(std::FILE* out) const;
 
 private:
+    /// What one walk of the mappings found (kB), with the heap at that moment.
+    struct Walk {
+        bool ok = false;
+        double totalKb = 0, driverKb = 0;
+        double heapUsed = 0, heapFree = 0; ///< MB
+    };
     void sampleMemory();
+    /// Takes in the pending walk's result: once it is done, or, with `wait`, when it is.
+    void collectWalk(bool wait) const;
 
     long m_fromFrame;
     double m_start;
@@ -33,8 +42,11 @@ private:
     long m_presentsAtStartUp = -1;
     long m_presentsBeforePass = -1; ///< the presents counted at the end of the pass before
     double m_firstMenuFrame = -1; ///< seconds from the process's start
-    double m_ownPeak = 0, m_driverAtPeak = 0; ///< MB
-    double m_heapUsedAtPeak = 0, m_heapFreeAtPeak = 0; ///< MB: allocated, and freed but still held
+    // Filled in from the walks, which run on a worker so that no frame waits for one (`print` waits
+    // for the last).
+    mutable double m_ownPeak = 0, m_driverAtPeak = 0; ///< MB
+    mutable double m_heapUsedAtPeak = 0, m_heapFreeAtPeak = 0; ///< MB: allocated, and freed but still held
     long m_residentPeakPages = -1; ///< the highest resident total sampled
-    double m_driverKb = -1; ///< the GL driver's libraries' resident kB at the last walk of the mappings
+    mutable double m_driverKb = -1; ///< the GL driver's libraries' resident kB at the last walk of the mappings
+    mutable std::future<Walk> m_walk; ///< the walk under way, if any
 };

@@ -23,6 +23,12 @@ namespace {
 constexpr float kWholeFrameFraction = 0.6f;
 // Frames in a row the views under the changing ones must stay the same before they become the backdrop.
 constexpr int kSteadyFrames = 3;
+// The same for a longer run of them to replace a backdrop that still holds: a lull of a few frames in
+// which only something drawn later changes (a list held still under the finger before it moves on, its
+// gears at rest) would otherwise have the backdrop drawn again for the longer run, dropped as soon as the
+// views between move again, and drawn again for the shorter one, each a pass over the whole window,
+// where keeping it costs drawing those views over the lull's damage alone.
+constexpr int kSteadyFramesToGrow = 10;
 
 struct FboFunctions {
     PFNGLGENFRAMEBUFFERSOESPROC gen = nullptr;
@@ -888,7 +894,8 @@ void Compositor::updateBackdrop(View& root, int pixelWidth, int pixelHeight, Siz
     const int first = m_steadyViews;
     // Drawn again only for a longer run of views, once it has held a few frames (an animation that
     // moves view after view would have it drawn every frame for nothing); the root alone is a clear.
-    if (first < 2 || first <= m_backdropViews || m_steadyFrames < kSteadyFrames || m_backdropOccluded ||
+    const int steadyFrames = m_backdropViews > 0 ? kSteadyFramesToGrow : kSteadyFrames;
+    if (first < 2 || first <= m_backdropViews || m_steadyFrames < steadyFrames || m_backdropOccluded ||
         !ensureTarget(m_backdrop, pixelWidth, pixelHeight)) {
         return;
     }

@@ -559,7 +559,8 @@ TEST_F(RenderTest, FramesDrawnFromTheirDamageLookLikeWholeFrames) {
 // are drawn once into a backdrop and copied under the moving view. Frames drawn that way come out pixel
 // for pixel as frames drawn whole, including through a rounded clip whose view the backdrop holds and
 // whose subview moves, and when a view the backdrop holds changes, goes, or a view slips in among them
-// (then the backdrop is dropped and made again for the new run of steady views).
+// (then the backdrop is dropped and made again for the new run of steady views). A backdrop that still
+// holds is made again for a longer run only once that has lasted a while, not for a short lull.
 void RenderTest::checkFramesOverBackdrop(bool boundKeepsFrames) {
     auto root = std::make_shared<View>(Rect(0, 0, 480, 320));
     root->setBackgroundColor(Color(0.1f, 0.2f, 0.3f));
@@ -615,6 +616,26 @@ void RenderTest::checkFramesOverBackdrop(bool boundKeepsFrames) {
     cover->setAlpha(0.5f);
     frame("faded over the moving view");
     EXPECT_EQ(kept.lastBackdropViews(), 4) << "views after the moving one are no part of it";
+
+    // Lulls in which the wheel rests and only the cover over it moves: a short one keeps the backdrop
+    // as it is for when the wheel turns again; a long one has it hold the wheel too.
+    auto lull = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            cover->setCenter(cover->center() + Point{1.5f, 0.5f});
+            ASSERT_TRUE(kept.renderChanges(*root, width(), height()));
+            const std::vector<std::uint8_t> fromDamage = readPixels();
+            whole.render(*root, width(), height());
+            EXPECT_TRUE(readPixels() == fromDamage) << "lull of " << frames << " frames (frame " << i << ")";
+        }
+    };
+    for (int frames : {1, 3, 6}) {
+        lull(frames);
+        EXPECT_EQ(kept.lastBackdropViews(), 4) << "through a lull of " << frames << " frames";
+        frame("turning after a short lull");
+        EXPECT_EQ(kept.lastBackdropViews(), 4) << "kept through a lull of " << frames << " frames";
+    }
+    lull(12);
+    EXPECT_EQ(kept.lastBackdropViews(), 5) << "a long lull has the resting wheel held too";
 }
 
 TEST_F(RenderTest, FramesOverABackdropOfTheSteadyViewsLookLikeWholeFrames) {
