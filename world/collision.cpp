@@ -8,6 +8,7 @@
 #include "media/sound/sound_mgr.h"
 #include "media/sound/sound_source.h"
 #include "world/bomb.h"
+#include "world/broad_phase.h"
 #include "world/cannon.h"
 #include "world/geom.h"
 #include "world/gravity_well.h"
@@ -26,6 +27,9 @@ bool (*g_collision_sounds_playing)() = nullptr;
 int g_playCollisionSound_called_per_frame = 0;
 
 namespace {
+
+/// Its buffers stay from frame to frame.
+BroadPhase v_broad_phase;
 
 sound::SoundSource* v_ragdoll_sounds[2] = {};
 sound::SoundSource* v_env_sounds[5] = {};
@@ -354,7 +358,7 @@ void nearCallback(void* data, dGeomID g1, dGeomID g2) {
 
 void performCollisionStep() {
     dJointGroupEmpty(g_ode_contact_group);
-    dSpaceCollide(g_ode_space, nullptr, &nearCallback);
+    v_broad_phase.collide(g_ode_space, nullptr, &nearCallback);
     g_playCollisionSound_called_per_frame = 0;
 }
 

@@ -3,13 +3,14 @@
 // only bodies that touch and rest: up to four contacts per pair of geoms, friction 1, no bounce, no
 // game events and no sound. Header-only, so that benchmarks use it without the test libraries.
 
+#include "world/broad_phase.h"
 #include "world/physics_simul.h"
 
 #include <ode/ode.h>
 
 namespace test {
 
-/// ODE's near callback for dSpaceCollide(g_ode_space, nullptr, &plainContacts).
+/// ODE's near callback for the world's broad phase.
 inline void plainContacts(void*, dGeomID a, dGeomID b) {
     dBodyID ba = dGeomGetBody(a);
     dBodyID bb = dGeomGetBody(b);
@@ -30,7 +31,9 @@ inline void plainContactPass() {
     if (!zd2::g_ode_world)
         return;
     dJointGroupEmpty(zd2::g_ode_contact_group);
-    dSpaceCollide(zd2::g_ode_space, nullptr, &plainContacts);
+    // The game's broad phase: dSpaceCollide's pairs in its order, found in a fraction of the time.
+    static zd2::BroadPhase broad_phase;
+    broad_phase.collide(zd2::g_ode_space, nullptr, &plainContacts);
 }
 
 } // namespace test
