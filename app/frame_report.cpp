@@ -156,7 +156,7 @@ void FrameReport::sampleMemory() {
     });
 }
 
-void FrameReport::collectWalk(bool wait) const {
+void FrameReport::collectWalk(bool wait) {
     if (!m_walk.valid() ||
         (!wait && m_walk.wait_for(std::chrono::seconds(0)) != std::future_status::ready)) {
         return;
@@ -174,7 +174,7 @@ void FrameReport::collectWalk(bool wait) const {
     }
 }
 
-void FrameReport::print(std::FILE* out) const {
+void FrameReport::print(std::FILE* out) {
     collectWalk(true);
     const double seconds = m_countEnd - m_countStart;
     const double frames = seconds / zd2::g_max_framerate;

@@ -17,7 +17,7 @@ public:
     /// finished (the main menu is on).
     void afterPass(double now, long presents, bool startedUp);
     /// Prints one line: "report: key=value ...".
-    void print(std::FILE* out) const;
+    void print(std::FILE* out);
 
 private:
     /// What one walk of the mappings found (kB), with the heap at that moment.
@@ -28,7 +28,7 @@ private:
     };
     void sampleMemory();
     /// Takes in the pending walk's result: once it is done, or, with `wait`, when it is.
-    void collectWalk(bool wait) const;
+    void collectWalk(bool wait);
 
     long m_fromFrame;
     double m_start;
@@ -44,9 +44,9 @@ private:
     double m_firstMenuFrame = -1; ///< seconds from the process's start
     // Filled in from the walks, which run on a worker so that no frame waits for one (`print` waits
     // for the last).
-    mutable double m_ownPeak = 0, m_driverAtPeak = 0; ///< MB
-    mutable double m_heapUsedAtPeak = 0, m_heapFreeAtPeak = 0; ///< MB: allocated, and freed but still held
+    double m_ownPeak = 0, m_driverAtPeak = 0; ///< MB
+    double m_heapUsedAtPeak = 0, m_heapFreeAtPeak = 0; ///< MB: allocated, and freed but still held
     long m_residentPeakPages = -1; ///< the highest resident total sampled
-    mutable double m_driverKb = -1; ///< the GL driver's libraries' resident kB at the last walk of the mappings
-    mutable std::future<Walk> m_walk; ///< the walk under way, if any
+    double m_driverKb = -1; ///< the GL driver's libraries' resident kB at the last walk of the mappings
+    std::future<Walk> m_walk; ///< the walk under way, if any
 };

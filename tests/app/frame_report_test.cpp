@@ -19,7 +19,7 @@ double field(const std::string& line, const std::string& key) {
     return at == std::string::npos ? -1 : std::atof(line.c_str() + at + key.size() + 2);
 }
 
-std::string printed(const FrameReport& report) {
+std::string printed(FrameReport& report) {
     char buffer[1024] = {};
     std::FILE* f = fmemopen(buffer, sizeof buffer - 1, "w");
     report.print(f);
