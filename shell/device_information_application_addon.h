@@ -39,6 +39,11 @@ public:
     int devicePerformance() const { return m_devicePerformanceProfile; }
     /// Asked afresh: 0 no connection, 1 Wi-Fi or any connection without the cellular radio, 2 cellular.
     int deviceConnectivity() const;
+    /// Where the connectivity is read from from now on (tests stand in a network of their own); null
+    /// means offline.
+    void setReachability(std::unique_ptr<platform::Reachability> reachability) {
+        m_reachabilityRef = std::move(reachability);
+    }
     /// "Unreachable", "WiFi", "WWAN", or "Unknown".
     std::string deviceConnectivityString() const;
     /// The connectivity value of a set of reachability flags.

@@ -206,6 +206,7 @@ class Program {
 public:
     Program() : m_path(platform::executableDir() + "/../app/zandoro2") {}
     bool exists() const { return std::filesystem::exists(m_path); }
+    const std::string& path() const { return m_path; }
 
     /// Runs it for `frames` with the input; the screenshot goes to test-output/<shot>.png. Exit status.
     int run(long frames, const std::vector<std::string>& input, const std::string& shot) {
@@ -351,8 +352,8 @@ TEST_F(GameProgramTest, FromTheMainMenuTheTutorialPlaysLevelAfterLevelAndItsProg
 
 TEST_F(GameProgramTest, TheProgramPlaysTheTutorialFromItsMenuAndKeepsItsProgressOverRestarts) {
     Program program;
-    if (!program.exists())
-        GTEST_SKIP() << "the program is not built";
+    // The program is built with the tests; a missing one is a broken build, not a reason to pass.
+    ASSERT_TRUE(program.exists()) << "the program is not built: " << program.path();
     // Where the program's frames fall: the menu's button pressed on a frame, the level playable from
     // a later one, and the HUD's menu button.
     startProgram();

@@ -9,6 +9,8 @@
 #include "gameplay/user_data.h"
 #include "gameplay/user_data_store.h"
 #include "menus/catalogue/level_data_source.h"
+#include "menus/ending/credits_game_menu_view_controller.h"
+#include "menus/ending/game_over_credits_view_controller.h"
 #include "online/plus/kit.h"
 #include "online/plus/notifications.h"
 #include "online/plus/plus_application_addon.h"
@@ -235,6 +237,33 @@ TEST_F(StartUpTest, TheOpenedOverlayIsReportedBeforeTheLeaderboardsCatchUpAndOnl
                   "sendAnalyticsEvent: PLUS_OPENED?TOP_CONTROLLER=app_test::PauseScreen&IN_GAME=YES&LOGGED_IN=NO",
                   "leaderboards"}));
     catalogue->log = nullptr;
+}
+
+// The route table as the program makes and installs it: of the screens that show the game view only the
+// one playing a level of the catalogue is a game. The credits play levels of their own but are none, so
+// the overlay's report says IN_GAME=NO over them.
+TEST_F(StartUpTest, TheProgramsRouteTableTakesOnlyTheLevelScreenForAGame) {
+    auto program = std::make_shared<Zandoro2ApplicationController>(zandoro2AddonTable(), gameRoutes());
+    const ScreenRoutes& routes = program->routes();
+    ASSERT_TRUE(routes.isGameScreen);
+    auto catalogue = std::make_shared<SmallCatalogue>();
+    const LevelIndexPath first = LevelIndexPath::forLevel(0, 0);
+    const struct {
+        const char* what;
+        std::shared_ptr<ViewController> screen;
+        bool game;
+    } screens[] = {
+        {"a level", routes.game(first, catalogue), true},
+        {"the credits", GameOverCreditsViewController::create(), false},
+        {"the credits' pause menu", CreditsGameMenuViewController::create(catalogue), false},
+        {"the end movie", routes.gameOver()->transitionViewController(), false},
+        {"the pause menu", routes.pauseMenu(first, {}, catalogue), false},
+        {"the level select", routes.levelSelect(catalogue, false), false},
+    };
+    for (const auto& s : screens) {
+        ASSERT_TRUE(s.screen) << s.what;
+        EXPECT_EQ(routes.isGameScreen(*s.screen), s.game) << s.what;
+    }
 }
 
 class StartedTest : public StartUpTest {

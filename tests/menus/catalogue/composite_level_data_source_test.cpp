@@ -114,14 +114,16 @@ TEST_F(MemoizingLevelDataSourceTest, PrimedAnswersAreKeptUntilTheScoresChange) {
     EXPECT_EQ(m_memo.countLevelsBeatenWithScore(5), 3u);
 }
 
-TEST_F(MemoizingLevelDataSourceTest, ANewBestScoreDropsItsRoomsCompletionAndEveryUnlockAnswer) {
+TEST_F(MemoizingLevelDataSourceTest, ANewBestScoreDropsItsRoomsCompletionEveryUnlockAnswerAndEveryCount) {
     m_memo.primeCache();
+    EXPECT_EQ(m_memo.countLevelsBeatenWithScore(2), 0u);
     m_player.writeQuietly("c1", 1);
     m_player.win("B", "b1", 2);
 
     EXPECT_TRUE(m_memo.roomIsComplete(1)) << "the room of the new score is asked again";
     EXPECT_FALSE(m_memo.roomIsComplete(2)) << "other rooms keep their answers";
     EXPECT_EQ(m_memo.numberOfCompletedRooms(), 2u) << "recounted";
+    EXPECT_EQ(m_memo.countLevelsBeatenWithScore(2), 2u) << "the levels beaten are counted again";
 
     const int before = m_source->unlockQuestions;
     for (unsigned room = 0; room < 3; ++room)

@@ -1,6 +1,8 @@
 // The network introduction where the game screen's chain puts it: second, after the first screen of
 // the chain, with that screen's background; it counts down on the test's clock and No Thanks leads on
-// to what followed the first screen; a player who has seen it never gets it again.
+// to what followed the first screen; a player who has seen it never gets it again. The game offers it
+// only on a machine with a connection: the test stands in a wired network of its own, whatever the
+// machine has (nothing in the chain goes out to a server: the kit keeps its players in a folder).
 
 #include "game_fixture.h"
 #include "menus/plus/plus_virgin_view_controller.h"
@@ -16,6 +18,9 @@ class PlusIntroductionChainTest : public GameScreenTest {
 protected:
     void SetUp() override {
         GameScreenTest::SetUp();
+        const platform::NetworkSnapshot wired{{{"eth0", true}}, {"eth0"}};
+        DeviceInformationApplicationAddon::sharedDeviceInformation()->setReachability(
+            std::make_unique<platform::Reachability>([wired] { return std::optional(wired); }));
         kit = std::make_shared<plus::LocalKit>(kitDir.file("plus"));
         kit->launch();
         plus::Kit::setShared(kit);
@@ -24,6 +29,9 @@ protected:
         routes().networkIntroduction = [] { return PlusVirginViewController::create(); };
     }
     void TearDown() override {
+        // The machine's own network again.
+        DeviceInformationApplicationAddon::sharedDeviceInformation()->setReachability(
+            std::make_unique<platform::Reachability>());
         plus::KitUI::resetShared();
         plus::Kit::setShared(nullptr);
         GameScreenTest::TearDown();
@@ -47,8 +55,7 @@ protected:
 };
 
 TEST_F(PlusIntroductionChainTest, ComesSecondCountsDownAndLeadsOnOnce) {
-    if (DeviceInformationApplicationAddon::sharedDeviceInformation()->deviceConnectivity() == 0)
-        GTEST_SKIP() << "the game shows the introduction only with a connection, and this machine has none";
+    ASSERT_EQ(DeviceInformationApplicationAddon::sharedDeviceInformation()->deviceConnectivity(), 1);
     zd2::UserData().setPlusExplanationSeen(false);
     auto first = winInto(3);
     ASSERT_EQ(top(), first->controller.get());

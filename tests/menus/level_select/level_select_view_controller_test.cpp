@@ -3,6 +3,7 @@
 // score screen, reloads of the player's data and the section scrollbar.
 #include "level_select_fixture.h"
 
+#include "gameplay/game.h"
 #include "menus/level_select/gear_cell.h"
 #include "menus/level_select/room_header.h"
 #include "menus/level_select/total_score_cell.h"
@@ -24,6 +25,9 @@ namespace {
 using namespace level_select_test;
 using ui::IndexPath;
 using Tag = LevelSelectViewController::Tag;
+
+const Color<float> kWhite(1, 1, 1, 1);
+const Color<float> kRed(1, 0, 0, 1);
 
 /// Records the texts published on an event while it lives.
 class Recorder {
@@ -254,6 +258,7 @@ TEST_F(LevelSelectTest, TappingALevelShowsTheLoadingBoxThenOpensTheGame) {
     runUntil(clock.now() + 0.2);
     EXPECT_TRUE(stage->opened.empty());
 
+    zd2::g_game.setLastBackground("", kRed); // what the level played before left behind
     const ui::Point p = rowPoint({0, 2});
     stage->window->touchDown(p);
     step(0.05);
@@ -266,6 +271,8 @@ TEST_F(LevelSelectTest, TappingALevelShowsTheLoadingBoxThenOpensTheGame) {
     tap(rowPoint({0, 1})); // the box takes the touches meanwhile
     step();
     EXPECT_EQ(stage->opened, (std::vector<std::string>{"game 0/1"}));
+    EXPECT_TRUE(zd2::g_game.m_last_background_color == kWhite)
+        << "nothing of the last level's backdrop shows through the new level's intro";
     EXPECT_EQ(overlay->superview(), nullptr);
     EXPECT_FALSE(stage->table()->indexPathForSelectedRow());
     runUntil(clock.now() + 0.5);
@@ -520,9 +527,18 @@ TEST_F(LevelSelectTest, TheTotalScoresButtonReplaysTheEndingAndComesBackWithASli
     auto total = cell<TotalScoreCell>({1, 0});
     ASSERT_TRUE(total);
     auto button = std::dynamic_pointer_cast<ui::Button>(total->viewWithTag(Tag::kTotalScoreButtonTag));
+    // The game view still shows the last level's colours and its HUD.
+    zd2::g_overrides = 0;
+    zd2::g_game.setLastBackground("", kRed);
+    zd2::g_game.setBackgroundColor(kRed);
     button->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     button->sendActionsForControlEvents(ui::ControlEventTouchUpInside); // one tap, one action
     EXPECT_EQ(stage->opened, (std::vector<std::string>{"ending"}));
+    // The ending starts on a blank game view: plain white, nothing of the last level, no HUD.
+    EXPECT_TRUE(zd2::g_game.m_last_background_color == kWhite);
+    EXPECT_TRUE(zd2::g_game.getBackgroundColor() == kWhite);
+    EXPECT_TRUE(zd2::g_overrides & zd2::OVERRIDE_HIDE_HUD);
+    zd2::g_overrides = 0;
     auto ending = std::dynamic_pointer_cast<StandIn>(stage->navigation->topViewController());
     ASSERT_TRUE(ending);
     EXPECT_TRUE(ending->next().isNone());

@@ -9,6 +9,7 @@
 #include "menus/screen_routes.h"
 #include "online/library/vantrel_library_application_addon_base.h"
 #include "platform/ui/button.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/layer.h"
 #include "shell/kit/badge_view.h"
 #include "shell/kit/loading_overlay_view.h"
@@ -253,6 +254,29 @@ TEST_F(MainMenuTest, WithoutTheScreensInstalledTheMenuStaysUsable) {
     tap(center(Menu::kOptionsTag));
     step(0.6);
     EXPECT_EQ(stack(), (std::vector<std::string>{"splash", "menu", "options"}));
+}
+
+TEST_F(MainMenuTest, AMemoryWarningUnderAnotherScreenLetsTheViewAndItsPicturesGo) {
+    showMenu();
+    ui::ViewController::broadcastMemoryWarning();
+    ASSERT_TRUE(menu->isViewLoaded()) << "the menu on show keeps its view";
+    std::weak_ptr<ui::Image> logo = std::static_pointer_cast<ui::ImageView>(tagged(Menu::kLogoTag))->image();
+    tap(center(Menu::kLevelSelectTag));
+    step(0.5);
+    step();
+    ASSERT_EQ(stack(), (std::vector<std::string>{"splash", "menu", "levelselect"}));
+
+    ui::ViewController::broadcastMemoryWarning();
+    EXPECT_FALSE(menu->isViewLoaded()) << "under another screen the view goes";
+    EXPECT_TRUE(logo.expired()) << "and the pictures only it showed leave the cache";
+
+    // Back on top, the menu is built again at its start points and slides in as at start-up.
+    navigation->popViewController(false);
+    ASSERT_TRUE(menu->isViewLoaded());
+    EXPECT_EQ(tagged(Menu::kLogoTag)->presentation().center, (ui::Point{240, 160}));
+    step(1.4);
+    EXPECT_EQ(tagged(Menu::kLogoTag)->presentation().center, (ui::Point{240, 73}));
+    EXPECT_EQ(title(Menu::kContinueTag), "New Game");
 }
 
 TEST_F(MainMenuTest, TheContinueTitleFollowsThePlayerData) {

@@ -5,6 +5,7 @@
 #include "../progression/progression_fixture.h"
 #include "core/file_mgr.h"
 #include "core/random.h"
+#include "core/storage/file_backend.h"
 #include "media/sound/sound_buffer.h"
 #include "media/sound/sound_source.h"
 #include "menus/main_menu/talking_animated_ragdoll_view.h"
@@ -62,6 +63,18 @@ protected:
     void pokeAndWait() {
         poke();
         step(0.6);
+    }
+    /// Pokes and answers the line it speaks; the line before is cut short first, so that a line still
+    /// playing never keeps the poke silent.
+    std::string spoken() {
+        if (auto source = ragdoll->soundSource())
+            source->stop();
+        pokeAndWait();
+        auto source = ragdoll->soundSource();
+        return source && source->getBuffer() ? source->getBuffer()->getPath() : std::string("(silent)");
+    }
+    static bool isComplaint(const std::string& path) {
+        return path.find("snd/ragdoll_poked_") != std::string::npos;
     }
 
     std::shared_ptr<Host> host = std::make_shared<Host>();
@@ -196,16 +209,6 @@ TEST_F(RagdollTest, PokesCountAndReportAndTapsDuringASequenceAreDropped) {
 }
 
 TEST_F(RagdollTest, ThePlayersFirstFivePokesEverSpeakOneLinersAndLaterOnesMostlyComplain) {
-    // The line each poke speaks, with the stored count before it; each line is cut short first, so
-    // that a line still playing never keeps the next poke silent.
-    auto spoken = [&] {
-        if (auto source = ragdoll->soundSource())
-            source->stop();
-        pokeAndWait();
-        auto source = ragdoll->soundSource();
-        return source && source->getBuffer() ? source->getBuffer()->getPath() : std::string("(silent)");
-    };
-    auto isComplaint = [](const std::string& path) { return path.find("snd/ragdoll_poked_") != std::string::npos; };
     const auto& oneLiners = ragdoll->soundFiles();
     for (int stored = 0; stored < 5; ++stored) {
         const std::string line = spoken();
@@ -233,6 +236,30 @@ TEST_F(RagdollTest, ThePlayersFirstFivePokesEverSpeakOneLinersAndLaterOnesMostly
     for (int i = 0; i < 4; ++i)
         complaints += isComplaint(spoken());
     EXPECT_GE(complaints, 1) << "no fresh five one-liners for a new run";
+}
+
+// Only the poke pool holds complaints: a dozen pokes made with the same count before them tell the pools
+// apart (a dozen draws from the poke pool without one would come about once in 100000 runs).
+TEST_F(RagdollTest, APokeDrawsItsLineFromThePoolOfTheCountBeforeIt) {
+    const struct {
+        int before; ///< pokes since start-up
+        bool pokePool;
+    } counts[] = {{0, false}, {4, false}, {5, true}, {6, true}, {12, true}};
+    test::TempDir restarted;
+    for (const auto& c : counts) {
+        int complained = 0;
+        for (int i = 0; i < 12; ++i) {
+            zd2::UserData::release(); // the count starts over with the player's data
+            zd2::UserData::init(new storage::FileBackend(restarted.file("userdata.plist"), true));
+            for (int poke = 0; poke < c.before; ++poke)
+                zd2::UserData().incrementRagdollPokeCount();
+            complained += isComplaint(spoken());
+        }
+        if (c.pokePool)
+            EXPECT_GT(complained, 0) << c.before << " pokes before: the poke pool";
+        else
+            EXPECT_EQ(complained, 0) << c.before << " pokes before: the one-liners only";
+    }
 }
 
 TEST_F(RagdollTest, TheTwentiethPokeUnlocksTheAwardOnceAndShowsItsScreen) {

@@ -179,8 +179,8 @@ TEST_F(HttpTest, PlainGetsFollowThreeRedirectsUnderTheAddressRule) {
     EXPECT_EQ(net::perform(get("/out")).error, HttpError::InsecureAddress) << "a hop to plain http outside";
 }
 
-// A request that carries anything to protect (a password in a form, a signature, a token, a client
-// secret, the player's data) never follows a redirect: not to another host, where its credentials
+// A request that carries anything to protect (a password in a form, a signature, a token, a cookie, a
+// client secret, the player's data) never follows a redirect: not to another host, where its credentials
 // would land, and not to the same host, where a signature made for the first address fails.
 TEST_F(HttpTest, RequestsWithCredentialsOrDataFollowNoRedirect) {
     ASSERT_TRUE(server.running());
@@ -233,6 +233,7 @@ TEST_F(HttpTest, RequestsWithCredentialsOrDataFollowNoRedirect) {
          }},
         {"a signed get", [&](HttpRequest& r) { signer.sign(r); }},
         {"a bearer token", [](HttpRequest& r) { r.setHeader("Authorization", "Bearer hunter2"); }},
+        {"a session cookie", [](HttpRequest& r) { r.setHeader("Cookie", "session=hunter2"); }},
     };
     int sent = 0;
     for (const auto& kind : kinds)

@@ -19,6 +19,9 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <ostream>
+#include <string>
+#include <tuple>
 
 using namespace platform::ui;
 
@@ -57,8 +60,23 @@ Image::Ptr makeButtonImage(Color fill) {
     return c.makeImage()->stretchable(14, 20);
 }
 
-class RenderTest : public test::UiGLFixture {
-protected:
+class RenderTest : public test::UiGLFixture {};
+
+class KeptFramesTest;
+/// A check of frames the compositor keeps from one frame to the next.
+struct KeptFramesCheck {
+    const char* name;
+    void (KeptFramesTest::*run)(bool boundKeepsFrames);
+};
+void PrintTo(const KeptFramesCheck& check, std::ostream* out) {
+    *out << check.name;
+}
+
+/// Each check with the frame kept in the compositor's own framebuffer (copied out each frame) and in
+/// the bound framebuffer itself (a window that keeps its back buffer, here a framebuffer with a stencil).
+class KeptFramesTest : public RenderTest,
+                       public ::testing::WithParamInterface<std::tuple<KeptFramesCheck, bool>> {
+public:
     void checkFramesFromDamage(bool boundKeepsFrames);
     void checkFramesOverBackdrop(bool boundKeepsFrames);
     void checkTurningPictureUnderAButton(bool boundKeepsFrames);
@@ -454,9 +472,7 @@ TEST_F(RenderTest, OnlyFramesThatClipWithAStencilAreDrawnOffscreenAndBothWaysLoo
 // where something changed) come out pixel for pixel as frames drawn whole, whatever the change: a
 // move, a fade, a turn, new text, a picture spilling over its view's bounds further than before, a
 // view gone, one slipped in behind the others, one hidden. A frame where nothing changed draws nothing.
-// Both where the frame is kept: in the compositor's own framebuffer (copied out each frame), and in
-// the bound framebuffer itself (a window that keeps its back buffer, here a framebuffer with a stencil).
-void RenderTest::checkFramesFromDamage(bool boundKeepsFrames) {
+void KeptFramesTest::checkFramesFromDamage(bool boundKeepsFrames) {
     auto root = std::make_shared<View>(Rect(0, 0, 480, 320));
     root->setBackgroundColor(Color(0.1f, 0.2f, 0.3f));
     root->addSubview(std::make_shared<ImageView>(makeBackground()));
@@ -544,24 +560,13 @@ void RenderTest::checkFramesFromDamage(bool boundKeepsFrames) {
     EXPECT_FALSE(kept.renderChanges(*root, width(), height())) << "nothing changed";
 }
 
-TEST_F(RenderTest, FramesDrawnFromTheirDamageLookLikeWholeFrames) {
-    {
-        SCOPED_TRACE("kept in the compositor's framebuffer");
-        checkFramesFromDamage(false);
-    }
-    SCOPED_TRACE("kept in the bound framebuffer");
-    test::StencilFramebuffer target(width(), height());
-    ASSERT_TRUE(target.complete());
-    checkFramesFromDamage(true);
-}
-
 // While one view moves every frame, the views drawn before it stay the same: after a few frames they
 // are drawn once into a backdrop and copied under the moving view. Frames drawn that way come out pixel
 // for pixel as frames drawn whole, including through a rounded clip whose view the backdrop holds and
 // whose subview moves, and when a view the backdrop holds changes, goes, or a view slips in among them
 // (then the backdrop is dropped and made again for the new run of steady views). A backdrop that still
 // holds is made again for a longer run only once that has lasted a while, not for a short lull.
-void RenderTest::checkFramesOverBackdrop(bool boundKeepsFrames) {
+void KeptFramesTest::checkFramesOverBackdrop(bool boundKeepsFrames) {
     auto root = std::make_shared<View>(Rect(0, 0, 480, 320));
     root->setBackgroundColor(Color(0.1f, 0.2f, 0.3f));
     auto background = std::make_shared<ImageView>(makeBackground());
@@ -638,17 +643,6 @@ void RenderTest::checkFramesOverBackdrop(bool boundKeepsFrames) {
     EXPECT_EQ(kept.lastBackdropViews(), 5) << "a long lull has the resting wheel held too";
 }
 
-TEST_F(RenderTest, FramesOverABackdropOfTheSteadyViewsLookLikeWholeFrames) {
-    {
-        SCOPED_TRACE("kept in the compositor's framebuffer");
-        checkFramesOverBackdrop(false);
-    }
-    SCOPED_TRACE("kept in the bound framebuffer");
-    test::StencilFramebuffer target(width(), height());
-    ASSERT_TRUE(target.complete());
-    checkFramesOverBackdrop(true);
-}
-
 /// A wheel with an off-centre spoke, shaded from one side: it looks different at every angle, and the
 /// corners of its square are transparent.
 Image::Ptr makeWheel() {
@@ -668,7 +662,7 @@ Image::Ptr makeWheel() {
 // for pixel as frames drawn whole, and leave the square the turning picture covers and the button's
 // middle undrawn. A disabled button (drawn at half alpha) hides nothing; a picture that moves as well
 // as turns is damaged as before.
-void RenderTest::checkTurningPictureUnderAButton(bool boundKeepsFrames) {
+void KeptFramesTest::checkTurningPictureUnderAButton(bool boundKeepsFrames) {
     auto root = std::make_shared<View>(Rect(0, 0, 480, 320));
     root->setBackgroundColor(Color(0.1f, 0.2f, 0.3f));
     root->addSubview(std::make_shared<ImageView>(makeBackground()));
@@ -717,16 +711,31 @@ void RenderTest::checkTurningPictureUnderAButton(bool boundKeepsFrames) {
     EXPECT_FALSE(drawn({300, 300})) << "a corner of the turned square in its new place";
 }
 
-TEST_F(RenderTest, FramesOfATurningPictureUnderAButtonDrawOnlyWhatChanges) {
-    {
-        SCOPED_TRACE("kept in the compositor's framebuffer");
-        checkTurningPictureUnderAButton(false);
+TEST_P(KeptFramesTest, Check) {
+    const auto& [check, boundKeepsFrames] = GetParam();
+    if (!boundKeepsFrames) {
+        (this->*check.run)(false);
+        return;
     }
-    SCOPED_TRACE("kept in the bound framebuffer");
     test::StencilFramebuffer target(width(), height());
     ASSERT_TRUE(target.complete());
-    checkTurningPictureUnderAButton(true);
+    (this->*check.run)(true);
 }
+
+const KeptFramesCheck kKeptFramesChecks[] = {
+    {"FramesDrawnFromTheirDamageLookLikeWholeFrames", &KeptFramesTest::checkFramesFromDamage},
+    {"FramesOverABackdropOfTheSteadyViewsLookLikeWholeFrames", &KeptFramesTest::checkFramesOverBackdrop},
+    {"FramesOfATurningPictureUnderAButtonDrawOnlyWhatChanges",
+     &KeptFramesTest::checkTurningPictureUnderAButton},
+};
+
+INSTANTIATE_TEST_SUITE_P(RenderTest, KeptFramesTest,
+                         ::testing::Combine(::testing::ValuesIn(kKeptFramesChecks), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<KeptFramesTest::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "_KeptInTheBoundFramebuffer"
+                                                             : "_KeptInTheCompositorsFramebuffer");
+                         });
 
 // A picture drawn texel for pixel samples nearest; drawn again scaled or turned it must sample linear
 // as a picture never drawn 1:1 does, whatever the order of the draws.
