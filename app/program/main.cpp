@@ -23,6 +23,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -73,10 +74,12 @@ public:
     TestCrash() {
         const char* text = std::getenv("ZD_TEST_CRASH");
         char kind[8] = {};
-        if (text != nullptr && std::sscanf(text, "%7[a-z]@%ld", kind, &m_frame) == 2)
-            m_abort = std::string(kind) == "abort";
-        else
+        if (text == nullptr || std::sscanf(text, "%7[a-z]@%ld", kind, &m_frame) != 2 ||
+            (std::strcmp(kind, "segv") != 0 && std::strcmp(kind, "abort") != 0)) {
             m_frame = -1;
+            return;
+        }
+        m_abort = std::strcmp(kind, "abort") == 0;
     }
     void atFrame(long frame) const {
         if (m_frame < 0 || frame < m_frame)
