@@ -11,6 +11,7 @@
 #include <exception>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <iterator>
 #include <unistd.h>
 
 namespace online {
@@ -28,6 +29,8 @@ std::terminate_handler g_previous = nullptr;
 volatile std::sig_atomic_t g_recorded = 0;
 /// The main thread's stack when its own has overflowed.
 alignas(16) char g_alternateStack[64 * 1024];
+/// What each fatal signal did before (a sanitizer's report in a sanitizer build; otherwise the default).
+struct sigaction g_previousActions[std::size(kFatalSignals)];
 
 /// Text built in a fixed buffer, cut at its capacity: a signal handler may not allocate.
 template <std::size_t N>
@@ -167,9 +170,12 @@ void onFatalSignal(int signal, siginfo_t* info, void*) {
         }
     }
     finishRecord(record.data, record.size);
-    // The handler was reset to the default action on entry (SA_RESETHAND), and the signal is blocked
-    // while it runs: raised again, it ends the process once the handler returns. A fault from an
-    // instruction would also come again when that instruction runs again.
+    // The signal goes on to what handled it before, the default action unless a sanitizer had it. It is
+    // blocked while this handler runs: raised again, it is delivered once the handler returns (a fault
+    // from an instruction also comes again when that instruction runs again).
+    for (std::size_t i = 0; i < std::size(kFatalSignals); ++i)
+        if (kFatalSignals[i] == signal)
+            sigaction(signal, &g_previousActions[i], nullptr);
     errno = savedErrno;
     std::raise(signal);
 }
@@ -186,6 +192,10 @@ void installCrashHandler(const std::string& path) {
 }
 
 void installFatalSignalHandler() {
+    static bool installed = false; // a second time, the handler would hand signals on to itself
+    if (installed)
+        return;
+    installed = true;
     // The first backtrace loads the unwinder, which allocates: done now, not in the handler.
     void* frames[2];
     backtrace(frames, 2);
@@ -197,8 +207,8 @@ void installFatalSignalHandler() {
     action.sa_sigaction = onFatalSignal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
     sigemptyset(&action.sa_mask);
-    for (int signal : kFatalSignals)
-        sigaction(signal, &action, nullptr);
+    for (std::size_t i = 0; i < std::size(kFatalSignals); ++i)
+        sigaction(kFatalSignals[i], &action, &g_previousActions[i]);
 }
 
 std::optional<std::string> takeCrashRecord(const std::string& path) {
