@@ -6,6 +6,7 @@
 #include "app/zandoro2_addons.h"
 #include "app/zandoro2_application_controller.h"
 #include "media/sound/openal.h"
+#include "online/analytics/crash_record.h"
 #include "platform/clock.h"
 #include "platform/gl_driver_library.h"
 #include "platform/renderer_threads.h"
@@ -22,6 +23,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -65,6 +67,34 @@ private:
     double m_start;
 };
 
+/// For the tests of the crash handler only: ZD_TEST_CRASH=segv@FRAME (a write through a null pointer) or
+/// abort@FRAME (the C library's abort, as on a corrupted heap) crashes the program on that frame.
+class TestCrash {
+public:
+    TestCrash() {
+        const char* text = std::getenv("ZD_TEST_CRASH");
+        char kind[8] = {};
+        if (text == nullptr || std::sscanf(text, "%7[a-z]@%ld", kind, &m_frame) != 2 ||
+            (std::strcmp(kind, "segv") != 0 && std::strcmp(kind, "abort") != 0)) {
+            m_frame = -1;
+            return;
+        }
+        m_abort = std::strcmp(kind, "abort") == 0;
+    }
+    void atFrame(long frame) const {
+        if (m_frame < 0 || frame < m_frame)
+            return;
+        if (m_abort)
+            std::abort();
+        volatile int* volatile nowhere = nullptr;
+        *nowhere = 1;
+    }
+
+private:
+    long m_frame = -1;
+    bool m_abort = false;
+};
+
 std::string usage() {
     return "Usage: zandoro2 [--headless] [--frames N] [--screenshot FILE] [--touch X,Y@FRAME]...\n"
            "                [--drag X1,Y1:X2,Y2@FRAME]...\n"
@@ -87,6 +117,8 @@ void settle(const std::shared_ptr<Zandoro2ApplicationController>& controller) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A crash prints its backtrace and leaves its record for the analytics of the next run.
+    online::installFatalSignalHandler();
     platform::chooseRendererThreads();
     std::vector<std::string> args(argv + 1, argv + argc);
     platform::ui::AutomationOptions options;
@@ -159,7 +191,9 @@ int main(int argc, char** argv) {
                 status = 1;
             }
         };
+        const TestCrash testCrash;
         int stop = loop.addStageHandler(RunLoop::Stage::Animation, [&] {
+            testCrash.atFrame(automation.frame(loop.now()));
             if (automation.finished(loop.now())) {
                 saveScreenshot();
                 app.terminate();

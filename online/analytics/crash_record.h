@@ -1,7 +1,8 @@
 #pragma once
-// The report of an uncaught exception. When the program is about to end because of one, the handler
-// only writes a small record file (no allocation of its own, no network, no locks); the analytics agent
-// of the next run reads the record, queues it as the error "Uncaught" / "Crash!" and removes it.
+// The report of a crash: an uncaught exception, or a fatal signal (a bad memory access, a corrupted heap
+// that made the C library abort...). At the crash the handler only writes a small record file (no
+// allocation of its own, no network, no locks); the analytics agent of the next run reads the record,
+// queues it as the error "Uncaught" / "Crash!" and removes it.
 
 #include <optional>
 #include <string>
@@ -9,11 +10,22 @@
 namespace online {
 
 /// Installs the process's handler of uncaught exceptions, writing its record to `path` (a path longer
-/// than 4000 bytes is not used). The handler then hands over to the handler that was there before.
+/// than 4000 bytes is not used); a fatal signal's handler (below) writes its record there too. The
+/// handler then hands over to the handler that was there before.
 void installCrashHandler(const std::string& path);
 
-/// The text of the exception in the record at `path` (at most 512 bytes), and the record removed; none
-/// when there is no record.
+/// Installs the handler of the signals a crash raises: SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT. It
+/// prints the signal and a backtrace on stderr, writes a record naming the signal and the frames
+/// (library+offset, no paths) to the file `installCrashHandler` named, unless an uncaught exception has
+/// written one already, waits as briefly for the files handed to the writer, and then hands the signal
+/// on to what handled it before: the default action, which ends the process as it would have without
+/// a handler (the same status, a core dump where enabled), or a sanitizer's own report. Install it
+/// early, while the program has one thread: the main thread also gets an alternate stack, so that a
+/// stack overflow is reported too. A second call does nothing.
+void installFatalSignalHandler();
+
+/// The text of the record at `path` (at most 512 bytes), and the record removed; none when there is no
+/// record.
 std::optional<std::string> takeCrashRecord(const std::string& path);
 
 } // namespace online

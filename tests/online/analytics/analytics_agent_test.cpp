@@ -283,6 +283,21 @@ TEST(AnalyticsCrashRecord, AnUncaughtExceptionWritesOnlyItsRecord) {
     EXPECT_FALSE(online::takeCrashRecord(record)) << "taken once";
 }
 
+// The abort that ends the process after an uncaught exception is a fatal signal too: its handler prints
+// the backtrace but leaves the exception's record as it is.
+TEST(AnalyticsCrashRecord, TheAbortAfterAnUncaughtExceptionKeepsTheExceptionsRecord) {
+    test::TempDir dir;
+    const std::string record = dir.mkdir("analytics") + "/crash";
+    EXPECT_DEATH(
+        {
+            online::installFatalSignalHandler();
+            online::installCrashHandler(record);
+            std::thread([] { throw std::runtime_error("physics step failed"); }).join();
+        },
+        "fatal signal 6, SIGABRT");
+    EXPECT_EQ(online::takeCrashRecord(record).value_or(""), "physics step failed");
+}
+
 // Queue writes left to the writer a moment before the crash still reach the disk.
 TEST(AnalyticsCrashRecord, TheQueueWrittenJustBeforeACrashIsNotLost) {
     test::TempDir dir;
