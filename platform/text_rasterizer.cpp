@@ -266,6 +266,17 @@ float measureCodepoints(const FontFace& face, float size, std::u32string_view te
     return w;
 }
 
+// Where to break a word of which the first `fit` characters fit a line: just after the last slash or
+// hyphen among them (not between the two slashes of "//", not leaving an empty line), else at `fit`.
+std::size_t softBreakWithin(std::u32string_view word, std::size_t fit) {
+    for (std::size_t at = fit; at > 1; --at) {
+        const char32_t before = word[at - 1];
+        if ((before == U'/' || before == U'-') && word[at] != U'/')
+            return at;
+    }
+    return fit;
+}
+
 // Takes the coverage of one glyph's bitmap into a context-sized mask (union by maximum).
 void blit(const FT_BitmapGlyph bg, int left, int top, CoverageMask& mask) {
     const FT_Bitmap& b = bg->bitmap;
@@ -409,13 +420,15 @@ std::vector<std::string> wrapText(const FontFace& face, float size, std::string_
                 any = true;
             }
             line = std::move(word);
-            // A word wider than the column is broken between characters, at least one per line.
+            // A word wider than the column is broken after its last slash or hyphen that fits (an
+            // address or a compound reads on), else between characters, at least one per line.
             while (line.size() > 1 && measureCodepoints(face, size, line) > maxWidth) {
                 std::size_t fit = 1;
                 while (fit + 1 < line.size() &&
                        measureCodepoints(face, size, std::u32string_view(line).substr(0, fit + 1)) <=
                            maxWidth)
                     ++fit;
+                fit = softBreakWithin(line, fit);
                 out.push_back(encodeUtf8(line.substr(0, fit)));
                 line.erase(0, fit);
             }
@@ -448,8 +461,10 @@ float drawLine(BitmapContext& ctx, const FontFace& face, const TextStyle& style,
 }
 
 void drawLines(BitmapContext& ctx, const FontFace& face, const TextStyle& style,
-               const std::vector<std::string>& lines, float left, float top, float width, TextAlign align) {
+               const std::vector<std::string>& lines, float left, float top, float width, TextAlign align,
+               float lineHeight) {
     const FontMetrics m = face.metrics(style.size);
+    const float pitch = lineHeight > 0 ? lineHeight : m.lineHeight;
     Masks masks(ctx, style);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         float x = left;
@@ -457,7 +472,7 @@ void drawLines(BitmapContext& ctx, const FontFace& face, const TextStyle& style,
             const float free = width - measureLine(face, style.size, lines[i]);
             x += align == TextAlign::Center ? free * 0.5f : free;
         }
-        rasterRun(face, style, glyphsFor(face, lines[i]), x, top + m.lineHeight * float(i) + m.ascent, masks);
+        rasterRun(face, style, glyphsFor(face, lines[i]), x, top + pitch * float(i) + m.ascent, masks);
     }
     paint(ctx, style, masks);
 }

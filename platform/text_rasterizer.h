@@ -113,9 +113,10 @@ float drawGlyphs(BitmapContext& ctx, const FontFace& face, const TextStyle& styl
 float drawLine(BitmapContext& ctx, const FontFace& face, const TextStyle& style, std::string_view text,
                float x, float baseline);
 /// Draws lines top to bottom in a column of the given width whose top edge is `top`, each line aligned in
-/// the column; the whole block casts one shadow.
+/// the column; the whole block casts one shadow. Lines are `lineHeight` pixels apart (0: the face's line
+/// height at the style's size).
 void drawLines(BitmapContext& ctx, const FontFace& face, const TextStyle& style,
                const std::vector<std::string>& lines, float left, float top, float width,
-               TextAlign align = TextAlign::Left);
+               TextAlign align = TextAlign::Left, float lineHeight = 0);
 
 } // namespace platform

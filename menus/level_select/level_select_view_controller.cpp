@@ -31,6 +31,9 @@ constexpr float kScrollbarInset = 15; ///< the scrollbar starts this far into th
 constexpr float kSliderChainX = 9;
 constexpr float kSliderChainOverlap = 5; ///< the chains reach this far onto the slider
 constexpr int kSliderChainPerformance = 9; ///< slider chains above this performance class
+/// Points the list can be pulled or flung past its first or last room: the chains or the counterweights
+/// show, and the room stays on most of the screen.
+constexpr float kListBounceLimit = 100;
 
 // Slide states: the picture's alpha and where the left track, the container and the back button go.
 struct SlideState {
@@ -101,6 +104,7 @@ void LevelSelectViewController::loadView() {
     m_tableView->setShowsVerticalScrollIndicator(false);
     m_tableView->setSeparatorStyle(ui::TableView::SeparatorStyle::None);
     m_tableView->setDecelerationRate(ui::ScrollView::kDecelerationFast);
+    m_tableView->setBounceLimit(kListBounceLimit);
     // The chains above the first room and below the last one show only when the list bounces past an end.
     // Above, they run on up out of sight; below the last room they end on counterweights, instead of
     // hanging on into nothing.

@@ -28,14 +28,15 @@ constexpr float kDegrees = std::numbers::pi_v<float> / 180;
 constexpr double kHomeDelay = 0.4;
 const char* const kShowPlusPerform = "showPlus";
 
-/// White text on a clear background with a black shadow at `shadow`.
+/// White text on a clear background with a soft dark shadow at `shadow` (a solid black one reads as a
+/// second copy of the text on the teal board).
 std::shared_ptr<ui::Label> makeLabel(const ui::Rect& frame, const char* key, float size, ui::Size shadow,
                                      int lines = 1) {
     auto label = std::make_shared<ui::Label>(frame);
     label->setBackgroundColor(ui::Color::clear());
     label->setOpaque(false);
     label->setTextColor(ui::Color::white());
-    label->setShadowColor(ui::Color::black());
+    label->setShadowColor(ui::Color(0, 0, 0, 0.55f));
     label->setShadowOffset(shadow);
     label->setFont(menuFontOfSize(size));
     label->setNumberOfLines(lines);
@@ -108,7 +109,7 @@ void PlusVirginViewController::loadView() {
     const float w = kContentWidth;
     const float h = content->bounds().height();
 
-    auto description = makeLabel({27, 67, w - 54, 50}, "Plus+ Description", 20, {3, 3}, 2);
+    auto description = makeLabel({27, 67, w - 54, 50}, "Plus+ Description", 20, {0, 2}, 2);
     description->setTextAlignment(ui::TextAlignment::Center);
     content->addSubview(description);
 
@@ -125,7 +126,7 @@ void PlusVirginViewController::loadView() {
         icon->setCenter(row.center);
         content->addSubview(icon);
         const float iconWidth = icon->bounds().width();
-        auto label = makeLabel({iconWidth + 54, row.labelY, w - iconWidth - 58, 30}, row.text, 18, {3, 3});
+        auto label = makeLabel({iconWidth + 54, row.labelY, w - iconWidth - 58, 30}, row.text, 18, {0, 2});
         label->setAdjustsFontSizeToFitWidth(true);
         content->addSubview(label);
     }

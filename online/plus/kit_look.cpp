@@ -61,6 +61,8 @@ std::shared_ptr<Button> makeKitButton(const Rect& frame, const std::string& titl
     button->setTitleColor(Color::white(), ControlState::Normal);
     button->setTitleColor(Color(1, 1, 1, 0.4f), ControlState::Disabled);
     button->setTitleColor(Color(0.2f, 0.15f, 0.1f, 1), ControlState::Selected);
+    // The title keeps clear of the plate's rim, shrinking rather than touching it.
+    button->setTitleEdgeInsets({0, 8, 0, 8});
     button->titleLabel()->setFont(kitBoldFont(15));
     button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
     button->titleLabel()->setMinimumFontSize(9);

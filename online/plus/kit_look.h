@@ -32,7 +32,8 @@ std::shared_ptr<platform::ui::Label> makeKitLabel(const platform::ui::Rect& fram
 /// A label of several lines, wrapped at words.
 std::shared_ptr<platform::ui::Label> makeKitParagraph(const platform::ui::Rect& frame, const std::string& text,
                                                       const platform::ui::Font& font, int lines);
-/// A button on the kit's plate ("button", stretched), white bold title; `selected` plate for tabs.
+/// A button on the kit's plate ("button", stretched), white bold title 8 points clear of the plate's
+/// sides; `selected` plate for tabs.
 std::shared_ptr<platform::ui::Button> makeKitButton(const platform::ui::Rect& frame, const std::string& title);
 
 } // namespace plus

@@ -21,7 +21,8 @@ OverlayView::OverlayView() : View({0, 0, 480, 320}) {
     m_board->addSubview(makeKitLabel({18, 12, 90, 32}, "Plus+", kitBoldFont(24)));
 
     const char* titles[] = {"Me", "Awards", "Leaderboards"};
-    const Rect frames[] = {{112, 13, 72, 30}, {188, 13, 84, 30}, {276, 13, 104, 30}};
+    // Each tab as wide as its title needs: the long "Leaderboards" gets the room "Me" does not use.
+    const Rect frames[] = {{112, 13, 60, 30}, {176, 13, 80, 30}, {260, 13, 122, 30}};
     for (int i = 0; i < 3; ++i) {
         m_tabs[i] = makeKitButton(frames[i], titles[i]);
         const auto tab = static_cast<OverlayTab>(i);

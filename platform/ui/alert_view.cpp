@@ -1,6 +1,7 @@
 #include "platform/ui/alert_view.h"
 
 #include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/label.h"
 #include "platform/ui/layer.h"
 #include "platform/ui/window.h"
@@ -8,6 +9,43 @@
 #include <algorithm>
 
 namespace platform::ui {
+
+namespace {
+
+constexpr float kPanelRadius = 10;
+
+/// The alert's box: an opaque rounded panel with a dark outline and a light rim, so that nothing under
+/// it shows through its text.
+class AlertPanel : public View {
+public:
+    using View::View;
+
+    void drawRect(Canvas& canvas, const Rect&) override {
+        const Rect outline(Point{}, bounds().size);
+        const Rect rim = outline.inset({1, 1, 1, 1});
+        const Rect face = rim.inset({2, 2, 2, 2});
+        canvas.setFillColor(Color(0.02f, 0.04f, 0.12f));
+        canvas.beginPath();
+        canvas.addRoundedRect(outline, kPanelRadius);
+        canvas.fillPath();
+        canvas.setFillColor(Color(0.86f, 0.89f, 0.96f));
+        canvas.beginPath();
+        canvas.addRoundedRect(rim, kPanelRadius - 1);
+        canvas.fillPath();
+        canvas.saveState();
+        canvas.beginPath();
+        canvas.addRoundedRect(face, kPanelRadius - 3);
+        canvas.clip();
+        canvas.drawLinearGradient({Color(0.17f, 0.27f, 0.52f), Color(0.06f, 0.12f, 0.31f)}, {0, 1},
+                                  {0, face.minY()}, {0, face.maxY()});
+        // A soft sheen over the top, as on the game's plates.
+        canvas.drawLinearGradient({Color(1, 1, 1, 0.14f), Color(1, 1, 1, 0)}, {0, 1}, {0, face.minY()},
+                                  {0, face.minY() + 28});
+        canvas.restoreState();
+    }
+};
+
+} // namespace
 
 AlertView::AlertView(std::string title, std::string message, std::weak_ptr<AlertViewDelegate> delegate,
                      std::string cancelButtonTitle, std::vector<std::string> otherButtonTitles)
@@ -62,12 +100,10 @@ void AlertView::build() {
     bool sideBySide = m_buttonTitles.size() == 2;
     float bh = 43;
     float height = y + (sideBySide ? bh : bh * float(m_buttonTitles.size())) + 12;
-    m_box = std::make_shared<View>(Rect(0, 0, width, height));
+    m_box = std::make_shared<AlertPanel>(Rect(0, 0, width, height));
     m_box->setCenter({bounds().midX(), bounds().midY()});
-    m_box->setBackgroundColor(Color(0.08f, 0.15f, 0.35f, 0.92f));
-    m_box->layer().setCornerRadius(10);
-    m_box->layer().setBorderWidth(2);
-    m_box->layer().setBorderColor(Color(1, 1, 1, 0.8f));
+    m_box->setBackgroundColor(Color::clear());
+    m_box->setOpaque(false);
     m_box->setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin | FlexibleTopMargin |
                                FlexibleBottomMargin);
     m_box->addSubview(title);

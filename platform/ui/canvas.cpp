@@ -430,7 +430,7 @@ Size Canvas::drawText(const std::string& text, const Rect& rect, const Font& fon
     TextAlign align = alignment == TextAlignment::Center  ? TextAlign::Center
                       : alignment == TextAlignment::Right ? TextAlign::Right
                                                           : TextAlign::Left;
-    drawLines(ctx, *font.face(), style, lines, float(pad), float(pad), boxWidth * m_scale, align);
+    drawLines(ctx, *font.face(), style, lines, float(pad), float(pad), boxWidth * m_scale, align, lh * m_scale);
     cairo_surface_t* s = surfaceFromRGBA(ctx.data(), w, h);
     withShadow([&] {
         cairo_t* cr = CR(m_cr);

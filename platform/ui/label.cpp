@@ -136,7 +136,9 @@ Image::Ptr Label::render(float scale) {
     TextAlign align = m_alignment == TextAlignment::Center  ? TextAlign::Center
                       : m_alignment == TextAlignment::Right ? TextAlign::Right
                                                             : TextAlign::Left;
-    drawLines(ctx, *f.face(), style, lines, 0, top * scale, b.width * scale, align);
+    // Lines as far apart as in points: the face's own line height at the pixel size can round larger,
+    // which would push the last line's descenders out of a label sized for its text.
+    drawLines(ctx, *f.face(), style, lines, 0, top * scale, b.width * scale, align, lh * scale);
     return Image::fromPremultiplied(w, h, ctx.takePixels());
 }
 

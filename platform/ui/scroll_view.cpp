@@ -215,9 +215,9 @@ void ScrollView::track(Touch& touch, TouchPhase phase) {
         Point lo = minimumContentOffset(), hi = maximumContentOffset();
         auto band = [&](float v, float l, float h) {
             if (v < l)
-                return m_bounces ? l - (l - v) / 2 : l;
+                return m_bounces ? l - pastEnd(l - v) : l;
             if (v > h)
-                return m_bounces ? h + (v - h) / 2 : h;
+                return m_bounces ? h + pastEnd(v - h) : h;
             return v;
         };
         setContentOffset({band(target.x, lo.x, hi.x), band(target.y, lo.y, hi.y)});
@@ -316,6 +316,25 @@ void ScrollView::stopMotion() {
     }
 }
 
+float ScrollView::pastEnd(float pull) const {
+    const float half = pull / 2;
+    // Without a limit the content follows half the pull; with one it starts the same and levels off
+    // towards the limit.
+    return m_bounceLimit > 0 ? m_bounceLimit * half / (half + m_bounceLimit) : half;
+}
+
+void ScrollView::keepWithinBounce(Motion& m, float lo, float hi) const {
+    if (m_bounceLimit <= 0)
+        return;
+    if (m.x > hi + m_bounceLimit) {
+        m.x = hi + m_bounceLimit;
+        m.v = std::min(m.v, 0.f);
+    } else if (m.x < lo - m_bounceLimit) {
+        m.x = lo - m_bounceLimit;
+        m.v = std::max(m.v, 0.f);
+    }
+}
+
 // Advances one axis by dt; returns true while it still moves.
 bool ScrollView::stepAxis(Motion& m, float lo, float hi, double dt) {
     if (!m.active)
@@ -338,6 +357,7 @@ bool ScrollView::stepAxis(Motion& m, float lo, float hi, double dt) {
             m.v = float(nv);
             m.spring = true;
             m.target = edge;
+            keepWithinBounce(m, lo, hi);
             return true;
         }
         m.x = float(nx);
@@ -355,7 +375,8 @@ bool ScrollView::stepAxis(Motion& m, float lo, float hi, double dt) {
     double v = (v0 - w * (v0 + w * y0) * dt) * e;
     m.x = float(m.target + y);
     m.v = float(v);
-    if (std::fabs(y) < 0.5 && std::fabs(v) < kStopSpeed) {
+    keepWithinBounce(m, lo, hi);
+    if (std::fabs(m.x - m.target) < 0.5 && std::fabs(m.v) < kStopSpeed) {
         m.x = m.target;
         m.active = false;
         return false;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/view.h"
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -58,6 +59,10 @@ public:
     void setPagingEnabled(bool on) { m_paging = on; }
     bool bounces() const { return m_bounces; }
     void setBounces(bool on) { m_bounces = on; }
+    /// How far past an end the content can be pulled or carried while bouncing, points; 0: no limit.
+    /// A pull approaches it ever more stiffly, a flick is stopped there and springs back.
+    float bounceLimit() const { return m_bounceLimit; }
+    void setBounceLimit(float points) { m_bounceLimit = std::max(0.f, points); }
     void setAlwaysBounceVertical(bool on) { m_alwaysBounceVertical = on; }
     void setAlwaysBounceHorizontal(bool on) { m_alwaysBounceHorizontal = on; }
     bool isDirectionalLockEnabled() const { return m_directionalLock; }
@@ -110,6 +115,10 @@ private:
     void stopMotion();
     void tick(double now);
     bool stepAxis(Motion& m, float lo, float hi, double dt);
+    /// How far past an end a pull of `pull` points shows the content: half the pull, within the limit.
+    float pastEnd(float pull) const;
+    /// Stops a motion that has gone past an end by more than the bounce limit at the limit.
+    void keepWithinBounce(Motion& m, float lo, float hi) const;
     bool canScrollX() const;
     bool canScrollY() const;
     Point velocity() const;
@@ -126,6 +135,7 @@ private:
     EdgeInsets m_contentInset;
     bool m_paging = false;
     bool m_bounces = true;
+    float m_bounceLimit = 0;
     bool m_alwaysBounceVertical = false;
     bool m_alwaysBounceHorizontal = false;
     bool m_directionalLock = false;

@@ -89,7 +89,7 @@ METAL_ROOMS = [
     ("Copper Room", (pal.SUIT_LIGHT, pal.COPPER, pal.COPPER_DARK), "COPPER", "bomb"),
     ("Silver Room", (pal.RIVET, pal.METAL_LIGHT, pal.METAL), "SILVER", "portal"),
     ("Iron Room", (pal.METAL, pal.METAL_DARK, pal.METAL_DEEP), "IRON", "well"),
-    ("Steel Room", (pal.SKY, pal.METAL_DARK, pal.INK_SOFT), "STEEL", "cannons"),
+    ("Steel Room", (pal.SKY, pal.METAL_DARK, pal.INK_SOFT), "STEEL", "anvil"),
     ("Mercury Room", (pal.RIVET, pal.SKY, pal.TEAL_DARK), "MERCURY", "drop"),
 ]
 
@@ -172,8 +172,35 @@ def _emblem(ctx, kind, cx, cy):
             ctx.stroke()
         circle(ctx, cx, cy, 3)
         fill_and_outline(ctx, pal.INK, 1.0)
-    elif kind == "cannons":
-        _cannon_emblem(ctx, cx - 4, cy + 4)
+    elif kind == "anvil":
+        # The foundry: a forge hammer coming down on an anvil, sparks flying.
+        ctx.move_to(cx + 14, cy - 3)
+        ctx.line_to(cx - 11, cy - 3)
+        ctx.curve_to(cx - 15, cy - 3, cx - 18, cy - 4, cx - 20, cy - 6)
+        ctx.curve_to(cx - 18, cy + 1, cx - 14, cy + 3, cx - 10, cy + 3)
+        ctx.line_to(cx - 6, cy + 4)
+        ctx.line_to(cx - 5, cy + 9)
+        ctx.line_to(cx - 12, cy + 15)
+        ctx.line_to(cx + 15, cy + 15)
+        ctx.line_to(cx + 8, cy + 9)
+        ctx.line_to(cx + 9, cy + 4)
+        ctx.line_to(cx + 14, cy + 3)
+        ctx.close_path()
+        fill_and_outline(ctx, vertical_gradient(cy - 3, cy + 15, [(0, pal.METAL_LIGHT), (1, pal.METAL_DARK)]), 1.5)
+        rounded_rect(ctx, cx - 10, cy - 3, 23, 2.5, 1)
+        set_rgb(ctx, pal.RIVET, 0.8)
+        ctx.fill()
+        ctx.save()
+        ctx.translate(cx + 6, cy - 13)
+        ctx.rotate(-0.35)
+        rounded_rect(ctx, 2, -2.5, 17, 5, 2)
+        fill_and_outline(ctx, vertical_gradient(-2.5, 2.5, [(0, pal.WOOD_LIGHT), (1, pal.WOOD_DARK)]), 1.2)
+        rounded_rect(ctx, -7, -6, 10, 12, 2)
+        fill_and_outline(ctx, vertical_gradient(-6, 6, [(0, pal.METAL_LIGHT), (1, pal.METAL_DARK)]), 1.4)
+        ctx.restore()
+        for x, y, r in ((cx - 9, cy - 12, 4.5), (cx - 16, cy - 7, 3.2)):
+            star(ctx, x, y, r, r * 0.45)
+            fill_and_outline(ctx, pal.FIRE_YELLOW, 1.0)
     else:  # drop
         ctx.move_to(cx, cy - 16)
         ctx.curve_to(cx + 4, cy - 6, cx + 12, cy, cx + 12, cy + 6)

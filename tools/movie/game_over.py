@@ -194,8 +194,24 @@ def draw_fireworks(ctx, p, t):
             ctx.restore()
 
 
-def lettering(ctx, text, cx, baseline, size, alpha=1.0):
-    """Bold cream lettering with a dark outline and a soft shadow, centred on cx (as the room logos)."""
+def band(ctx, cx, baseline, size, text, alpha=1.0):
+    """A dark rounded band behind a line of lettering (as `lettering` sets it), to read on any sky."""
+    ctx.save()
+    ctx.select_font_face("DejaVu Sans", cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
+    ctx.set_font_size(size)
+    width = ctx.text_extents(text).x_advance + 1.4 * size
+    rounded_rect(ctx, cx - width / 2.0, baseline - size * 1.15, width, size * 1.6, size * 0.5)
+    set_rgb(ctx, pal.INK, 0.72 * alpha)
+    ctx.fill_preserve()
+    set_rgb(ctx, pal.GOLD_DARK, 0.8 * alpha)
+    ctx.set_line_width(1.2)
+    ctx.stroke()
+    ctx.restore()
+
+
+def lettering(ctx, text, cx, baseline, size, alpha=1.0, top=pal.CREAM, bottom=pal.SAND):
+    """Bold lettering (cream unless told) with a dark outline and a soft shadow, centred on cx (as the
+    room logos)."""
     ctx.save()
     ctx.select_font_face("DejaVu Sans", cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
     ctx.set_font_size(size)
@@ -208,7 +224,7 @@ def lettering(ctx, text, cx, baseline, size, alpha=1.0):
     ctx.fill()
     ctx.move_to(x, baseline)
     ctx.text_path(text)
-    ctx.set_source(vertical_gradient(baseline - size * 0.8, baseline, [(0, pal.CREAM), (1, pal.SAND)]))
+    ctx.set_source(vertical_gradient(baseline - size * 0.8, baseline, [(0, top), (1, bottom)]))
     ctx.fill_preserve()
     set_rgb(ctx, pal.INK, 0.95)
     ctx.set_line_width(max(1.6, size / 12.0))
@@ -265,7 +281,11 @@ def draw_captions(ctx, t):
         lettering(ctx, "THANK YOU FOR PLAYING!", 240, 112 + 8 * (1 - a), 24, a)
     if t >= THANKS + 1.6:
         a = ease_out((t - THANKS - 1.6) / 0.8)
-        lettering(ctx, "Now fire your way through the credits", 240, 142, 15, a)
+        # Small lettering on the night sky reads poorly (and fireworks burst behind it): it sits on a
+        # dark band of its own, a little larger and in gold.
+        band(ctx, 240, 142, 17, "Now fire your way through the credits", a)
+        lettering(ctx, "Now fire your way through the credits", 240, 142, 17, a,
+                  top=pal.FIRE_CORE, bottom=pal.GOLD)
 
 
 # ---------------------------------------------------------------- ragdolls

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace {
 
 namespace ui = platform::ui;
@@ -207,6 +209,31 @@ TEST_F(AboutTest, LeavingDuringTheLicenceRunsNoFollowUp) {
     EXPECT_FALSE(tagged(About::kLicenseTag)) << "the licence never opens on a leaving screen";
     run(1.2);
     EXPECT_EQ(stack(), (std::vector<std::string>{"splash", "menu"}));
+}
+
+/// Every text of the credits, wherever it sits in the scroll view.
+void collectLabels(const ui::View& view, std::vector<const ui::Label*>& out) {
+    for (const auto& child : view.subviews()) {
+        if (const auto* label = dynamic_cast<const ui::Label*>(child.get()))
+            out.push_back(label);
+        collectLabels(*child, out);
+    }
+}
+
+TEST_F(AboutTest, EveryCreditLineFitsItsLabelAndTheScreen) {
+    std::vector<const ui::Label*> labels;
+    collectLabels(*credits(), labels);
+    ASSERT_GT(labels.size(), 20u);
+    const float screenWidth = credits()->bounds().width();
+    for (const ui::Label* label : labels) {
+        const ui::Rect onScreen = label->convertRectToView(label->bounds(), credits().get());
+        EXPECT_LE(onScreen.maxX(), screenWidth) << label->text();
+        std::istringstream lines(label->text());
+        for (std::string line; std::getline(lines, line);) {
+            const float width = label->font().sizeOfText(line, {99999, 99999}).width;
+            EXPECT_LE(width, label->bounds().width()) << "cut: \"" << line << "\"";
+        }
+    }
 }
 
 TEST_F(AboutTest, TheLicenceTextIsTheEnginesFromItsPackage) {

@@ -55,6 +55,9 @@ protected:
         window->layoutIfNeeded();
         Compositor compositor;
         compositor.render(*window, width(), height());
+        // And as the game's 960 x 640 window shows it, where thin shadows and tight margins show.
+        if (auto sharp = Compositor().snapshot(*window, {480, 320}, 2))
+            sharp->savePNG(test::testOutputPath(name + "_960x640.png"));
         return savePNG(name);
     }
     /// RGBA at a window point (top-left origin).

@@ -1,7 +1,8 @@
 // The room score and new awards screens drawn offscreen over a picture of the menu, as a player sees
 // them, saved for a person to look at: test-output/room_score_screen.png (a complete room, the best
 // score in), room_score_sliding_in.png (its panel on the way in), new_awards_screen.png and
-// new_awards_dragging.png (the strip pulled towards the next award, its labels faded).
+// new_awards_dragging.png (the strip pulled towards the next award, its labels faded), and
+// room_score_not_available.png (the alert of posting with nothing set up, at two pixels a point).
 
 #include "core/file_mgr.h"
 #include "core/storage/file_backend.h"
@@ -11,7 +12,9 @@
 #include "menus/room_score/room_score_view_controller.h"
 #include "menus/room_score/score_view.h"
 #include "menus/room_score/screen_connectivity.h"
+#include "platform/ui/alert_view.h"
 #include "platform/ui/animator.h"
+#include "platform/ui/button.h"
 #include "platform/ui/compositor.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/run_loop.h"
@@ -98,6 +101,30 @@ TEST_F(ScoreScreensRenderTest, TheRoomScoreOfACompleteRoom) {
         EXPECT_GT(dark, 40) << caption->text();
         EXPECT_LT(white, dark / 10) << caption->text();
     }
+}
+
+// Posting with no posting set up: the "Not Available" alert over the room score, drawn as on a
+// 960 x 640 window (room_score_not_available.png). Its panel hides the screen under it.
+TEST_F(ScoreScreensRenderTest, TheNotAvailableAlertOverTheRoomScore) {
+    window->makeKeyAndVisible();
+    auto screen = RoomScoreViewController::create(rooms, 0);
+    screen->setBackButtonHidden(true);
+    show(screen);
+    runFor(1.0);
+    ASSERT_TRUE(screen->facebookButton());
+    screen->facebookButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    runFor(0.3);
+    std::shared_ptr<ui::AlertView> alert;
+    for (const auto& view : window->subviews())
+        if (auto shown = std::dynamic_pointer_cast<ui::AlertView>(view))
+            alert = shown;
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "Not Available");
+    ui::Compositor compositor;
+    auto shot = compositor.snapshot(*window, {480, 320}, 2);
+    ASSERT_TRUE(shot);
+    EXPECT_TRUE(shot->savePNG(test::testOutputPath("room_score_not_available.png")));
+    alert->dismissWithClickedButtonIndex(0, false);
 }
 
 TEST_F(ScoreScreensRenderTest, TheNewAwardsStripAtRestAndWhileDragged) {

@@ -256,3 +256,26 @@ TEST_F(KitUiTest, TheGamesPagesReplaceTheOverlaysOwnAndLeaderboardsShowTheirScor
 }
 
 } // namespace
+
+namespace {
+
+// Every title of the overlay's top row, its tabs and Done, stands clear of its plate's rim at its full
+// size: none is squeezed against the edges or shrunk to fit.
+TEST(OverlayViewTest, TheTopRowsTitlesKeepClearOfTheirPlatesAtFullSize) {
+    OverlayView overlay;
+    std::vector<std::shared_ptr<Button>> buttons{overlay.tabButton(OverlayTab::Player),
+                                                 overlay.tabButton(OverlayTab::Awards),
+                                                 overlay.tabButton(OverlayTab::Leaderboards), overlay.doneButton()};
+    for (const auto& button : buttons) {
+        ASSERT_TRUE(button);
+        button->layoutIfNeeded();
+        auto title = button->titleLabel();
+        const float textWidth = title->font().sizeOfText(title->text(), {99999, 99999}).width;
+        EXPECT_LE(textWidth + 2 * 6, button->bounds().width()) << title->text() << " touches its plate";
+        EXPECT_EQ(title->drawnFontSize(), title->font().pointSize()) << title->text() << " is shrunk";
+        EXPECT_GE(title->frame().minX(), 6) << title->text();
+        EXPECT_LE(title->frame().maxX(), button->bounds().width() - 6) << title->text();
+    }
+}
+
+} // namespace

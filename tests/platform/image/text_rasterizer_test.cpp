@@ -113,6 +113,23 @@ TEST(TextRasterizer, MeasuresLinesByTheWidestAndWraps) {
         EXPECT_LE(platform::measureLine(*face, 20, line), longW) << line;
     const auto broken = platform::wrapText(*face, 20, "abcdefabcdef", shortW);
     EXPECT_GE(broken.size(), 6u);
+    // A word too long for its line breaks after a slash or hyphen that fits, not inside a part.
+    struct Case {
+        const char* text;
+        const char* fits; ///< the column is as wide as this
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"https://vantrel.example.org/games/orbit-gardener", "https://vantrel.example.org/games/orb",
+         {"https://vantrel.example.org/games/", "orbit-gardener"}},
+        {"https://vantrel.example.org/games/orbit-gardener", "https://vantrel.example.org/games/orbit-gar",
+         {"https://vantrel.example.org/games/orbit-", "gardener"}},
+    };
+    for (const Case& c : cases) {
+        const float width = platform::measureLine(*face, 20, c.fits);
+        const auto lines = platform::wrapText(*face, 20, c.text, width);
+        EXPECT_EQ(lines, c.lines) << c.fits;
+    }
     const float fit = platform::fitFontSize(*face, 40, 6, "abcdef", longW);
     EXPECT_LE(fit, 20.0f);
     EXPECT_LE(platform::measureLine(*face, fit, "abcdef"), longW);

@@ -181,6 +181,37 @@ TEST_F(RenderTest, SnapshotOfASubtreeIsUpright) {
     image->savePNG(test::testOutputPath("ui_snapshot.png"));
 }
 
+// A label as tall as its lines says they fit: at every scale the last line keeps its descenders, as
+// much ink as the first line.
+TEST_F(RenderTest, AMultiLineLabelSizedForItsTextShowsItsLastLineWholeAtEveryScale) {
+    const Font font = Font::systemFont(15);
+    const std::string text = "gypsy jug\ngypsy jug\ngypsy jug";
+    const Size size = font.sizeOfText(text, {300, 0});
+    for (int scale : {1, 2, 3}) {
+        auto root = std::make_shared<View>(Rect(0, 0, 300, size.height));
+        root->setBackgroundColor(Color::black());
+        auto label = std::make_shared<Label>(Rect(0, 0, 300, size.height));
+        label->setFont(font);
+        label->setNumberOfLines(0);
+        label->setText(text);
+        label->setTextColor(Color::white());
+        label->setBackgroundColor(Color::clear());
+        root->addSubview(label);
+        Compositor compositor;
+        auto image = compositor.snapshot(*root, {300, size.height}, scale);
+        ASSERT_TRUE(image);
+        const int lineRows = int(std::lround(font.lineHeight() * float(scale)));
+        auto ink = [&](int line) {
+            long sum = 0;
+            for (int y = line * lineRows; y < std::min(image->height(), (line + 1) * lineRows); ++y)
+                for (int x = 0; x < image->width(); ++x)
+                    sum += image->pixels()[std::size_t(y * image->width() + x) * 4];
+            return sum;
+        };
+        EXPECT_NEAR(double(ink(2)), double(ink(0)), 0.03 * double(ink(0))) << "at " << scale << "x";
+    }
+}
+
 TEST_F(RenderTest, RoundedAndRotatedClips) {
     auto box = std::make_shared<View>(Rect(0, 0, 110, 110));
     box->layer().setCornerRadius(15);
@@ -276,6 +307,45 @@ TEST_F(RenderTest, GameViewUnderAnAlertWithASpinner) {
     EXPECT_EQ(alert->superview(), nullptr);
     spinner->stopAnimating();
     EXPECT_TRUE(spinner->isHidden());
+}
+
+// The alert's box is a solid panel: what is under it, here white or a black-and-white stripe of text-like
+// bars, changes no pixel inside it.
+TEST_F(RenderTest, NothingUnderAnAlertShowsThroughItsPanel) {
+    auto panelPixels = [&](bool striped, Rect& box) {
+        auto window = std::make_shared<Window>();
+        window->setBackgroundColor(Color::white());
+        if (striped)
+            for (float y = 0; y < 320; y += 8) {
+                auto bar = std::make_shared<View>(Rect(0, y, 480, 4));
+                bar->setBackgroundColor(Color::black());
+                window->addSubview(bar);
+            }
+        auto alert = std::make_shared<AlertView>("Not Available", "Posting is not set up on this computer.",
+                                                 std::weak_ptr<AlertViewDelegate>(), "OK");
+        alert->show(window.get());
+        step(0.3);
+        Compositor compositor;
+        compositor.render(*window, width(), height());
+        const auto& panel = alert->subviews().front();
+        box = panel->convertRectToView(panel->bounds(), nullptr);
+        std::vector<std::array<int, 4>> inside;
+        // Inside the rounded corners: every pixel of the panel's face.
+        for (int y = int(box.minY()) + 10; y < int(box.maxY()) - 10; ++y)
+            for (int x = int(box.minX()) + 10; x < int(box.maxX()) - 10; ++x)
+                inside.push_back(pixelAtTop(x, y));
+        alert->dismissWithClickedButtonIndex(0, false);
+        return inside;
+    };
+    Rect plainBox, stripedBox;
+    const auto plain = panelPixels(false, plainBox);
+    const auto striped = panelPixels(true, stripedBox);
+    EXPECT_EQ(plainBox, stripedBox);
+    ASSERT_EQ(plain.size(), striped.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        differing += test::pixelNear(plain[i], striped[i], 2) ? 0 : 1;
+    EXPECT_EQ(differing, 0) << "of " << plain.size() << " pixels";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "platform/ui/window.h"
 #include "support/ui_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -90,6 +91,34 @@ TEST_F(ScrollViewTest, BouncesBackFromTheEdgesAndStopsAtThemWithoutBounce) {
     drag({100, 190}, {100, 10}); // a hard flick towards the end stops at it
     settle();
     EXPECT_EQ(scroll->contentOffset().y, 200);
+}
+
+// With a bounce limit neither a long pull nor a hard flick carries the content further past an end
+// than the limit, and it still comes back to the end; a short pull feels as without one.
+TEST_F(ScrollViewTest, ABounceLimitHoldsPullsAndFlicksPastTheEndsWithinIt) {
+    scroll->setContentSize({200, 400});
+    scroll->setBounceLimit(40);
+    float furthest = 0;
+    scroll->addContentOffsetObserver([&](Point now, Point) {
+        furthest = std::max({furthest, -now.y, now.y - 200});
+    });
+
+    drag({100, 20}, {100, 40}); // a short pull past the top: nearly half of it, as without a limit
+    EXPECT_GT(-scroll->contentOffset().y, 7);
+    EXPECT_LE(-scroll->contentOffset().y, 10);
+    settle();
+    drag({100, 5}, {100, 195}, 30); // a long, slow pull
+    EXPECT_LT(-scroll->contentOffset().y, 40);
+    EXPECT_GT(-scroll->contentOffset().y, 20) << "it still gives";
+    settle();
+    EXPECT_EQ(scroll->contentOffset().y, 0);
+
+    for (int flick = 0; flick < 3; ++flick) // hard flicks at the bottom end, one after another
+        drag({100, 195}, {100, 5}, 3);
+    settle();
+    EXPECT_EQ(scroll->contentOffset().y, 200);
+    EXPECT_LE(furthest, 40.01f);
+    EXPECT_GT(furthest, 20);
 }
 
 TEST_F(ScrollViewTest, NegativeInsetsShrinkTheRange) {
