@@ -150,9 +150,6 @@ bool newLevelEnvironment() {
     if (state == nullptr || !lbl::NewSandbox()) {
         return false;
     }
-    // The last level's sandbox and what hung from it are garbage now: free them before this level runs
-    // into the memory cap with them.
-    lua_gc(state, LUA_GCCOLLECT, 0);
     const int top = lua_gettop(state);
     const int handler = lbl::InstallErrorHandler();
     lua_getfield(state, LUA_REGISTRYINDEX, kSupportChunk);

@@ -14,10 +14,10 @@ namespace zd2 {
 /// Starts Lua (once, from the game's "initialize", after the search paths are set): see zd2lua.cpp.
 void initializeLua();
 
-/// Makes a new level sandbox current (core/lua/sandbox.h), with an instance of the support module of
-/// its own, after collecting what the last level left: nothing a level leaves in its globals or in
-/// `support` reaches the next, and its memory is free before the next one runs. False when it could
-/// not be made (a sandbox without its own support module still counts as made).
+/// Makes a new level sandbox current (core/lua/sandbox.h: what the last level left is collected
+/// first), with an instance of the support module of its own: nothing a level leaves in its globals or
+/// in `support` reaches the next. False when it could not be made (a sandbox without its own support
+/// module still counts as made).
 bool newLevelEnvironment();
 /// Runs a level's text in a new level environment under the script limits; false when it does not
 /// compile or fails while running. A precompiled chunk only when `allowBinary`.

@@ -66,7 +66,7 @@ void closeScope() {
 } // namespace
 
 ScriptLimits DefaultScriptLimits() {
-    return {20'000'000, std::size_t(64) << 20, 5.0};
+    return {20'000'000, std::size_t(32) << 20, 5.0};
 }
 
 ScriptLimits g_scriptLimits = DefaultScriptLimits();

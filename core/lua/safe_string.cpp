@@ -15,7 +15,10 @@ constexpr double kMaxRepBytes = double(1u << 30);
 /// Lua's own test for a pattern that find may search as plain text.
 const char* const kSpecials = "^$*+?.([%-";
 
-/// The original function, kept as upvalue 1, called with every argument; answers all its results.
+/// The original function, kept as upvalue 1, called with every argument; answers all its results. The
+/// arguments were checked here already, so that a wrong one is reported under the function's name; an
+/// error of the matcher itself (a malformed pattern) comes without the caller's line, since its caller
+/// is this function.
 int callOriginal(lua_State* state) {
     lua_pushvalue(state, lua_upvalueindex(1));
     lua_insert(state, 1);
@@ -137,12 +140,12 @@ int safeFind(lua_State* state) {
     std::size_t patternLength = 0;
     const char* subject = luaL_checklstring(state, 1, &subjectLength);
     const char* pattern = luaL_checklstring(state, 2, &patternLength);
+    lua_Integer init = luaL_optinteger(state, 3, 1);
     if (!lua_toboolean(state, 4) && std::strpbrk(pattern, kSpecials) != nullptr) {
         checkPattern(state, true);
         return callOriginal(state);
     }
     // Plain text, from init (negative counts from the end) as the standard find reads it.
-    lua_Integer init = luaL_optinteger(state, 3, 1);
     if (init < 0)
         init += static_cast<lua_Integer>(subjectLength) + 1;
     std::size_t from = init > 1 ? static_cast<std::size_t>(init - 1) : 0;
@@ -160,6 +163,7 @@ int safeFind(lua_State* state) {
 }
 
 int safeMatch(lua_State* state) {
+    luaL_optinteger(state, 3, 1);
     checkPattern(state, true);
     return callOriginal(state);
 }
@@ -170,6 +174,12 @@ int safeGmatch(lua_State* state) {
 }
 
 int safeGsub(lua_State* state) {
+    const int replacement = lua_type(state, 3);
+    luaL_argcheck(state,
+                  replacement == LUA_TNUMBER || replacement == LUA_TSTRING || replacement == LUA_TFUNCTION ||
+                      replacement == LUA_TTABLE,
+                  3, "string/function/table expected");
+    luaL_optinteger(state, 4, 0);
     checkPattern(state, true);
     return callOriginal(state);
 }

@@ -162,6 +162,11 @@ void RecordStandardNames() {
 bool NewSandbox() {
     if (!L)
         return false;
+    // The last sandbox and what hangs from it go first: a level that ended at the memory cap leaves it
+    // all behind, and the new one must not meet the cap with it.
+    lua_pushnil(L);
+    lua_setfield(L, LUA_REGISTRYINDEX, kSandbox);
+    lua_gc(L, LUA_GCCOLLECT, 0);
     const int top = lua_gettop(L);
     const int handler = InstallErrorHandler();
     lua_pushcfunction(L, &buildSandbox);

@@ -24,8 +24,9 @@ namespace lbl {
 /// Remembers the globals of the standard libraries as they are now (part of Initialize).
 void RecordStandardNames();
 
-/// Makes a new sandbox and makes it the current one; false (the current one unchanged) when it cannot
-/// be made. Pushes nothing.
+/// Makes a new sandbox the current one, after letting the current one go and collecting the garbage
+/// (what the last level left is free before the next one runs); false, with no sandbox current, when it
+/// cannot be made. Pushes nothing.
 bool NewSandbox();
 /// Pushes the current sandbox, or nil when there is none.
 void PushSandbox(lua_State* state);
