@@ -122,6 +122,10 @@ TEST_F(HostileLevelTest, LevelScriptsReachNoFileProcessModuleOrDebugAccess) {
         EXPECT_FALSE(std::filesystem::exists(outside));
         EXPECT_EQ(contents(save), "progress");
         EXPECT_EQ(contents(token), "secret-token");
+        // Each attack on its own.
+        std::filesystem::remove(copy);
+        std::filesystem::remove(outside);
+        m_dir.write("save/progress.plist", "progress");
     }
 }
 
