@@ -47,7 +47,11 @@ void countHook(lua_State* state, lua_Debug*) {
             return;
     }
     lua_sethook(state, &countHook, LUA_MASKCOUNT, 1);
-    luaL_error(state, "%s", FaultMessage(s_fault));
+    // Where the running function is (level 0 in a hook), not its caller as luaL_error would name.
+    luaL_where(state, 0);
+    lua_pushstring(state, FaultMessage(s_fault));
+    lua_concat(state, 2);
+    lua_error(state);
 }
 
 void openScope() {
