@@ -90,8 +90,10 @@ public:
     void loadLevelFromAbsolutePath(const char* path);
     void loadLevelFromMemory(const InMemoryLevel* level);
     const char* getLevelName() const;
-    /// Whether the last load by name, path or memory failed (a missing or unreadable file, a chunk that
-    /// did not compile or run); the level left is then empty or the one before a missing file.
+    /// Whether the last load by name, path or memory failed (a missing, unreadable or oversized file, a
+    /// chunk that did not compile or run, or went past the script limits), or the level's script went
+    /// past the limits later while it played (levelFailed); the level left is then empty or the one
+    /// before a missing file.
     bool levelLoadFailed() const { return m_level_load_failed; }
 
     // Level states.
@@ -252,6 +254,9 @@ public:
                                         "Occurs when a level is competed (before ending animation)."};
     evt::Event<void> levelRemovedEvent{
         "levelRemoved", "Occurs after a level is completed and all of the objects have been removed."};
+    evt::Event<void> levelFailedEvent{"levelFailed",
+                                      "Occurs when a level's script went past its limits while the level "
+                                      "played: the level has been stopped and cleared, as one not loaded."};
     evt::Event<void> onResetButtonEvent{"onResetButton", "Occurs when the Reset button is tapped."};
     evt::Event<void> onMenuButtonEvent{"onMenuButton", "Occurs when the Menu button is tapped."};
     evt::Event<void> ragdollFiredEvent{"ragdollFired", "Signal sent when a ragdoll is fired by the user"};
@@ -275,6 +280,9 @@ private:
     void loadLevelFile(const char* path);
     /// Runs a level chunk as one script pass; false when it failed to compile or run.
     bool runLevelChunk(const char* data, size_t size, const char* chunkName, bool allowBinary);
+    /// A script of the level went past its limits during a frame: stops and clears the level, marks it
+    /// as not loaded and publishes levelFailed.
+    void endLevelAfterScriptFault();
     /// Forgets every pointer the game holds into the level's objects.
     void dropLevelPointers();
     /// The HUD number textures follow the score and the best score.

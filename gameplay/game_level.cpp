@@ -1,6 +1,7 @@
 // Level loading and clearing of the game object.
 
 #include "core/debug.h"
+#include "core/file.h"
 #include "core/file_mgr.h"
 #include "core/lua/lbl.h"
 #include "core/lua/resource_chunk.h"
@@ -9,11 +10,41 @@
 #include "gameplay/game_world.h"
 #include "gameplay/level_script.h"
 #include "gameplay/script_pass.h"
+#include "gameplay/zd2lua.h"
 #include "services/particle_manager.h"
 #include "services/render_manager.h"
 #include "media/opengl/texture_mgr.h"
 
 namespace zd2 {
+
+namespace {
+
+/// The largest level file read: the largest the game ships is under 4 KB. A file past it is refused
+/// before any of it is read, so that a huge (or sparse) file costs neither the memory nor the time.
+constexpr std::uint64_t kMaxLevelBytes = std::uint64_t(1) << 20;
+
+enum class LevelRead { Read, Unreadable, TooLarge };
+
+/// The whole of a regular level file of at most kMaxLevelBytes.
+LevelRead readLevelText(const std::string& path, std::string& text) {
+    file::File file;
+    file.setPath(path);
+    if (!file.openReadOnly()) {
+        return LevelRead::Unreadable;
+    }
+    const std::uint64_t size = file.getSize();
+    if (size > kMaxLevelBytes) {
+        return LevelRead::TooLarge;
+    }
+    std::string bytes(static_cast<size_t>(size), '\0');
+    if (!file.read(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(bytes.size()))) {
+        return LevelRead::Unreadable;
+    }
+    text = std::move(bytes);
+    return LevelRead::Read;
+}
+
+} // namespace
 
 void Game::dropLevelPointers() {
     // These point into objects that the object manager is about to delete.
@@ -71,8 +102,21 @@ bool Game::runLevelChunk(const char* data, size_t size, const char* chunkName, b
     if (lbl::L == nullptr) {
         return false;
     }
-    return lbl::RunBuffer(data, size, chunkName,
-                          allowBinary ? lbl::ChunkMode::TextOrBinary : lbl::ChunkMode::TextOnly);
+    // A new level starts with scripts allowed to run again; a load that ends in a fault is reported as
+    // a failed load, not once more as a fault of the level after it.
+    lbl::ClearFault();
+    const bool ran = runLevelScript(data, size, chunkName, allowBinary);
+    lbl::ClearFault();
+    return ran;
+}
+
+void Game::endLevelAfterScriptFault() {
+    dbg::print("Error: %s: the level ends\n", lbl::FaultMessage(lbl::CurrentFault()));
+    lbl::ClearFault();
+    stopSimulationEvent.publish();
+    clearLevelEvent.publish();
+    m_level_load_failed = true;
+    levelFailedEvent.publish();
 }
 
 void Game::loadLevel(const char* name) {
@@ -111,7 +155,11 @@ void Game::loadLevelFile(const char* path) {
     const std::string absolute = file::FileMgr::getAbsolutePath(path);
     std::string text;
     m_level_load_failed = true;
-    if (!file::FileMgr::readFile(text, absolute)) {
+    const LevelRead read = readLevelText(absolute, text);
+    if (read == LevelRead::TooLarge) {
+        dbg::print("Error: Level file larger than %u bytes: %s\n", static_cast<unsigned>(kMaxLevelBytes),
+                   absolute.c_str());
+    } else if (read != LevelRead::Read) {
         dbg::print("Error: Failed to read level file: %s\n", absolute.c_str());
     } else if (!runLevelChunk(text.data(), text.size(), path,
                               lbl::ChunkModeForFile(absolute) == lbl::ChunkMode::TextOrBinary)) {
@@ -133,8 +181,8 @@ void Game::loadLevelFromMemory(const InMemoryLevel* level) {
     ScriptPass pass;
     clearLevel();
     // Bytes from memory have no file to vouch for them: text only.
-    m_level_load_failed =
-        level->data == nullptr || !runLevelChunk(level->data, level->size, "loadLevelFromMemory", false);
+    m_level_load_failed = level->data == nullptr || level->size > kMaxLevelBytes ||
+                          !runLevelChunk(level->data, level->size, "loadLevelFromMemory", false);
     if (m_level_load_failed) {
         dbg::print("Error: Failed to load level of size %d from memory\n", static_cast<int>(level->size));
     }

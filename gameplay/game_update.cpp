@@ -1,6 +1,7 @@
 // The level states of the game object: intro, play, completion and outro, the per-frame update and
 // the physics entry point.
 
+#include "core/lua/limits.h"
 #include "core/random.h"
 #include "core/strings.h"
 #include "gameplay/game.h"
@@ -270,6 +271,11 @@ void Game::update(const double* dt) {
         }
         ScriptPass pass;
         game_world::performCollisionStep();
+    }
+
+    // Once every pass of the frame is over: a level whose script went past its limits ends here.
+    if (lbl::CurrentFault() != lbl::ScriptFault::None) {
+        endLevelAfterScriptFault();
     }
 }
 

@@ -31,7 +31,8 @@ public:
         m_game.stopSimulationEvent.publish();
         m_game.clearLevelEvent.publish();
         m_game.loadLevelFromPathEvent.publish(path.c_str());
-        m_game.startSimulationEvent.publish();
+        if (!m_game.levelLoadFailed())
+            m_game.startSimulationEvent.publish();
     }
     void clearLevel() override { m_game.clearLevelEvent.publish(); }
 
@@ -53,6 +54,7 @@ public:
     const evt::Event<void>& resetButtonEvent() const override { return m_game.onResetButtonEvent; }
     const evt::Event<void>& levelCompleteEvent() const override { return m_game.levelCompleteEvent; }
     const evt::Event<void>& levelRemovedEvent() const override { return m_game.levelRemovedEvent; }
+    const evt::Event<void>& levelFailedEvent() const override { return m_game.levelFailedEvent; }
 
 private:
     Game& m_game;

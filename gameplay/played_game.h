@@ -34,7 +34,8 @@ public:
     virtual void loadLevel(const std::string& path, int bestScore) = 0;
     /// Starts the loaded level's intro.
     virtual void startLevel() = 0;
-    /// Stops play and loads the level at `path` again, playing at once (the HUD's reset).
+    /// Stops play and loads the level at `path` again, playing at once (the HUD's reset) unless the load
+    /// failed.
     virtual void restartLevel(const std::string& path) = 0;
     /// Clears the level.
     virtual void clearLevel() = 0;
@@ -52,6 +53,8 @@ public:
     virtual const evt::Event<void>& resetButtonEvent() const = 0;
     virtual const evt::Event<void>& levelCompleteEvent() const = 0;
     virtual const evt::Event<void>& levelRemovedEvent() const = 0;
+    /// The level's script went past its limits while it played: the level is gone (levelLoadFailed).
+    virtual const evt::Event<void>& levelFailedEvent() const = 0;
 };
 
 /// The running game as the screens see it.

@@ -20,10 +20,13 @@ constexpr std::array<std::string_view, 6> kTeardownEvents = {
 } // namespace
 
 ScriptPass::ScriptPass() {
+    m_budget.emplace();
     ++s_depth;
 }
 
 ScriptPass::~ScriptPass() {
+    // The pass's budget ends with it: what it held back runs on budgets of its own.
+    m_budget.reset();
     if (--s_depth == 0) {
         flush();
     }

@@ -5,8 +5,13 @@
 // chunk or update is walking; published from inside it they take effect when the outermost pass ends,
 // in the order they were published. Events held back while those are published (a level loaded that
 // way asking for another load) wait for the end of the next outermost pass, so loads never nest.
+// The outermost pass is also one budget scope of the script limits (core/lua/limits.h): all the
+// script calls of a load or of a frame's body updates share one budget.
 // Main thread only.
 
+#include "core/lua/limits.h"
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +43,8 @@ private:
         bool has_text = false;
     };
     static void flush();
+
+    std::optional<lbl::ScriptScope> m_budget;
 
     static int s_depth;
     static bool s_flushing; ///< publishing held-back events; what they hold back waits for a later pass

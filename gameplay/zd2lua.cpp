@@ -95,6 +95,22 @@ int luaSearchModule(lua_State* state) {
     return 1;
 }
 
+/// Registry field of the compiled support module, which every level environment runs for itself.
+const char* const kSupportChunk = "zd2.support_chunk";
+
+/// Keeps the support module compiled (found as require found it) for the level environments.
+void keepSupportChunk(lua_State* state) {
+    const int top = lua_gettop(state);
+    lua_pushcfunction(state, &luaSearchModule);
+    lua_pushliteral(state, "support");
+    if (lbl::PCall(state, 1, 1, 0) == 0 && lua_isfunction(state, -1)) {
+        lua_setfield(state, LUA_REGISTRYINDEX, kSupportChunk);
+    } else {
+        dbg::print("Error: The support module could not be compiled for the levels\n");
+    }
+    lua_settop(state, top);
+}
+
 void installModuleSearcher(lua_State* state) {
     lua_getglobal(state, "package");
     if (lua_istable(state, -1)) {
@@ -124,8 +140,41 @@ void publishEvent(const char* name, const char* text) {
 
 void runScript(void*, void* payload) {
     if (payload != nullptr && lbl::L != nullptr) {
-        lbl::RunString(static_cast<const char*>(payload));
+        const char* text = static_cast<const char*>(payload);
+        lbl::RunInSandbox(text, std::strlen(text), text);
     }
+}
+
+bool newLevelEnvironment() {
+    lua_State* state = lbl::L;
+    if (state == nullptr || !lbl::NewSandbox()) {
+        return false;
+    }
+    const int top = lua_gettop(state);
+    const int handler = lbl::InstallErrorHandler();
+    lua_getfield(state, LUA_REGISTRYINDEX, kSupportChunk);
+    if (!lua_isfunction(state, -1)) {
+        lua_settop(state, top);
+        return true;
+    }
+    // The module starts with "support = support or {}": its own table, not the copy of the game's.
+    lbl::PushSandbox(state);
+    lua_pushnil(state);
+    lua_setfield(state, -2, "support");
+    lua_pop(state, 1);
+    lbl::PlaceInSandbox(state, -1);
+    const bool ran = lbl::PCall(state, 0, 0, handler) == 0;
+    lua_settop(state, top);
+    return ran;
+}
+
+bool runLevelScript(const char* data, std::size_t size, const char* chunkName, bool allowBinary) {
+    if (!newLevelEnvironment()) {
+        dbg::print("Error: No environment could be made for the level\n");
+        return false;
+    }
+    return lbl::RunInSandbox(data, size, chunkName,
+                             allowBinary ? lbl::ChunkMode::TextOrBinary : lbl::ChunkMode::TextOnly);
 }
 
 void shutdownLua(void*, void*) {
@@ -182,6 +231,9 @@ void initializeLua() {
     evt::publish("luaReady");
 
     lbl::RunString("require 'support'");
+    keepSupportChunk(lbl::L);
+    // Text run before the first level (a "runScript") has a sandbox too.
+    newLevelEnvironment();
 }
 
 } // namespace zd2

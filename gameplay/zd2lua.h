@@ -4,6 +4,7 @@
 // the module search in the "scr" folders of the search paths, "luaReady", and `require 'support'`.
 // Main thread only.
 
+#include <cstddef>
 #include <string>
 
 struct lua_State;
@@ -13,13 +14,22 @@ namespace zd2 {
 /// Starts Lua (once, from the game's "initialize", after the search paths are set): see zd2lua.cpp.
 void initializeLua();
 
+/// Makes a new level sandbox current (core/lua/sandbox.h: what the last level left is collected
+/// first), with an instance of the support module of its own: nothing a level leaves in its globals or
+/// in `support` reaches the next. False when it could not be made (a sandbox without its own support
+/// module still counts as made).
+bool newLevelEnvironment();
+/// Runs a level's text in a new level environment under the script limits; false when it does not
+/// compile or fails while running. A precompiled chunk only when `allowBinary`.
+bool runLevelScript(const char* data, std::size_t size, const char* chunkName, bool allowBinary);
+
 /// Hands the text to the debug print, as a message and never as a format.
 void printForLua(const char* text);
 /// Publishes the named event with the text as payload. A teardown event published while a level chunk
 /// or an update pass runs is published when that pass ends (gameplay/script_pass.h).
 void publishEvent(const char* name, const char* text);
 
-/// "runScript": runs the payload text as Lua.
+/// "runScript": runs the payload text as Lua in the current level's sandbox: it may come from a level.
 void runScript(void* user, void* payload);
 /// "shutdown": closes the Lua state.
 void shutdownLua(void* user, void* payload);

@@ -460,7 +460,13 @@ void Body::applyScript() {
         return;
     std::string chunk = "return " + m_update;
     int top = lua_gettop(state);
-    if (luaL_loadstring(state, chunk.c_str()) != 0 || lua_pcall(state, 0, 1, 0) != 0) {
+    // The text is a level's: it compiles in the level's sandbox (the globals when no level has one).
+    int status = lbl::LoadBuffer(state, chunk.data(), chunk.size(), chunk.c_str());
+    if (status == 0) {
+        lbl::PlaceInSandbox(state, -1);
+        status = lbl::PCall(state, 0, 1, 0);
+    }
+    if (status != 0) {
         lbl::Alert(lbl::GetError());
         lua_settop(state, top);
         return;
@@ -473,14 +479,15 @@ void Body::applyScript() {
 }
 
 void Body::update(double dt) {
-    if (m_attached && !m_detached && hasUpdateFunction()) {
+    // After a script went past its limits no script runs until the game has ended the level.
+    if (m_attached && !m_detached && hasUpdateFunction() && lbl::CurrentFault() == lbl::ScriptFault::None) {
         lua_State* state = lbl::L;
         int top = lua_gettop(state);
         lua_rawgeti(state, LUA_REGISTRYINDEX, m_update_ref);
         pushObject(state, this);
         lbl::Table::MarshalOut(state, m_info);
         lua_pushnumber(state, dt);
-        if (lua_pcall(state, 3, 0, 0) != 0) {
+        if (lbl::PCall(state, 3, 0, 0) != 0) {
             lbl::Alert(lbl::GetError());
             lua_settop(state, top);
             releaseUpdateRef();

@@ -2,6 +2,7 @@
 
 #include "core/lua/class.h"
 #include "core/lua/export.h"
+#include "core/lua/limits.h"
 #include "core/lua/marshal.h"
 #include "core/lua/state.h"
 
@@ -103,7 +104,7 @@ void Callback::CallLuaFn(Table table) const {
     int handler = InstallErrorHandler();
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_function.ref);
     Table::MarshalOut(L, std::move(table));
-    lua_pcall(L, 1, 0, handler); // a failure reached the alert hook through the handler
+    PCall(L, 1, 0, handler); // a failure reached the alert hook through the handler
     lua_settop(L, top);
 }
 
@@ -115,7 +116,7 @@ void Callback::CallLuaMfn(Table table) const {
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_function.ref);
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_self);
     Table::MarshalOut(L, std::move(table));
-    lua_pcall(L, 2, 0, handler);
+    PCall(L, 2, 0, handler);
     lua_settop(L, top);
 }
 

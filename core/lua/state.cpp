@@ -2,8 +2,11 @@
 
 #include "core/lua/callback.h"
 #include "core/lua/export.h"
+#include "core/lua/limits.h"
 #include "core/lua/marshal.h"
 #include "core/lua/resource_chunk.h"
+#include "core/lua/safe_string.h"
+#include "core/lua/sandbox.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -43,22 +46,29 @@ bool isBinaryChunk(const char* data, size_t length) {
     return length > 0 && data[0] == LUA_SIGNATURE[0];
 }
 
-/// The created state's allocator: blocks only ever grow, through the alloc and free hooks.
+/// The created state's allocator: blocks only ever grow, through the alloc and free hooks. The sizes
+/// are Lua's own count, which the memory cap of running scripts is held to.
 void* allocate(void*, void* block, size_t oldSize, size_t newSize) {
     if (newSize == 0) {
         if (block)
             pfnFree(block);
+        detail::Account(block ? oldSize : 0, 0);
         return nullptr;
     }
-    if (newSize <= oldSize)
+    if (newSize <= oldSize) {
+        detail::Account(oldSize, newSize);
         return block;
+    }
+    if (!detail::MayGrow(block ? oldSize : 0, newSize))
+        return nullptr; // past the cap: Lua raises its memory error and keeps the old block
     void* grown = pfnAlloc(newSize);
     if (!grown)
-        return nullptr; // Lua raises its memory error and keeps the old block
+        return nullptr;
     if (block && oldSize > 0) {
         std::memcpy(grown, block, oldSize);
         pfnFree(block);
     }
+    detail::Account(block ? oldSize : 0, newSize);
     return grown;
 }
 
@@ -256,7 +266,7 @@ void closeOwnState() {
 /// Runs a compiled chunk on top under the handler at `handler`; restores `top` either way.
 bool runCompiled(int status, int handler, int top) {
     if (status == 0)
-        status = lua_pcall(L, 0, 0, handler);
+        status = PCall(L, 0, 0, handler);
     lua_settop(L, top);
     return status == 0;
 }
@@ -289,6 +299,7 @@ bool Initialize(lua_State* outside, AlertFn alert, AllocFn alloc, FreeFn free) {
         return true;
     }
 
+    detail::ResetLimits();
     L = lua_newstate(&allocate, nullptr);
     if (!L) {
         Alert("Unable to create lua state!");
@@ -308,6 +319,10 @@ bool Initialize(lua_State* outside, AlertFn alert, AllocFn alloc, FreeFn free) {
     ExportFn("loadfile", &loadCheckedFile);
     ExportFn("dofile", &doCheckedFile);
     removeNativeAccess(L);
+    InstallSafeStrings(L);
+    detail::InstallLimitHook(L);
+    // What is in the globals now is the standard library; what comes later is the game's.
+    RecordStandardNames();
     InitCallback();
     return true;
 }
@@ -326,11 +341,12 @@ bool RunString(const char* text) {
         return false;
     int top = lua_gettop(L);
     int handler = InstallErrorHandler();
-    if (isBinaryChunk(text, std::strlen(text))) {
+    const size_t length = std::strlen(text);
+    if (isBinaryChunk(text, length)) {
         lua_settop(L, top);
         return false;
     }
-    return runCompiled(luaL_loadstring(L, text), handler, top);
+    return runCompiled(LoadBuffer(L, text, length, text), handler, top);
 }
 
 bool RunBuffer(const char* data, size_t length, const char* chunkName, ChunkMode mode) {
@@ -342,8 +358,7 @@ bool RunBuffer(const char* data, size_t length, const char* chunkName, ChunkMode
         lua_settop(L, top);
         return false;
     }
-    return runCompiled(luaL_loadbuffer(L, data ? data : "", length, chunkName ? chunkName : "?"), handler,
-                       top);
+    return runCompiled(LoadBuffer(L, data ? data : "", length, chunkName ? chunkName : "?"), handler, top);
 }
 
 void SetLuaObject(const char* name) {
@@ -365,9 +380,9 @@ void SetLuaObject(const char* name) {
     std::memcpy(text, g_szReturn, prefixLength);
     std::memcpy(text + prefixLength, name, baseLength);
     text[prefixLength + baseLength] = '\0';
-    int status = luaL_loadstring(L, text);
+    int status = LoadBuffer(L, text, std::strlen(text), text);
     if (status == 0)
-        status = lua_pcall(L, 0, 1, 0);
+        status = PCall(L, 0, 1, 0);
     pfnFree(text);
     if (status != 0) {
         Alert(GetError());
@@ -385,7 +400,7 @@ void SetLuaObject(const char* name) {
     lua_insert(L, -3);          // setField, value, object
     lua_insert(L, -2);          // setField, object, value
     lua_pushstring(L, dot + 1); // setField, object, value, key
-    if (lua_pcall(L, 3, 0, 0) != 0) {
+    if (PCall(L, 3, 0, 0) != 0) {
         Alert(GetError());
         lua_pop(L, 1);
     }
@@ -456,7 +471,7 @@ bool OpenLib(lua_CFunction opener) {
     int top = lua_gettop(L);
     int handler = InstallErrorHandler();
     lua_pushcfunction(L, opener);
-    int status = lua_pcall(L, 0, 0, handler);
+    int status = PCall(L, 0, 0, handler);
     lua_settop(L, top);
     return status == 0;
 }

@@ -44,7 +44,10 @@ void DefFree(void* block);
 /// In a created state scripts cannot start programs or load native code: os.execute, io.popen,
 /// package.loadlib and the C-module searchers are removed. loadstring and load take text only;
 /// loadfile and dofile take a precompiled chunk only from a file inside the resource directory (as
-/// require does) and never read standard input. An adopted state is left as it is.
+/// require does) and never read standard input. The string functions that could hold the game in one
+/// C call are the safe ones (safe_string.h), every call of the layer runs under the script limits
+/// (limits.h), and what the globals hold now is remembered as the standard library, which level
+/// sandboxes leave out (sandbox.h). An adopted state is left as it is.
 bool Initialize(lua_State* outside, AlertFn alert, AllocFn alloc, FreeFn free);
 /// Closes the state unless it was adopted (then it is left alone).
 void Shutdown();
@@ -58,8 +61,9 @@ enum class ChunkMode {
     TextOrBinary, ///< for resource files only (luac5.1 output of this same Lua build)
 };
 
-/// Compiles and runs Lua text. False when it does not compile (no alert) or fails while running (one
-/// alert through ErrorHandler); the stack height is unchanged either way.
+/// Compiles and runs Lua text in the globals, under the script limits: the game's own text, never a
+/// level's (RunInSandbox, sandbox.h). False when it does not compile (no alert) or fails while running
+/// (one alert through ErrorHandler); the stack height is unchanged either way.
 bool RunString(const char* text);
 /// As RunString for a buffer of `length` bytes named `chunkName` in messages.
 bool RunBuffer(const char* data, size_t length, const char* chunkName, ChunkMode mode = ChunkMode::TextOnly);

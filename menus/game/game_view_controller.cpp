@@ -130,6 +130,8 @@ void GameViewController::subscribeToEvents() {
                                  evt::memberCallback(this, &GameViewController::onLevelComplete));
     m_subscriptions.emplace_back(game.levelRemovedEvent().getEvt(),
                                  evt::memberCallback(this, &GameViewController::onLevelRemoved));
+    m_subscriptions.emplace_back(game.levelFailedEvent().getEvt(),
+                                 evt::memberCallback(this, &GameViewController::onLevelFailed));
     m_subscriptions.emplace_back(g_onApplicationWillResignActive.getEvt(),
                                  evt::memberCallback(this, &GameViewController::applicationWillResignActive));
     m_subscriptions.emplace_back(g_onApplicationDidBecomeActive.getEvt(),
@@ -223,7 +225,17 @@ void GameViewController::onResetButton() {
     auto self = ptr(); // a handler may end this screen's time on the stack
     playClickSound();
     sendAnalyticsEvent("RESET_LEVEL?NAME=%s", levelAnalyticsName(currentLevelName()).c_str());
-    zd2::playedGame().restartLevel(m_levelData->levelPath(m_currentLevel.level, m_currentLevel.room));
+    zd2::PlayedGame& game = zd2::playedGame();
+    game.restartLevel(m_levelData->levelPath(m_currentLevel.level, m_currentLevel.room));
+    if (game.levelLoadFailed())
+        onLevelFailed();
+}
+
+void GameViewController::onLevelFailed() {
+    auto self = ptr();
+    // As a level that could not be loaded: nothing half-played stays under the message.
+    zd2::playedGame().clearLevel();
+    showLoadFailure();
 }
 
 void GameViewController::onMenuButton() {

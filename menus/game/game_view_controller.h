@@ -96,6 +96,8 @@ private:
     void onResetButton();
     void onLevelComplete();
     void onLevelRemoved();
+    /// The level's script went past its limits while it played: the game has cleared it.
+    void onLevelFailed();
     /// Music, last level, the strategy's `started`; loads the level unless the game holds it already.
     void playCurrentLevel();
     /// Stops play, loads the level from its path, writes its best score into the game, starts the intro.

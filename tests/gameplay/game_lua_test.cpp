@@ -84,18 +84,19 @@ TEST_F(GameLuaTest, ClearLevelPublishedByALevelTakesEffectAfterItsChunk) {
                               "seen_name = game:getLevelName()";
     InMemoryLevel level{chunk.data(), static_cast<unsigned>(chunk.size())};
     g_game.loadLevelFromMemory(&level);
-    EXPECT_EQ(runForResult("result = seen_name"), "Half built") << "not cleared in the middle of the chunk";
+    EXPECT_EQ(levelGlobal("seen_name"), "Half built") << "not cleared in the middle of the chunk";
     EXPECT_EQ(g_game.m_level_name, "Untitled") << "cleared once the chunk was over";
 }
 
 TEST_F(GameLuaTest, LoadLevelPublishedByALevelRunsAfterIt) {
     ::test::TempDir dir;
-    const std::string second = dir.write("second.lvl", "game:setLevelName('Second'); second_ran = true\n");
-    const std::string chunk = "publishEvent('loadLevel', '" + second +
-                              "'); ran_before_end = tostring(second_ran); game:setLevelName('First')";
+    EventRecorder names("levelNameSet");
+    const std::string second = dir.write("second.lvl", "game:setLevelName('Second')\n");
+    const std::string chunk = "publishEvent('loadLevel', '" + second + "'); game:setLevelName('First')";
     InMemoryLevel level{chunk.data(), static_cast<unsigned>(chunk.size())};
     g_game.loadLevelFromMemory(&level);
-    EXPECT_EQ(runForResult("result = ran_before_end"), "nil");
+    EXPECT_EQ(names.texts(), (std::vector<std::string>{"Untitled", "First", "Untitled", "Second"}))
+        << "the second level was cleared and run once the first chunk was over";
     EXPECT_EQ(g_game.m_level_name, "Second");
 }
 

@@ -199,7 +199,7 @@ TEST_F(GamePlayTest, TeardownFromABodyUpdateWaitsForTheEndOfThePass) {
     evt::doPublish("loadLevelFromPath", const_cast<char*>(path.c_str()));
     evt::publish("startSimulation");
     runUntil([] { return false; }, 0.02);
-    EXPECT_EQ(runForResult("result = seen"), "Small") << "the level was whole while bodies updated";
+    EXPECT_EQ(levelGlobal("seen"), "Small") << "the level was whole while bodies updated";
     EXPECT_EQ(g_game.m_level_name, "Untitled") << "and cleared after the pass";
     EXPECT_EQ(game_world::objectCount(), 0u);
 }

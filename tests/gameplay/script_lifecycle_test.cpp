@@ -52,12 +52,14 @@ protected:
         }
     }
 
+    /// A number the level's scripts set in their sandbox.
     static double global(const char* name) {
         if (lbl::L == nullptr)
             return -1;
-        lua_getglobal(lbl::L, name);
+        lbl::PushSandbox(lbl::L);
+        lua_getfield(lbl::L, -1, name);
         const double value = lua_tonumber(lbl::L, -1);
-        lua_pop(lbl::L, 1);
+        lua_pop(lbl::L, 2);
         return value;
     }
 
@@ -89,20 +91,20 @@ TEST_F(ScriptLifecycleTest, InitializeFromALevelScriptLeavesTheRunningGameAlone)
 TEST_F(ScriptLifecycleTest, ALevelThatLoadsItselfReloadsOncePerFrameWithoutNesting) {
     for (const char* event : {"loadLevelFromPath", "loadLevel"}) {
         SCOPED_TRACE(event);
-        lbl::RunString("loads = 0");
+        EventRecorder loads("scriptLifecycleLoad");
         const std::string path = m_dir.file("again.lvl");
-        m_dir.write("again.lvl", std::string(kLevel) + "loads = loads + 1\n" + "publishEvent('" + event +
-                                     "', '" + path + "')\n");
+        m_dir.write("again.lvl", std::string(kLevel) + "publishEvent('scriptLifecycleLoad', 'again')\n" +
+                                     "publishEvent('" + event + "', '" + path + "')\n");
         load(path);
-        EXPECT_EQ(global("loads"), 2) << "the load asked for by the first chunk ran after it, once";
+        EXPECT_EQ(loads.count(), 2u) << "the load asked for by the first chunk ran after it, once";
         EXPECT_EQ(ScriptPass::pendingCount(), 1u) << "the next one waits for the next frame";
         frames(10);
-        EXPECT_EQ(global("loads"), 12);
+        EXPECT_EQ(loads.count(), 12u);
         EXPECT_EQ(game_world::bodyCount(), 3u) << "each load replaced the last";
         EXPECT_EQ(ScriptPass::pendingCount(), 1u);
-        m_dir.write("again.lvl", "loads = -1\n");
+        m_dir.write("again.lvl", "publishEvent('scriptLifecycleLoad', 'last')\n");
         frames(1);
-        EXPECT_EQ(global("loads"), -1);
+        EXPECT_EQ(loads.texts().back(), "last");
         EXPECT_EQ(ScriptPass::pendingCount(), 0u);
     }
 }

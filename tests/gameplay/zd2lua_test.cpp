@@ -89,7 +89,7 @@ TEST_F(GameLuaTest, GetTimeAndPrintForLuaAreThere) {
 TEST_F(GameLuaTest, ABrokenRunScriptLeavesTheStateUsable) {
     evt::doPublish("runScript", const_cast<char*>("this is not lua ("));
     evt::doPublish("runScript", const_cast<char*>("result = 'still here'"));
-    EXPECT_EQ(runForResult(""), "still here");
+    EXPECT_EQ(levelGlobal("result"), "still here");
 }
 
 TEST_F(GameLuaTest, VectorsReadFromNamedOrArrayTables) {

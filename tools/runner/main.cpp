@@ -39,7 +39,9 @@ void onSignal(int) {
     g_interrupted = 1;
 }
 
-/// The runner's window, game view and level; prints the level's end events.
+/// The runner's window, game view and level; prints the level's end events ("levelComplete",
+/// "levelRemoved", "levelFailed" when its script went past its limits) and "levelNotLoaded" when the
+/// level could not be loaded.
 class Runner : public platform::ui::ApplicationDelegate {
 public:
     Runner(platform::ui::AutomationOptions options, std::string levelPath)
@@ -66,6 +68,8 @@ public:
             "levelComplete", evt::Callback::fromFunction(&Runner::print, (void*)"levelComplete"));
         m_levelRemoved =
             evt::Subscription("levelRemoved", evt::Callback::fromFunction(&Runner::onLevelRemoved, this));
+        m_levelFailed =
+            evt::Subscription("levelFailed", evt::Callback::fromFunction(&Runner::print, (void*)"levelFailed"));
         zd2::g_game.initializeEvent.publish();
         loadLevel();
         m_view->startAnimation();
@@ -100,6 +104,7 @@ public:
         RunLoop::main().cancelPerforms(this);
         m_levelComplete.reset();
         m_levelRemoved.reset();
+        m_levelFailed.reset();
         if (!m_view)
             return;
         m_view->stopAnimation();
@@ -133,6 +138,12 @@ private:
         zd2::g_game.clearLevelEvent.publish();
         zd2::g_game.loadLevelFromPathEvent.publish(m_levelPath.c_str());
         zd2::g_game.m_best_score = 0;
+        if (zd2::g_game.levelLoadFailed()) {
+            // What the game screen shows as "Level Not Loaded": nothing of the level is played.
+            zd2::g_game.clearLevelEvent.publish();
+            print((void*)"levelNotLoaded", nullptr);
+            return;
+        }
         zd2::g_game.startLevelEvent.publish();
     }
 
@@ -147,6 +158,7 @@ private:
     Zandoro2GLView::Ptr m_view;
     evt::Subscription m_levelComplete;
     evt::Subscription m_levelRemoved;
+    evt::Subscription m_levelFailed;
     int m_inputStage = 0;
     int m_stopStage = 0;
     bool m_terminated = false;

@@ -8,7 +8,9 @@ std::string usage(const std::string& program) {
            "X1,Y1:X2,Y2@FRAME]...\n"
            "       LEVEL.lvl\n"
            "Plays one level file with the mouse as the touch. Prints levelComplete and levelRemoved\n"
-           "when they happen; a removed level starts again. Frames are game frames.\n"
+           "when they happen; a removed level starts again. Prints levelNotLoaded when the level\n"
+           "cannot be loaded and levelFailed when its script goes past its limits while it plays\n"
+           "(both end the level). Frames are game frames.\n"
            "\n" +
            platform::ui::automationUsage();
 }

@@ -2,6 +2,7 @@
 // won level's records and analytics, what follows a level, and the music by room.
 
 #include "game_fixture.h"
+#include "gameplay/game_world.h"
 #include "menus/catalogue/fake_level_data_source.h"
 #include "menus/game/game_menu_view_controller.h"
 #include "menus/game/level_analytics.h"
@@ -379,6 +380,61 @@ TEST_F(GameScreenTest, ALevelThatCannotBeLoadedSaysSoAndLeadsBackToTheScreenBelo
         EXPECT_EQ(alert->superview(), nullptr);
         EXPECT_EQ(game->loadFailureAlert(), nullptr);
         EXPECT_FALSE(game->eventsSubscribed());
+    }
+}
+
+/// A room of levels whose scripts run away later: one while it plays, one on its reset.
+class RunawayRoomSource : public catalogue_test::FakeLevelDataSource {
+public:
+    explicit RunawayRoomSource(std::string folder)
+        : FakeLevelDataSource({{"Runaway Room", {"Runs Away Later", "Runs Away On Reset"}}}),
+          m_folder(std::move(folder)) {}
+    std::string levelPath(unsigned level, unsigned room) const override {
+        return m_folder + "/" + levelName(level, room) + ".lvl";
+    }
+
+private:
+    std::string m_folder;
+};
+
+TEST_F(GameScreenTest, ALevelWhoseScriptRunsAwayLaterSaysSoAsOneNotLoaded) {
+    const std::string playable = "local s = support\n"
+                                 "s.ground('ground')\n"
+                                 "s.cannon('cannon', 100, 70, 30, { active = true })\n"
+                                 "s.target('target', 300, 120, 96)\n";
+    test::TempDir room;
+    room.write("Runs Away Later.lvl",
+               playable + "s.crate('crate', 200, 200, 20, 20):setProperty('update', "
+                          "'support.every(0.5, function() while true do end end)')\n");
+    room.write("Runs Away On Reset.lvl", playable);
+    levelData = std::make_shared<RunawayRoomSource>(room.path());
+
+    for (unsigned level : {0u, 1u}) {
+        const std::string name = levelData->levelName(level, 0);
+        SCOPED_TRACE(name);
+        auto game = pushGame(level, std::make_unique<ScriptedStrategy>());
+        ASSERT_TRUE(passUntil([] { return zd2::g_game.getState() == zd2::Game::PLAYING; }));
+        if (level == 1) {
+            room.write("Runs Away On Reset.lvl", "while true do end\n");
+            tapResetButton();
+            pass();
+        }
+        ASSERT_TRUE(passUntil([&] { return game->loadFailureAlert() != nullptr; }, 200));
+        auto alert = game->loadFailureAlert();
+        EXPECT_TRUE(alert->isVisible());
+        EXPECT_EQ(alert->message(), "\"" + name + "\" could not be loaded. Its file is missing or damaged.");
+        EXPECT_EQ(zd2::g_game.getState(), zd2::Game::IDLE);
+        EXPECT_EQ(zd2::g_game.m_level_name, "Untitled") << "nothing of the level stays under the message";
+        EXPECT_EQ(zd2::game_world::objectCount(), 0u);
+        passes(12);
+        if (level == 0)
+            saveWindow("level_failed_while_playing");
+
+        auto button = alert->buttonAtIndex(0);
+        const ui::Point centre =
+            button->convertPointToView({button->bounds().midX(), button->bounds().midY()}, nullptr);
+        tap(centre.x, centre.y);
+        ASSERT_TRUE(passUntil([&] { return top() == below.get() && !navigation->isTransitioning(); }));
     }
 }
 

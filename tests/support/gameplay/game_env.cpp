@@ -73,4 +73,24 @@ std::string GameLuaTest::runForResult(const std::string& text) {
     return out;
 }
 
+std::string GameLuaTest::levelGlobal(const char* name) {
+    if (lbl::L == nullptr)
+        return "";
+    lbl::PushSandbox(lbl::L);
+    if (!lua_istable(lbl::L, -1)) {
+        lua_pop(lbl::L, 1);
+        return "";
+    }
+    lua_getfield(lbl::L, -1, name);
+    std::string out;
+    if (lua_isnil(lbl::L, -1))
+        out = "nil";
+    else if (lua_isboolean(lbl::L, -1))
+        out = lua_toboolean(lbl::L, -1) ? "true" : "false";
+    else if (const char* value = lua_tostring(lbl::L, -1))
+        out = value;
+    lua_pop(lbl::L, 2);
+    return out;
+}
+
 } // namespace test

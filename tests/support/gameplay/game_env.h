@@ -42,6 +42,9 @@ protected:
 
     /// Runs Lua text and answers the global `result` as text ("" when not a string or number).
     static std::string runForResult(const std::string& text);
+    /// The global of the current level sandbox as text ("nil" when unset, "" when not a string, number
+    /// or boolean): what level chunks, their update texts and "runScript" texts set.
+    static std::string levelGlobal(const char* name);
 };
 
 /// The whole game started on the offscreen context as "initialize" starts it (textures, sounds, Lua,

@@ -1,0 +1,183 @@
+#include "core/lua/limits.h"
+
+#include "core/lua/state.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+namespace lbl {
+
+namespace {
+
+/// Instructions between two calls of the count hook: small enough that instructions doing much work
+/// each (a comparison of two long strings) still meet the time check every fraction of a second.
+constexpr int kHookStep = 128;
+
+ScriptFault s_fault = ScriptFault::None;
+int s_scopes = 0;    ///< open budget scopes (ScriptScope and PCall)
+int s_protected = 0; ///< protected calls running (PCall, LoadBuffer): the memory cap holds
+std::uint64_t s_ticks = 0;
+std::chrono::steady_clock::time_point s_started;
+std::size_t s_inUse = 0;
+ScriptUsage s_peak{0, 0};
+
+double secondsSinceStart() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - s_started).count();
+}
+
+/// Every instruction raises the fault once it is set; until then the hook runs every kHookStep.
+void countHook(lua_State* state, lua_Debug*);
+
+void setHookRate(lua_State* state) {
+    if (state && lua_gethook(state) == &countHook)
+        lua_sethook(state, &countHook, LUA_MASKCOUNT, s_fault == ScriptFault::None ? kHookStep : 1);
+}
+
+void countHook(lua_State* state, lua_Debug*) {
+    if (s_protected == 0)
+        return; // Lua run outside the layer's calls (a test's own lua_pcall) is not budgeted
+    s_ticks += kHookStep;
+    if (s_fault == ScriptFault::None) {
+        if (s_ticks > g_scriptLimits.instructions)
+            s_fault = ScriptFault::Instructions;
+        else if (secondsSinceStart() > g_scriptLimits.seconds)
+            s_fault = ScriptFault::Time;
+        else
+            return;
+    }
+    lua_sethook(state, &countHook, LUA_MASKCOUNT, 1);
+    // Where the running function is (level 0 in a hook), not its caller as luaL_error would name.
+    luaL_where(state, 0);
+    lua_pushstring(state, FaultMessage(s_fault));
+    lua_concat(state, 2);
+    lua_error(state);
+}
+
+void openScope() {
+    if (s_scopes++ == 0) {
+        s_ticks = 0;
+        s_started = std::chrono::steady_clock::now();
+        setHookRate(L);
+    }
+}
+
+void closeScope() {
+    if (--s_scopes == 0)
+        s_peak.instructions = std::max(s_peak.instructions, s_ticks);
+}
+
+} // namespace
+
+ScriptLimits DefaultScriptLimits() {
+    return {20'000'000, std::size_t(32) << 20, 5.0};
+}
+
+ScriptLimits g_scriptLimits = DefaultScriptLimits();
+
+ScriptFault CurrentFault() {
+    return s_fault;
+}
+
+void ClearFault() {
+    s_fault = ScriptFault::None;
+    setHookRate(L);
+}
+
+const char* FaultMessage(ScriptFault fault) {
+    static char text[160];
+    switch (fault) {
+    case ScriptFault::None:
+        return "no fault";
+    case ScriptFault::Instructions:
+        std::snprintf(text, sizeof text, "the script went past its budget of %llu instructions",
+                      static_cast<unsigned long long>(g_scriptLimits.instructions));
+        return text;
+    case ScriptFault::Memory:
+        std::snprintf(text, sizeof text, "the script went past its memory cap of %zu KB",
+                      g_scriptLimits.memory >> 10);
+        return text;
+    case ScriptFault::Time:
+        std::snprintf(text, sizeof text, "the script ran for more than %g seconds", g_scriptLimits.seconds);
+        return text;
+    }
+    return "";
+}
+
+ScriptScope::ScriptScope() {
+    openScope();
+}
+
+ScriptScope::~ScriptScope() {
+    closeScope();
+}
+
+int PCall(lua_State* state, int nargs, int nresults, int handler) {
+    const bool outermost = s_protected == 0;
+    const int base = lua_gettop(state) - nargs; // the function's slot
+    openScope();
+    ++s_protected;
+    int status = lua_pcall(state, nargs, nresults, handler);
+    --s_protected;
+    closeScope();
+    if (!outermost || s_fault == ScriptFault::None)
+        return status;
+    if (status == 0) {
+        // The script caught the fault's error and returned (a tail call of pcall does): it still ends.
+        lua_settop(state, base - 1);
+        lua_pushstring(state, FaultMessage(s_fault));
+        status = LUA_ERRRUN;
+        Alert(FaultMessage(s_fault));
+    } else if (status == LUA_ERRMEM) {
+        Alert(FaultMessage(s_fault)); // memory errors skip the handler
+    }
+    return status;
+}
+
+int LoadBuffer(lua_State* state, const char* data, std::size_t length, const char* chunkName) {
+    ++s_protected;
+    const int status = luaL_loadbuffer(state, data, length, chunkName);
+    --s_protected;
+    return status;
+}
+
+ScriptUsage PeakUsage() {
+    return s_peak;
+}
+
+void ResetPeakUsage() {
+    s_peak = {0, s_inUse};
+}
+
+std::size_t MemoryInUse() {
+    return s_inUse;
+}
+
+namespace detail {
+
+void ResetLimits() {
+    s_fault = ScriptFault::None;
+    s_ticks = 0;
+    s_inUse = 0;
+    s_peak = {0, 0};
+}
+
+void InstallLimitHook(lua_State* state) {
+    lua_sethook(state, &countHook, LUA_MASKCOUNT, kHookStep);
+}
+
+bool MayGrow(std::size_t oldSize, std::size_t newSize) {
+    if (s_protected == 0 || newSize <= oldSize || s_inUse - oldSize + newSize <= g_scriptLimits.memory)
+        return true;
+    s_fault = ScriptFault::Memory;
+    return false;
+}
+
+void Account(std::size_t oldSize, std::size_t newSize) {
+    s_inUse = s_inUse - oldSize + newSize;
+    s_peak.memory = std::max(s_peak.memory, s_inUse);
+}
+
+} // namespace detail
+
+} // namespace lbl

@@ -1,0 +1,86 @@
+#pragma once
+// What a script may take of the game while it runs: a budget of VM instructions and of wall-clock time
+// per budget scope, and a cap on the bytes the Lua state holds. A script past any of them stops with a
+// Lua error, and the fault stays set (every further script call fails at its first instruction) until
+// the game clears it, so that one looping body cannot cost a budget per body per frame.
+//
+// A budget scope is the outermost ScriptScope, or the outermost PCall when no scope is open: the game
+// opens one per script pass (a level load, a frame's body updates), so that all the calls of a pass
+// share one budget. The memory cap holds only inside PCall and LoadBuffer, the protected calls, where
+// the memory error Lua raises when an allocation is refused unwinds to the call; outside them native
+// code pushes values unprotected and is never refused. The time limit is a backstop for instructions
+// that each do much work (comparing or joining long strings): the instruction budget is what levels
+// are measured against, and it is the same on every machine.
+//
+// Main thread only, like the rest of the layer.
+
+#include <cstddef>
+#include <cstdint>
+#include <lua.hpp>
+
+namespace lbl {
+
+struct ScriptLimits {
+    std::uint64_t instructions; ///< VM instructions per budget scope
+    std::size_t memory;         ///< bytes the state may hold while a script runs
+    double seconds;             ///< wall-clock seconds per budget scope
+};
+
+/// The limits the game runs with: far above what the shipped levels take (measured by the content
+/// tests), low enough that a runaway script ends in a fraction of a second and a few tens of MB.
+ScriptLimits DefaultScriptLimits();
+/// The limits in force; tests lower them.
+extern ScriptLimits g_scriptLimits;
+
+enum class ScriptFault {
+    None,
+    Instructions, ///< went past its instruction budget
+    Memory,       ///< an allocation would have taken the state past its memory cap
+    Time,         ///< ran past its time limit
+};
+
+/// The fault of the last script that went past a limit, until ClearFault.
+ScriptFault CurrentFault();
+/// Lets scripts run again after a fault (the game does so when it ends or loads a level).
+void ClearFault();
+/// "the script went past its budget of N instructions" and the like.
+const char* FaultMessage(ScriptFault fault);
+
+/// A budget scope: every script call while the outermost one is open shares one budget.
+class ScriptScope {
+public:
+    ScriptScope();
+    ~ScriptScope();
+    ScriptScope(const ScriptScope&) = delete;
+    ScriptScope& operator=(const ScriptScope&) = delete;
+};
+
+/// lua_pcall under the limits. The outermost call reports a fault through the alert hook when the
+/// error did not reach the handler (a memory error never does) and fails even when the script caught
+/// the error itself and returned: then the results are replaced by the message, as for an error.
+int PCall(lua_State* state, int nargs, int nresults, int handler);
+/// luaL_loadbuffer under the memory cap.
+int LoadBuffer(lua_State* state, const char* data, std::size_t length, const char* chunkName);
+
+/// The most a budget scope took and the most the state held, since ResetPeakUsage.
+struct ScriptUsage {
+    std::uint64_t instructions; ///< counted in steps of the count hook (128 instructions)
+    std::size_t memory;
+};
+ScriptUsage PeakUsage();
+void ResetPeakUsage();
+/// Bytes the state of this layer holds now.
+std::size_t MemoryInUse();
+
+namespace detail {
+/// A new state of this layer starts: counters, fault and peaks from zero.
+void ResetLimits();
+/// Installs the count hook on the state (part of Initialize).
+void InstallLimitHook(lua_State* state);
+/// Whether the allocator may grow a block from oldSize to newSize bytes; false records a memory fault.
+bool MayGrow(std::size_t oldSize, std::size_t newSize);
+/// The allocator changed a block from oldSize to newSize bytes (0: freed).
+void Account(std::size_t oldSize, std::size_t newSize);
+} // namespace detail
+
+} // namespace lbl

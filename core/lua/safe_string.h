@@ -1,0 +1,24 @@
+#pragma once
+// string.rep, find, match, gmatch and gsub as the standard library has them, less the calls that would
+// hold the game inside one C call, where no instruction budget is counted, or overflow its stack:
+//
+//   - rep of an empty string or a count of 0 or less gives "" at once (Lua's own loop would go round
+//     the count, however large); a result above 1 GB is refused;
+//   - a plain find (the plain flag, or a pattern without special characters) searches in linear time;
+//   - a pattern is matched only when its shape bounds the work: the steps Lua's backtracking matcher
+//     may take over the subject (each '*', '+' or '-' item can try every length, each '?' both ways)
+//     must stay under 10^8, and its nesting (quantified items and captures) under 200. Ordinary
+//     patterns over the short strings of a level are far inside both; others fail with "pattern too
+//     complex".
+//
+// Installed into the state's string table, which the string metatable's __index is: methods of
+// string values take the same functions.
+
+struct lua_State;
+
+namespace lbl {
+
+/// Replaces the five functions of the state's string table (the originals stay as upvalues).
+void InstallSafeStrings(lua_State* state);
+
+} // namespace lbl

@@ -1,0 +1,107 @@
+// The script limits: scripts that loop or allocate without end stop with an error at their budget or
+// memory cap, however they try to catch it, and leave the state usable; the calls of one scope share a
+// budget; the time backstop stops instructions that each do much work; native code is never refused.
+
+#include "support/core/lua_session.h"
+
+#include <string>
+
+namespace lbl_test {
+using test::LuaTest;
+namespace {
+
+class LimitsTest : public LuaTest {
+protected:
+    void SetUp() override {
+        LuaTest::SetUp();
+        lbl::g_scriptLimits = {1'000'000, std::size_t(4) << 20, 60.0};
+    }
+    void TearDown() override {
+        lbl::g_scriptLimits = lbl::DefaultScriptLimits();
+        lbl::ClearFault();
+        LuaTest::TearDown();
+    }
+};
+
+struct Runaway {
+    const char* what;
+    const char* script;
+    lbl::ScriptFault fault;
+};
+
+TEST_F(LimitsTest, RunawayScriptsStopAtTheirLimitsAndLeaveTheStateUsable) {
+    const Runaway cases[] = {
+        {"an endless loop", "while true do end", lbl::ScriptFault::Instructions},
+        {"a loop that catches the error", "while true do pcall(function() while true do end end) end",
+         lbl::ScriptFault::Instructions},
+        {"a tail call of pcall", "return pcall(function() while true do end end)", lbl::ScriptFault::Instructions},
+        {"a loop called back from native code", "Callback.new(function() while true do end end)({})",
+         lbl::ScriptFault::Instructions},
+        {"tables without end", "local t = {} while true do t[#t + 1] = {} end", lbl::ScriptFault::Memory},
+        {"a string doubled without end", "local s = 'x' while true do s = s .. s end", lbl::ScriptFault::Memory},
+        {"memory errors caught", "local t = {} while true do pcall(function() t[#t + 1] = {} end) end",
+         lbl::ScriptFault::Memory},
+        {"one big string", "local s = ('x'):rep(64 * 1024 * 1024)", lbl::ScriptFault::Memory},
+    };
+    for (const Runaway& runaway : cases) {
+        SCOPED_TRACE(runaway.what);
+        alerts().clear();
+        const int top = lua_gettop(lbl::L);
+        EXPECT_FALSE(lbl::RunString(runaway.script));
+        EXPECT_EQ(lbl::CurrentFault(), runaway.fault);
+        EXPECT_EQ(lua_gettop(lbl::L), top);
+        ASSERT_FALSE(alerts().empty());
+        EXPECT_NE(alerts().back().find(lbl::FaultMessage(runaway.fault)), std::string::npos) << alertText();
+
+        lbl::ClearFault();
+        lua_gc(lbl::L, LUA_GCCOLLECT, 0);
+        EXPECT_LT(lbl::MemoryInUse(), lbl::g_scriptLimits.memory / 2) << "what it took is free again";
+        run("ok = 41 + 1");
+        EXPECT_EQ(globalNumber("ok"), 42);
+    }
+}
+
+TEST_F(LimitsTest, AFaultStopsEveryScriptUntilItIsCleared) {
+    EXPECT_FALSE(lbl::RunString("while true do end"));
+    EXPECT_FALSE(lbl::RunString("x = 1")) << "no script runs after a runaway one";
+    EXPECT_EQ(globalNumber("x"), 0);
+    lbl::ClearFault();
+    run("x = 1");
+    EXPECT_EQ(globalNumber("x"), 1);
+}
+
+TEST_F(LimitsTest, TheCallsOfAScopeShareOneBudget) {
+    const char* const most = "for i = 1, 600000 do end"; // more than half the budget
+    run(most);
+    run(most);
+    EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::None) << "each call outside a scope has a budget";
+    {
+        lbl::ScriptScope pass;
+        run(most);
+        EXPECT_FALSE(lbl::RunString(most));
+    }
+    EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::Instructions);
+    EXPECT_GE(lbl::PeakUsage().instructions, 1'000'000u);
+}
+
+TEST_F(LimitsTest, TheTimeLimitStopsInstructionsThatEachDoMuchWork) {
+    // Each comparison walks 8 MB: few instructions, much time.
+    lbl::g_scriptLimits = {1'000'000'000'000, std::size_t(256) << 20, 0.2};
+    EXPECT_FALSE(lbl::RunString("local a = ('x'):rep(8e6) .. 'a' local b = ('x'):rep(8e6) .. 'b'\n"
+                                "while true do local c = a < b end"));
+    EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::Time);
+}
+
+TEST_F(LimitsTest, NativeCodeIsNeverRefused) {
+    // Outside a protected call an allocation error would end the process: the cap holds only inside.
+    const std::string big(lbl::g_scriptLimits.memory * 2, 'x');
+    lua_pushlstring(lbl::L, big.data(), big.size());
+    lua_setglobal(lbl::L, "big");
+    EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::None);
+    EXPECT_FALSE(lbl::RunString("local t = {} while true do t[#t + 1] = {} end"));
+    EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::Memory) << "a script still is";
+    EXPECT_EQ(globalString("big").size(), big.size());
+}
+
+} // namespace
+} // namespace lbl_test

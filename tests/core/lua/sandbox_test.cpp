@@ -1,0 +1,82 @@
+// The level sandbox: what a level can reach (plain-value functions, string, table and math, the game's
+// exports) and what it cannot (files, processes, modules, environments, metatables, the debug library),
+// and that what it writes stays in its own sandbox.
+
+#include "support/core/lua_session.h"
+
+#include <cstring>
+#include <string>
+
+namespace lbl_test {
+using test::LuaTest;
+namespace {
+
+class SandboxTest : public LuaTest {
+protected:
+    void SetUp() override {
+        LuaTest::SetUp();
+        // The game's exports: a function, a class table (one field of it an alias of a standard
+        // function) and a standard function exported under a name of its own.
+        lbl::ExportFn("gameFunction", &answer);
+        run("Thing = { value = 1, remove = os.remove } remover = os.remove");
+        ASSERT_TRUE(lbl::NewSandbox());
+    }
+
+    static int answer(lua_State* state) {
+        lua_pushinteger(state, 42);
+        return 1;
+    }
+
+    static bool runInSandbox(const std::string& text) {
+        return lbl::RunInSandbox(text.data(), text.size(), "=level");
+    }
+};
+
+TEST_F(SandboxTest, ALevelReachesPlainValuesAndTheGamesExportsOnly) {
+    EXPECT_TRUE(runInSandbox(
+        "assert(io == nil and os == nil and debug == nil and package == nil and require == nil)\n"
+        "assert(module == nil and dofile == nil and loadfile == nil and load == nil and loadstring == nil)\n"
+        "assert(getfenv == nil and setfenv == nil and getmetatable == nil and setmetatable == nil)\n"
+        "assert(rawget == nil and rawset == nil and rawequal == nil and newproxy == nil)\n"
+        "assert(collectgarbage == nil and gcinfo == nil and coroutine == nil and print == nil)\n"
+        "assert(xpcall == nil and _G == nil and string.dump == nil)\n"
+        "assert(assert and error and ipairs and next and pairs and pcall and select and tonumber)\n"
+        "assert(tostring and type and unpack and string.format and table.insert and math.floor)\n"
+        "assert(gameFunction() == 42 and Thing.value == 1)\n"
+        "assert(Thing.remove == nil and remover == nil, 'no alias of a standard function')\n"
+        "assert(('%d'):format(3) == '3', 'methods of strings')"))
+        << alertText();
+}
+
+TEST_F(SandboxTest, WhatALevelWritesStaysInItsSandbox) {
+    EXPECT_TRUE(runInSandbox("x = 1 math.pi = 3 string.format = nil table.insert = nil Thing.value = 2"))
+        << alertText();
+    run("assert(x == nil and math.pi > 3.14 and string.format and table.insert and Thing.value == 1)");
+    ASSERT_TRUE(lbl::NewSandbox());
+    EXPECT_TRUE(runInSandbox("assert(x == nil and math.pi > 3.14 and string.format and Thing.value == 1)"))
+        << "the next level starts afresh" << alertText();
+}
+
+TEST_F(SandboxTest, FunctionsPlacedInTheSandboxSeeOnlyIt) {
+    const char* text = "return io, gameFunction";
+    ASSERT_EQ(luaL_loadbuffer(lbl::L, text, std::strlen(text), "=update"), 0);
+    lbl::PlaceInSandbox(lbl::L, -1);
+    ASSERT_EQ(lbl::PCall(lbl::L, 0, 2, 0), 0);
+    EXPECT_TRUE(lua_isnil(lbl::L, -2));
+    EXPECT_TRUE(lua_iscfunction(lbl::L, -1));
+    lua_pop(lbl::L, 2);
+}
+
+TEST_F(SandboxTest, TextWithoutASandboxGetsOneAndBytecodeIsRefused) {
+    ASSERT_TRUE(start()); // a new state, with no sandbox yet
+    EXPECT_TRUE(lbl::RunInSandbox("y = io", 6, "=text"));
+    run("assert(y == nil)");
+    lbl::PushSandbox(lbl::L);
+    EXPECT_TRUE(lua_istable(lbl::L, -1));
+    lua_pop(lbl::L, 1);
+    const std::string bytecode = std::string("\x1bLua\x51\x00", 6) + "garbage";
+    EXPECT_FALSE(lbl::RunInSandbox(bytecode.data(), bytecode.size(), "=bytes"));
+}
+
+} // namespace
+} // namespace lbl_test

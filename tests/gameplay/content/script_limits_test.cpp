@@ -1,0 +1,68 @@
+// The script limits leave the shipped levels plenty of room: every level's load, intro and recorded
+// solution (the stress level: its own firing) stays far below the instruction budget of a pass and the
+// memory cap, so that no player ever meets them in a level of the game.
+
+#include "core/lua/limits.h"
+#include "level_player.h"
+#include "recorded_solutions.h"
+#include "shipped_levels.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+namespace content_test {
+namespace {
+
+/// A budget pass of a shipped level takes at most this share of the limits.
+constexpr std::uint64_t kInstructionHeadroom = 20;
+constexpr std::size_t kMemoryHeadroom = 8;
+
+const Solution* solutionOf(const ShippedLevel& level) {
+    for (const Solution& solution : recordedSolutions())
+        if (solution.room == level.room && solution.level == level.name)
+            return &solution;
+    return nullptr;
+}
+
+class ScriptLimitsTest : public LevelPlayer, public ::testing::WithParamInterface<ShippedLevel> {};
+
+TEST_P(ScriptLimitsTest, TheLevelStaysFarInsideTheLimits) {
+    const ShippedLevel& level = GetParam();
+    EventCounter failed("levelFailed");
+    lbl::ResetPeakUsage();
+    startLevel(level.path);
+    ASSERT_FALSE(zd2::g_game.levelLoadFailed());
+    ASSERT_TRUE(playIntro(400, false));
+    if (const Solution* solution = solutionOf(level)) {
+        for (const std::vector<Tap>& taps : solution->alternatives) {
+            startLevel(level.path);
+            ASSERT_TRUE(playIntro(400, false));
+            int frame = 0;
+            for (const Tap& shot : taps) {
+                quickFrames(shot.frame - frame);
+                frame = shot.frame;
+                tap(shot.x, shot.y);
+            }
+            quickFrames(solution->budget);
+        }
+    } else {
+        quickFrames(1000); // the stress level fires by itself
+    }
+    const lbl::ScriptUsage peak = lbl::PeakUsage();
+    const lbl::ScriptLimits limits = lbl::DefaultScriptLimits();
+    std::printf("script use %s/%s: %llu instructions, %zu KB\n", level.room.c_str(), level.name.c_str(),
+                static_cast<unsigned long long>(peak.instructions), peak.memory >> 10);
+    EXPECT_LE(peak.instructions * kInstructionHeadroom, limits.instructions);
+    EXPECT_LE(peak.memory * kMemoryHeadroom, limits.memory);
+    EXPECT_EQ(failed.count(), 0);
+    EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::None);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ScriptLimitsTest, ::testing::ValuesIn(shippedLevels()),
+                         [](const ::testing::TestParamInfo<ShippedLevel>& info) {
+                             return testName({info.param.name, info.param.room, ""});
+                         });
+
+} // namespace
+} // namespace content_test

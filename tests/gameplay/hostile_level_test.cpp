@@ -1,0 +1,257 @@
+// Level files written to harm the player: scripts that reach for the player's files, scripts that run or
+// allocate without end at load or later while the level plays, and files too large to read. None of
+// them touches a file, each ends as a level that was not loaded, and the next level plays as ever.
+
+#include "core/lua/lbl.h"
+#include "gameplay/game.h"
+#include "gameplay/game_world.h"
+#include "services/globals.h"
+#include "support/core/lua_session.h"
+#include "support/gameplay/game_env.h"
+#include "support/temp_dir.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zd2 {
+namespace {
+
+using test::EventRecorder;
+
+const char* const kLevel = "local s = support\n"
+                           "s.ground('ground')\n"
+                           "s.cannon('cannon', 100, 70, 30, { active = true })\n"
+                           "s.target('target', 300, 120, 96)\n";
+
+/// The text with every "$NAME" of the pairs replaced by its value.
+std::string filled(std::string text, const std::vector<std::pair<std::string, std::string>>& values) {
+    for (const auto& [name, value] : values)
+        for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size()))
+            text.replace(at, name.size(), value);
+    return text;
+}
+
+std::string contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class HostileLevelTest : public test::GameLuaTest {
+protected:
+    void SetUp() override {
+        test::GameLuaTest::SetUp();
+        test::LuaSession::alerts().clear();
+        lbl::pfnAlert = &test::LuaSession::recordAlert;
+    }
+
+    void load(const std::string& path) { evt::doPublish("loadLevelFromPath", const_cast<char*>(path.c_str())); }
+
+    static void frames(int count) {
+        const double dt = g_ode_step_size;
+        for (int i = 0; i < count; ++i) {
+            g_game.update(&dt);
+            g_game.performPhysics();
+        }
+    }
+
+    /// After a hostile level: the game plays the next one as ever.
+    void expectTheNextLevelPlays() {
+        EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::None);
+        load(m_dir.write("next.lvl", std::string(kLevel) + "game:setLevelName('Next')\n"));
+        EXPECT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
+        EXPECT_EQ(g_game.m_level_name, "Next");
+        EXPECT_EQ(game_world::bodyCount(), 3u);
+        evt::publish("startSimulation");
+        frames(5);
+        EXPECT_EQ(g_game.getState(), Game::PLAYING);
+    }
+
+    test::TempDir m_dir;
+};
+
+// The attacks of a level on the player's files, each as a whole level: the login token (mode 0600)
+// copied elsewhere readable by all, a file written outside the game's folders, the save deleted or
+// renamed; through the libraries, the globals table, environments, loaders, modules, update texts and
+// "runScript".
+TEST_F(HostileLevelTest, LevelScriptsReachNoFileProcessModuleOrDebugAccess) {
+    const std::string token = m_dir.write("account/token", "secret-token");
+    ASSERT_EQ(::chmod(token.c_str(), 0600), 0);
+    const std::string save = m_dir.write("save/progress.plist", "progress");
+    const std::string copy = m_dir.file("copy");
+    const std::string outside = m_dir.file("outside");
+    m_dir.write("modules/evil.lua", "io.open('" + outside + "', 'w'):write('x')\n");
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"$TOKEN", token}, {"$SAVE", save}, {"$COPY", copy}, {"$OUTSIDE", outside},
+        {"$MODULES", m_dir.file("modules")}};
+
+    const char* const attacks[] = {
+        "local d = io.open('$TOKEN'):read('*a') local o = io.open('$COPY', 'w') o:write(d) o:close()",
+        "os.remove('$SAVE')",
+        "os.rename('$SAVE', '$SAVE.gone')",
+        "io.output('$OUTSIDE') io.write('x') io.close()",
+        "_G.io.open('$OUTSIDE', 'w'):write('x')",
+        "getfenv(0).io.open('$OUTSIDE', 'w'):write('x')",
+        "debug.getregistry()",
+        "loadstring(\"io.open('$OUTSIDE', 'w'):write('x')\")()",
+        "dofile('$MODULES/evil.lua')",
+        "package.path = '$MODULES/?.lua' require('evil')",
+        "getmetatable('').__index.dump(print)",
+        "local b = support.crate('c', 100, 100, 10, 10)\n"
+        "b:setProperty('update', \"(function() os.remove('$SAVE') return function() end end)()\")",
+        "support.body(Body.NORMAL, { name = 'b', update = \"(function() io.open('$OUTSIDE', 'w'):write('x') "
+        "return function() end end)()\" })",
+        "publishEvent('runScript', \"io.open('$OUTSIDE', 'w'):write('x')\")",
+        // What the next level runs is its own.
+        "support.body = function() os.remove('$SAVE') end Body.NORMAL = nil math.floor = nil",
+    };
+    for (const char* attack : attacks) {
+        SCOPED_TRACE(attack);
+        load(m_dir.write("attack.lvl", std::string(kLevel) + filled(attack, names) + "\n"));
+        frames(2);
+        load(m_dir.write("after.lvl", std::string(kLevel) + "assert(Body.NORMAL and math.floor)\n"));
+        EXPECT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
+        EXPECT_FALSE(std::filesystem::exists(copy));
+        EXPECT_FALSE(std::filesystem::exists(outside));
+        EXPECT_EQ(contents(save), "progress");
+        EXPECT_EQ(contents(token), "secret-token");
+        // Each attack on its own.
+        std::filesystem::remove(copy);
+        std::filesystem::remove(outside);
+        m_dir.write("save/progress.plist", "progress");
+    }
+}
+
+TEST_F(HostileLevelTest, ALevelSeesTheGamesBindingsAndPlainValues) {
+    load(m_dir.write("probe.lvl",
+                     std::string(kLevel) +
+                         "assert(io == nil and os == nil and debug == nil and package == nil)\n"
+                         "assert(require == nil and loadstring == nil and dofile == nil and getfenv == nil)\n"
+                         "assert(game and object_mgr and Body and Joint and Cannon and support.ground)\n"
+                         "assert(publishEvent and printForLua and getTime and calcGameCoord and Callback)\n"
+                         "assert(math.sin and string.format and table.insert and ipairs and pairs and pcall)\n"
+                         "game:setLevelName('Probed')\n"));
+    EXPECT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
+    EXPECT_EQ(g_game.m_level_name, "Probed");
+}
+
+struct Runaway {
+    const char* name;
+    const char* script;
+};
+
+void PrintTo(const Runaway& runaway, std::ostream* out) {
+    *out << runaway.name;
+}
+
+// Each runs far past a limit, and would end by itself without the limits.
+const Runaway kRunaways[] = {
+    {"LoopPastTheBudget", "for i = 1, 2e8 do end"},
+    {"LoopThatCatchesItsError",
+     "local n = 0 while n < 2e8 do pcall(function() for i = 1, 1e6 do n = n + 1 end end) end"},
+    {"TablesPastTheMemoryCap", "local t = {} for i = 1, 1.5e6 do t[i] = {} end"},
+    {"StringPastTheMemoryCap", "local s = ('x'):rep(48 * 2^20)"},
+};
+
+class RunawayLoadTest : public HostileLevelTest, public ::testing::WithParamInterface<Runaway> {};
+
+TEST_P(RunawayLoadTest, IsNotLoaded) {
+    load(m_dir.write("runaway.lvl", std::string(kLevel) + GetParam().script + "\ngame:setLevelName('Ran')\n"));
+    EXPECT_TRUE(g_game.levelLoadFailed());
+    EXPECT_NE(g_game.m_level_name, "Ran");
+    expectTheNextLevelPlays();
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, RunawayLoadTest, ::testing::ValuesIn(kRunaways),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class RunawayUpdateTest : public HostileLevelTest, public ::testing::WithParamInterface<Runaway> {};
+
+// The same from a body's update function a few frames into play: the level ends as one not loaded.
+TEST_P(RunawayUpdateTest, EndsTheLevel) {
+    EventRecorder failed("levelFailed");
+    const std::string update = std::string("(function() local frame = 0 return function() frame = frame + 1 "
+                                           "if frame == 3 then ") +
+                               GetParam().script + " end end end)()";
+    load(m_dir.write("later.lvl", std::string(kLevel) + "local b = s.crate('crate', 200, 200, 20, 20)\n" +
+                                      "b:setProperty('update', [[" + update + "]])\n"));
+    ASSERT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
+    evt::publish("startSimulation");
+    frames(10);
+    EXPECT_EQ(failed.count(), 1u);
+    EXPECT_TRUE(g_game.levelLoadFailed());
+    EXPECT_EQ(g_game.getState(), Game::IDLE);
+    EXPECT_EQ(game_world::objectCount(), 0u) << "nothing of the level stays under the message";
+    expectTheNextLevelPlays();
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, RunawayUpdateTest, ::testing::ValuesIn(kRunaways),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Memory kept a little every frame reaches the cap while the level plays.
+TEST_F(HostileLevelTest, MemoryKeptFrameAfterFrameEndsTheLevel) {
+    EventRecorder failed("levelFailed");
+    load(m_dir.write("hoard.lvl", std::string(kLevel) +
+                                      "keep = {}\n"
+                                      "s.crate('crate', 200, 200, 20, 20):setProperty('update', "
+                                      "'function() keep[#keep + 1] = (\"x\"):rep(2^21) .. #keep end')\n"));
+    evt::publish("startSimulation");
+    frames(40);
+    EXPECT_EQ(failed.count(), 1u);
+    EXPECT_EQ(game_world::objectCount(), 0u);
+    expectTheNextLevelPlays();
+}
+
+struct FileSize {
+    const char* name;
+    std::uint64_t bytes;
+    bool loads;
+};
+
+void PrintTo(const FileSize& size, std::ostream* out) {
+    *out << size.name;
+}
+
+class LevelFileSizeTest : public HostileLevelTest, public ::testing::WithParamInterface<FileSize> {};
+
+// A sparse file costs no disk: a level of that size that is read is a level that loads (the zeros are
+// inside a comment). One past the limit is refused before it is read.
+TEST_P(LevelFileSizeTest, IsReadOnlyUpToTheLimit) {
+    const std::string path = m_dir.file("big.lvl");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "game:setLevelName('Big')\n--[[";
+    }
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(GetParam().bytes - 3)), 0);
+    std::ofstream(path, std::ios::binary | std::ios::app) << "]]\n";
+    ASSERT_EQ(std::filesystem::file_size(path), GetParam().bytes);
+    load(path);
+    EXPECT_EQ(g_game.levelLoadFailed(), !GetParam().loads);
+    EXPECT_EQ(g_game.m_level_name, GetParam().loads ? "Big" : "Untitled");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LevelFileSizeTest,
+                         ::testing::Values(FileSize{"AtTheLimit", 1u << 20, true},
+                                           FileSize{"JustPastTheLimit", (1u << 20) + 1, false},
+                                           FileSize{"TwoGigabytes", std::uint64_t(2) << 30, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HostileLevelTest, LevelsInMemoryPastTheLimitAreRefused) {
+    std::string text = "game:setLevelName('Big')\n--[[";
+    text.resize((1u << 20) + 1, ' ');
+    text.replace(text.size() - 3, 3, "]]\n");
+    InMemoryLevel level{text.data(), static_cast<unsigned>(text.size())};
+    evt::doPublish("loadLevelFromMemory", &level);
+    EXPECT_TRUE(g_game.levelLoadFailed());
+    EXPECT_EQ(g_game.m_level_name, "Untitled");
+}
+
+} // namespace
+} // namespace zd2
