@@ -44,7 +44,7 @@ public:
     static constexpr const char* kBuildIdentifier = "5572M";
 
     /// Starts with the add-ons in their fixed order (zandoro2AddonTable() in the program) and owns the
-    /// screen route table (gameRoutes() in the program), installed for the controller's life. Without a
+    /// screen route table (gameRoutes(), app/game_routes.h), installed for the controller's life. Without a
     /// main menu route the splash stays on top.
     Zandoro2ApplicationController(std::vector<AddonRegistration> addons, ScreenRoutes routes);
     /// Where the player's data comes from; by default the store mirrored to the network (its files in

@@ -1,9 +1,9 @@
 #pragma once
 // The one table through which a screen opens another screen, the after-level chains get theirs, and the
-// screens reach the online services they hand posts to. The application controller owns the table and
-// installs it for its life; a test installs its own (`ScreenRoutes::Installed`), usually `gameRoutes()`
-// with the routes it watches replaced. A route left empty opens nothing, and the step that needs it is
-// left out: the screen stays usable.
+// screens reach the online services they hand posts to. The program fills it (app/game_routes.h: the
+// one place that knows every screen) and its application controller installs it for its life; a test
+// installs its own (`ScreenRoutes::Installed`) with the routes it watches. A route left empty opens
+// nothing, and the step that needs it is left out: the screen stays usable.
 
 #include "menus/catalogue/level_data_source.h"
 #include "menus/catalogue/level_index_path.h"
@@ -23,6 +23,7 @@ class ViewController;
 } // namespace platform::ui
 class CustomAnimationSupport;
 class GameMenuViewController;
+class GameOverCreditsViewController;
 class GameTransitionViewControllerTarget;
 
 struct ScreenRoutes {
@@ -73,6 +74,12 @@ struct ScreenRoutes {
     /// The end of the game: the end movie, then the credits (also replayed from the level select).
     std::function<ChainScreen()> gameOver;
 
+    // From the ending.
+    /// The playable credits the end movie hands over to (empty: the ending leads straight on).
+    std::function<std::shared_ptr<GameOverCreditsViewController>()> credits;
+    /// The credits' own pause menu over the credits' catalogue.
+    std::function<std::shared_ptr<GameMenuViewController>(LevelDataSource::Ptr credits)> creditsMenu;
+
     // The network's overlay.
     /// The game's page for an overlay path, over the catalogue; null leaves the overlay its own page.
     std::function<std::shared_ptr<platform::ui::View>(
@@ -85,6 +92,10 @@ struct ScreenRoutes {
 
     /// The table installed now; an empty one when none is.
     static const ScreenRoutes& current();
+
+    /// Puts the network's introduction second in the chain that starts at `first` (its next becomes
+    /// what followed `first`); nothing happens without the route.
+    void introduceNetwork(const ChainScreen& first) const;
 
     /// Points the network overlay's game pages at the installed table's `overlayPage`, over `levelData`
     /// (held weakly: once it has gone, the overlay shows its own pages again).
@@ -109,6 +120,3 @@ private:
     ScreenRoutes m_routes;
     const ScreenRoutes* m_previous;
 };
-
-/// Every route of the game, to the screens of this tree and the online services.
-ScreenRoutes gameRoutes();

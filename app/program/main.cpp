@@ -2,6 +2,7 @@
 // Takes the development runner's automation options, so that people and tests can drive it headless.
 
 #include "app/frame_report.h"
+#include "app/game_routes.h"
 #include "app/start_up_read_ahead.h"
 #include "app/zandoro2_addons.h"
 #include "app/zandoro2_application_controller.h"

@@ -4,7 +4,8 @@
 #include "gameplay/game_options.h"
 #include "gameplay/played_game.h"
 #include "menus/catalogue/basic_bundle_level_data_source.h"
-#include "menus/ending/credits_game_menu_view_controller.h"
+#include "menus/game/game_menu_view_controller.h"
+#include "menus/screen_routes.h"
 #include "platform/paths.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/run_loop.h"
@@ -166,9 +167,12 @@ void GameOverCreditsViewController::onMenuButton() {
     // Only from the top: once the menu is pushed the credits hear no more taps of the menu button.
     if (!navigation || !isTop() || m_finishing)
         return;
+    const auto& make = ScreenRoutes::current().creditsMenu;
+    auto menu = make ? make(m_credits) : nullptr;
+    if (!menu)
+        return;
     playClickSound();
     stopFrameDriver();
-    auto menu = CreditsGameMenuViewController::create(m_credits);
     menu->setBackgroundImage(backgroundImage());
     navigation->pushViewController(menu, false);
 }

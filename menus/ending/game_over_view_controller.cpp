@@ -2,6 +2,7 @@
 
 #include "core/debug.h"
 #include "gameplay/game_options.h"
+#include "menus/screen_routes.h"
 #include "platform/paths.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/movie_player.h"
@@ -16,8 +17,12 @@ GameOverViewController::Ptr GameOverViewController::create() {
     return std::make_shared<GameOverViewController>();
 }
 
-GameOverViewController::GameOverViewController()
-    : m_next(GameOverCreditsViewController::create()), m_nextResult(m_next) {}
+GameOverViewController::GameOverViewController() {
+    if (const auto& make = ScreenRoutes::current().credits)
+        m_next = make();
+    if (m_next)
+        m_nextResult = GameTransitionResult(m_next);
+}
 
 GameOverViewController::~GameOverViewController() {
     releaseMoviePlayer();
@@ -26,7 +31,11 @@ GameOverViewController::~GameOverViewController() {
 }
 
 void GameOverViewController::setNext(GameTransitionResult next) {
-    m_next->setNext(std::move(next));
+    // Without credits the ending leads straight to what follows it.
+    if (m_next)
+        m_next->setNext(std::move(next));
+    else
+        m_nextResult = std::move(next);
 }
 
 std::string GameOverViewController::moviePath() {
@@ -126,7 +135,8 @@ void GameOverViewController::goToCredits() {
     if (m_handedOver)
         return;
     m_handedOver = true;
-    m_next->loadCredits();
+    if (m_next)
+        m_next->loadCredits();
     fadeIn();
 }
 

@@ -43,7 +43,7 @@ public:
         return orientation == platform::ui::InterfaceOrientation::LandscapeLeft ||
                orientation == platform::ui::InterfaceOrientation::LandscapeRight;
     }
-    /// The credits screen.
+    /// The credits screen (the table's `credits`); without one, what follows the ending.
     const GameTransitionResult& next() const override { return m_nextResult; }
     /// Passed on to the credits: what the chain puts after the end follows the credits.
     void setNext(GameTransitionResult next) override;
@@ -78,8 +78,8 @@ private:
     /// The movie is over (or could not play): the credits are loaded and the screen hands over.
     void goToCredits();
 
-    GameOverCreditsViewController::Ptr m_next;
-    GameTransitionResult m_nextResult; ///< m_next as a transition result
+    GameOverCreditsViewController::Ptr m_next; ///< null when the table has no credits
+    GameTransitionResult m_nextResult;         ///< m_next as a transition result
     std::shared_ptr<platform::ui::MoviePlayer> m_mp;
     std::shared_ptr<platform::ui::ImageView> m_picture;
     std::string m_moviePath;

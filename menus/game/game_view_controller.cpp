@@ -345,16 +345,12 @@ void GameViewController::pushTransitionScreen(const std::shared_ptr<GameTransiti
     if (!navigation)
         return;
     first->setBackgroundImage(std::move(background));
-    if (const auto& introduction = ScreenRoutes::current().networkIntroduction) {
-        zd2::UserData data;
-        if (!data.plusExplanationSeen() && !PlusApplicationAddon::loggedIn() &&
-            DeviceInformationApplicationAddon::sharedDeviceInformation()->deviceConnectivity() != 0) {
-            if (auto screen = introduction()) {
-                screen->setNext(first->next());
-                first->setNext(screen);
-            }
-        }
-    }
+    // A player who has never seen the network's introduction, is not signed in and is online sees it
+    // second in the chain.
+    zd2::UserData data;
+    if (!data.plusExplanationSeen() && !PlusApplicationAddon::loggedIn() &&
+        DeviceInformationApplicationAddon::sharedDeviceInformation()->deviceConnectivity() != 0)
+        ScreenRoutes::current().introduceNetwork(first);
     navigation->pushViewController(first->transitionViewController(), false);
 }
 

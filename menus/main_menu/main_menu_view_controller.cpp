@@ -22,7 +22,7 @@
 
 namespace ui = platform::ui;
 
-const std::array<std::array<ui::Point, 3>, 9> MainMenuViewController::UI_POSITIONS{{
+const MainMenuViewController::Positions MainMenuViewController::UI_POSITIONS{{
     {{{0, 0}, {0, 0}, {0, 0}}},
     {{{240, 160}, {240, 73}, {240, -105.5f}}}, // logo
     {{{580, 185}, {240, 185}, {240, 360}}},    // Continue

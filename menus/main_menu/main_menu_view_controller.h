@@ -51,8 +51,9 @@ public:
     };
     /// Where a view is: created (start), at rest (shown), slid out (out).
     enum Slot { kStart = 0, kShown = 1, kOut = 2 };
-    /// View centres on the 480 × 320 screen by tag (rows 1 to 8; row 0 unused).
-    static const std::array<std::array<platform::ui::Point, 3>, 9> UI_POSITIONS;
+    /// View centres on the 480 × 320 screen by tag, one row a tag up to the left panel's (row 0 unused).
+    using Positions = std::array<std::array<platform::ui::Point, 3>, kLeftPanelTag + 1>;
+    static const Positions UI_POSITIONS;
 
     static constexpr const char* kBackgroundImage = "img/UI/menu_bg.png";
     static constexpr const char* kLogoImage = "img/UI/logo.png";

@@ -3,6 +3,7 @@
 // frame, up two frames later, at the input stage); and the program itself, driven headless by presses
 // at frames worked out here, with what it saved read back after each run.
 
+#include "app/game_routes.h"
 #include "app/landscape_ui_navigation_controller.h"
 #include "app_run.h"
 #include "gameplay/content/recorded_solutions.h"

@@ -64,6 +64,10 @@ protected:
                            });
         m_movieBegin = evt::Subscription(misc::onWillPlayMovie.getEvt(),
                                          evt::Callback::fromFunction(&EndingTest::countMovieBegin, this));
+        routes().credits = [] { return GameOverCreditsViewController::create(); };
+        routes().creditsMenu = [](LevelDataSource::Ptr credits) -> std::shared_ptr<GameMenuViewController> {
+            return CreditsGameMenuViewController::create(std::move(credits));
+        };
         presenter = std::make_shared<RecordingPresenter>();
         evt::publish("releaseBackgroundMusic");
         soundAddon = std::make_unique<SoundManagerApplicationAddon>();

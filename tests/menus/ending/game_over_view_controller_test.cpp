@@ -121,6 +121,21 @@ TEST_F(EndingTest, AMovieThatCannotPlayGoesStraightOnToTheCreditsWithTheSoundKep
     }
 }
 
+TEST_F(EndingTest, TheCreditsComeFromTheRouteTableAndWithoutThemTheEndingLeadsStraightOn) {
+    auto withCredits = GameOverViewController::create();
+    ASSERT_NE(withCredits->credits(), nullptr);
+    EXPECT_EQ(withCredits->next().screen().get(), withCredits->credits().get());
+
+    routes().credits = nullptr;
+    auto screen = pushGameOver(platform::resourceDir() + "/NoSuchMovie.m4v");
+    EXPECT_EQ(screen->credits(), nullptr);
+    screen->setNext(LevelIndexPath{2, 1});
+    ASSERT_TRUE(passUntil([&] { return !presenter->calls.empty(); }, 60));
+    EXPECT_EQ(presenter->calls[0].next.screen(), nullptr);
+    ASSERT_TRUE(presenter->calls[0].next.level());
+    EXPECT_EQ(*presenter->calls[0].next.level(), (LevelIndexPath{2, 1}));
+}
+
 TEST_F(EndingTest, AMovieCutShortPlaysWhatItHasThenGoesOnToTheCreditsWithTheSoundBack) {
     // The shipped movie cut at 60 %, alone in a resource folder of its own while the player opens it.
     test::TempDir folder;

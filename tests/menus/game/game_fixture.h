@@ -12,6 +12,7 @@
 #include "menus/catalogue/advanced_bundle_level_data_source.h"
 #include "menus/catalogue/memoizing_level_data_source.h"
 #include "menus/custom_animation_support.h"
+#include "menus/game/game_menu_view_controller.h"
 #include "menus/game/game_view_controller.h"
 #include "menus/progression/game_transition_strategy.h"
 #include "menus/screen_routes.h"
@@ -103,7 +104,10 @@ protected:
         zd2::UserData::init(new storage::FileBackend(m_dir.file("userdata.plist"), true));
         // Only the pause menu opens by itself; a test adds the routes it watches.
         ScreenRoutes table;
-        table.pauseMenu = gameRoutes().pauseMenu;
+        table.pauseMenu = [](OptionalLevelIndexPath current, OptionalLevelIndexPath next,
+                              LevelDataSource::Ptr levelData) {
+            return GameMenuViewController::create(current, next, std::move(levelData));
+        };
         m_routes = std::make_unique<ScreenRoutes::Installed>(std::move(table));
 
         window = std::make_shared<ui::Window>();

@@ -35,12 +35,15 @@ public:
 
 class MainMenuTest : public menus_test::MenuScreenTest {
 protected:
+    static decltype(ScreenRoutes::options) opensOptions() {
+        return [](ui::Image::Ptr) { return OptionsViewController::create(); };
+    }
+
     void SetUp() override {
         MenuScreenTest::SetUp();
         ScreenRoutes& screens = routes();
-        const ScreenRoutes game = gameRoutes();
-        screens.options = game.options;
-        screens.about = game.about;
+        screens.options = opensOptions();
+        screens.about = [] { return AboutViewController::create(); };
         screens.levelSelect = [this](LevelDataSource::Ptr levelData, bool startImmediately) {
             EXPECT_EQ(levelData, catalogue);
             EXPECT_FALSE(startImmediately);
@@ -250,7 +253,7 @@ TEST_F(MainMenuTest, WithoutTheScreensInstalledTheMenuStaysUsable) {
     EXPECT_EQ(stack(), (std::vector<std::string>{"splash", "menu"}));
     EXPECT_FALSE(menu->isActionUnderway());
     // Still taking taps: a route that is there opens its screen.
-    routes().options = gameRoutes().options;
+    routes().options = opensOptions();
     tap(center(Menu::kOptionsTag));
     step(0.6);
     EXPECT_EQ(stack(), (std::vector<std::string>{"splash", "menu", "options"}));
