@@ -1,6 +1,7 @@
 // The program's start-up, splash and hand-over to the menu, its application-wide handlers and its end,
 // on the real game, window and add-ons (headless).
 
+#include "app/game_routes.h"
 #include "app/landscape_ui_navigation_controller.h"
 #include "app/splash_view_controller.h"
 #include "app_run.h"
