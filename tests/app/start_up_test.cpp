@@ -10,8 +10,8 @@
 #include "gameplay/user_data.h"
 #include "gameplay/user_data_store.h"
 #include "menus/catalogue/level_data_source.h"
-#include "menus/ending/credits_game_menu_view_controller.h"
 #include "menus/ending/game_over_credits_view_controller.h"
+#include "menus/game/game_menu_view_controller.h"
 #include "online/plus/kit.h"
 #include "online/plus/notifications.h"
 #include "online/plus/plus_application_addon.h"
@@ -255,8 +255,8 @@ TEST_F(StartUpTest, TheProgramsRouteTableTakesOnlyTheLevelScreenForAGame) {
         bool game;
     } screens[] = {
         {"a level", routes.game(first, catalogue), true},
-        {"the credits", GameOverCreditsViewController::create(), false},
-        {"the credits' pause menu", CreditsGameMenuViewController::create(catalogue), false},
+        {"the credits", routes.credits(), false},
+        {"the credits' pause menu", routes.creditsMenu(catalogue), false},
         {"the end movie", routes.gameOver()->transitionViewController(), false},
         {"the pause menu", routes.pauseMenu(first, {}, catalogue), false},
         {"the level select", routes.levelSelect(catalogue, false), false},
