@@ -6,6 +6,8 @@
 #include "gameplay/played_game.h"
 #include "gameplay/store_group_repair.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace zd2 {
@@ -54,9 +56,21 @@ std::string readText(const char* key, const char* group) {
     return s ? s->read("", key, group) : std::string();
 }
 
+// Read whole: a wider integer must not pass as its low 32 bits.
+int readCount(const char* key, const char* group) {
+    storage::StorageBackend* s = store(key);
+    const double count = s ? s->read(0.0, key, group) : 0.0;
+    return count >= 0 && count <= UserData::kMaxCount && count == std::floor(count) ? int(count) : 0;
+}
+
+// One more, up to the largest count kept.
+void addToCount(storage::StorageBackend& s, const char* key, const char* group) {
+    s.write(std::min(readCount(key, group) + 1, UserData::kMaxCount), key, group);
+}
+
 void addToStatistic(const char* key) {
     if (storage::StorageBackend* s = store(key)) {
-        s->write(s->read(0, key, kStatistics) + 1, key, kStatistics);
+        addToCount(*s, key, kStatistics);
     }
 }
 
@@ -132,6 +146,10 @@ void UserData::init(storage::StorageBackend* newStore) {
         merge->setMergeValueCheck(kScores, [](const platform::plist::Value& v) {
             return v.isInteger() && v.int64Value() > 0 && v.int64Value() <= INT32_MAX;
         });
+        // Likewise only real counts take part in "highest wins".
+        merge->setMergeValueCheck(kStatistics, [](const platform::plist::Value& v) {
+            return v.isInteger() && v.int64Value() >= 0 && v.int64Value() <= kMaxCount;
+        });
     }
 
     storage::StorageBackend::onStorageReloaded.subscribe(reloadCallback());
@@ -203,7 +221,7 @@ void UserData::setLastLevel(const std::string& roomId, const std::string& levelN
 }
 
 int UserData::totalRagdollsFired() const {
-    return readInt(kTotalRagdollsFired, kStatistics);
+    return readCount(kTotalRagdollsFired, kStatistics);
 }
 
 bool UserData::plusExplanationSeen() const {
@@ -220,7 +238,7 @@ void UserData::setPlusExplanationSeen(bool seen) {
 
 void UserData::incrementUserTriedToModifyLevelCount() {
     if (storage::StorageBackend* s = store(kTamperGroup)) {
-        s->write(s->read(0, kTamperCount, kTamperGroup) + 1, kTamperCount, kTamperGroup);
+        addToCount(*s, kTamperCount, kTamperGroup);
         s->flush();
     }
 }

@@ -47,6 +47,9 @@ public:
     /// [0, kMaxBestScore] was not written by the game and reads as no score. Sums of every level's score
     /// stay far below the integer limit.
     static constexpr int kMaxBestScore = 999999;
+    /// The largest count kept (statistics, detected tampering): a count stops there, and a stored number
+    /// outside [0, kMaxCount] was not written by the game and reads as 0.
+    static constexpr int kMaxCount = 999999999;
 
     /// 0 when the level was never beaten (or its stored score is out of range). Scores are kept by level
     /// name alone (names are unique across rooms), so the room id does not matter.

@@ -131,13 +131,14 @@ bool renameNoReplace(const std::string& from, const std::string& to) {
 
 namespace {
 
-/// Reads the regular file at `path` into `out` (a vector or a string) within `maxBytes`. `flags` are
-/// added to the open flags; `isPrivate` makes a file others can read private again.
+/// Reads the regular file `name` in the open folder `dirFd` (AT_FDCWD: `name` is a path), which is
+/// `path`, into `out` (a vector or a string) within `maxBytes`. `flags` are added to the open flags;
+/// `isPrivate` makes a file others can read private again.
 template <class Bytes>
-ReadStatus readInto(const std::string& path, Bytes& out, std::string* error, std::size_t maxBytes, int flags,
-                    bool isPrivate) {
+ReadStatus readInto(int dirFd, const std::string& name, const std::string& path, Bytes& out, std::string* error,
+                    std::size_t maxBytes, int flags, bool isPrivate) {
     // Non-blocking: opening a FIFO for reading would otherwise wait for a writer forever.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | flags);
+    const int fd = openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | flags);
     if (fd < 0) {
         if (errno == ENOENT)
             return ReadStatus::Missing;
@@ -227,21 +228,44 @@ ReadStatus readFileContents(const std::string& path, std::vector<unsigned char>&
     ReadStatus status = ReadStatus::Missing;
     if (readPending(path, out, error, maxBytes, status))
         return status;
-    return readInto(path, out, error, maxBytes, 0, false);
+    return readInto(AT_FDCWD, path, path, out, error, maxBytes, 0, false);
 }
 
 ReadStatus readFileText(const std::string& path, std::string& out, std::string* error, std::size_t maxBytes) {
     ReadStatus status = ReadStatus::Missing;
     if (readPending(path, out, error, maxBytes, status))
         return status;
-    return readInto(path, out, error, maxBytes, 0, false);
+    return readInto(AT_FDCWD, path, path, out, error, maxBytes, 0, false);
 }
 
 ReadStatus readPrivateFile(const std::string& path, std::string& out, std::size_t maxBytes, std::string* error) {
     ReadStatus status = ReadStatus::Missing;
     if (readPending(path, out, error, maxBytes, status))
         return status;
-    return readInto(path, out, error, maxBytes, O_NOFOLLOW, true);
+    // The folder is opened without following a link and the file read through it, so a link in place of
+    // the folder (or one swapped in meanwhile) is never read through nor has its target's permissions
+    // changed: private files live only in a folder of the game's own, as `makePrivateFolder` keeps them.
+    const std::string folder = parentOf(path);
+    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirFd < 0) {
+        if (errno == ENOENT)
+            return ReadStatus::Missing;
+        struct stat st {};
+        if ((errno == ELOOP || errno == ENOTDIR) && lstat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            setErrorText(error, path + ": its folder is a symbolic link, not a folder of the game's own; not read");
+            return ReadStatus::Failed;
+        }
+        setError(error, folder + ": cannot open the folder", errno);
+        return ReadStatus::Failed;
+    }
+    status = readInto(dirFd, baseName(path), path, out, error, maxBytes, O_NOFOLLOW, true);
+    struct stat st {};
+    if (status == ReadStatus::Ok && fstat(dirFd, &st) == 0 && (st.st_mode & 077) != 0) {
+        log(LogLevel::Warning, "%s could be opened by other users; it is private now", folder.c_str());
+        fchmod(dirFd, 0700);
+    }
+    close(dirFd);
+    return status;
 }
 
 namespace {

@@ -30,7 +30,9 @@ ReadStatus readFileText(const std::string& path, std::string& out, std::string* 
                         std::size_t maxBytes = kMaxFileBytes);
 
 /// Reads a file only its owner should read: as `readFileText`, but a symbolic link is refused, and a file
-/// found readable by others is made 0600 again with a warning that names the file (never its content).
+/// found readable by others is made 0600 again with a warning that names the file (never its content);
+/// its folder, found open to others, is made 0700 the same way. A symbolic link in place of the folder is
+/// refused (`Failed`, nothing read) and its target left alone, as `makePrivateFolder` does.
 ReadStatus readPrivateFile(const std::string& path, std::string& out, std::size_t maxBytes,
                            std::string* error = nullptr);
 

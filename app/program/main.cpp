@@ -120,6 +120,9 @@ void settle(const std::shared_ptr<Zandoro2ApplicationController>& controller) {
 int main(int argc, char** argv) {
     // A crash prints its backtrace and leaves its record for the analytics of the next run.
     online::installFatalSignalHandler();
+    // Past a file-size limit (ulimit -f) a write fails like one to a full disk, which every save
+    // reports, instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     platform::chooseRendererThreads();
     std::vector<std::string> args(argv + 1, argv + argc);
     platform::ui::AutomationOptions options;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <unordered_map>
 
 namespace platform::ui {
 
@@ -82,11 +83,13 @@ std::string decodeHtmlEntities(std::string_view text) {
             out += text[i];
             continue;
         }
-        const std::size_t semi = text.find(';', i);
-        if (semi == std::string_view::npos || semi - i > 10) {
+        // An entity ends within ten characters: looking no further keeps a page of lone "&"s linear.
+        const std::size_t rel = text.substr(i, 11).find(';');
+        if (rel == std::string_view::npos) {
             out += '&';
             continue;
         }
+        const std::size_t semi = i + rel;
         const std::string_view name = text.substr(i + 1, semi - i - 1);
         bool known = true;
         if (name == "amp")
@@ -154,9 +157,15 @@ HtmlDocument HtmlDocument::parse(std::string html) {
     doc.m_source = std::move(html);
     const std::string& s = doc.m_source;
     std::vector<int> open;
+    // Open elements by tag: a closing tag without an open element of its tag is dropped at once, and
+    // one with such an element closes every element it passes, so no element is looked at twice.
+    std::unordered_map<std::string, int> openByTag;
     auto closeTo = [&](std::size_t depth, std::size_t at) {
         while (open.size() > depth) {
-            doc.m_elements[std::size_t(open.back())].innerEnd = at;
+            Element& e = doc.m_elements[std::size_t(open.back())];
+            e.innerEnd = at;
+            e.descendantsEnd = int(doc.m_elements.size());
+            --openByTag[e.tag];
             open.pop_back();
         }
     };
@@ -187,10 +196,12 @@ HtmlDocument HtmlDocument::parse(std::string html) {
         const std::string tag = lower(std::string_view(s).substr(nameBegin, p - nameBegin));
         if (closing) {
             const std::size_t end = s.find('>', p);
-            for (std::size_t d = open.size(); d-- > 0;) {
-                if (doc.m_elements[std::size_t(open[d])].tag == tag) {
-                    closeTo(d, lt);
-                    break;
+            if (const auto found = openByTag.find(tag); found != openByTag.end() && found->second > 0) {
+                for (std::size_t d = open.size(); d-- > 0;) {
+                    if (doc.m_elements[std::size_t(open[d])].tag == tag) {
+                        closeTo(d, lt);
+                        break;
+                    }
                 }
             }
             i = end == std::string::npos ? s.size() : end + 1;
@@ -242,6 +253,7 @@ HtmlDocument HtmlDocument::parse(std::string html) {
         const std::size_t afterTag = p < s.size() ? p + 1 : s.size();
         element.innerBegin = element.innerEnd = afterTag;
         const int index = int(doc.m_elements.size());
+        element.descendantsEnd = index + 1; // an open element's is set when it closes
         if (element.parent >= 0)
             doc.m_elements[std::size_t(element.parent)].children.push_back(index);
         doc.m_elements.push_back(std::move(element));
@@ -257,6 +269,7 @@ HtmlDocument HtmlDocument::parse(std::string html) {
             continue;
         }
         open.push_back(index);
+        ++openByTag[tag];
     }
     closeTo(0, s.size());
     return doc;
@@ -274,17 +287,11 @@ std::vector<const HtmlDocument::Element*> HtmlDocument::elementsByTagName(std::s
                                                                           const Element* scope) const {
     std::vector<const Element*> out;
     const std::string wanted = lower(tag);
-    auto below = [&](const Element& e) {
-        if (scope == nullptr)
-            return true;
-        for (int p = e.parent; p >= 0; p = m_elements[std::size_t(p)].parent)
-            if (&m_elements[std::size_t(p)] == scope)
-                return true;
-        return false;
-    };
-    for (const Element& e : m_elements)
-        if (e.tag == wanted && &e != scope && below(e))
-            out.push_back(&e);
+    const std::size_t first = scope == nullptr ? 0 : std::size_t(indexOf(*scope)) + 1;
+    const std::size_t end = scope == nullptr ? m_elements.size() : std::size_t(scope->descendantsEnd);
+    for (std::size_t i = first; i < end; ++i)
+        if (m_elements[i].tag == wanted)
+            out.push_back(&m_elements[i]);
     return out;
 }
 
@@ -296,23 +303,24 @@ std::string HtmlDocument::innerHTML(const Element& element) const {
 
 std::string HtmlDocument::textContent(const Element& element) const {
     // Skipped: the contents of scripts and styles below the element (they are raw text, markup aside).
+    // Raw text holds no elements, so these come in document order without overlapping: one pass
+    // through the source steps over them.
     std::vector<std::pair<std::size_t, std::size_t>> skipped;
-    for (const Element* e : elementsByTagName("script", &element))
-        skipped.emplace_back(e->innerBegin, e->innerEnd);
-    for (const Element* e : elementsByTagName("style", &element))
-        skipped.emplace_back(e->innerBegin, e->innerEnd);
+    for (int i = indexOf(element) + 1; i < element.descendantsEnd; ++i) {
+        const Element& e = m_elements[std::size_t(i)];
+        if (e.tag == "script" || e.tag == "style")
+            skipped.emplace_back(e.innerBegin, e.innerEnd);
+    }
     std::string raw;
     bool inTag = false;
+    std::size_t next = 0;
     for (std::size_t i = element.innerBegin; i < element.innerEnd && i < m_source.size(); ++i) {
-        bool skip = false;
-        for (const auto& [b, e] : skipped)
-            if (i >= b && i < e) {
-                i = e - 1;
-                skip = true;
-                break;
-            }
-        if (skip)
+        while (next < skipped.size() && skipped[next].second <= i)
+            ++next;
+        if (next < skipped.size() && i >= skipped[next].first) {
+            i = skipped[next].second - 1;
             continue;
+        }
         const char c = m_source[i];
         if (c == '<') {
             inTag = true;

@@ -3,6 +3,8 @@
 // their contents in the source, so that a page can be asked for an element by id, its inner HTML and
 // its text, and for its forms. Unknown or broken markup never fails: an unclosed element runs to the
 // end of the page, a stray closing tag is ignored. Scripts are kept as text and never run.
+// Reading a page, and every look-up and text below, takes time linear in the page's size: a hostile
+// page of deeply nested elements costs no more than a flat one.
 
 #include <string>
 #include <string_view>
@@ -20,6 +22,9 @@ public:
         std::vector<int> children;
         std::size_t innerBegin = 0; ///< source offsets of the contents
         std::size_t innerEnd = 0;
+        /// One past the index of its last descendant: an element's descendants are the elements right
+        /// after it, so a look-up below it reads only them.
+        int descendantsEnd = 0;
         /// The attribute's value, "" when absent.
         std::string attribute(std::string_view name) const;
         bool hasAttribute(std::string_view name) const;

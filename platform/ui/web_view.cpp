@@ -4,7 +4,9 @@
 #include "platform/ui/font.h"
 #include "platform/ui/label.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <curl/curl.h>
 
 namespace platform::ui {
@@ -29,6 +31,17 @@ std::string encodeComponent(const std::string& text) {
         }
     }
     return out;
+}
+
+/// At most `WebView::kMaxShownTextBytes` of the text, cut between UTF-8 characters.
+std::string shownText(std::string text) {
+    if (text.size() <= WebView::kMaxShownTextBytes)
+        return text;
+    std::size_t cut = WebView::kMaxShownTextBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    text.resize(cut);
+    return text;
 }
 
 /// `action` resolved against the page's address by libcurl's URL parser, the one that sends the
@@ -115,7 +128,13 @@ void WebView::loadRequest(const WebRequest& request) {
                 del->webViewDidFailLoad(*self, WebError{page.errorDomain, page.errorCode, page.errorMessage});
             return;
         }
-        self->show(page.html);
+        if (!self->show(page.html)) {
+            if (del)
+                del->webViewDidFailLoad(*self, WebError{"WebViewErrorDomain", 2,
+                                                        "the page has more than " +
+                                                            std::to_string(kMaxFormButtons) + " buttons"});
+            return;
+        }
         if (auto after = self->delegate())
             after->webViewDidFinishLoad(*self);
     };
@@ -191,43 +210,60 @@ void WebView::submitForm(const HtmlDocument::Element& form, const HtmlDocument::
         again->webViewDidStartLoad(*this);
 }
 
-void WebView::show(const std::string& html) {
-    m_document = HtmlDocument::parse(html);
-    m_title->setText(m_document.title());
-    m_text->setText(m_document.bodyText());
+bool WebView::show(const std::string& html) {
     for (auto& b : m_buttons)
         b->removeFromSuperview();
     m_buttons.clear();
-    for (const auto* form : m_document.elementsByTagName("form")) {
-        std::vector<const HtmlDocument::Element*> submitters;
-        for (const auto* input : m_document.elementsByTagName("input", form))
-            if (input->attribute("type") == "submit")
-                submitters.push_back(input);
-        for (const auto* button : m_document.elementsByTagName("button", form))
-            submitters.push_back(button);
-        const int formIndex = m_document.indexOf(*form);
-        for (const auto* submitter : submitters) {
-            const int submitterIndex = m_document.indexOf(*submitter);
-            std::string title = submitter->tag == "button" ? m_document.textContent(*submitter)
-                                                           : submitter->attribute("value");
-            auto button = std::make_shared<Button>();
-            button->setTitle(title.empty() ? "Submit" : title, ControlState::Normal);
-            button->setTitleColor(Color(0.15f, 0.15f, 0.15f, 1), ControlState::Normal);
-            button->setBackgroundColor(Color(0.88f, 0.9f, 0.93f, 1));
-            button->titleLabel()->setFont(Font::boldSystemFont(14));
-            button->addTarget(
-                this,
-                [this, formIndex, submitterIndex](Control&) {
-                    // The page may have changed since the button was made: only its own page submits.
-                    if (std::size_t(submitterIndex) < m_document.elements().size())
-                        submitForm(m_document.element(formIndex), &m_document.element(submitterIndex));
-                },
-                ControlEventTouchUpInside);
-            addSubview(button);
-            m_buttons.push_back(button);
+    m_document = HtmlDocument::parse(html);
+    setNeedsLayout();
+    // Each submit input and button belongs to its nearest form. Parents come before their children,
+    // so one pass finds every element's form.
+    struct Submitter {
+        int form;
+        bool isButton;
+        int element;
+    };
+    const auto& elements = m_document.elements();
+    std::vector<int> formOf(elements.size(), -1);
+    std::vector<Submitter> submitters;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const auto& e = elements[i];
+        formOf[i] = e.tag == "form" ? int(i) : e.parent >= 0 ? formOf[std::size_t(e.parent)] : -1;
+        const bool isButton = e.tag == "button";
+        if (formOf[i] >= 0 && (isButton || (e.tag == "input" && e.attribute("type") == "submit")))
+            submitters.push_back({formOf[i], isButton, int(i)});
+        if (submitters.size() > kMaxFormButtons) {
+            m_document = HtmlDocument();
+            m_title->setText({});
+            m_text->setText({});
+            return false;
         }
     }
-    setNeedsLayout();
+    std::stable_sort(submitters.begin(), submitters.end(), [](const Submitter& a, const Submitter& b) {
+        return a.form != b.form ? a.form < b.form : a.isButton < b.isButton;
+    });
+    m_title->setText(shownText(m_document.title()));
+    m_text->setText(shownText(m_document.bodyText()));
+    for (const Submitter& s : submitters) {
+        const auto& submitter = m_document.element(s.element);
+        std::string title = s.isButton ? m_document.textContent(submitter) : submitter.attribute("value");
+        auto button = std::make_shared<Button>();
+        button->setTitle(title.empty() ? "Submit" : shownText(title), ControlState::Normal);
+        button->setTitleColor(Color(0.15f, 0.15f, 0.15f, 1), ControlState::Normal);
+        button->setBackgroundColor(Color(0.88f, 0.9f, 0.93f, 1));
+        button->titleLabel()->setFont(Font::boldSystemFont(14));
+        button->addTarget(
+            this,
+            [this, formIndex = s.form, submitterIndex = s.element](Control&) {
+                // The page may have changed since the button was made: only its own page submits.
+                if (std::size_t(submitterIndex) < m_document.elements().size())
+                    submitForm(m_document.element(formIndex), &m_document.element(submitterIndex));
+            },
+            ControlEventTouchUpInside);
+        addSubview(button);
+        m_buttons.push_back(button);
+    }
+    return true;
 }
 
 void WebView::layoutSubviews() {
@@ -243,7 +279,11 @@ void WebView::layoutSubviews() {
     }
     const Size text =
         m_text->font().isValid() ? m_text->font().sizeOfText(m_text->text(), {width, 0}) : Size{width, 0};
-    m_text->setFrame({inset, y, width, text.height});
+    // The label is drawn at its whole size: it holds the lines that fit in the view, which does not
+    // scroll, so a long page costs no more than the view.
+    const float lineHeight = m_text->font().lineHeight();
+    const float room = std::max(0.f, std::floor((b.height() - y) / lineHeight) * lineHeight);
+    m_text->setFrame({inset, y, width, std::min(text.height, room)});
     y += text.height + 10;
     float x = inset;
     for (auto& button : m_buttons) {

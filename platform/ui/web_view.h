@@ -3,7 +3,8 @@
 // HTTP layer), reads it with `HtmlDocument` and shows its title, its text and its forms' buttons.
 // Scripts never run; instead the page answers element look-ups by id. Tapping a form's button submits
 // the form (its fields and the button's own name and value) as a new request, which the delegate may
-// refuse like any other.
+// refuse like any other. A page with more buttons than `kMaxFormButtons` is refused: its load fails
+// and nothing on it is kept. The text shown is what fits in the view, which does not scroll.
 
 #include "platform/ui/html_document.h"
 #include "platform/ui/view.h"
@@ -59,6 +60,12 @@ public:
     static void setLoader(Loader loader);
     static const Loader& loader();
 
+    /// The most buttons a page's forms may have; the services' pages have two or three.
+    static constexpr std::size_t kMaxFormButtons = 16;
+    /// The most of a page's title and text given to the labels (bytes, cut between characters): far
+    /// more than the view shows.
+    static constexpr std::size_t kMaxShownTextBytes = 4096;
+
     explicit WebView(const Rect& frame = {});
     ~WebView() override;
 
@@ -84,7 +91,8 @@ public:
 
     /// Submits a form of the page as its button `submitter` would (null: no button's value).
     void submitForm(const HtmlDocument::Element& form, const HtmlDocument::Element* submitter);
-    /// The buttons shown for the page's forms, in document order.
+    /// The buttons shown for the page's forms, form by form in document order (its submit inputs, then
+    /// its buttons). A button is its nearest form's only.
     const std::vector<std::shared_ptr<Button>>& formButtons() const { return m_buttons; }
     /// The label with the page's title and text.
     std::shared_ptr<Label> textLabel() const { return m_text; }
@@ -92,7 +100,8 @@ public:
     void layoutSubviews() override;
 
 private:
-    void show(const std::string& html);
+    /// Reads and lays out the page; false (and nothing shown) when it is refused.
+    bool show(const std::string& html);
     std::shared_ptr<WebViewDelegate> delegate() const { return m_delegate.lock(); }
 
     std::weak_ptr<WebViewDelegate> m_delegate;

@@ -99,6 +99,20 @@ TEST_F(RunnerTest, AShotAtTheTargetCompletesAndRemovesTheLevel) {
     EXPECT_EQ(r.out, "levelComplete\nlevelRemoved\n");
 }
 
+// Under a file-size limit (ulimit -f) smaller than its screenshot, the runner plays its level to the
+// end and says the screenshot could not be saved: a write past the limit fails, it does not end the
+// runner with SIGXFSZ.
+TEST_F(RunnerTest, AWritePastAFileSizeLimitFailsWithoutEndingTheRunner) {
+    const std::string shot = test::testOutputPath("runner_file_size_limit.png");
+    std::filesystem::remove(shot);
+    Result r = test::runCommand("ulimit -f 8 && exec '" + platform::executableDir() +
+                                "/../tools/runner/zandoro2-runner' --headless --frames 420 --touch 330,142@160 "
+                                "--screenshot '" + shot + "' '" + fixture("target_practice.lvl") + "' 2>/dev/null");
+    EXPECT_EQ(r.status, 1) << "the screenshot's failure, not a signal";
+    EXPECT_EQ(r.out, "levelComplete\nlevelRemoved\n");
+    EXPECT_FALSE(std::filesystem::exists(shot));
+}
+
 // Headless runs are replays: the same frames draw the same picture on every run. The picture is taken
 // in the outro of a won level, where the bodies tumble freely, and the second run starts in a later
 // second than the first ended: a course taken from the time of day would show there.

@@ -21,8 +21,9 @@ facebook:
 Every request is appended to the log as one JSON line (method, path, query, body, oauth_valid,
 reused). The control file (JSON, read for every request) may hold {"rules": [...]}: a rule
 {"method": "POST", "path_prefix": "/me/feed"} with one of "status": n, "delay": seconds, "drop": true,
-"body": text (answered as it is, 200) or "page_bytes": n (a page of exactly n bytes that shows the
-PIN and the login code, the rest filler) replaces the normal answer of every matching request.
+"body": text (answered as it is, 200), "html": text (answered as it is, as a page) or "page_bytes": n
+(a page of exactly n bytes that shows the PIN and the login code, the rest filler) replaces the normal
+answer of every matching request.
 """
 
 import argparse
@@ -113,6 +114,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                         return self.json(rule["status"], {"error": "injected"})
                     if "body" in rule:
                         return self.answer(200, rule["body"].encode(), "application/json")
+                    if "html" in rule:
+                        return self.html(rule["html"])
                     if "page_bytes" in rule:
                         return self.html(padded_page(rule["page_bytes"]))
             if ARGS.service == "twitter":

@@ -178,6 +178,9 @@ std::string levelPathOf(const std::string& level) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Past a file-size limit (ulimit -f) a write fails like one to a full disk, which every save
+    // reports, instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     platform::chooseRendererThreads();
     std::vector<std::string> args(argv + 1, argv + argc);
     runner::Options options;

@@ -167,6 +167,64 @@ TEST_F(UserDataTest, CountersFollowTheGameEvents) {
 
 // The game alone counts the shots of the level being played (its score); the player data reads that
 // count and keeps only the lifetime total.
+// Counts read from a save are range-checked like scores: a number the game never writes (negative,
+// past the largest count, a wider integer) reads as 0. A count stops at the largest one kept: a save at
+// the integer limit once turned into -2147483648 on the next shot and was saved so.
+TEST_F(UserDataTest, CountsAreRangeCheckedAndStopAtTheLargest) {
+    struct Case {
+        const char* name;
+        Value stored;
+        int read;  ///< what the game reads
+        int after; ///< after one more, as saved
+    };
+    const int max = UserData::kMaxCount;
+    const Case cases[] = {
+        {"ordinary", Value::int32(41), 41, 42},
+        {"the largest", Value::int32(max), max, max},
+        {"one below", Value::int32(max - 1), max - 1, max},
+        {"the integer limit", Value::int32(INT32_MAX), 0, 1},
+        {"negative", Value::int32(-5), 0, 1},
+        {"the lowest integer", Value::int32(INT32_MIN), 0, 1},
+        {"wider, low bits small", Value::int64((int64_t(1) << 32) + 7), 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserData::release();
+        const std::string path = dir.file(std::string(c.name) + ".plist");
+        {
+            storage::FileBackend save(path, true);
+            save.m_data->m_root["statistics"] =
+                Value::dictionary({{"totalRagdollsFired", c.stored}, {"totalResets", c.stored}});
+            save.m_data->m_root["reticulated_splines"] = Value::dictionary({{"count", c.stored}});
+            save.m_dirty = true;
+            save.flush();
+        }
+        UserData::init(new RecordingStore(path));
+        EXPECT_EQ(data.totalRagdollsFired(), c.read);
+        evt::publish("ragdollFired");
+        evt::publish("onResetButton");
+        data.incrementUserTriedToModifyLevelCount();
+        evt::publish("shutdown");
+        storage::FileBackend saved(path, true);
+        EXPECT_EQ(saved.read(0, "totalRagdollsFired", "statistics"), c.after);
+        EXPECT_EQ(saved.read(0, "totalResets", "statistics"), c.after);
+        EXPECT_EQ(saved.read(0, "count", "reticulated_splines"), c.after);
+    }
+
+    // Under "highest wins" a copy from outside takes part only with real counts.
+    UserData::release();
+    UserData::init(store = new RecordingStore(dir.file("merged.plist")));
+    for (int i = 0; i < 10; ++i)
+        evt::publish("ragdollFired");
+    for (const Value& remoteCount : {Value::int32(INT32_MAX), Value::int32(-1), Value::int64(int64_t(1) << 40),
+                                     Value::real64(1e12)}) {
+        Dictionary remote;
+        remote.emplace("statistics", Value::dictionary({{"totalRagdollsFired", remoteCount}}));
+        storage::_mergeDataSources(remote, store->m_data->m_root, nullptr, true, false, store, store->m_delegate);
+        EXPECT_EQ(data.totalRagdollsFired(), 10);
+    }
+}
+
 TEST_F(UserDataTest, TheCurrentLevelsRagdollsAreTheGamesScore) {
     zd2::g_game.m_ragdolls_fired = 3;
     EXPECT_EQ(data.getCurrentLevelRagdollsFired(), 3);

@@ -252,6 +252,29 @@ TEST_F(FacebookPostingTest, AnOversizedLoginPageIsRefusedBeforeItIsLaidOut) {
     }
 }
 
+// A login page of more buttons than the web view takes (nested forms once made thousands of them) is
+// refused like an oversized one: the dialog ends through its error and the code on the page is never
+// shown.
+TEST_F(FacebookPostingTest, ALoginPageOfTooManyButtonsIsRefusedLikeAnOversizedOne) {
+    std::string page = "<html><body><div id=code>fb-code-1</div>";
+    for (int i = 0; i < 70; ++i)
+        page += "<form>";
+    for (int i = 0; i < 36; ++i)
+        page += "<button>";
+    setRule(server, R"({"method": "GET", "path_prefix": "/dialog/oauth", "html": ")" + page + "\"}");
+    auto addon = makeAddon(server);
+    addon->publishFeedStory(kStory);
+    auto login = std::dynamic_pointer_cast<FBLoginDialog>(addon->currentDialog());
+    ASSERT_TRUE(login);
+    ASSERT_TRUE(pumpUntil([&] { return !alertTitles().empty(); }));
+    pumpFor(0.5);
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{"Not Posted"}) << "one message";
+    EXPECT_TRUE(login->webView()->formButtons().empty());
+    EXPECT_EQ(login->webView()->innerHTMLOfElement("code"), "") << "nothing of the page is kept";
+    EXPECT_FALSE(login->window()) << "the dialog has ended";
+    EXPECT_TRUE(events.events.empty());
+}
+
 TEST_F(FacebookPostingTest, WithoutAConnectionOnlyTheAlertShows) {
     connectivity = 0;
     auto addon = makeAddon(server);

@@ -234,6 +234,30 @@ TEST_F(TwitterPostingTest, AnOversizedSignInPageIsRefusedBeforeItIsLaidOut) {
     }
 }
 
+// A small page of nested forms once made thousands of buttons and grew the game by hundreds of
+// megabytes. A page of more buttons than the web view takes is refused like an oversized one: the
+// sign-in ends with its one message and the PIN on the page is not taken.
+TEST_F(TwitterPostingTest, ASignInPageOfTooManyButtonsIsRefusedLikeAnOversizedOne) {
+    std::string page = "<html><body><div id=oauth_pin>4711</div>";
+    for (int i = 0; i < 70; ++i)
+        page += "<form>";
+    for (int i = 0; i < 36; ++i)
+        page += "<button>";
+    setRule(server, R"({"method": "GET", "path_prefix": "/oauth/authorize", "html": ")" + page + "\"}");
+    auto addon = makeAddon(server);
+    addon->publishTweet("x", "");
+    auto dialog = addon->currentDialog();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(pumpUntil([&] { return !alertTitles().empty(); }));
+    pumpFor(0.5);
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{"Connection Error"}) << "one message";
+    EXPECT_TRUE(dialog->isDismissed());
+    EXPECT_TRUE(dialog->webView()->formButtons().empty());
+    EXPECT_TRUE(dialog->webView()->document().elements().empty()) << "nothing of the page is kept";
+    EXPECT_EQ(countLogged(server, "/oauth/access_token"), 0) << "nothing on it acted on";
+    EXPECT_TRUE(events.events.empty());
+}
+
 TEST_F(TwitterPostingTest, ATweetPostedWhileTheAccessTokenIsOnItsWayIsKeptAndSent) {
     auto addon = makeAddon(server);
     addon->publishTweet("Posted early", "");

@@ -5,6 +5,8 @@
 #include "support/temp_dir.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -127,6 +129,57 @@ TEST(TokenStore, RefusesNamesThatAreNotPlainAndDamagedFiles) {
     EXPECT_FALSE(store.load("plus")) << "a malformed file is no login";
     dir.write("tokens/plus.token", "secret=only");
     EXPECT_FALSE(store.load("plus")) << "a record without a token is no login";
+}
+
+// A settings or tokens folder found open to others is made 0700 when its file is loaded, not only when
+// the game next writes there: a folder of 0755 once stayed so for good beside its 0600 file. A symbolic
+// link in place of the folder is neither read through nor has its target's permissions changed, as the
+// game never writes through one either: the settings read as empty and the token as none.
+TEST(PrivateFolders, AnOpenFolderIsMadePrivateWhenLoadedAndALinkInItsPlaceIsNotReadThrough) {
+    struct Case {
+        const char* name;
+        const char* file;    ///< in the folder
+        const char* content;
+        std::function<bool(const std::string& folder)> loads; ///< loads the file from the folder
+    };
+    const Case cases[] = {
+        {"settings", "online.conf", "[plus]\nclient_key = k1\n",
+         [](const std::string& folder) { return Settings::load(folder + "/online.conf").value("plus", "client_key") == "k1"; }},
+        {"tokens", "plus.token", "token=t1&secret=s1",
+         [](const std::string& folder) {
+             const auto record = TokenStore(folder).load("plus");
+             return record && record->token == "t1";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const std::string folder = dir.mkdir("open");
+        const std::string file = dir.write(std::string("open/") + c.file, c.content);
+        ::chmod(file.c_str(), 0600);
+        ::chmod(folder.c_str(), 0755);
+        {
+            platform::LogCapture log;
+            EXPECT_TRUE(c.loads(folder));
+            EXPECT_EQ(modeOf(folder), 0700);
+            EXPECT_EQ(modeOf(file), 0600);
+            EXPECT_TRUE(log.contains("could be opened by other users")) << "said once, naming the folder";
+        }
+
+        const std::string target = dir.mkdir("elsewhere");
+        const std::string targetFile = dir.write(std::string("elsewhere/") + c.file, c.content);
+        ::chmod(targetFile.c_str(), 0644);
+        ::chmod(target.c_str(), 0755);
+        const std::string linked = dir.file("linked");
+        ASSERT_EQ(::symlink(target.c_str(), linked.c_str()), 0);
+        platform::LogCapture log;
+        EXPECT_FALSE(c.loads(linked)) << "nothing is read through the link";
+        platform::finishPendingWrites();
+        EXPECT_EQ(modeOf(target), 0755) << "the link's target is left alone";
+        EXPECT_EQ(modeOf(targetFile), 0644);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(target), {}), 1) << "nothing written there";
+        EXPECT_TRUE(log.contains("symbolic link"));
+    }
 }
 
 } // namespace

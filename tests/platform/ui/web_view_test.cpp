@@ -67,6 +67,31 @@ TEST(HtmlDocumentTest, TextTagsAndEntities) {
     EXPECT_EQ(decodeHtmlEntities("&bogus; &#xZZ; & &#1114112;"), "&bogus; &#xZZ; & \xef\xbf\xbd");
 }
 
+// Look-ups and texts read only the elements below the one asked about (its descendants follow it), so
+// they must stop where it ends, however the page nests or leaves elements open.
+TEST(HtmlDocumentTest, LookUpsAndTextsStayBelowTheirElement) {
+    const auto doc = HtmlDocument::parse(
+        "<body><div id=outer><p>a<script>x()</script><b>b<style>p{}</style><i>c<script>y</script></i></b>"
+        "<input name=in></p>d</div><input name=after><p id=open>e<script>z</script>f<b>g</i>h</p>"
+        "<div id=stray>i</em></span>j<b><i>k</div>l</body>");
+    const auto* outer = doc.elementById("outer");
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(doc.textContent(*outer), "a b c d") << "scripts and styles at every depth left out";
+    const auto inputs = doc.elementsByTagName("input", outer);
+    ASSERT_EQ(inputs.size(), 1u) << "not the input after the element";
+    EXPECT_EQ(inputs[0]->attribute("name"), "in");
+    EXPECT_EQ(doc.elementsByTagName("input").size(), 2u);
+    const auto* open = doc.elementById("open");
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(doc.textContent(*open), "e f g h") << "a stray closing tag closes nothing";
+    const auto* stray = doc.elementById("stray");
+    ASSERT_NE(stray, nullptr);
+    EXPECT_EQ(doc.innerHTML(*stray), "i</em></span>j<b><i>k") << "its closing tag closes what it holds";
+    EXPECT_EQ(doc.elementsByTagName("i", stray).size(), 1u);
+    EXPECT_EQ(doc.bodyText(), "a b c d e f g h i j k l");
+    EXPECT_EQ(decodeHtmlEntities(std::string(20000, '&') + "&amp;"), std::string(20000, '&') + "&");
+}
+
 WebRequest at(const char* url) {
     WebRequest request;
     request.url = url;
@@ -216,6 +241,96 @@ TEST_F(WebViewTest, AFormsActionIsResolvedAgainstThePagesAddress) {
         ASSERT_EQ(view->formButtons().size(), 1u);
         view->formButtons()[0]->sendActionsForControlEvents(ControlEventTouchUpInside);
         EXPECT_EQ(requests.back().url, c.sent);
+    }
+}
+
+} // namespace
+
+namespace {
+
+std::string repeated(const std::string& part, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i)
+        out += part;
+    return out;
+}
+
+// A submit input or button belongs to its nearest form and makes one button. A page with more buttons
+// than the view takes is refused as a whole: its load fails and nothing on it is kept, not even what an
+// earlier page showed. Nested forms once made a button for every form around every button: 726 bytes
+// of them made 2,500 buttons.
+TEST_F(WebViewTest, EachSubmitterMakesOneButtonAndAPageOfTooManyIsRefused) {
+    const std::size_t cap = WebView::kMaxFormButtons;
+    struct Case {
+        const char* name;
+        std::string html;
+        int buttons; ///< -1: refused
+    };
+    const Case cases[] = {
+        {"nested forms", "<form action=/a><form action=/b><form action=/c><input type=submit value=C>"
+                         "</form><button>B</button></form><button>A</button></form>",
+         3},
+        {"as many as the view takes", "<form>" + repeated("<button>go</button>", cap) + "</form>", int(cap)},
+        {"one more, in two forms", "<form>" + repeated("<button>go</button>", cap) + "</form><form><button>",
+         -1},
+        {"726 bytes of nested forms", "<html><body>" + repeated("<form>", 70) + repeated("<button>", 36) +
+                                          "</body></html>",
+         -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->loadHTMLString("<p id=oauth_pin>1</p><form><button>Earlier</button></form>");
+        view->loadRequest(at("http://127.0.0.1:1/page"));
+        answer(pending.size() - 1, "<title>T</title><p id=oauth_pin>4711</p>" + c.html);
+        if (c.buttons >= 0) {
+            EXPECT_EQ(recorder->calls.back(), "finish");
+            EXPECT_EQ(view->formButtons().size(), std::size_t(c.buttons));
+            continue;
+        }
+        EXPECT_EQ(recorder->calls.back(), "fail:WebViewErrorDomain:2");
+        EXPECT_TRUE(view->formButtons().empty());
+        for (const auto& v : view->subviews())
+            EXPECT_FALSE(std::dynamic_pointer_cast<Button>(v)) << "no button is left in the view";
+        EXPECT_TRUE(view->document().elements().empty());
+        EXPECT_EQ(view->innerHTMLOfElement("oauth_pin"), "") << "nothing on the page can be acted on";
+        EXPECT_TRUE(view->textLabel()->text().empty());
+    }
+
+    // Each button submits its own form, form by form in document order.
+    view->loadRequest(at("http://127.0.0.1:1/page"));
+    answer(pending.size() - 1, cases[0].html);
+    const char* const sent[][2] = {{"A", "http://127.0.0.1:1/a"}, {"B", "http://127.0.0.1:1/b"},
+                                   {"C", "http://127.0.0.1:1/c"}};
+    ASSERT_EQ(view->formButtons().size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(view->formButtons()[i]->currentTitle(), sent[i][0]);
+        view->formButtons()[i]->sendActionsForControlEvents(ControlEventTouchUpInside);
+        EXPECT_EQ(requests.back().url, sent[i][1]);
+    }
+}
+
+// The view does not scroll: its text label holds only what fits in it. A 64 KiB page of one word was
+// once drawn whole into a label taller than a thousand screens (hundreds of megabytes).
+TEST_F(WebViewTest, ALongPageIsShownAsFarAsTheViewGoes) {
+    const std::string multiByte = repeated("\xC3\xA9", 3000); // "é", cut between its bytes at the limit
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {{"one word", std::string(64000, 'a')},
+                          {"many words", repeated("many words ", 5800)},
+                          {"two-byte characters", "x" + multiByte}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->loadHTMLString("<html><body><p>" + c.text + "</p></body></html>");
+        view->layoutIfNeeded();
+        const std::string& shown = view->textLabel()->text();
+        EXPECT_LE(shown.size(), WebView::kMaxShownTextBytes);
+        EXPECT_GT(shown.size(), WebView::kMaxShownTextBytes - 2);
+        EXPECT_EQ(c.text.compare(0, shown.size(), shown), 0) << "the page's text from its start";
+        const Rect frame = view->textLabel()->frame();
+        EXPECT_GT(frame.height(), 100);
+        EXPECT_LE(frame.maxY(), view->bounds().height());
     }
 }
 
