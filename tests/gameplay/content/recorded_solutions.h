@@ -71,7 +71,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Brass Room", "Weed Wacker", oneShot({{140, 270}, {130, 275}, {165, 240}})},
         {"Brass Room", "Clockwork", oneShot({{300, 180}, {360, 200}, {240, 155}})},
         // Nickel Room: bouncy pads, a loaded spring, a piston and things that move on their own
-        {"Nickel Room", "Trampoline", oneShot({{410, 60}, {430, 60}, {410, 50}})},
+        {"Nickel Room", "Trampoline", oneShot({{430, 60}, {400, 70}, {410, 50}})},
         {"Nickel Room", "Rubber Room", oneShot({{160, 200}, {170, 200}, {160, 190}}), 300},
         {"Nickel Room", "Elevator", {{{160, 180, 150}}, {{170, 160, 150}}, {{150, 200, 150}}}},
         {"Nickel Room", "Spring Loaded", oneShot({{260, 120}, {270, 130}, {250, 120}})},
