@@ -203,13 +203,22 @@ function support.spin(rate)
     end
 end
 
--- Moves a body to and fro along (dx, dy) pixels from where it starts, once every period seconds.
-function support.patrol(dx, dy, period)
-    local start, t
+-- Moves a body to and fro along (dx, dy) pixels, once every period seconds. It starts phase (0 to 1, 0
+-- when nil) of the way into its round, where the level built it: its way begins dx, dy times
+-- (1 - cos(2 pi phase)) / 2 back from there, so that at phase 0 it starts at the near end.
+function support.patrol(dx, dy, period, phase)
+    local start
+    local t = (phase or 0) * period
+    local function share(time)
+        return (1 - math.cos(2 * math.pi * time / period)) / 2
+    end
     return function(body, info, dt)
-        start = start or Body.getPosition(body)
-        t = (t or 0) + dt
-        local f = (1 - math.cos(2 * math.pi * t / period)) / 2
+        if not start then
+            local p, f = Body.getPosition(body), share(t)
+            start = { x = p.x - dx * f, y = p.y - dy * f }
+        end
+        t = t + dt
+        local f = share(t)
         Body.setPosition(body, { x = start.x + dx * f, y = start.y + dy * f })
     end
 end

@@ -94,8 +94,8 @@ TEST_F(LevelReplayTest, SwingTimeRestartedAfterAWinKeepsItsWindmillWelded) {
         ASSERT_TRUE(playIntro());
         float worst = 90.0f;
         for (int i = 0; i < 300 && zd2::g_game.getState() == zd2::Game::PLAYING; ++i) {
-            if (i == 20)
-                tap(160, 190);
+            if (i == 40)
+                tap(189, 164);
             frames(1);
             worst = std::min(worst, sailAngle());
         }

@@ -43,7 +43,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         // Tutorial
         {"Tutorial", "First Shot", {{{20, 360, 192}}, {{20, 360, 200}}}},
         {"Tutorial", "Walls Are Meant to Fall", oneShot({{140, 200}, {140, 180}, {120, 200}, {440, 200}})},
-        {"Tutorial", "Swing Time", {{{20, 140, 162}}, {{20, 150, 164}}, {{20, 160, 190}}}},
+        {"Tutorial", "Swing Time", {{{40, 189, 164}}, {{37, 180, 160}}, {{120, 189, 164}}}},
         {"Tutorial", "Remote Control", {{{20, 300, 250}, {140, 160, 160}}, {{20, 300, 250}, {140, 160, 180}}}},
         {"Tutorial", "Handle With Care", oneShot({{192, 155}, {174, 155}, {156, 145}})},
         {"Tutorial", "Warp Zone", oneShot({{380, 280}, {380, 300}, {400, 280}})},
@@ -112,7 +112,7 @@ inline const std::vector<Solution>& recordedSolutions() {
           {{20, 200, 55}, {120, 305, 265}, {320, 215, 175}},
           {{20, 245, 55}, {120, 290, 265}, {320, 185, 160}}}},
         // Steel Room: a steel works of belts, hammers, presses, charges and a crane, all of it in Quintesson
-        {"Steel Room", "Conveyor", oneShot({{200, 190}, {160, 160}, {230, 220}}), 300},
+        {"Steel Room", "Conveyor", {{{90, 200, 190}}, {{100, 200, 190}}, {{95, 180, 175}}}, 300},
         {"Steel Room", "Drop Forge", oneShot({{170, 110}, {145, 135}, {120, 135}})},
         {"Steel Room", "Punch Press", oneShot({{350, 240}, {350, 248}, {260, 248}}), 300},
         {"Steel Room", "Blast Furnace",

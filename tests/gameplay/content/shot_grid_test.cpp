@@ -3,6 +3,9 @@
 // A level whose metadata does not call it a one-shot level must not be won by any single shot; a
 // one-shot level that names the objects its shot needs must not be won by a single shot that still
 // wins with those objects taken out: both are shortcuts that skip what the level is about.
+// The grid has its blind spots, so the shortcuts found once are kept shut one by one as well: some won
+// only within a pixel or two of their aim, between the grid's points, and one-shot levels that name no
+// objects (a moving target, a belt, a windmill in the way) are played by the grid for nothing.
 
 #include "level_metadata.h"
 #include "level_player.h"
@@ -38,7 +41,9 @@ int budgetOf(const ShippedLevel& level) {
 class ShotGridTest : public LevelPlayer, public ::testing::WithParamInterface<ShippedLevel> {
 protected:
     static constexpr int kDirections = 48;
-    static constexpr float kDrags[] = {45, 80, 120, 170, 230, 300};
+    /// Screen points from the cannon: a ragdoll leaves as fast as the drag is long, up to the screen's
+    /// diagonal (577), so the longest drags reach for full power where the screen leaves room.
+    static constexpr float kDrags[] = {45, 80, 120, 170, 230, 300, 380, 460, 560};
 
     /// Screen points around the level's active cannon at its first frame of play: kDirections
     /// directions by the drag lengths, those on the screen.
@@ -99,6 +104,52 @@ TEST_P(ShotGridTest, NoSingleShotTakesAShortcut) {
 
 INSTANTIATE_TEST_SUITE_P(Rooms, ShotGridTest, ::testing::ValuesIn(roomLevels()),
                          [](const ::testing::TestParamInfo<ShippedLevel>& info) { return testName(info.param); });
+
+/// A single shot that once won a level past its idea, at the frame of play where it was fired.
+struct KnownShortcut {
+    std::string room;
+    std::string level;
+    std::vector<Tap> shots; ///< each a single shot that must not win
+    std::string how;        ///< what the shots skipped
+};
+
+inline void PrintTo(const KnownShortcut& shortcut, std::ostream* out) {
+    *out << shortcut.room << "/" << shortcut.level;
+}
+
+const std::vector<KnownShortcut>& knownShortcuts() {
+    static const std::vector<KnownShortcut> table = {
+        {"Tutorial", "Remote Control", {{20, 383, 267}, {20, 381, 266}},
+         "a lob from the first cannon high over the wall onto the bullseye, without the second cannon"},
+        {"Tutorial", "Swing Time", {{20, 140, 162}, {20, 150, 164}, {20, 160, 190}, {20, 125, 183}, {20, 152, 162}},
+         "a gentle lob over the windmill, whatever its sails do"},
+        {"Nickel Room", "Elevator", {{20, 20, 125}, {10, 20, 125}},
+         "a flat shot at once, as the car starts up past the window, without waiting for it"},
+        {"Copper Room", "Pressure Valve", {{20, 11, 97}, {20, 10, 58}, {20, 13, 20}, {20, 14, 125}},
+         "a shot at full power through the steam, before the valve is knocked"},
+        {"Steel Room", "Conveyor", {{20, 436, 112}},
+         "a fast shot under the roof straight into the bullseye, past the belt"},
+    };
+    return table;
+}
+
+class KnownShortcutTest : public LevelPlayer, public ::testing::WithParamInterface<KnownShortcut> {};
+
+TEST_P(KnownShortcutTest, StaysShut) {
+    const KnownShortcut& shortcut = GetParam();
+    const std::string path = shippedLevelPath(shortcut.room, shortcut.level);
+    ASSERT_FALSE(path.empty()) << "no level " << shortcut.level << " in " << shortcut.room;
+    ShippedLevel level{shortcut.level, shortcut.room, path};
+    for (const Tap& shot : shortcut.shots)
+        EXPECT_FALSE(wins(path, {shot}, budgetOf(level)))
+            << shortcut.level << " is won again by the shot at (" << shot.x << ", " << shot.y << ") at frame "
+            << shot.frame << ": " << shortcut.how;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, KnownShortcutTest, ::testing::ValuesIn(knownShortcuts()),
+                         [](const ::testing::TestParamInfo<KnownShortcut>& info) {
+                             return testName({info.param.level, info.param.room, ""});
+                         });
 
 } // namespace
 } // namespace content_test
