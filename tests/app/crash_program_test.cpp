@@ -30,9 +30,19 @@ protected:
                     long frames) {
         std::vector<std::string> env = {"ZD_TEST_CRASH=" + crash, "XDG_DATA_HOME=" + dataDir,
                                         "XDG_CONFIG_HOME=" + dataDir + "/config"};
-        for (char** e = environ; *e != nullptr; ++e)
-            if (std::strncmp(*e, "ZD_TEST_CRASH=", 14) != 0 && std::strncmp(*e, "XDG_", 4) != 0)
+        // In a sanitizer build the sanitizer's own handler would report the fault and exit instead of
+        // letting the signal end the program: it is left out here, so that every build shows the same.
+        std::string asan = "ASAN_OPTIONS=", tsan = "TSAN_OPTIONS=";
+        for (char** e = environ; *e != nullptr; ++e) {
+            if (std::strncmp(*e, asan.c_str(), asan.size()) == 0)
+                asan = std::string(*e) + ":";
+            else if (std::strncmp(*e, tsan.c_str(), tsan.size()) == 0)
+                tsan = std::string(*e) + ":";
+            else if (std::strncmp(*e, "ZD_TEST_CRASH=", 14) != 0 && std::strncmp(*e, "XDG_", 4) != 0)
                 env.emplace_back(*e);
+        }
+        env.push_back(asan + "handle_segv=0:handle_abort=0");
+        env.push_back(tsan + "handle_segv=0:handle_abort=0");
         std::vector<std::string> args = {m_program, "--headless", "--frames", std::to_string(frames)};
         std::vector<char*> argv, envp;
         for (auto& a : args)

@@ -1,14 +1,14 @@
-// The script limits leave the shipped levels plenty of room: every level's load, intro and recorded
-// solution (the stress level: its own firing) stays far below the instruction budget of a pass and the
-// memory cap, so that no player ever meets them in a level of the game.
+// The script limits leave the levels plenty of room: every shipped level's load, intro and recorded
+// solution (the stress level and the benchmark scenes: their own play) stays far below the instruction
+// budget of a pass and the memory cap, so that no player ever meets them in a level of the game.
 
 #include "core/lua/limits.h"
 #include "level_player.h"
 #include "recorded_solutions.h"
 #include "shipped_levels.h"
 
-#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace content_test {
@@ -47,7 +47,7 @@ TEST_P(ScriptLimitsTest, TheLevelStaysFarInsideTheLimits) {
             quickFrames(solution->budget);
         }
     } else {
-        quickFrames(1000); // the stress level fires by itself
+        quickFrames(1000); // the stress level fires by itself; the scenes settle
     }
     const lbl::ScriptUsage peak = lbl::PeakUsage();
     const lbl::ScriptLimits limits = lbl::DefaultScriptLimits();
@@ -59,7 +59,16 @@ TEST_P(ScriptLimitsTest, TheLevelStaysFarInsideTheLimits) {
     EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::None);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, ScriptLimitsTest, ::testing::ValuesIn(shippedLevels()),
+/// The shipped levels and the crowded scenes of the frame benchmarks (1,003 bodies built in loops).
+std::vector<ShippedLevel> measuredLevels() {
+    std::vector<ShippedLevel> levels = shippedLevels();
+    const char* source = std::getenv("ZD_SOURCE_DIR");
+    for (const char* scene : {"scene253", "scene1003"})
+        levels.push_back({scene, "bench", std::string(source ? source : ".") + "/bench/" + scene + ".lvl"});
+    return levels;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ScriptLimitsTest, ::testing::ValuesIn(measuredLevels()),
                          [](const ::testing::TestParamInfo<ShippedLevel>& info) {
                              return testName({info.param.name, info.param.room, ""});
                          });
