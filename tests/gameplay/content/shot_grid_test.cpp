@@ -113,7 +113,7 @@ struct KnownShortcut {
     std::string how;        ///< what the shots skipped
 };
 
-inline void PrintTo(const KnownShortcut& shortcut, std::ostream* out) {
+void PrintTo(const KnownShortcut& shortcut, std::ostream* out) {
     *out << shortcut.room << "/" << shortcut.level;
 }
 
@@ -127,8 +127,10 @@ const std::vector<KnownShortcut>& knownShortcuts() {
          "a flat shot at once, as the car starts up past the window, without waiting for it"},
         {"Copper Room", "Pressure Valve", {{20, 11, 97}, {20, 10, 58}, {20, 13, 20}, {20, 14, 125}},
          "a shot at full power through the steam, before the valve is knocked"},
-        {"Steel Room", "Conveyor", {{20, 436, 112}},
-         "a fast shot under the roof straight into the bullseye, past the belt"},
+        {"Steel Room", "Conveyor",
+         {{20, 436, 112}, {20, 180, 216}, {20, 108, 232}, {20, 163, 151}, {20, 160, 160}, {20, 230, 220}},
+         "a ragdoll dropped on the belt at once, whichever way it ran, or a fast shot under the roof "
+         "straight into the bullseye"},
     };
     return table;
 }
@@ -139,9 +141,9 @@ TEST_P(KnownShortcutTest, StaysShut) {
     const KnownShortcut& shortcut = GetParam();
     const std::string path = shippedLevelPath(shortcut.room, shortcut.level);
     ASSERT_FALSE(path.empty()) << "no level " << shortcut.level << " in " << shortcut.room;
-    ShippedLevel level{shortcut.level, shortcut.room, path};
+    const int budget = budgetOf({shortcut.level, shortcut.room, path});
     for (const Tap& shot : shortcut.shots)
-        EXPECT_FALSE(wins(path, {shot}, budgetOf(level)))
+        EXPECT_FALSE(wins(path, {shot}, budget))
             << shortcut.level << " is won again by the shot at (" << shot.x << ", " << shot.y << ") at frame "
             << shot.frame << ": " << shortcut.how;
 }
