@@ -99,7 +99,7 @@ void Game::subscribeHandlers() {
         evt::Event<Touch>::functionCallback(&byPointer<Touch, &Game::onTouchMove>, this));
     onTouchUpEvent.subscribe(evt::Event<Touch>::functionCallback(&byPointer<Touch, &Game::onTouchUp>, this));
     onTouchCancelEvent.subscribe(
-        evt::Event<Touch>::functionCallback(&byPointer<Touch, &Game::onTouchUp>, this));
+        evt::Event<Touch>::functionCallback(&byPointer<Touch, &Game::onTouchCancel>, this));
     updateEvent.subscribe(evt::Event<double>::functionCallback(&byPointer<double, &Game::update>, this));
     physicsEvent.subscribe(evt::Event<void>::memberCallback(this, &Game::performPhysics));
     renderEvent.subscribe(evt::Event<void>::memberCallback(this, &Game::render));

@@ -118,6 +118,9 @@ public:
     void onTouchDown(const Touch* touch);
     void onTouchMove(const Touch* touch);
     void onTouchUp(const Touch* touch);
+    /// A touch that ends without being released (another finger took over, the view left the window):
+    /// what it held is let go, nothing fires and no button answers.
+    void onTouchCancel(const Touch* touch);
     bool pickMenuButton(Vector2<float> point) const;
     bool pickResetButton(Vector2<float> point) const;
     void setCrosshairPosition(Vector2<float> game);

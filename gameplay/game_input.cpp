@@ -16,6 +16,11 @@ namespace {
 /// Seconds a button must be held before its release counts.
 constexpr double kMinimumButtonHold = 0.0125;
 
+/// When the touch's event happened, on the timer's clock.
+double eventTime(const Touch& touch) {
+    return touch.time >= 0.0 ? touch.time : timer::getTime();
+}
+
 Vector2<int> ownSize(const opengl::Texture* texture) {
     if (texture == nullptr || texture->m_object == nullptr) {
         return {0, 0};
@@ -55,11 +60,11 @@ void Game::onTouchDown(const Touch* touch) {
     if (pickMenuButton(p) && m_state == PLAYING) {
         m_menu_pressed = true;
         m_menu_lit = true;
-        m_touch_down_time = timer::getTime();
+        m_touch_down_time = eventTime(*touch);
     } else if (pickResetButton(p) && (g_overrides & OVERRIDE_HIDE_HUD) == 0) {
         m_reset_pressed = true;
         m_reset_lit = true;
-        m_touch_down_time = timer::getTime();
+        m_touch_down_time = eventTime(*touch);
     } else if (m_state == PLAYING && m_ignore_touch_frames == 0 &&
                (g_overrides & OVERRIDE_DISABLE_INPUT) == 0) {
         m_crosshair_position = p;
@@ -86,8 +91,10 @@ void Game::onTouchUp(const Touch* touch) {
         return;
     }
     const Vector2<float> p(touch->x, touch->y);
+    // The hold is measured between the events, not between the moments they were handled.
+    const double held = eventTime(*touch) - m_touch_down_time;
     if (m_menu_pressed) {
-        const bool chosen = pickMenuButton(p) && timer::getTime() - m_touch_down_time > kMinimumButtonHold;
+        const bool chosen = pickMenuButton(p) && held > kMinimumButtonHold;
         // Released before anyone hears of it: the pause menu takes its picture of the game at once, and
         // the button must not stand pressed in it.
         m_menu_pressed = false;
@@ -96,7 +103,7 @@ void Game::onTouchUp(const Touch* touch) {
             onMenuButtonEvent.publish();
         }
     } else if (m_reset_pressed) {
-        const bool chosen = pickResetButton(p) && timer::getTime() - m_touch_down_time > kMinimumButtonHold;
+        const bool chosen = pickResetButton(p) && held > kMinimumButtonHold;
         m_reset_pressed = false;
         m_reset_lit = false;
         if (chosen) {
@@ -112,6 +119,22 @@ void Game::onTouchUp(const Touch* touch) {
                 ragdollFiredEvent.publish();
             }
         }
+        m_last_crosshair_position = m_crosshair_position;
+        m_crosshair_position = g_crosshair_offscreen;
+        m_crosshair_active = false;
+    }
+}
+
+void Game::onTouchCancel(const Touch* touch) {
+    if (touch == nullptr) {
+        return;
+    }
+    m_menu_pressed = false;
+    m_menu_lit = false;
+    m_reset_pressed = false;
+    m_reset_lit = false;
+    if (m_crosshair_active) {
+        // As after a release: the last aim stays drawn, faint.
         m_last_crosshair_position = m_crosshair_position;
         m_crosshair_position = g_crosshair_offscreen;
         m_crosshair_active = false;

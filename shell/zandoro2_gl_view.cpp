@@ -1,14 +1,17 @@
 #include "shell/zandoro2_gl_view.h"
 
+#include "core/timer.h"
 #include "gameplay/game.h"
 #include "media/opengl/pixel_scale.h"
 #include "services/globals.h"
 #include "services/ode_init.h"
 #include "services/render_manager.h"
+#include "platform/ui/run_loop.h"
 #include "platform/ui/touch.h"
 #include "shell/gl_state.h"
 
 #include <GLES/gl.h>
+#include <algorithm>
 
 Zandoro2GLView* g_glView = nullptr;
 
@@ -157,6 +160,10 @@ void Zandoro2GLView::publishTouch(const platform::ui::TouchSet& touches,
     touch.x = p.x;
     touch.y = 320.0f - p.y;
     touch.count = 1;
+    // The game's timer and the run loop read one clock from different starts: the event's age carries
+    // over.
+    const double age = std::max(0.0, platform::ui::RunLoop::main().now() - touches.front()->timestamp());
+    touch.time = std::max(0.0, timer::getTime() - age);
     event.publish(touch);
 }
 

@@ -52,7 +52,8 @@ public:
     }
     void deliver(Application& app, double now) {
         if (auto window = app.window())
-            m_input.deliver(*window, frame(now));
+            m_input.deliver(*window, frame(now),
+                            [this](long f) { return m_start + double(f) * zd2::g_max_framerate; });
         // In a window the loop sleeps until an event or a timer; scripted steps are neither, so without
         // a wake-up a step would wait for whatever woke the loop next, up to frames late.
         if (m_options.headless || m_input.nextFrame() < 0)

@@ -306,6 +306,7 @@ void MainMenuViewController::setState(int state, bool animated, std::shared_ptr<
         ui::AnimationCurve curve;
         double duration;
         std::function<void()> changes;
+        std::vector<int> buttons; ///< take touches once this block's slide ends, not when the last one does
     };
     const Block blocks[] = {
         {"mainmenu_gears_fade", ui::AnimationCurve::Linear, 0.5,
@@ -313,16 +314,20 @@ void MainMenuViewController::setState(int state, bool animated, std::shared_ptr<
              fade(1);
              move(kThickGearTag, kShown);
              move(kThinGearTag, kShown);
-         }},
-        {"mainmenu_logo", ui::AnimationCurve::EaseOut, 1.0, [&] { move(kLogoTag, kShown); }},
+         },
+         {}},
+        {"mainmenu_logo", ui::AnimationCurve::EaseOut, 1.0, [&] { move(kLogoTag, kShown); }, {}},
         {"mainmenu_buttons", ui::AnimationCurve::EaseOut, 1.1,
          [&] {
              move(kContinueTag, kShown);
              move(kRightButtonTag, kShown);
              move(kLeftPanelTag, kShown);
-         }},
-        {"mainmenu_buttonlevelselect", ui::AnimationCurve::EaseOut, 1.28, [&] { move(kLevelSelectTag, kShown); }},
-        {"mainmenu_optionbutton", ui::AnimationCurve::EaseOut, 1.28, [&] { move(kOptionsTag, kShown); }},
+         },
+         {kContinueTag, kRightButtonTag}},
+        {"mainmenu_buttonlevelselect", ui::AnimationCurve::EaseOut, 1.28, [&] { move(kLevelSelectTag, kShown); },
+         {kLevelSelectTag}},
+        {"mainmenu_optionbutton", ui::AnimationCurve::EaseOut, 1.28, [&] { move(kOptionsTag, kShown); },
+         {kOptionsTag}},
     };
     if (animated) {
         ui::View::beginAnimations("mainmenu", anyContext);
@@ -333,6 +338,17 @@ void MainMenuViewController::setState(int state, bool animated, std::shared_ptr<
             ui::View::beginAnimations(block.name);
             ui::View::setAnimationCurve(block.curve);
             ui::View::setAnimationDuration(block.duration);
+            // A button that has come to rest looks ready: it takes a tap from then on, not only once
+            // every button has arrived (the whole slide ends up to 0.18 s later).
+            if (!block.buttons.empty())
+                ui::View::setAnimationDidStop(
+                    weakCall(std::static_pointer_cast<MainMenuViewController>(ptr()),
+                             [buttons = block.buttons](MainMenuViewController& menu, const std::string&, bool,
+                                                       const std::any&) {
+                                 for (int tag : buttons)
+                                     if (auto button = menu.tagged(tag))
+                                         button->setUserInteractionEnabled(true);
+                             }));
         }
         block.changes();
         if (animated)

@@ -52,6 +52,9 @@ struct DataAnswer {
     User user; ///< whose data was asked for (an answer may arrive after that player has left)
     bool stored = false;
     std::vector<unsigned char> bytes;
+    /// What the kit kept under the key failed the kit's own check (it was changed outside the game): it
+    /// is kept aside, never handed out, and `stored` is false. Only the local kit checks its copies.
+    bool altered = false;
 };
 
 struct ScoreItem {

@@ -1,11 +1,17 @@
 #include "online/plus/local_kit.h"
 
-#include "online/plus/plist_file.h"
+#include "core/storage/digest.h"
+#include "core/storage/salt.h"
 #include "online/net/oauth.h"
+#include "online/plus/plist_file.h"
+#include "platform/log.h"
+#include "platform/private_file.h"
 #include "platform/text_limit.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <ctime>
 
 namespace plus {
 
@@ -18,6 +24,10 @@ using platform::plist::Value;
 const std::string kPlayers = "players.plist";
 const std::string kLeaderboards = "leaderboards.plist";
 const std::string kPending = "pending.plist";
+
+/// The salt of the player's own saves (zd2::kUserDataSaltVersion): a copy of the progress is worth as
+/// much as the save it is merged into.
+constexpr int kCopySaltVersion = 1;
 
 std::string lowerAscii(const std::string& text) {
     std::string out = text;
@@ -56,6 +66,64 @@ LocalKit::Read LocalKit::readFile(const std::string& name, Dictionary& out) cons
 
 bool LocalKit::writeFile(const std::string& name, const Dictionary& root) const {
     return writePlistFile(m_folder + "/" + name, root);
+}
+
+LocalKit::Trust LocalKit::checkData(const Dictionary& root) {
+    auto data = root.find("data");
+    if (data == root.end() || (data->second.isDictionary() && data->second.dictionaryValue()->empty()))
+        return Trust::Empty;
+    auto ts = root.find("ts");
+    auto checksum = root.find("checksum");
+    if (ts == root.end() && checksum == root.end())
+        return Trust::Unsigned;
+    if (!data->second.isDictionary() || ts == root.end() || !ts->second.isInteger() ||
+        checksum == root.end() || !checksum->second.isData())
+        return Trust::Altered;
+    const std::optional<md5::Hash> digest = storage::computeChecksum(
+        *data->second.dictionaryValue(), ts->second.int64Value(), salt::getSalt(kCopySaltVersion));
+    const auto& stored = *checksum->second.dataValue();
+    if (!digest || stored.size() != digest->bytes.size() ||
+        std::memcmp(stored.data(), digest->bytes.data(), stored.size()) != 0)
+        return Trust::Altered;
+    return Trust::Signed;
+}
+
+void LocalKit::signData(Dictionary& root) {
+    Value& data = root["data"];
+    if (!data.isDictionary())
+        data = Value::dictionary();
+    const auto ts = static_cast<std::int64_t>(std::time(nullptr));
+    const std::optional<md5::Hash> digest =
+        storage::computeChecksum(*data.dictionaryValue(), ts, salt::getSalt(kCopySaltVersion));
+    root["ts"] = Value::int64(ts);
+    root["checksum"] = digest ? Value::data({digest->bytes.begin(), digest->bytes.end()}) : Value::data({});
+}
+
+bool LocalKit::setAsideData(const std::string& id, Dictionary& root, Trust trust) const {
+    const std::string path = m_folder + "/" + playerFile(id);
+    // A copy of the file as it was, for a person to look at, under the name damaged files get.
+    const std::string copy = path + ".untrusted";
+    std::string error;
+    std::string aside;
+    if (writePlistFile(copy, root))
+        aside = platform::moveAside(copy, &error);
+    if (aside.empty()) {
+        platform::log(platform::LogLevel::Error,
+                      "online: %s: its data cannot be kept aside (%s); it is not used", path.c_str(),
+                      error.c_str());
+        return false;
+    }
+    root.erase("data");
+    root.erase("ts");
+    root.erase("checksum");
+    if (!writeFile(playerFile(id), root))
+        return false;
+    platform::log(platform::LogLevel::Warning, "online: %s: its data %s; it is kept as %s and not used",
+                  path.c_str(),
+                  trust == Trust::Altered ? "was changed outside the game (it fails its check)"
+                                          : "dates from before the copies were signed",
+                  aside.c_str());
+    return true;
 }
 
 std::vector<User> LocalKit::knownPlayers() const {
@@ -125,6 +193,12 @@ void LocalKit::readData(const User& user, const std::string& key, DataFn done) {
         answer.result = KitResult::failure(KitError::Storage, "The player's data on this computer cannot be read.");
         return done(answer);
     }
+    if (const Trust trust = checkData(root); trust == Trust::Unsigned || trust == Trust::Altered) {
+        // Never handed out, whether or not it could be moved aside.
+        setAsideData(user.id, root, trust);
+        answer.altered = trust == Trust::Altered;
+        return done(answer);
+    }
     auto data = root.find("data");
     if (data != root.end() && data->second.dictionaryValue() != nullptr) {
         const Dictionary& d = *data->second.dictionaryValue();
@@ -142,10 +216,16 @@ void LocalKit::writeData(const User& user, const std::string& key, std::vector<u
     Dictionary root;
     if (readFile(playerFile(user.id), root) == Read::Damaged)
         return done(KitResult::failure(KitError::Storage, "The player's data on this computer cannot be read."));
+    // Data that fails its check is never signed over with the new value.
+    if (const Trust trust = checkData(root);
+        (trust == Trust::Unsigned || trust == Trust::Altered) && !setAsideData(user.id, root, trust))
+        return done(KitResult::failure(KitError::Storage,
+                                       "The player's data on this computer cannot be kept aside."));
     Value& data = root["data"];
     if (!data.isDictionary())
         data = Value::dictionary();
     (*data.dictionaryValue())[key] = Value::data(std::move(bytes));
+    signData(root);
     if (!writeFile(playerFile(user.id), root))
         return done(KitResult::failure(KitError::Storage, "The player's data could not be saved."));
     done(KitResult::success());

@@ -4,11 +4,20 @@
 // one computer. There are no passwords: whoever sits at the computer picks a player or makes one.
 //
 //     players.plist          {"players": [{"id", "gamer_name"}...], "current": id while logged in}
-//     player-<id>.plist      {"data": {key: bytes}, "achievements": [numbers]}
+//     player-<id>.plist      {"data": {key: bytes}, "ts": save time, "checksum": bytes,
+//                             "achievements": [numbers]}
 //     leaderboards.plist     {"<index>": [{"id", "points", "order"}...]}, one best score per player
 //     pending.plist          {"achievements": [numbers]}, unlocked while nobody was logged in
 //
 // Every file is replaced atomically; a damaged file is never written over (its requests fail).
+//
+// A player's data holds the copy of their progress that the player data store merges into the signed
+// save, so it is signed the same way: "checksum" is the salted checksum of the player's own saves over
+// "data" and "ts". Data that fails the check (changed by hand, or from before copies were signed) is
+// never handed out: the file is kept beside it as "player-<id>.plist.untrusted.corrupt.<time>" and the
+// data leaves the player's file (the achievements stay). A copy that was signed and no longer passes
+// is answered as altered (`DataAnswer::altered`); one that was never signed as nothing stored, since it
+// only ever mirrored the signed save of this computer.
 
 #include "online/plus/kit.h"
 #include "platform/plist/value.h"
@@ -44,6 +53,14 @@ protected:
 
 private:
     enum class Read { Ok, Missing, Damaged };
+    /// What a player file's data is worth: none kept, signed and passing, never signed, failing.
+    enum class Trust { Empty, Signed, Unsigned, Altered };
+    static Trust checkData(const platform::plist::Dictionary& root);
+    /// Signs the data of a player file with the current time.
+    static void signData(platform::plist::Dictionary& root);
+    /// Keeps a player file whose data cannot be trusted beside it and takes the data out of it; false
+    /// (logged) when either could not be done.
+    bool setAsideData(const std::string& id, platform::plist::Dictionary& root, Trust trust) const;
     /// Reads a file of the folder as a dictionary; a missing file reads as an empty one.
     Read readFile(const std::string& name, platform::plist::Dictionary& out) const;
     bool writeFile(const std::string& name, const platform::plist::Dictionary& root) const;

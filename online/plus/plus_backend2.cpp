@@ -354,7 +354,7 @@ void PlusBackend2::_onPlusReceivedUserData(void* payload) {
                                          "until it is.", answer.result.message.c_str());
         return;
     }
-    if (!answer.stored) {
+    if (!answer.stored && !answer.altered) {
         m_received = true;
         m_anonymous = false;
         ++m_changes;
@@ -364,10 +364,12 @@ void PlusBackend2::_onPlusReceivedUserData(void* payload) {
     Dictionary remote;
     double remoteTime = 0;
     std::string why;
-    if (!decodeRemoteCopy(answer.bytes, remote, remoteTime, why)) {
-        // The network answered, and what it keeps cannot be read: asking again brings the same bytes, so
-        // waiting for a readable copy would stop the mirror for good. The local progress is the one the
-        // player sees; it stays, and the next save replaces the broken copy with it.
+    if (answer.altered)
+        why = "the copy was changed outside the game (it fails its check); it is kept aside";
+    if (answer.altered || !decodeRemoteCopy(answer.bytes, remote, remoteTime, why)) {
+        // The network answered, and what it keeps cannot be read or trusted: asking again brings the same
+        // bytes, so waiting for a good copy would stop the mirror for good. The local progress is the one
+        // the player sees; it stays, and the next save replaces the broken copy with it.
         platform::log(LogLevel::Error, "Error during PlusBackend2::_onPlusReceivedUserData: '%s'; the next save "
                                        "replaces the copy on the network", why.c_str());
         m_received = true;

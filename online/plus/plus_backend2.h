@@ -13,8 +13,9 @@
 // The remote copy (key "userdata", permissions 0) is a binary property list of the root plus
 // "___plus+_timestamp". Nothing is uploaded until the network has answered a fetch of the player's
 // copy: a failed fetch leaves the store "not received". A copy that arrives but cannot be read (not a
-// property list, over the size cap) is not merged; the player is told once in the run, and the next
-// save replaces it with the local progress. An upload stays pending until the network confirms it.
+// property list, over the size cap) or that the kit found altered (the local kit signs its copies) is
+// not merged; the player is told once in the run, and the next save replaces it with the local
+// progress. An upload stays pending until the network confirms it.
 //
 // On login the active data is merged into (or copied to) the player's file, which becomes active
 // behind the link; another player's file is never merged in nor removed. On logout the link goes and

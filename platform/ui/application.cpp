@@ -116,6 +116,22 @@ void Application::processEvents() {
         handle(&e);
 }
 
+namespace {
+
+/// The mouse as a finger of the window's one touch (touch-screen fingers use their SDL ids).
+constexpr FingerId kMouseFinger = -1;
+
+/// When an event happened on the run loop's clock: SDL stamps its events in milliseconds of its own
+/// clock as they arrive, and a pass may handle events that waited for it (a long frame, a screen
+/// loading).
+double happenedAt(const SDL_Event& e) {
+    const Uint32 age = SDL_GetTicks() - e.common.timestamp; // unsigned: right across SDL's wrap
+    const double now = RunLoop::main().now();
+    return age < 0x80000000u ? now - double(age) / 1000.0 : now;
+}
+
+} // namespace
+
 void Application::handle(const void* event) {
     const SDL_Event& e = *static_cast<const SDL_Event*>(event);
     float s = float(std::max(1, m_options.scale));
@@ -145,18 +161,18 @@ void Application::handle(const void* event) {
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && m_window) {
             m_mouseDown = true;
-            m_window->touchDown({float(e.button.x) / s, float(e.button.y) / s});
+            m_window->touchDown({float(e.button.x) / s, float(e.button.y) / s}, kMouseFinger, happenedAt(e));
         }
         break;
     case SDL_MOUSEMOTION:
         if (m_mouseDown && e.motion.which != SDL_TOUCH_MOUSEID && m_window)
-            m_window->touchMove({float(e.motion.x) / s, float(e.motion.y) / s});
+            m_window->touchMove({float(e.motion.x) / s, float(e.motion.y) / s}, kMouseFinger, happenedAt(e));
         break;
     case SDL_MOUSEBUTTONUP:
         if (e.button.button == SDL_BUTTON_LEFT && m_mouseDown && e.button.which != SDL_TOUCH_MOUSEID &&
             m_window) {
             m_mouseDown = false;
-            m_window->touchUp({float(e.button.x) / s, float(e.button.y) / s});
+            m_window->touchUp({float(e.button.x) / s, float(e.button.y) / s}, kMouseFinger, happenedAt(e));
         }
         break;
     case SDL_FINGERDOWN:
@@ -165,12 +181,13 @@ void Application::handle(const void* event) {
         // Touch screens: finger positions are 0..1 of the window.
         if (m_window) {
             Point p{e.tfinger.x * m_window->bounds().width(), e.tfinger.y * m_window->bounds().height()};
+            const FingerId finger = e.tfinger.fingerId;
             if (e.type == SDL_FINGERDOWN)
-                m_window->touchDown(p);
+                m_window->touchDown(p, finger, happenedAt(e));
             else if (e.type == SDL_FINGERMOTION)
-                m_window->touchMove(p);
+                m_window->touchMove(p, finger, happenedAt(e));
             else
-                m_window->touchUp(p);
+                m_window->touchUp(p, finger, happenedAt(e));
         }
         break;
     case SDL_TEXTINPUT:

@@ -148,19 +148,22 @@ bool parseAutomationOptions(const std::vector<std::string>& args, AutomationOpti
 }
 
 ScriptedInput::ScriptedInput(const AutomationOptions& options) {
+    long finger = 0;
     for (const ScriptedTouch& t : options.touches) {
-        m_steps.push_back({t.frame, Phase::Down, t.at, {}});
-        m_steps.push_back({t.frame + kPressFrames, Phase::Up, t.at, {}});
+        ++finger;
+        m_steps.push_back({t.frame, Phase::Down, t.at, {}, finger});
+        m_steps.push_back({t.frame + kPressFrames, Phase::Up, t.at, {}, finger});
     }
     for (const ScriptedDrag& d : options.drags) {
-        m_steps.push_back({d.frame, Phase::Down, d.from, {}});
+        ++finger;
+        m_steps.push_back({d.frame, Phase::Down, d.from, {}, finger});
         for (long k = 1; k <= kDragFrames; ++k) {
             float f = float(k) / float(kDragFrames);
             m_steps.push_back(
                 {d.frame + k, Phase::Move,
-                 Point{d.from.x + (d.to.x - d.from.x) * f, d.from.y + (d.to.y - d.from.y) * f}, {}});
+                 Point{d.from.x + (d.to.x - d.from.x) * f, d.from.y + (d.to.y - d.from.y) * f}, {}, finger});
         }
-        m_steps.push_back({d.frame + kDragFrames + 1, Phase::Up, d.to, {}});
+        m_steps.push_back({d.frame + kDragFrames + 1, Phase::Up, d.to, {}, finger});
     }
     for (const ScriptedText& t : options.typing)
         m_steps.push_back({t.frame, Phase::Type, Point{}, t.text});
@@ -169,18 +172,20 @@ ScriptedInput::ScriptedInput(const AutomationOptions& options) {
                      [](const Step& a, const Step& b) { return a.frame < b.frame; });
 }
 
-void ScriptedInput::deliver(Window& window, long frame) {
+void ScriptedInput::deliver(Window& window, long frame, const std::function<double(long)>& timeOfFrame) {
     while (m_next < m_steps.size() && m_steps[m_next].frame <= frame) {
         const Step& step = m_steps[m_next++];
+        const std::optional<double> time =
+            timeOfFrame ? std::optional<double>(timeOfFrame(step.frame)) : std::nullopt;
         switch (step.phase) {
         case Phase::Down:
-            window.touchDown(step.at);
+            window.touchDown(step.at, step.finger, time);
             break;
         case Phase::Move:
-            window.touchMove(step.at);
+            window.touchMove(step.at, step.finger, time);
             break;
         case Phase::Up:
-            window.touchUp(step.at);
+            window.touchUp(step.at, step.finger, time);
             break;
         case Phase::Type:
             window.textInput(step.text);

@@ -5,6 +5,7 @@
 
 #include "platform/ui/geometry.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,8 +53,9 @@ bool parseAutomationOptions(const std::vector<std::string>& args, AutomationOpti
                             std::string& error);
 
 /// The touches, drags and typing of the options as one timeline, delivered to a window as
-/// frames pass. The window has one touch: scripts that overlap their presses get what the window
-/// makes of them.
+/// frames pass. Each press and drag is a finger of its own: the window has one touch, so a press that
+/// goes down while another is held takes the touch over (the held one is cancelled), and the release
+/// of the press that lost the touch does nothing.
 class ScriptedInput {
 public:
     static constexpr long kPressFrames = 2; ///< a press is held this long, long enough for any button
@@ -61,8 +63,10 @@ public:
 
     explicit ScriptedInput(const AutomationOptions& options);
 
-    /// Delivers every step due by `frame` (frames run so far), oldest first.
-    void deliver(Window& window, long frame);
+    /// Delivers every step due by `frame` (frames run so far), oldest first. With `timeOfFrame` (the
+    /// run loop's time at which a frame began), each step carries the time of its own frame, so that a
+    /// press keeps its length when late frames make its steps due in one pass.
+    void deliver(Window& window, long frame, const std::function<double(long)>& timeOfFrame = nullptr);
     bool isDone() const { return m_next >= m_steps.size(); }
     /// The frame of the next step not delivered yet; -1 when every step is.
     long nextFrame() const { return isDone() ? -1 : m_steps[m_next].frame; }
@@ -74,6 +78,7 @@ private:
         Phase phase;
         Point at;
         std::string text;
+        long finger = 0; ///< the press or drag the step belongs to
     };
     std::vector<Step> m_steps;
     std::size_t m_next = 0;

@@ -255,6 +255,8 @@ void View::setWindowRecursive(Window* window) {
     if (m_window == window)
         return;
     willMoveToWindow(window);
+    if (m_window)
+        m_window->viewLeaves(*this);
     if (m_window && !window)
         cancelAnimationsInSubtree(); // leaving the window drops the animations
     m_window = window;

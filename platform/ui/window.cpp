@@ -65,25 +65,31 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
     }
 }
 
-void Window::touchDown(Point p) {
-    dispatch(TouchPhase::Began, p);
+namespace {
+double eventTime(std::optional<double> time) {
+    const double now = RunLoop::main().now();
+    return time ? std::min(*time, now) : now;
 }
-void Window::touchMove(Point p) {
-    dispatch(TouchPhase::Moved, p);
+} // namespace
+
+void Window::touchDown(Point p, FingerId finger, std::optional<double> time) {
+    dispatch(TouchPhase::Began, p, finger, eventTime(time));
 }
-void Window::touchUp(Point p) {
-    dispatch(TouchPhase::Ended, p);
+void Window::touchMove(Point p, FingerId finger, std::optional<double> time) {
+    dispatch(TouchPhase::Moved, p, finger, eventTime(time));
+}
+void Window::touchUp(Point p, FingerId finger, std::optional<double> time) {
+    dispatch(TouchPhase::Ended, p, finger, eventTime(time));
 }
 void Window::touchCancel() {
     if (m_touch)
-        dispatch(TouchPhase::Cancelled, m_touch->m_location);
+        dispatch(TouchPhase::Cancelled, m_touch->m_location, m_touch->m_finger, eventTime(std::nullopt));
 }
 
-void Window::dispatch(TouchPhase phase, Point p) {
-    double now = RunLoop::main().now();
+void Window::dispatch(TouchPhase phase, Point p, FingerId finger, double time) {
     if (phase == TouchPhase::Began) {
-        if (m_touch) // a second "down" without an "up": finish the first one
-            dispatch(TouchPhase::Cancelled, m_touch->m_location);
+        if (m_touch) // another finger goes down, or a second "down" without an "up": the first touch ends
+            dispatch(TouchPhase::Cancelled, m_touch->m_location, m_touch->m_finger, time);
         if (isIgnoringInteraction())
             return;
         View* hit = hitTest(p, nullptr);
@@ -91,15 +97,17 @@ void Window::dispatch(TouchPhase phase, Point p) {
             return;
         m_touch = std::make_shared<Touch>();
         m_touch->m_window = this;
+        m_touch->m_finger = finger;
         m_touch->m_location = m_touch->m_previous = m_touch->m_start = p;
-        m_touch->m_timestamp = now;
-        bool series = now - m_lastTapTime <= kTapInterval && distance(p, m_lastTapPoint) <= kTapRadius &&
+        m_touch->m_timestamp = time;
+        bool series = time - m_lastTapTime <= kTapInterval && distance(p, m_lastTapPoint) <= kTapRadius &&
                       m_lastTapCount > 0;
         m_touch->m_tapCount = series ? m_lastTapCount + 1 : 1;
         m_touch->m_view = hit->ptr();
         m_owner = hit->ptr();
         m_interceptors.clear();
         m_takenOver = false;
+        m_ownerLeft = false;
         m_beganDelivered = false;
         bool delay = false;
         for (View* v = hit->superview(); v; v = v->superview())
@@ -123,18 +131,25 @@ void Window::dispatch(TouchPhase phase, Point p) {
         }
         return;
     }
-    if (!m_touch)
-        return;
+    if (!m_touch || m_touch->m_finger != finger)
+        return; // a finger whose touch is over (or never began)
+    // A view that has left the window (a screen went over it) hears no more of its touch than that
+    // the touch is over, even when it is back by then: what it would do with the release belongs to a
+    // screen no longer shown.
+    if (m_ownerLeft)
+        phase = TouchPhase::Cancelled;
     m_touch->m_previous = m_touch->m_location;
     m_touch->m_location = p;
-    m_touch->m_timestamp = now;
+    // Changes of one touch keep their order even when their events carry the same time.
+    m_touch->m_timestamp = std::max(time, m_touch->m_timestamp + 1e-6);
     m_touch->m_phase = phase;
     if (distance(p, m_touch->m_start) > kTapRadius)
         m_touch->m_tapCount = 0;
+    const double at = m_touch->m_timestamp;
     deliver(phase);
     if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
         if (phase == TouchPhase::Ended && m_touch && m_touch->m_tapCount > 0) {
-            m_lastTapTime = now;
+            m_lastTapTime = at;
             m_lastTapPoint = p;
             m_lastTapCount = m_touch->m_tapCount;
         } else {
@@ -202,6 +217,11 @@ void Window::deliverPendingBegan() {
     }
 }
 
+void Window::viewLeaves(const View& view) {
+    if (m_touch && !m_takenOver && m_owner.lock().get() == &view)
+        m_ownerLeft = true;
+}
+
 void Window::takeOverTouch(View* interceptor) {
     if (!m_touch || m_takenOver)
         return;
@@ -234,6 +254,7 @@ void Window::endTouch() {
     m_owner.reset();
     m_interceptors.clear();
     m_takenOver = false;
+    m_ownerLeft = false;
     m_beganDelivered = false;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/ui/view.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform::ui {
@@ -24,10 +25,14 @@ public:
     void setRootViewController(std::shared_ptr<ViewController> controller);
     std::shared_ptr<ViewController> rootViewController() const { return m_root; }
 
-    // Input in window points.
-    void touchDown(Point p);
-    void touchMove(Point p);
-    void touchUp(Point p);
+    // Input in window points. `finger` tells whose event it is: the window has one touch, and a finger
+    // going down while another holds it cancels that touch and takes its place; the moves and the
+    // release of a finger whose touch is over (ended, cancelled or refused) are ignored. `time` is when
+    // the event happened on the run loop's clock (now when not given, never later than now): a press and
+    // its release handled in one pass keep the time between them.
+    void touchDown(Point p, FingerId finger = 0, std::optional<double> time = std::nullopt);
+    void touchMove(Point p, FingerId finger = 0, std::optional<double> time = std::nullopt);
+    void touchUp(Point p, FingerId finger = 0, std::optional<double> time = std::nullopt);
     void touchCancel();
     /// Keyboard input in this window: typed text (UTF-8) and the editing keys. Both go to the text
     /// field that has the keyboard (`TextField::becomeFirstResponder`) when it is in this window.
@@ -46,6 +51,10 @@ public:
     }
     bool isIgnoringInteraction() const { return m_ignoring > 0; }
 
+    /// Called for each view leaving this window: a touch it holds is over for it (it hears that the
+    /// touch was cancelled at the touch's next event, and nothing else of it).
+    void viewLeaves(const View& view);
+
     /// Called by a scroll view that starts dragging: the content loses the touch (cancelled) and the
     /// scroll view keeps it.
     void takeOverTouch(View* interceptor);
@@ -59,7 +68,7 @@ public:
     static constexpr double kContentTouchDelay = 0.15; ///< scroll views hold content touches this long
 
 private:
-    void dispatch(TouchPhase phase, Point p);
+    void dispatch(TouchPhase phase, Point p, FingerId finger, double time);
     void deliver(TouchPhase phase);
     void deliverPendingBegan();
     void endTouch();
@@ -70,6 +79,7 @@ private:
     std::vector<std::weak_ptr<View>> m_interceptors; ///< innermost first
     bool m_beganDelivered = false;
     bool m_takenOver = false;
+    bool m_ownerLeft = false; ///< the view holding the touch has left the window
     std::shared_ptr<Timer> m_delayTimer;
     int m_ignoring = 0;
     double m_lastTapTime = -1e9;

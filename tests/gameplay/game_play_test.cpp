@@ -123,6 +123,24 @@ TEST_F(GamePlayTest, TwoReleasesWithinTheFireIntervalCountOneShot) {
     EXPECT_EQ(g_game.m_ragdolls_fired, 1);
 }
 
+TEST_F(GamePlayTest, ACancelledAimFiresNothingAndTheNextShotFires) {
+    EventRecorder fired("ragdollFired");
+    startLevel();
+    runUntil([] { return g_game.getState() == Game::PLAYING; }, 5.0);
+    runUntil([] { return false; }, 0.1);
+    const Vector2<float> target = Body::getPosition(g_object_mgr.getObjectWithName("target"));
+    // Another finger took the touch (a tap on a button), or the game view left the window.
+    touch("onTouchDown", target);
+    touch("onTouchCancel", target);
+    EXPECT_EQ(fired.count(), 0u);
+    EXPECT_FALSE(g_game.getCrosshairActive());
+    EXPECT_NEAR(g_game.getCrosshairPosition().x, target.x, 1.0f) << "the last aim stays drawn";
+    runUntil([] { return false; }, 0.1);
+    touch("onTouchDown", target);
+    touch("onTouchUp", target);
+    EXPECT_EQ(fired.count(), 1u);
+}
+
 TEST_F(GamePlayTest, EveryGeomFliesInAndArrivesWithinTheIntro) {
     startLevel();
     const std::vector<Game::TransAnim> anims = g_game.m_trans_anims;

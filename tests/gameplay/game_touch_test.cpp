@@ -123,6 +123,43 @@ TEST_F(GameTouchTest, AButtonFiresOnlyAfterTheHoldAndOnlyWhenReleasedOnIt) {
     EXPECT_FALSE(g_game.m_menu_lit);
 }
 
+TEST_F(GameTouchTest, TheHoldIsMeasuredBetweenTheEventsAndACancelledPressAnswersNothing) {
+    ::test::ManualClock clock(100.0);
+    clock.replacePlatformClock();
+    timer::init();
+    clock.advance(60.0);
+    g_game.m_state = Game::PLAYING;
+    EventRecorder menu("onMenuButton");
+    EventRecorder reset("onResetButton");
+    const float cy = static_cast<float>(hudDisplaySize(g_game.m_menu_button_texture).y / 2 + 2);
+    const Vector2<float> onMenu(410.0f, cy);
+    const Vector2<float> onReset(350.0f, cy);
+    auto at = [](const char* event, Vector2<float> p, double time) {
+        Touch t{p.x, p.y, 1, time};
+        evt::doPublish(event, &t);
+    };
+    // Handled in one frame (the clock stands still), the events keep the time between them.
+    const double now = timer::getTime();
+    const struct {
+        double down, up;
+        std::size_t presses; ///< menu presses counted after the case
+    } holds[] = {{now - 0.06, now - 0.01, 1}, {now - 0.02, now - 0.01, 1}, {now - 0.5, now, 2}};
+    for (const auto& hold : holds) {
+        at("onTouchDown", onMenu, hold.down);
+        at("onTouchUp", onMenu, hold.up);
+        EXPECT_EQ(menu.count(), hold.presses) << "held " << hold.up - hold.down << " s";
+    }
+
+    // A press whose touch is cancelled lets its button go without an answer, held or not.
+    for (Vector2<float> button : {onMenu, onReset}) {
+        at("onTouchDown", button, now - 1.0);
+        at("onTouchCancel", button, now);
+    }
+    EXPECT_EQ(menu.count(), 2u);
+    EXPECT_EQ(reset.count(), 0u);
+    EXPECT_FALSE(g_game.m_menu_pressed || g_game.m_menu_lit || g_game.m_reset_pressed || g_game.m_reset_lit);
+}
+
 TEST_F(GameTouchTest, WithoutItsFontAHudNumberIsEmptyNotTheLastText) {
     const double dt = 0.02;
     g_game.m_ragdolls_fired = 5;

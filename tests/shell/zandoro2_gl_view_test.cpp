@@ -1,4 +1,5 @@
 #include "gameplay/touch.h"
+#include "core/timer.h"
 #include "platform/ui/run_loop.h"
 #include "platform/ui/window.h"
 #include "recording_game.h"
@@ -225,6 +226,28 @@ TEST_F(GameViewTest, TouchesArriveWithYFlipped) {
         EXPECT_FLOAT_EQ(published[i].touch.y, expected[i].y) << i;
         EXPECT_EQ(published[i].touch.count, 1) << i;
     }
+}
+
+TEST_F(GameViewTest, ATouchTellsTheGameWhenItsEventHappenedOnTheGamesTimer) {
+    std::vector<double> times;
+    struct Recorder {
+        std::vector<double>* out;
+        static void record(void* self, void* payload) {
+            static_cast<Recorder*>(self)->out->push_back(static_cast<const zd2::Touch*>(payload)->time);
+        }
+    } recorder{&times};
+    std::vector<evt::Subscription> subscriptions;
+    for (const char* event : {"onTouchDown", "onTouchUp"})
+        subscriptions.emplace_back(event, evt::Callback::fromFunction(&Recorder::record, &recorder));
+    pass(5.0);
+    // A press and its release that waited for one late pass: 0.08 s and 0.02 s ago on the run loop.
+    window->touchDown({100, 20}, 0, 4.92);
+    window->touchUp({100, 20}, 0, 4.98);
+    const double now = timer::getTime(); // whole milliseconds of the real clock: a tick may pass meanwhile
+    ASSERT_EQ(times.size(), 2u);
+    EXPECT_NEAR(times[0], now - 0.08, 0.003);
+    EXPECT_NEAR(times[1], now - 0.02, 0.003);
+    EXPECT_NEAR(times[1] - times[0], 0.06, 0.002) << "the hold the game measures";
 }
 
 } // namespace

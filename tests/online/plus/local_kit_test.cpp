@@ -1,9 +1,13 @@
 #include "kit_fixture.h"
 #include "online/plus/local_kit.h"
+#include "online/plus/plist_file.h"
 #include "platform/log.h"
 #include "support/temp_dir.h"
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sys/stat.h>
 
 namespace {
@@ -138,6 +142,87 @@ TEST_F(LocalKitTest, ADamagedFileFailsItsRequestsAndIsNeverWrittenOver) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "damaged");
     EXPECT_TRUE(log.contains("is damaged"));
+}
+
+/// The player's data holds the progress copy the game merges into its signed save: the kit signs it as
+/// the save is signed, and hands out nothing that fails the check; the file is kept beside it for a look
+/// and the achievements stay the player's.
+TEST_F(LocalKitTest, DataIsSignedAndDataThatFailsItsCheckIsKeptAsideNeverHandedOut) {
+    using platform::plist::Dictionary;
+    using platform::plist::Value;
+    auto kit = makeKit();
+    kit->launch();
+    ASSERT_TRUE(loginAndWait(*kit, {"Ann", "", false}).ok());
+    const plus::User ann = *kit->currentUser();
+    const std::string file = dir.file("plus/player-" + ann.id + ".plist");
+    auto readFile = [&] {
+        Dictionary root;
+        EXPECT_EQ(plus::readPlistFile(file, root), plus::PlistRead::Ok);
+        return root;
+    };
+    auto writeFile = [&](const Dictionary& root) { ASSERT_TRUE(plus::writePlistFile(file, root)); };
+    auto keptAside = [&] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.file("plus")))
+            count += entry.path().filename().string().rfind("player-" + ann.id + ".plist.untrusted.corrupt.", 0) == 0;
+        return count;
+    };
+
+    ASSERT_TRUE(storeAndWait(*kit, ann, "userdata", bytes("progress")).ok());
+    kit->unlockAchievement(7);
+    const Dictionary signedFile = readFile();
+    EXPECT_TRUE(signedFile.count("ts") && signedFile.count("checksum")) << "signed";
+    EXPECT_TRUE(fetchAndWait(*kit, ann, "userdata").stored);
+
+    const struct {
+        const char* name;
+        std::function<void(Dictionary&)> change;
+        bool altered; ///< told as altered; a copy from before signing is told as nothing stored
+    } cases[] = {
+        {"the copy changed by hand",
+         [](Dictionary& root) { (*root["data"].dictionaryValue())["userdata"] = Value::data(bytes("better")); },
+         true},
+        {"a key added by hand", [](Dictionary& root) { (*root["data"].dictionaryValue())["more"] = Value::data(bytes("x")); },
+         true},
+        {"the time changed", [](Dictionary& root) { root["ts"] = Value::int64(root["ts"].int64Value() + 1); }, true},
+        {"the checksum gone", [](Dictionary& root) { root.erase("checksum"); }, true},
+        {"the data not a dictionary", [](Dictionary& root) { root["data"] = Value::string("progress"); }, true},
+        {"never signed (from before)",
+         [](Dictionary& root) {
+             root.erase("ts");
+             root.erase("checksum");
+         },
+         false},
+    };
+    int aside = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dictionary root = signedFile;
+        c.change(root);
+        writeFile(root);
+        platform::LogCapture log;
+        const plus::DataAnswer answer = fetchAndWait(*kit, ann, "userdata");
+        EXPECT_TRUE(answer.result.ok());
+        EXPECT_FALSE(answer.stored);
+        EXPECT_TRUE(answer.bytes.empty());
+        EXPECT_EQ(answer.altered, c.altered);
+        EXPECT_EQ(keptAside(), ++aside) << "the file is kept beside it";
+        EXPECT_TRUE(log.contains("not used"));
+        EXPECT_FALSE(readFile().count("data")) << "the data left the player's file";
+        EXPECT_EQ(plus::numbersIn(readFile(), "achievements"), std::set<unsigned>{7}) << "the achievements stay";
+        EXPECT_FALSE(fetchAndWait(*kit, ann, "userdata").altered) << "told once: nothing is stored now";
+    }
+
+    // Data that fails its check is never signed along with a new value.
+    Dictionary root = signedFile;
+    (*root["data"].dictionaryValue())["more"] = Value::data(bytes("x"));
+    writeFile(root);
+    ASSERT_TRUE(storeAndWait(*kit, ann, "userdata", bytes("new")).ok());
+    EXPECT_EQ(keptAside(), ++aside);
+    const auto data = readFile()["data"];
+    ASSERT_TRUE(data.isDictionary());
+    EXPECT_EQ(data.dictionaryValue()->size(), 1u) << "only the value just stored";
+    EXPECT_EQ(fetchAndWait(*kit, ann, "userdata").bytes, bytes("new"));
 }
 
 // The pending awards are read at every check: a damaged file once logged the same warning at each of

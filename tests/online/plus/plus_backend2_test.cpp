@@ -2,7 +2,10 @@
 // not take in, answers that arrive too late, and files that load after the program is killed at any
 // moment.
 #include "plus_backend2_fixture.h"
+#include "core/storage/digest.h"
+#include "core/storage/salt.h"
 #include "online/net/base64.h"
+#include "online/plus/plist_file.h"
 
 #include "platform/log.h"
 
@@ -45,6 +48,17 @@ TEST(PlusBackend2Files, PlayerFileNamesComeFromTheIdAndNeverCollide) {
             EXPECT_EQ(name.find('/'), std::string::npos);
         }
     }
+}
+
+/// Signs the data of a local kit's player file as the kit does: the salted checksum of the player's
+/// own saves over "data" and "ts".
+void signKitFile(Dictionary& root) {
+    const std::int64_t ts = 1700000000;
+    const std::optional<md5::Hash> digest =
+        storage::computeChecksum(*root["data"].dictionaryValue(), ts, salt::getSalt(1));
+    ASSERT_TRUE(digest);
+    root["ts"] = Value::int64(ts);
+    root["checksum"] = Value::data({digest->bytes.begin(), digest->bytes.end()});
 }
 
 class PlusBackend2Guards : public StoreFixture {};
@@ -196,9 +210,11 @@ TEST_P(PlusBackend2Guards, AnUnreadableRemoteCopyIsToldOnceAndReplacedByTheNextS
                 << R"(/data", "body": "{\"key\": \"userdata\", \"data\": \")" << net::base64Encode(c.bytes)
                 << R"(\"}"}]})";
         } else {
-            // Placed straight into the local kit's file: the kit itself refuses to store some of these.
+            // Placed straight into the local kit's file, signed as the kit signs: the kit itself refuses to
+            // store some of these.
             Dictionary kitFile;
             kitFile["data"] = Value::dictionary({{"userdata", Value::data(c.bytes)}});
+            signKitFile(kitFile);
             std::vector<unsigned char> xml;
             ASSERT_TRUE(platform::plist::serialize(Value::dictionary(kitFile), platform::plist::Format::Xml, xml));
             ASSERT_TRUE(
@@ -312,6 +328,98 @@ TEST_P(PlusBackend2LocalGuards, KillingTheProgramAnywhereLeavesFilesThatLoad) {
     EXPECT_NE(m_store->read(0, "L0", "scores"), 0);
 }
 
+/// The local kit keeps the player's copy of their progress in a file anyone can edit; the store merges
+/// that copy into the signed save at each start.
+class PlusBackend2KitCopyGuards : public StoreFixture {
+protected:
+    /// Ann's progress (L1 in 5 shots) saved and mirrored to the kit; then the program ends.
+    void annSavedAndGone() {
+        open();
+        login("Ann");
+        m_store->write(5, "L1", "scores");
+        m_store->flush();
+        settle();
+        m_store.reset();
+    }
+    std::string kitFile() { return m_dir.file("kit/player-" + m_users.at("Ann").id + ".plist"); }
+    /// Edits the progress in the kit's copy by hand; without `keepSignature` the file is left unsigned.
+    void editKitCopy(const std::function<void(Dictionary&)>& edit, bool keepSignature) {
+        Dictionary root;
+        ASSERT_EQ(plus::readPlistFile(kitFile(), root), plus::PlistRead::Ok);
+        Dictionary& data = *root["data"].dictionaryValue();
+        const std::vector<unsigned char>& bytes = *data["userdata"].dataValue();
+        Value copy;
+        ASSERT_TRUE(platform::plist::parse(bytes.data(), bytes.size(), copy));
+        edit(*copy.dictionaryValue());
+        std::vector<unsigned char> edited;
+        ASSERT_TRUE(platform::plist::serialize(copy, platform::plist::Format::Binary, edited));
+        data["userdata"] = Value::data(std::move(edited));
+        if (!keepSignature) {
+            root.erase("ts");
+            root.erase("checksum");
+        }
+        ASSERT_TRUE(plus::writePlistFile(kitFile(), root));
+    }
+    /// The next start, still logged in: what the player is told goes to `notices`.
+    void nextStart(std::vector<std::string>& notices) {
+        m_store = std::make_unique<storage::PlusBackend2>("userdata", "plusbackend2", 1, docs());
+        m_store->setPlayerNotice([&](const std::string&, const std::string& message) { notices.push_back(message); });
+        m_store->setResolutionStrategy("scores", storage::ConflictResolutionStrategyLowest);
+        settle();
+    }
+    /// Copies of the kit's file kept aside because its data could not be trusted.
+    int keptAside() const {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir.file("kit")))
+            count += entry.path().filename().string().find(".untrusted.corrupt.") != std::string::npos;
+        return count;
+    }
+    static void betterScores(Dictionary& copy) {
+        copy["scores"] = Value::dictionary({{"L1", Value::int32(1)}, {"L2", Value::int32(1)}});
+    }
+};
+
+TEST_P(PlusBackend2KitCopyGuards, ScoresAddedByHandToTheKitsCopyAreNotMergedAndThePlayerIsToldOnce) {
+    annSavedAndGone();
+    editKitCopy(betterScores, true);
+    std::vector<std::string> notices;
+    nextStart(notices);
+    ASSERT_TRUE(m_store->received());
+    EXPECT_EQ(m_store->read(0, "L2", "scores"), 0) << "a level never played stays unplayed";
+    EXPECT_EQ(m_store->read(0, "L1", "scores"), 5) << "the player's own best stays";
+    EXPECT_EQ(scoresIn(loadHashedFile(playerFile("Ann")).value()), (std::map<std::string, int>{{"L1", 5}}));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("could not be read"), std::string::npos);
+    EXPECT_EQ(keptAside(), 1) << "the edited file is kept for a look";
+    EXPECT_FALSE(remoteBytes("Ann")) << "nothing of it is handed out again";
+
+    m_store->write(4, "L1", "scores");
+    m_store->flush();
+    settle();
+    EXPECT_EQ(scoresIn(remote("Ann").value()), (std::map<std::string, int>{{"L1", 4}})) << "the next save replaced it";
+    m_store.reset();
+    nextStart(notices);
+    EXPECT_EQ(notices.size(), 1u) << "the copy the game signed is taken in without a word";
+    EXPECT_EQ(m_store->read(0, "L1", "scores"), 4);
+}
+
+/// Copies written before the kit signed them cannot be told from edited ones: none is taken in. Each
+/// only ever mirrored the signed save on this computer, so nothing of the player's is lost and nobody
+/// is told; the copy is kept aside and replaced at once.
+TEST_P(PlusBackend2KitCopyGuards, ACopyFromBeforeTheKitSignedItIsSetAsideUntoldAndReplaced) {
+    annSavedAndGone();
+    editKitCopy(betterScores, false);
+    std::vector<std::string> notices;
+    nextStart(notices);
+    EXPECT_EQ(m_store->read(0, "L2", "scores"), 0);
+    EXPECT_EQ(m_store->read(0, "L1", "scores"), 5);
+    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(keptAside(), 1);
+    EXPECT_EQ(scoresIn(remote("Ann").value()), (std::map<std::string, int>{{"L1", 5}})) << "replaced, signed";
+    EXPECT_FALSE(m_store->uploadPending());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kits, PlusBackend2KitCopyGuards, ::testing::Values(KitKind::Local), kitKindName);
 INSTANTIATE_TEST_SUITE_P(Kits, PlusBackend2Guards, ::testing::Values(KitKind::Local, KitKind::Http), kitKindName);
 INSTANTIATE_TEST_SUITE_P(Kits, PlusBackend2LocalGuards, ::testing::Values(KitKind::Local), kitKindName);
 INSTANTIATE_TEST_SUITE_P(Kits, PlusBackend2ServerGuards, ::testing::Values(KitKind::Http), kitKindName);

@@ -98,3 +98,39 @@ TEST_F(ApplicationTest, RunReturnsAfterTerminate) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ApplicationTest, APressAndReleaseHandledInOnePassKeepTheTimeBetweenThem) {
+    /// Records when each touch callback's event happened.
+    struct Stamps : View {
+        using View::View;
+        std::vector<double> times;
+        void touchesBegan(const TouchSet& t, const Event&) override { times.push_back(t.front()->timestamp()); }
+        void touchesEnded(const TouchSet& t, const Event&) override { times.push_back(t.front()->timestamp()); }
+    };
+    struct Screen : ApplicationDelegate {
+        std::shared_ptr<Stamps> stamps = std::make_shared<Stamps>(Rect(0, 0, 480, 320));
+        void applicationDidFinishLaunching(Application& app) override {
+            auto window = std::make_shared<Window>();
+            window->addSubview(stamps);
+            app.setWindow(window);
+        }
+    };
+    auto screen = std::make_shared<Screen>();
+    Application app(screen, {2, true, "ui event time test"});
+    ASSERT_TRUE(app.start());
+    step(0);
+    // The program is busy (a screen loading) while the player clicks: both events wait for one pass.
+    pushMouse(SDL_MOUSEBUTTONDOWN, 100, 100);
+    SDL_Delay(60);
+    pushMouse(SDL_MOUSEBUTTONUP, 100, 100);
+    step(0);
+    ASSERT_EQ(screen->stamps->times.size(), 2u);
+    const double held = screen->stamps->times[1] - screen->stamps->times[0];
+    EXPECT_GE(held, 0.055) << "the click lasted 60 ms";
+    EXPECT_LT(held, 1.0);
+    app.terminate();
+}
+
+} // namespace

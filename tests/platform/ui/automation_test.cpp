@@ -70,3 +70,43 @@ TEST_F(ScriptedInputTest, ATapFocusesAFieldAndTypingArrivesOnItsFrame) {
 }
 
 } // namespace
+
+namespace {
+
+/// Records what it hears of touches and when they happened.
+class Recorder : public View {
+public:
+    using View::View;
+    std::vector<std::string> log;
+    void touchesBegan(const TouchSet& t, const Event&) override { record("began", *t.front()); }
+    void touchesEnded(const TouchSet& t, const Event&) override { record("ended", *t.front()); }
+    void touchesCancelled(const TouchSet& t, const Event&) override { record("cancelled", *t.front()); }
+
+private:
+    void record(const char* what, const Touch& touch) {
+        const Point p = touch.locationInWindow();
+        log.push_back(std::string(what) + " " + std::to_string(int(p.x)) + " at " +
+                      std::to_string(int(touch.timestamp() * 1000 + 0.5)) + " ms");
+    }
+};
+
+TEST_F(ScriptedInputTest, EachPressIsAFingerAndKeepsTheTimesOfItsFramesWhenFramesRunLate) {
+    auto window = std::make_shared<Window>();
+    auto recorder = std::make_shared<Recorder>(Rect{0, 0, 480, 320});
+    window->addSubview(recorder);
+    AutomationOptions options;
+    std::string error;
+    // The second press goes down while the first is held.
+    ASSERT_TRUE(parseAutomationOptions({"--touch", "100,50@2", "--touch", "300,50@3"}, options, error));
+    ScriptedInput input(options);
+    auto timeOfFrame = [](long frame) { return 1.0 + 0.025 * double(frame); };
+    step(1.0 + 0.025 * 9);
+    // The frames ran late: every step is due in this one pass.
+    input.deliver(*window, 9, timeOfFrame);
+    EXPECT_TRUE(input.isDone());
+    EXPECT_EQ(recorder->log, (std::vector<std::string>{"began 100 at 1050 ms", "cancelled 100 at 1075 ms",
+                                                       "began 300 at 1075 ms", "ended 300 at 1125 ms"}))
+        << "the first press's release finds its touch taken over and does nothing";
+}
+
+} // namespace

@@ -239,3 +239,87 @@ TEST_F(TouchTest, ScrollViewHitDirectlyEndsTapsButCancelsDrags) {
 }
 
 } // namespace
+
+namespace {
+
+/// Records when each of its touch callbacks happened by the touch's own clock.
+class TimedProbe : public Probe {
+public:
+    using Probe::Probe;
+    std::vector<double> times;
+    void touchesBegan(const TouchSet& t, const Event& e) override {
+        Probe::touchesBegan(t, e);
+        times.push_back(t.front()->timestamp());
+    }
+    void touchesMoved(const TouchSet& t, const Event& e) override {
+        Probe::touchesMoved(t, e);
+        times.push_back(t.front()->timestamp());
+    }
+    void touchesEnded(const TouchSet& t, const Event& e) override {
+        Probe::touchesEnded(t, e);
+        times.push_back(t.front()->timestamp());
+    }
+};
+
+TEST_F(TouchTest, AFingerGoingDownTakesTheTouchAndTheFingerItTookItFromIsHeardNoMore) {
+    auto game = std::make_shared<Probe>(Rect(0, 0, 240, 320));
+    auto button = std::make_shared<Control>(Rect(300, 100, 100, 60));
+    window->addSubview(game);
+    window->addSubview(button);
+    std::vector<std::string> actions;
+    const std::pair<unsigned, const char*> events[] = {{ControlEventTouchDown, "down"},
+                                                       {ControlEventTouchUpInside, "up inside"},
+                                                       {ControlEventTouchUpOutside, "up outside"},
+                                                       {ControlEventTouchDragExit, "drag exit"},
+                                                       {ControlEventTouchCancel, "cancel"}};
+    for (const auto& [event, name] : events)
+        button->addTarget(this, [&actions, name = name](Control&) { actions.push_back(name); }, event);
+
+    window->touchDown({100, 100}, 1); // aiming with one finger
+    step(0.05);
+    window->touchDown({350, 130}, 2); // a tap on the button with another
+    EXPECT_EQ(game->log, (std::vector<std::string>{"began", "cancelled"}));
+    window->touchMove({110, 100}, 1);
+    window->touchUp({110, 100}, 1); // the first finger lifts: its touch is over already
+    EXPECT_EQ(actions, (std::vector<std::string>{"down"}));
+    step(0.05);
+    window->touchUp({350, 130}, 2);
+    EXPECT_EQ(actions, (std::vector<std::string>{"down", "up inside"}));
+    EXPECT_EQ(game->log, (std::vector<std::string>{"began", "cancelled"})) << "nothing more for the first finger";
+}
+
+TEST_F(TouchTest, TouchesCarryTheTimesTheirEventsHappened) {
+    auto probe = std::make_shared<TimedProbe>(Rect(0, 0, 480, 320));
+    window->addSubview(probe);
+    step(10);
+    // Events that waited for a late pass: handled together, they keep the times they happened.
+    window->touchDown({10, 10}, 0, 9.60);
+    window->touchMove({12, 10}, 0, 9.60); // the same time as the last change: still after it
+    window->touchUp({12, 10}, 0, 9.65);
+    window->touchDown({12, 10}, 0, 12.0); // not yet happened: now, 0.35 s after the first tap ended
+    window->touchUp({12, 10});
+    ASSERT_EQ(probe->times.size(), 5u);
+    EXPECT_DOUBLE_EQ(probe->times[0], 9.60);
+    EXPECT_GT(probe->times[1], 9.60);
+    EXPECT_LT(probe->times[1], 9.6001);
+    EXPECT_DOUBLE_EQ(probe->times[2], 9.65);
+    EXPECT_DOUBLE_EQ(probe->times[3], 10.0);
+    EXPECT_GT(probe->times[4], 10.0);
+    EXPECT_EQ(probe->taps, (std::vector<int>{1, 1, 1, 1, 1})) << "two taps further apart than a series";
+}
+
+TEST_F(TouchTest, AViewThatLeavesTheWindowHearsItsTouchCancelledEvenWhenItIsBack) {
+    auto game = std::make_shared<Probe>(Rect(0, 0, 480, 320));
+    window->addSubview(game);
+    window->touchDown({100, 100});
+    game->removeFromSuperview(); // a screen goes over it
+    window->addSubview(game);    // and leaves again before the finger lifts
+    window->touchMove({120, 100});
+    window->touchUp({120, 100});
+    EXPECT_EQ(game->log, (std::vector<std::string>{"began", "cancelled"}));
+    game->log.clear();
+    tap({100, 100});
+    EXPECT_EQ(game->log, (std::vector<std::string>{"began", "ended"})) << "the next touch is whole";
+}
+
+} // namespace
