@@ -1,7 +1,8 @@
 #include "platform/gl_driver_library.h"
 
+#include "platform/desktop_bus.h"
+
 #include <EGL/egl.h>
-#include <SDL.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -59,9 +60,9 @@ void loadGLDriverAhead() {
     const std::string path = driverFolder() + "/swrast_dri.so";
     if (path.front() != '/' || access(path.c_str(), R_OK) != 0)
         return;
-    // SDL sets up its D-Bus connection at the start of every subsystem's start, once, and opens the
-    // D-Bus library for it; done now, the video's start opens no library and so never waits for this one.
-    SDL_Init(0);
+    // Connecting to the bus opens the D-Bus library; done before the loader starts (the program has done
+    // it already), the video's start opens no library and so never waits for this one.
+    connectDesktopBus();
     // Mesa opens its driver with these flags; opened the same way here, its own dlopen finds it as is.
     g_loader = new std::thread([path] { dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL); });
     std::atexit([] {

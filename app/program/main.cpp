@@ -9,6 +9,7 @@
 #include "media/sound/openal.h"
 #include "online/analytics/crash_record.h"
 #include "platform/clock.h"
+#include "platform/desktop_bus.h"
 #include "platform/gl_driver_library.h"
 #include "platform/renderer_threads.h"
 #include "platform/ui/animator.h"
@@ -152,6 +153,8 @@ int main(int argc, char** argv) {
         platform::setClockHook([now] { return *now; });
     }
 
+    // While there is one thread: connecting may fork the program to launch a bus.
+    platform::connectDesktopBus();
     // The sound device opens on a worker while the window and its GL context are made, which takes
     // longer; the game's initialisation then finds it ready. The first pictures are read the same way.
     sound::openOpenALAhead();

@@ -6,7 +6,9 @@
 #include "support/gl_fixture.h"
 #include "support/temp_dir.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -38,7 +40,6 @@ protected:
         return {p[i], p[i + 1], p[i + 2]};
     }
 
-private:
     std::string m_program;
     test::TempDir m_data;
 };
@@ -96,6 +97,30 @@ TEST_F(ProgramTest, HeadlessItShowsTheSplashThenTheMainMenuAtTheWindowsPixelSize
     EXPECT_GT(button[0], button[2] + 80) << "the first button's wood";
     auto wall = rgbAt(*image, 300, 380);
     EXPECT_GT(wall[0], 200) << "the wall beside the buttons, where the splash had its plate";
+}
+
+// Without a session bus, connecting to the desktop's bus forks the program to launch one (the D-Bus
+// library does that when a display is named). A child forked while another thread holds the allocator's
+// lock can wait for it forever in sanitizer and malloc-debugging builds, and the program with it: every
+// fork of the start-up happens while the program has one thread.
+TEST_F(ProgramTest, TheStartUpForksOnlyWhileItHasOneThread) {
+    const std::string log = m_data.path() + "/forks";
+    std::string asan = "intercept_tls_get_addr=0";
+    if (const char* options = std::getenv("ASAN_OPTIONS"))
+        asan = options;
+    // The witness is preloaded ahead of a sanitizer's runtime, which would otherwise refuse to start.
+    const std::string command = "env -u DBUS_SESSION_BUS_ADDRESS DISPLAY=:97 ZD_FORK_WITNESS_LOG='" + log +
+                                "' LD_PRELOAD='" ZD_FORK_WITNESS "' ASAN_OPTIONS='" + asan +
+                                ":verify_asan_link_order=0' XDG_DATA_HOME='" + m_data.path() + "' '" + m_program +
+                                "' --headless --frames 5 2>/dev/null";
+    EXPECT_EQ(test::runCommand(command).status, 0);
+    std::ifstream in(log);
+    std::vector<int> threads;
+    for (int count = 0; in >> count;)
+        threads.push_back(count);
+    ASSERT_FALSE(threads.empty()) << "the program never forked: the bus was not launched, nothing was tested";
+    for (int count : threads)
+        EXPECT_EQ(count, 1) << "a fork while the program had " << count << " threads";
 }
 
 } // namespace
