@@ -17,7 +17,7 @@ struct Worker {
     std::thread thread;
     std::map<std::string, std::shared_future<Image::Ptr>> pictures; // made before the thread starts
 };
-Worker* g_worker = nullptr; // never deleted: the thread is joined at exit, before static destructors
+Worker* g_worker = nullptr; // never deleted: the pictures not taken stay until the process ends
 
 } // namespace
 
@@ -47,10 +47,12 @@ void start(const std::string& basePath, int scale) {
              {"TimesNewRomanPS-BoldMT", platform::systemFontName(false), platform::systemFontName(true)})
             platform::FontFace::fromName(name);
     });
-    std::atexit([] {
-        if (g_worker->thread.joinable())
-            g_worker->thread.join();
-    });
+    std::atexit(finish);
+}
+
+void finish() {
+    if (g_worker != nullptr && g_worker->thread.joinable())
+        g_worker->thread.join();
 }
 
 platform::ui::Image::Ptr take(const std::string& path) {

@@ -21,6 +21,12 @@ const std::vector<std::string>& menuArt();
 /// nothing.
 void start(const std::string& basePath, int scale);
 
+/// Waits for the worker to be done. The program calls it before `main` returns: the statics the worker
+/// fills (the shared font faces, the pending writes) can be made after it started, and such statics are
+/// destroyed at exit before a handler registered earlier would wait for it. Also run at exit, for a
+/// program that ends otherwise.
+void finish();
+
 /// The picture read ahead for `path` (relative to the resource folder), waiting for it if the worker
 /// has not got there yet, and forgotten here. Null when it was not read ahead, was taken already, or
 /// could not be read: the caller then loads it itself.

@@ -172,6 +172,7 @@ int main(int argc, char** argv) {
         Application app(controller, appOptions);
         if (!app.start()) {
             std::fprintf(stderr, "zandoro2: could not start (no display or GL context)\n");
+            start_up_read_ahead::finish();
             return 1;
         }
         std::signal(SIGINT, onSignal);
@@ -231,5 +232,7 @@ int main(int argc, char** argv) {
     platform::ui::Animator::shared().reset();
     RunLoop::main().setClock(nullptr);
     platform::setClockHook(nullptr);
+    // Before the statics go: a run that quits at once can end while the worker still reads.
+    start_up_read_ahead::finish();
     return status;
 }

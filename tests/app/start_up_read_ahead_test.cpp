@@ -6,7 +6,12 @@
 #include "platform/ui/image.h"
 #include "support/temp_dir.h"
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <thread>
 
 namespace {
 
@@ -48,6 +53,29 @@ TEST(StartUpReadAhead, PicturesComeAsTheSplashWouldLoadThemAndOnlyOnce) {
     Image::setPreferredScale(scale);
     EXPECT_EQ(start_up_read_ahead::take("img/UI/logo.png"), nullptr);  // could not be read
     EXPECT_EQ(start_up_read_ahead::take("img/UI/other.png"), nullptr); // never read ahead
+}
+
+// A program that quits during its first frames must not end while the worker still reads: the statics
+// it fills would be destroyed under it. Here the worker has a large launch picture to decode.
+TEST(StartUpReadAheadDeathTest, FinishWaitsForTheWorker) {
+    test::TempDir dir;
+    writePicture(dir.file("Default.png"), 2048, 2048, 30);
+    // The worker starts once per process: the child runs this test alone, in a fresh one.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            start_up_read_ahead::start(dir.path() + "/", 1);
+            start_up_read_ahead::finish();
+            // A joined thread can be listed for a moment after the join; the decoding alone takes longer.
+            int threads = 0;
+            for (int attempt = 0; attempt < 5 && threads != 1; ++attempt) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(attempt == 0 ? 0 : 2));
+                threads = int(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                            std::filesystem::directory_iterator()));
+            }
+            std::_Exit(threads == 1 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
