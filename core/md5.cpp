@@ -1,6 +1,7 @@
 #include "core/md5.h"
 
 #include "core/file.h"
+#include "platform/hex.h"
 
 #include <algorithm>
 #include <openssl/evp.h>
@@ -9,14 +10,7 @@
 namespace md5 {
 
 std::string Hash::toHex() const {
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(32);
-    for (std::uint8_t b : bytes) {
-        hex.push_back(digits[b >> 4]);
-        hex.push_back(digits[b & 15]);
-    }
-    return hex;
+    return platform::hexString(bytes.data(), bytes.size());
 }
 
 bool Hash::isZero() const {

@@ -1,5 +1,6 @@
 #include "platform/device.h"
 
+#include "platform/hex.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/private_file.h"
@@ -17,8 +18,9 @@ constexpr std::size_t kMaxIdentifierFileBytes = 256;
 bool isIdentifier(const std::string& text) {
     if (text.size() != 32)
         return false;
+    // Lower-case digits only, as randomIdentifier writes them.
     for (char c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+        if (hexValue(c) < 0 || hexDigit(unsigned(hexValue(c))) != c)
             return false;
     return true;
 }
@@ -26,11 +28,10 @@ bool isIdentifier(const std::string& text) {
 std::string randomIdentifier() {
     std::random_device device;
     std::string id;
-    static const char digits[] = "0123456789abcdef";
     for (int i = 0; i < 32; i += 8) {
         unsigned value = device();
         for (int k = 0; k < 8; ++k, value >>= 4)
-            id += digits[value & 15u];
+            id += hexDigit(value);
     }
     return id;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Hexadecimal digits, written and read in one place: percent escapes, nonces, the escaped player ids of
-// file names and the strings tables' escapes.
+// Hexadecimal digits, written and read in one place: percent escapes, nonces, MD5 digests, device
+// identifiers, crash records, the escaped player ids of file names, the strings tables' escapes and the
+// numbers of property lists and web pages.
 
 #include <cstddef>
 #include <string>

@@ -3,6 +3,7 @@
 #include "platform/hex.h"
 #include "platform/private_file.h"
 #include "platform/text_limit.h"
+#include "platform/utf8.h"
 
 #include <cstdint>
 
@@ -52,41 +53,6 @@ bool utf16ToUtf8(std::string_view bytes, bool bigEndian, std::string& out) {
         appendUtf8(out, u);
     }
     return true;
-}
-
-/// The offset of the first byte that is not part of valid UTF-8, or npos.
-std::size_t invalidUtf8At(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        auto c = std::uint8_t(s[i]);
-        int extra = 0;
-        std::uint32_t cp = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1, cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2, cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3, cp = c & 0x07;
-        } else {
-            return i;
-        }
-        if (i + std::size_t(extra) >= s.size())
-            return i;
-        for (int k = 1; k <= extra; ++k) {
-            auto d = std::uint8_t(s[i + std::size_t(k)]);
-            if ((d & 0xC0) != 0x80)
-                return i;
-            cp = cp << 6 | (d & 0x3F);
-        }
-        static constexpr std::uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000))
-            return i;
-        i += std::size_t(extra) + 1;
-    }
-    return std::string_view::npos;
 }
 
 bool isTokenChar(char c) {

@@ -1,6 +1,7 @@
 #include "platform/text_rasterizer.h"
 
 #include "platform/font_resolver.h"
+#include "platform/utf8.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -176,40 +177,10 @@ float FontFace::glyphAdvance(std::uint32_t glyph, float size) const {
 std::u32string decodeUtf8(std::string_view text) {
     std::u32string out;
     out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        int extra = 0;
-        char32_t cp = 0, min = 0;
-        if (c < 0x80) {
-            out.push_back(c);
-            ++i;
-            continue;
-        } else if ((c & 0xe0) == 0xc0) {
-            extra = 1, cp = c & 0x1f, min = 0x80;
-        } else if ((c & 0xf0) == 0xe0) {
-            extra = 2, cp = c & 0x0f, min = 0x800;
-        } else if ((c & 0xf8) == 0xf0) {
-            extra = 3, cp = c & 0x07, min = 0x10000;
-        } else {
-            out.push_back(0xfffd);
-            ++i;
-            continue;
-        }
-        std::size_t j = 1;
-        for (; j <= std::size_t(extra) && i + j < text.size(); ++j) {
-            const unsigned char d = static_cast<unsigned char>(text[i + j]);
-            if ((d & 0xc0) != 0x80)
-                break;
-            cp = (cp << 6) | (d & 0x3f);
-        }
-        if (j <= std::size_t(extra)) {
-            out.push_back(0xfffd);
-            i += j;
-            continue;
-        }
-        i += j;
-        out.push_back(cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff) ? 0xfffd : cp);
+    for (std::size_t i = 0; i < text.size();) {
+        const Utf8Char c = readUtf8Char(text, i);
+        out.push_back(c.codePoint);
+        i += c.length;
     }
     return out;
 }

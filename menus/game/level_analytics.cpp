@@ -1,6 +1,6 @@
 #include "menus/game/level_analytics.h"
 
-#include "online/net/percent_encoding.h"
+#include "platform/percent_encoding.h"
 
 #include <cctype>
 
@@ -8,5 +8,5 @@ std::string levelAnalyticsName(const std::string& levelName) {
     std::string upper = levelName;
     for (char& c : upper)
         c = char(std::toupper(static_cast<unsigned char>(c)));
-    return net::percentEncode(upper);
+    return platform::percentEncode(upper);
 }

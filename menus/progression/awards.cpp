@@ -2,8 +2,8 @@
 
 #include "gameplay/user_data.h"
 #include "menus/progression/award_conditions.h"
-#include "online/net/percent_encoding.h"
 #include "platform/paths.h"
+#include "platform/percent_encoding.h"
 #include "shell/analytics_event.h"
 
 Awards& Awards::sharedAwards() {
@@ -74,6 +74,6 @@ void Awards::onAwardAwarded(const int& position) {
     const unsigned award = static_cast<unsigned>(position);
     // Names are free text: escaped so that they cannot split the analytics string.
     sendAnalyticsEvent("AWARD_UNLOCKED?NAME=%s&PLUS_INDEX=%i",
-                       net::percentEncode(localizedNameForAward(award)).c_str(),
+                       platform::percentEncode(localizedNameForAward(award)).c_str(),
                        static_cast<int>(plusIndexForAward(award).value_or(0)));
 }

@@ -1,5 +1,6 @@
 #include "online/analytics/crash_record.h"
 
+#include "platform/hex.h"
 #include "platform/private_file.h"
 
 #include <cerrno>
@@ -47,7 +48,7 @@ struct FixedText {
         char digits[2 * sizeof value + 1];
         int n = 0;
         do {
-            digits[n++] = "0123456789abcdef"[value & 0xf];
+            digits[n++] = platform::hexDigit(unsigned(value & 0xf)); // a table lookup: safe in a handler
             value >>= 4;
         } while (value != 0);
         add("0x");

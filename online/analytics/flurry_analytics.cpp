@@ -3,9 +3,10 @@
 #include "core/debug.h"
 #include "online/analytics/crash_record.h"
 #include "online/net/http.h"
-#include "online/net/percent_encoding.h"
-#include "platform/private_file.h"
 #include "online/settings/settings.h"
+#include "platform/percent_encoding.h"
+#include "platform/private_file.h"
+#include "platform/utf8.h"
 
 #include <vector>
 
@@ -23,35 +24,10 @@ std::vector<std::string> split(const std::string& text, char separator) {
     }
 }
 
-bool isUtf8(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const unsigned c = static_cast<unsigned char>(text[i]);
-        std::size_t extra = 0;
-        if (c < 0x80)
-            extra = 0;
-        else if (c >= 0xC2 && c <= 0xDF)
-            extra = 1;
-        else if ((c & 0xF0) == 0xE0)
-            extra = 2;
-        else if (c >= 0xF0 && c <= 0xF4)
-            extra = 3;
-        else
-            return false;
-        if (i + extra >= text.size() && extra > 0)
-            return false;
-        for (std::size_t k = 1; k <= extra; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
 /// Percent escapes undone; text with a malformed escape, or that would not be UTF-8, stays as it is.
 std::string unescape(const std::string& text) {
     std::string out;
-    if (!net::percentDecode(text, out) || !isUtf8(out))
+    if (!platform::percentDecode(text, out) || !platform::isUtf8(out))
         return text;
     return out;
 }

@@ -2,11 +2,11 @@
 
 #include "online/net/http.h"
 #include "online/net/json_value.h"
-#include "online/net/percent_encoding.h"
 #include "online/posting/posting_support.h"
 #include "platform/localization.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/percent_encoding.h"
 #include "platform/ui/activity_indicator.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
@@ -403,7 +403,7 @@ void FBStreamPublishDialog::publishButtonClicked() {
                      }
                      self.navigate(postId.empty()
                                        ? std::string("fbconnect:success")
-                                       : "fbconnect://success?post_id=" + net::percentEncode(postId));
+                                       : "fbconnect://success?post_id=" + platform::percentEncode(postId));
                  }));
 }
 

@@ -1,8 +1,8 @@
 #include "online/facebook/fb_session.h"
 
 #include "online/net/json_value.h"
-#include "online/net/percent_encoding.h"
 #include "platform/log.h"
+#include "platform/percent_encoding.h"
 #include "shell/kit/weak_action.h"
 
 #include <algorithm>
@@ -80,7 +80,7 @@ void FBSession::setKeepsLogin(bool keep) {
 }
 
 std::string FBSession::loginPageAddress() const {
-    return m_base + "/dialog/oauth?client_id=" + net::percentEncode(m_apiKey) +
+    return m_base + "/dialog/oauth?client_id=" + platform::percentEncode(m_apiKey) +
            "&response_type=code&redirect_uri=oob";
 }
 
@@ -95,10 +95,10 @@ void FBSession::loginWithCode(const std::string& code, LoginCompletion done) {
     request.method = "POST";
     request.url = m_base + "/oauth/access_token";
     request.setHeader("Content-Type", "application/x-www-form-urlencoded");
-    request.body = net::formEncode({{"client_id", m_apiKey},
-                                    {"client_secret", m_secret.reveal()},
-                                    {"code", code},
-                                    {"redirect_uri", "oob"}});
+    request.body = platform::formEncode({{"client_id", m_apiKey},
+                                         {"client_secret", m_secret.reveal()},
+                                         {"code", code},
+                                         {"redirect_uri", "oob"}});
     m_http.send(
         request, weakCall(weak_from_this().lock(), [done = std::move(done)](
                                                        FBSession& self, const net::HttpResponse& response) {
@@ -175,6 +175,6 @@ void FBSession::publishToFeed(const std::string& attachment, const std::string& 
     request.url = m_base + "/me/feed";
     request.setHeader("Content-Type", "application/x-www-form-urlencoded");
     request.setHeader("Authorization", "Bearer " + m_token.reveal());
-    request.body = net::formEncode({{"attachment", attachment}, {"action_links", actionLinks}});
+    request.body = platform::formEncode({{"attachment", attachment}, {"action_links", actionLinks}});
     m_http.send(request, std::move(done));
 }

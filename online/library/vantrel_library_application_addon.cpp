@@ -1,8 +1,8 @@
 #include "online/library/vantrel_library_application_addon.h"
 
 #include "online/library/vantrel_library_events.h"
-#include "online/net/percent_encoding.h"
 #include "online/settings/settings.h"
+#include "platform/percent_encoding.h"
 #include "shell/analytics_event.h"
 
 std::shared_ptr<VantrelLibraryApplicationAddon> VantrelLibraryApplicationAddon::sharedAddon() {
@@ -30,13 +30,16 @@ std::string VantrelLibraryApplicationAddon::updateURL() const {
 
 // A name from a downloaded catalogue is free text: escaped so that it cannot add parameters.
 void VantrelLibraryApplicationAddon::onGameSelected(const char* analyticsName) {
-    sendAnalyticsEvent("VTLIBRARY_SELECTED?GAME=%s", net::percentEncode(analyticsName ? analyticsName : "").c_str());
+    sendAnalyticsEvent("VTLIBRARY_SELECTED?GAME=%s",
+                       platform::percentEncode(analyticsName ? analyticsName : "").c_str());
 }
 
 void VantrelLibraryApplicationAddon::onAppStoreClicked(const char* analyticsName) {
-    sendAnalyticsEvent("VTLIBRARY_APP_STORE_CLICKED?GAME=%s", net::percentEncode(analyticsName ? analyticsName : "").c_str());
+    sendAnalyticsEvent("VTLIBRARY_APP_STORE_CLICKED?GAME=%s",
+                       platform::percentEncode(analyticsName ? analyticsName : "").c_str());
 }
 
 void VantrelLibraryApplicationAddon::onVideoPreviewClicked(const char* analyticsName) {
-    sendAnalyticsEvent("VTLIBRARY_VIDEO_PREV?GAME=%s", net::percentEncode(analyticsName ? analyticsName : "").c_str());
+    sendAnalyticsEvent("VTLIBRARY_VIDEO_PREV?GAME=%s",
+                       platform::percentEncode(analyticsName ? analyticsName : "").c_str());
 }

@@ -1,6 +1,6 @@
 #include "online/net/oauth.h"
 
-#include "online/net/base64.h"
+#include "platform/base64.h"
 #include "platform/hex.h"
 
 #include <algorithm>
@@ -75,11 +75,11 @@ std::string oauthBaseStringUri(std::string_view url) {
     return out;
 }
 
-std::string oauthNormalizedParameters(const Parameters& parameters) {
+std::string oauthNormalizedParameters(const platform::Parameters& parameters) {
     std::vector<std::pair<std::string, std::string>> encoded;
     encoded.reserve(parameters.size());
     for (const auto& [name, value] : parameters)
-        encoded.emplace_back(percentEncode(name), percentEncode(value));
+        encoded.emplace_back(platform::percentEncode(name), platform::percentEncode(value));
     std::sort(encoded.begin(), encoded.end());
     std::string out;
     for (const auto& [name, value] : encoded) {
@@ -92,12 +92,13 @@ std::string oauthNormalizedParameters(const Parameters& parameters) {
     return out;
 }
 
-std::string oauthSignatureBaseString(std::string_view method, std::string_view url, const Parameters& parameters) {
+std::string oauthSignatureBaseString(std::string_view method, std::string_view url,
+                                     const platform::Parameters& parameters) {
     UrlSplit parts;
     if (!split(url, parts))
         return {};
-    Parameters all;
-    if (!parseForm(parts.query, all))
+    platform::Parameters all;
+    if (!platform::parseForm(parts.query, all))
         return {};
     // Only the Authorization header's realm stays out of the signature, and it never reaches this list;
     // a query or form parameter of that name is signed like any other.
@@ -107,8 +108,8 @@ std::string oauthSignatureBaseString(std::string_view method, std::string_view u
     std::string upper(method);
     for (char& c : upper)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return percentEncode(upper) + "&" + percentEncode(oauthBaseStringUri(url)) + "&" +
-           percentEncode(oauthNormalizedParameters(all));
+    return platform::percentEncode(upper) + "&" + platform::percentEncode(oauthBaseStringUri(url)) + "&" +
+           platform::percentEncode(oauthNormalizedParameters(all));
 }
 
 std::string hmacSha1Base64(std::string_view key, std::string_view text) {
@@ -117,12 +118,13 @@ std::string hmacSha1Base64(std::string_view key, std::string_view text) {
     if (HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(text.data()),
              text.size(), digest, &length) == nullptr)
         return {};
-    return base64Encode(digest, length);
+    return platform::base64Encode(digest, length);
 }
 
 std::string oauthHmacSha1Signature(std::string_view baseString, const online::Secret& clientSecret,
                                    const online::Secret& tokenSecret) {
-    online::Secret key(percentEncode(clientSecret.reveal()) + "&" + percentEncode(tokenSecret.reveal()));
+    online::Secret key(platform::percentEncode(clientSecret.reveal()) + "&" +
+                       platform::percentEncode(tokenSecret.reveal()));
     return hmacSha1Base64(key.reveal(), baseString);
 }
 
@@ -146,7 +148,8 @@ void OAuthSigner::clearToken() {
     m_tokenSecret.clear();
 }
 
-bool OAuthSigner::sign(HttpRequest& request, const Parameters& extra, std::string_view realm) const {
+bool OAuthSigner::sign(HttpRequest& request, const platform::Parameters& extra,
+                       std::string_view realm) const {
     if (!hasClient())
         return false;
     const std::string nonce = m_nonce ? m_nonce() : oauthNonce();
@@ -154,7 +157,7 @@ bool OAuthSigner::sign(HttpRequest& request, const Parameters& extra, std::strin
     if (nonce.empty())
         return false;
 
-    Parameters protocol{{"oauth_consumer_key", m_clientKey}};
+    platform::Parameters protocol{{"oauth_consumer_key", m_clientKey}};
     if (!m_token.empty())
         protocol.emplace_back("oauth_token", m_token);
     protocol.emplace_back("oauth_signature_method", "HMAC-SHA1");
@@ -163,10 +166,10 @@ bool OAuthSigner::sign(HttpRequest& request, const Parameters& extra, std::strin
     for (const auto& p : extra)
         protocol.push_back(p);
 
-    Parameters signedParameters = protocol;
+    platform::Parameters signedParameters = protocol;
     if (isFormBody(request)) {
-        Parameters body;
-        if (!parseForm(request.body, body))
+        platform::Parameters body;
+        if (!platform::parseForm(request.body, body))
             return false;
         signedParameters.insert(signedParameters.end(), body.begin(), body.end());
     }
@@ -178,14 +181,14 @@ bool OAuthSigner::sign(HttpRequest& request, const Parameters& extra, std::strin
     std::string header = "OAuth ";
     bool first = true;
     if (!realm.empty()) {
-        header += "realm=\"" + percentEncode(realm) + "\"";
+        header += "realm=\"" + platform::percentEncode(realm) + "\"";
         first = false;
     }
     for (const auto& [name, value] : protocol) {
         if (!first)
             header += ", ";
         first = false;
-        header += percentEncode(name) + "=\"" + percentEncode(value) + "\"";
+        header += platform::percentEncode(name) + "=\"" + platform::percentEncode(value) + "\"";
     }
     request.setHeader("Authorization", std::move(header));
     return true;

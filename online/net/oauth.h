@@ -4,8 +4,8 @@
 // it keyed by the client secret and the token secret, and the Authorization header that carries it.
 
 #include "online/net/http.h"
-#include "online/net/percent_encoding.h"
 #include "online/net/secret.h"
+#include "platform/percent_encoding.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,12 +21,12 @@ std::string oauthBaseStringUri(std::string_view url);
 
 /// The normalised parameters (3.4.1.3.2): every name and value percent-encoded, sorted by name and
 /// then value, joined as "name=value&...".
-std::string oauthNormalizedParameters(const Parameters& parameters);
+std::string oauthNormalizedParameters(const platform::Parameters& parameters);
 
 /// The signature base string (3.4.1.1). `parameters` are the decoded protocol and body parameters; the
 /// query of `url` is added to them here. Empty when the address is not usable or its query malformed.
 std::string oauthSignatureBaseString(std::string_view method, std::string_view url,
-                                     const Parameters& parameters);
+                                     const platform::Parameters& parameters);
 
 /// Base64 of HMAC-SHA1(key, text).
 std::string hmacSha1Base64(std::string_view key, std::string_view text);
@@ -52,7 +52,8 @@ public:
     /// Adds the oauth_ parameters and the signature as the request's Authorization header. `extra`
     /// are further protocol parameters (oauth_callback, oauth_verifier). False, and the request is
     /// left unsigned, when the client key or secret is missing or the address cannot be signed.
-    bool sign(HttpRequest& request, const Parameters& extra = {}, std::string_view realm = {}) const;
+    bool sign(HttpRequest& request, const platform::Parameters& extra = {},
+              std::string_view realm = {}) const;
 
     /// Tests fix the time stamp and the nonce; by default they are the clock's seconds and 16 random
     /// bytes in hexadecimal.

@@ -1,12 +1,12 @@
 #include "online/plus/http_kit.h"
 
-#include "online/net/base64.h"
 #include "online/net/json_value.h"
 #include "online/net/json_writer.h"
 #include "online/net/oauth.h"
-#include "online/net/percent_encoding.h"
 #include "online/plus/plist_file.h"
+#include "platform/base64.h"
 #include "platform/log.h"
+#include "platform/percent_encoding.h"
 #include "platform/text_limit.h"
 #include "shell/kit/weak_action.h"
 
@@ -145,7 +145,8 @@ std::optional<User> HttpKit::restoreSession() {
 void HttpKit::grantLogin(const LoginRequest& request, std::function<void(KitResult, std::optional<User>)> done) {
     net::HttpRequest http = makeRequest("POST", request.create ? "v1/players" : "v1/session");
     http.setHeader("Content-Type", "application/x-www-form-urlencoded");
-    online::Secret body(net::formEncode({{"gamer_name", request.gamerName}, {"password", request.password}}));
+    online::Secret body(
+        platform::formEncode({{"gamer_name", request.gamerName}, {"password", request.password}}));
     http.body = body.reveal();
     KitResult failure;
     if (!sign(http, false, failure))
@@ -200,7 +201,8 @@ void HttpKit::sessionStarted() {
     const auto& user = currentUser();
     if (!user)
         return;
-    net::HttpRequest request = makeRequest("GET", "v1/players/" + net::percentEncode(user->id) + "/achievements");
+    net::HttpRequest request =
+        makeRequest("GET", "v1/players/" + platform::percentEncode(user->id) + "/achievements");
     KitResult failure;
     if (!sign(request, true, failure))
         return;
@@ -248,8 +250,8 @@ void HttpKit::sendUnconfirmed() {
     for (unsigned n : m_unconfirmed) {
         if (!m_inFlight.insert(n).second)
             continue;
-        net::HttpRequest request =
-            makeRequest("PUT", "v1/players/" + net::percentEncode(id) + "/achievements/" + std::to_string(n));
+        net::HttpRequest request = makeRequest("PUT", "v1/players/" + platform::percentEncode(id) +
+                                                          "/achievements/" + std::to_string(n));
         KitResult failure;
         if (!sign(request, true, failure)) {
             m_inFlight.erase(n);
@@ -329,8 +331,8 @@ bool HttpKit::recordUnlocksFor(const std::string& id, const std::set<unsigned>& 
 }
 
 void HttpKit::readData(const User& user, const std::string& key, DataFn done) {
-    net::HttpRequest request =
-        makeRequest("GET", "v1/players/" + net::percentEncode(user.id) + "/data/" + net::percentEncode(key));
+    net::HttpRequest request = makeRequest("GET", "v1/players/" + platform::percentEncode(user.id) +
+                                                      "/data/" + platform::percentEncode(key));
     DataAnswer answer;
     if (!sign(request, true, answer.result))
         return done(answer);
@@ -346,7 +348,7 @@ void HttpKit::readData(const User& user, const std::string& key, DataFn done) {
             answer.result = malformed();
         } else if (data->isNull()) {
             answer.stored = false; // the server said so explicitly
-        } else if (auto text = data->asString(); text && net::base64Decode(*text, answer.bytes)) {
+        } else if (auto text = data->asString(); text && platform::base64Decode(*text, answer.bytes)) {
             answer.stored = true;
         } else {
             answer.result = malformed();
@@ -359,10 +361,15 @@ void HttpKit::readData(const User& user, const std::string& key, DataFn done) {
 
 void HttpKit::writeData(const User& user, const std::string& key, std::vector<unsigned char> bytes, int permissions,
                         ResultFn done) {
-    net::HttpRequest request =
-        makeRequest("PUT", "v1/players/" + net::percentEncode(user.id) + "/data/" + net::percentEncode(key));
+    net::HttpRequest request = makeRequest("PUT", "v1/players/" + platform::percentEncode(user.id) +
+                                                      "/data/" + platform::percentEncode(key));
     net::JsonWriter json;
-    json.beginObject().key("permissions").integer(permissions).key("data").string(net::base64Encode(bytes)).endObject();
+    json.beginObject()
+        .key("permissions")
+        .integer(permissions)
+        .key("data")
+        .string(platform::base64Encode(bytes))
+        .endObject();
     request.setHeader("Content-Type", "application/json");
     request.body = json.text();
     KitResult failure;
@@ -386,9 +393,10 @@ void HttpKit::sendScore(const User& user, unsigned leaderboard, std::uint64_t sc
 }
 
 void HttpKit::readTopScores(unsigned leaderboard, unsigned limit, unsigned offset, ScoresFn done) {
-    net::HttpRequest request =
-        makeRequest("GET", "v1/leaderboards/" + std::to_string(leaderboard) + "/scores?" +
-                               net::formEncode({{"limit", std::to_string(limit)}, {"offset", std::to_string(offset)}}));
+    net::HttpRequest request = makeRequest(
+        "GET",
+        "v1/leaderboards/" + std::to_string(leaderboard) + "/scores?" +
+            platform::formEncode({{"limit", std::to_string(limit)}, {"offset", std::to_string(offset)}}));
     ScoresAnswer answer;
     const bool withToken = m_session.has_value();
     if (!sign(request, withToken, answer.result))

@@ -4,6 +4,7 @@
 #include "platform/log.h"
 #include "platform/ui/notification_center.h"
 #include "platform/ui/run_loop.h"
+#include "platform/utf8.h"
 #include "shell/kit/weak_action.h"
 
 #include <exception>
@@ -38,46 +39,6 @@ const char* kitErrorName(KitError error) {
     return "unknown";
 }
 
-namespace {
-
-/// Length of the UTF-8 sequence starting with `c`, 0 when `c` cannot start one.
-int sequenceLength(unsigned char c) {
-    if (c < 0x80)
-        return 1;
-    if (c >= 0xc2 && c <= 0xdf)
-        return 2;
-    if (c >= 0xe0 && c <= 0xef)
-        return 3;
-    if (c >= 0xf0 && c <= 0xf4)
-        return 4;
-    return 0;
-}
-
-bool isValidUtf8WithoutControls(const std::string& text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const int n = sequenceLength(c);
-        if (n == 0 || i + n > text.size())
-            return false;
-        if (n == 1 && (c < 0x20 || c == 0x7f))
-            return false;
-        std::uint32_t cp = n == 1 ? c : (c & (0x7f >> n));
-        for (int k = 1; k < n; ++k) {
-            const auto d = static_cast<unsigned char>(text[i + k]);
-            if ((d & 0xc0) != 0x80)
-                return false;
-            cp = (cp << 6) | (d & 0x3f);
-        }
-        const std::uint32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < minimum[n] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff) || (cp >= 0x80 && cp < 0xa0))
-            return false;
-        i += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-} // namespace
-
 Kit::Kit() = default;
 Kit::~Kit() = default;
 
@@ -99,7 +60,7 @@ bool isValidGamerName(const std::string& name, std::string* trimmed) {
     while (end > begin && name[end - 1] == ' ')
         --end;
     const std::string text = name.substr(begin, end - begin);
-    if (text.empty() || text.size() > kMaxGamerNameLength || !isValidUtf8WithoutControls(text))
+    if (text.empty() || text.size() > kMaxGamerNameLength || !platform::isUtf8WithoutControls(text))
         return false;
     if (trimmed != nullptr)
         *trimmed = text;

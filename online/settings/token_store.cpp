@@ -1,6 +1,6 @@
 #include "online/settings/token_store.h"
 
-#include "online/net/percent_encoding.h"
+#include "platform/percent_encoding.h"
 #include "platform/private_file.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -38,10 +38,10 @@ bool TokenStore::save(std::string_view service, const TokenRecord& record) const
     const std::string path = pathFor(service);
     if (path.empty())
         return false;
-    net::Parameters parameters{{"token", record.token}, {"secret", record.secret.reveal()}};
+    platform::Parameters parameters{{"token", record.token}, {"secret", record.secret.reveal()}};
     for (const auto& [name, value] : record.fields)
         parameters.emplace_back(std::string(kFieldPrefix) + name, value);
-    Secret text(net::formEncode(parameters)); // wiped when done
+    Secret text(platform::formEncode(parameters)); // wiped when done
     std::string error;
     if (!platform::writePrivateFile(path, text.reveal(), &error)) {
         platform::log(platform::LogLevel::Warning, "online: cannot keep the %.*s login: %s",
@@ -63,8 +63,8 @@ std::optional<TokenRecord> TokenStore::load(std::string_view service) const {
                       static_cast<int>(service.size()), service.data(), error.c_str());
     if (read != platform::ReadStatus::Ok)
         return std::nullopt;
-    net::Parameters parameters;
-    if (!net::parseForm(text.reveal(), parameters))
+    platform::Parameters parameters;
+    if (!platform::parseForm(text.reveal(), parameters))
         return std::nullopt;
     TokenRecord record;
     bool hasToken = false;

@@ -1,8 +1,8 @@
 #include "online/twitter/twitter_engine.h"
 
 #include "online/net/json_value.h"
-#include "online/net/percent_encoding.h"
 #include "platform/log.h"
+#include "platform/percent_encoding.h"
 #include "platform/text_limit.h"
 #include "platform/ui/text_view.h"
 #include "shell/kit/weak_action.h"
@@ -16,7 +16,7 @@ constexpr const char* kAuthorizePath = "/oauth/authorize";
 constexpr const char* kAccessTokenPath = "/oauth/access_token";
 constexpr const char* kUpdatePath = "/1.1/statuses/update.json";
 
-std::string formValue(const net::Parameters& form, const std::string& name) {
+std::string formValue(const platform::Parameters& form, const std::string& name) {
     for (const auto& [key, value] : form)
         if (key == name)
             return value;
@@ -24,15 +24,15 @@ std::string formValue(const net::Parameters& form, const std::string& name) {
 }
 
 /// True when `response` is a form holding a token and its secret (both token answers are), read into `form`.
-bool readTokenAnswer(const net::HttpResponse& response, net::Parameters& form) {
-    return response.ok() && net::parseForm(response.body, form) && !formValue(form, "oauth_token").empty() &&
-           !formValue(form, "oauth_token_secret").empty();
+bool readTokenAnswer(const net::HttpResponse& response, platform::Parameters& form) {
+    return response.ok() && platform::parseForm(response.body, form) &&
+           !formValue(form, "oauth_token").empty() && !formValue(form, "oauth_token_secret").empty();
 }
 
-void setFormBody(net::HttpRequest& request, const net::Parameters& form) {
+void setFormBody(net::HttpRequest& request, const platform::Parameters& form) {
     request.method = "POST";
     request.setHeader("Content-Type", "application/x-www-form-urlencoded");
-    request.body = net::formEncode(form);
+    request.body = platform::formEncode(form);
 }
 
 } // namespace
@@ -128,7 +128,7 @@ void TwitterEngine::requestRequestToken() {
         request,
         weakCall(weak_from_this().lock(), [](TwitterEngine& self, const net::HttpResponse& response) {
             self.m_requestPending = false;
-            net::Parameters form;
+            platform::Parameters form;
             if (readTokenAnswer(response, form)) {
                 self.m_requestToken = formValue(form, "oauth_token");
                 self.m_requestSecret = online::Secret(formValue(form, "oauth_token_secret"));
@@ -147,7 +147,7 @@ void TwitterEngine::requestRequestToken() {
 platform::ui::WebRequest TwitterEngine::authorizePageRequest() const {
     platform::ui::WebRequest request;
     if (!m_requestToken.empty())
-        request.url = url(kAuthorizePath) + "?oauth_token=" + net::percentEncode(m_requestToken);
+        request.url = url(kAuthorizePath) + "?oauth_token=" + platform::percentEncode(m_requestToken);
     return request;
 }
 
@@ -178,7 +178,7 @@ bool TwitterEngine::requestAccessToken() {
         request,
         weakCall(weak_from_this().lock(), [](TwitterEngine& self, const net::HttpResponse& response) {
             self.m_accessPending = false;
-            net::Parameters form;
+            platform::Parameters form;
             if (readTokenAnswer(response, form)) {
                 self.m_accessToken = formValue(form, "oauth_token");
                 self.m_accessSecret = online::Secret(formValue(form, "oauth_token_secret"));

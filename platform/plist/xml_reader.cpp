@@ -1,5 +1,9 @@
 #include "platform/plist/xml_reader.h"
 
+#include "platform/base64.h"
+#include "platform/hex.h"
+#include "platform/utf8.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -63,8 +67,8 @@ std::optional<std::int64_t> parseInteger(std::string_view text) {
         return std::nullopt;
     std::uint64_t value = 0;
     for (char c : text) {
-        int digit = c >= '0' && c <= '9' ? c - '0' : (c >= 'a' && c <= 'f' ? c - 'a' + 10 : (c >= 'A' && c <= 'F' ? c - 'A' + 10 : 99));
-        if (digit >= base)
+        const int digit = hexValue(c);
+        if (digit < 0 || digit >= base)
             return std::nullopt;
         if (value > (UINT64_MAX - std::uint64_t(digit)) / std::uint64_t(base))
             return std::nullopt;
@@ -123,91 +127,6 @@ std::optional<double> parseDate(std::string_view text) {
     return double(days * 86400 + h * 3600 + mi * 60 + s) + fraction;
 }
 
-std::optional<Data> parseBase64(std::string_view text) {
-    Data out;
-    std::uint32_t bits = 0;
-    int count = 0;
-    bool padding = false;
-    for (char c : text) {
-        if (isSpace(c))
-            continue;
-        int v;
-        if (c >= 'A' && c <= 'Z')
-            v = c - 'A';
-        else if (c >= 'a' && c <= 'z')
-            v = c - 'a' + 26;
-        else if (c >= '0' && c <= '9')
-            v = c - '0' + 52;
-        else if (c == '+')
-            v = 62;
-        else if (c == '/')
-            v = 63;
-        else if (c == '=') {
-            padding = true;
-            continue;
-        } else
-            return std::nullopt;
-        if (padding)
-            return std::nullopt;
-        bits = (bits << 6) | std::uint32_t(v);
-        if (++count == 4) {
-            out.push_back(static_cast<unsigned char>(bits >> 16));
-            out.push_back(static_cast<unsigned char>(bits >> 8));
-            out.push_back(static_cast<unsigned char>(bits));
-            bits = 0;
-            count = 0;
-        }
-    }
-    if (count == 1)
-        return std::nullopt;
-    if (count == 2) {
-        out.push_back(static_cast<unsigned char>(bits >> 4));
-    } else if (count == 3) {
-        out.push_back(static_cast<unsigned char>(bits >> 10));
-        out.push_back(static_cast<unsigned char>(bits >> 2));
-    }
-    return out;
-}
-
-/// True when `text` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF), as
-/// XML must be: any other bytes could not be written back as a string of any property-list form.
-bool isUtf8(const char* p, const char* end) {
-    while (p < end) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        int more = 0;
-        std::uint32_t code = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            more = 1;
-            code = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            more = 2;
-            code = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            more = 3;
-            code = c & 0x07;
-        } else {
-            return false;
-        }
-        if (end - p <= more)
-            return false;
-        for (int i = 1; i <= more; ++i) {
-            const auto next = static_cast<unsigned char>(p[i]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        if ((more == 2 && code < 0x800) || (more == 3 && (code < 0x10000 || code > 0x10FFFF)) ||
-            (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        p += more + 1;
-    }
-    return true;
-}
-
 class Reader {
 public:
     Reader(const char* bytes, std::size_t size, std::size_t maxNesting, std::size_t maxValues)
@@ -216,7 +135,8 @@ public:
     bool run(Value& out, std::string& why) {
         if (m_end - m_p >= 3 && std::memcmp(m_p, "\xEF\xBB\xBF", 3) == 0)
             m_p += 3;
-        if (!isUtf8(m_p, m_end)) {
+        // XML is UTF-8; any other bytes could not be written back as a string of any property-list form.
+        if (!isUtf8(std::string_view(m_p, std::size_t(m_end - m_p)))) {
             why = "not UTF-8 text";
             return false;
         }
@@ -419,8 +339,9 @@ private:
             const auto value = parseDate(text);
             return value ? attach(Value::date(Date{*value})) : fail("not a date");
         } else {
-            auto value = parseBase64(text);
-            return value ? attach(Value::data(std::move(*value))) : fail("not base64 data");
+            Data value;
+            return base64Decode(text, value, Base64Layout::Wrapped) ? attach(Value::data(std::move(value)))
+                                                                    : fail("not base64 data");
         }
     }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/editable_text.h"
 
+#include "platform/utf8.h"
+
 #include <algorithm>
 
 namespace platform::ui {
@@ -35,17 +37,12 @@ std::size_t byteOffsetOfCodePoint(const std::string& utf8, std::size_t index) {
 std::string withoutControlCharacters(const std::string& text, bool keepLineBreaks) {
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const std::size_t n = c >= 0xf0 && c <= 0xf4 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 ? 2 : 1;
-        bool ok = (c >= 0x20 && c != 0x7f && c < 0x80) || (c == '\n' && keepLineBreaks) ||
-                  (n > 1 && i + n <= text.size());
-        for (std::size_t k = 1; ok && k < n; ++k)
-            ok = isContinuation(static_cast<unsigned char>(text[i + k]));
-        if (ok && n == 2 && c == 0xc2 && static_cast<unsigned char>(text[i + 1]) < 0xa0)
-            ok = false; // C1 control characters
+        const Utf8Char c = readUtf8Char(text, i);
+        const bool ok =
+            c.valid && (!isControlCharacter(c.codePoint) || (c.codePoint == '\n' && keepLineBreaks));
         if (ok)
-            out.append(text, i, n);
-        i += ok ? n : 1;
+            out.append(text, i, c.length);
+        i += c.length;
     }
     return out;
 }

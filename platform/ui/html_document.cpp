@@ -1,5 +1,7 @@
 #include "platform/ui/html_document.h"
 
+#include "platform/hex.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -110,10 +112,7 @@ std::string decodeHtmlEntities(std::string_view text) {
             const std::string_view digits = name.substr(hex ? 2 : 1);
             known = !digits.empty();
             for (char c : digits) {
-                const int v = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                              : hex && std::isxdigit(static_cast<unsigned char>(c))
-                                  ? std::tolower(static_cast<unsigned char>(c)) - 'a' + 10
-                                  : -1;
+                const int v = hex ? hexValue(c) : std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : -1;
                 if (v < 0 || cp > 0x10ffff) {
                     known = false;
                     break;

@@ -1,5 +1,6 @@
 #include "platform/ui/web_view.h"
 
+#include "platform/percent_encoding.h"
 #include "platform/ui/button.h"
 #include "platform/ui/font.h"
 #include "platform/ui/label.h"
@@ -16,21 +17,6 @@ namespace {
 WebView::Loader& sharedLoader() {
     static WebView::Loader loader;
     return loader;
-}
-
-std::string encodeComponent(const std::string& text) {
-    static const char* const kHex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += char(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
 }
 
 /// At most `WebView::kMaxShownTextBytes` of the text, cut between UTF-8 characters.
@@ -65,16 +51,6 @@ std::string resolve(const std::string& base, const std::string& action) {
 }
 
 } // namespace
-
-std::string formEncodeFields(const std::vector<std::pair<std::string, std::string>>& fields) {
-    std::string out;
-    for (const auto& [name, value] : fields) {
-        if (!out.empty())
-            out += '&';
-        out += encodeComponent(name) + '=' + encodeComponent(value);
-    }
-    return out;
-}
 
 void WebView::setLoader(Loader loader) {
     sharedLoader() = std::move(loader);
@@ -172,7 +148,7 @@ std::string WebView::innerHTMLOfFirstTagInElement(const std::string& id, const s
 }
 
 void WebView::submitForm(const HtmlDocument::Element& form, const HtmlDocument::Element* submitter) {
-    std::vector<std::pair<std::string, std::string>> fields;
+    Parameters fields;
     for (const HtmlDocument::Element* input : m_document.elementsByTagName("input", &form)) {
         const std::string type = input->attribute("type");
         const std::string name = input->attribute("name");
@@ -191,12 +167,12 @@ void WebView::submitForm(const HtmlDocument::Element& form, const HtmlDocument::
         c = char(std::toupper(static_cast<unsigned char>(c)));
     if (method == "POST") {
         request.method = "POST";
-        request.body = formEncodeFields(fields);
+        request.body = formEncode(fields);
         request.contentType = "application/x-www-form-urlencoded";
     } else {
         request.url = request.url.substr(0, request.url.find('?'));
         if (!fields.empty())
-            request.url += '?' + formEncodeFields(fields);
+            request.url += '?' + formEncode(fields);
     }
     auto d = delegate();
     if (d && !d->webViewShouldStartLoad(*this, request, WebNavigationType::FormSubmitted))

@@ -115,7 +115,4 @@ private:
     std::vector<std::shared_ptr<Button>> m_buttons;
 };
 
-/// "a=1&b=2" with every name and value percent-encoded (RFC 3986 unreserved characters kept).
-std::string formEncodeFields(const std::vector<std::pair<std::string, std::string>>& fields);
-
 } // namespace platform::ui

@@ -2,8 +2,8 @@
 // opens it with our covers, a drag scrolls to another game, a tap on it opens its details, Back and
 // the close button return to the menu. Frames are 0.025 s; the menu is up and settled by frame 140.
 
-#include "online/net/base64.h"
 #include "headless_program.h"
+#include "platform/base64.h"
 #include "platform/paths.h"
 #include "platform/private_file.h"
 #include "platform/plist/serialization.h"
@@ -109,8 +109,8 @@ TEST_F(LibraryProgramTest, AnUpdateFromTheContentHostBringsNewGamesAndTheirCover
     ASSERT_TRUE(platform::encodePNGToMemory(green, cover));
     std::ofstream(server.dir().file("routes.json"))
         << R"([{"path": "/vantrellibrary/zandoro2/Info.plist", "body_base64": ")"
-        << net::base64Encode(catalogue) << R"("}, {"path": "/covers/Pebb.png", "body_base64": ")"
-        << net::base64Encode(cover) << R"("}])";
+        << platform::base64Encode(catalogue) << R"("}, {"path": "/covers/Pebb.png", "body_base64": ")"
+        << platform::base64Encode(cover) << R"("}])";
     const std::string config = m_data.path() + "/config/zandoro2";
     std::filesystem::create_directories(config);
     ::chmod(config.c_str(), 0700);

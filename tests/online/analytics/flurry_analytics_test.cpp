@@ -26,10 +26,16 @@ TEST(FlurryAnalytics, StringsSplitIntoANameAndParameters) {
         // A piece with a malformed escape is kept whole, the others are still undone.
         {"BAD?NAME=50%25%2&K=%41", "BAD", {{"NAME", "50%25%2"}, {"K", "A"}}},
         // Escapes keep separators out of a value: the name cannot add parameters.
-        {"AWARD?NAME=A%26PLUS_INDEX%3D9&PLUS_INDEX=3", "AWARD", {{"NAME", "A&PLUS_INDEX=9"}, {"PLUS_INDEX", "3"}}},
+        {"AWARD?NAME=A%26PLUS_INDEX%3D9&PLUS_INDEX=3",
+         "AWARD",
+         {{"NAME", "A&PLUS_INDEX=9"}, {"PLUS_INDEX", "3"}}},
         {"%53ESSION?%49D=%C3%A9t%C3%A9", "SESSION", {{"ID", "\xC3\xA9t\xC3\xA9"}}},
         // Escapes that undo to bytes that are not UTF-8 stay as they were written.
         {"X?V=%FF%FE", "X", {{"V", "%FF%FE"}}},
+        // An encoded surrogate, an overlong "/" and a value past U+10FFFF are not UTF-8 either.
+        {"X?S=%ED%A0%80&O=%E0%80%AF&M=%F4%90%80%80",
+         "X",
+         {{"S", "%ED%A0%80"}, {"O", "%E0%80%AF"}, {"M", "%F4%90%80%80"}}},
     };
     for (const Case& c : cases) {
         FlurryAnalytics::LoggedEvent event = FlurryAnalytics::parse(c.text);

@@ -3,7 +3,7 @@
 // loopback content host.
 
 #include "online/library/vantrel_library.h"
-#include "online/net/base64.h"
+#include "platform/base64.h"
 #include "platform/plist/serialization.h"
 #include "platform/png_codec.h"
 #include "platform/ui/run_loop.h"
@@ -94,7 +94,7 @@ protected:
     std::size_t requests() { return server.lines("log.jsonl").size(); }
     static std::string route(const std::string& path, const std::string& body, int status = 200, double delay = 0) {
         return R"({"path": ")" + path + R"(", "status": )" + std::to_string(status) + R"(, "delay": )" +
-               std::to_string(delay) + R"(, "body_base64": ")" + net::base64Encode(reinterpret_cast<const unsigned char*>(body.data()), body.size()) + R"("})";
+               std::to_string(delay) + R"(, "body_base64": ")" + platform::base64Encode(reinterpret_cast<const unsigned char*>(body.data()), body.size()) + R"("})";
     }
     std::string cached(const std::string& name) {
         std::ifstream in(library->cachePath() + "/" + name, std::ios::binary);

@@ -208,12 +208,12 @@ TEST_F(HttpTest, RequestsWithCredentialsOrDataFollowNoRedirect) {
         {"a login form", [](HttpRequest& r) {
              r.method = "POST";
              r.setHeader("Content-Type", "application/x-www-form-urlencoded");
-             r.body = net::formEncode({{"gamer_name", "Ann"}, {"password", "hunter2"}});
+             r.body = platform::formEncode({{"gamer_name", "Ann"}, {"password", "hunter2"}});
          }},
         {"a client secret", [](HttpRequest& r) {
              r.method = "POST";
              r.setHeader("Content-Type", "application/x-www-form-urlencoded");
-             r.body = net::formEncode({{"client_id", "k"}, {"client_secret", "hunter2"}, {"code", "c"}});
+             r.body = platform::formEncode({{"client_id", "k"}, {"client_secret", "hunter2"}, {"code", "c"}});
          }},
         {"a signed form", [&](HttpRequest& r) {
              r.method = "POST";
@@ -260,7 +260,7 @@ TEST_F(HttpTest, SignedRequestsPassAnIndependentSignatureCheck) {
     HttpRequest login = get("/v1/session");
     login.method = "POST";
     login.setHeader("Content-Type", "application/x-www-form-urlencoded");
-    login.body = net::formEncode({{"gamer_name", "Ann & Bob"}, {"password", "p w+d"}});
+    login.body = platform::formEncode({{"gamer_name", "Ann & Bob"}, {"password", "p w+d"}});
     ASSERT_TRUE(signer.sign(login));
     EXPECT_TRUE(net::perform(login).ok());
 
@@ -324,7 +324,7 @@ TEST(HttpSigning, HardSecretsFormRealmsAndHttpsAddressesPassAnIndependentCheck) 
         post.method = "POST";
         post.url = address;
         post.setHeader("Content-Type", "application/x-www-form-urlencoded");
-        post.body = net::formEncode({{"realm", "in the form"}, {"status", "caf\xc3\xa9 & +"}});
+        post.body = platform::formEncode({{"realm", "in the form"}, {"status", "caf\xc3\xa9 & +"}});
         ASSERT_TRUE(signer.sign(post));
         for (HttpRequest* request : {&get, &post}) {
             const std::string query = request->url.find('?') == std::string::npos ? "" : "?q=a%20b&realm=r";

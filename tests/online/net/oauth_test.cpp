@@ -6,7 +6,7 @@
 namespace {
 
 using net::OAuthSigner;
-using net::Parameters;
+using platform::Parameters;
 using online::Secret;
 
 // RFC 5849 3.4.1: the request of section 3.1 and its parameters, fully decoded.

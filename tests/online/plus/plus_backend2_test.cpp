@@ -4,8 +4,8 @@
 #include "plus_backend2_fixture.h"
 #include "core/storage/digest.h"
 #include "core/storage/salt.h"
-#include "online/net/base64.h"
 #include "online/plus/plist_file.h"
+#include "platform/base64.h"
 
 #include "platform/log.h"
 
@@ -207,7 +207,7 @@ TEST_P(PlusBackend2Guards, AnUnreadableRemoteCopyIsToldOnceAndReplacedByTheNextS
         if (GetParam() == KitKind::Http) {
             std::ofstream(m_server->dir().file("control.json"))
                 << R"({"rules": [{"method": "GET", "path_prefix": "/v1/players/)" << m_users["Ann"].id
-                << R"(/data", "body": "{\"key\": \"userdata\", \"data\": \")" << net::base64Encode(c.bytes)
+                << R"(/data", "body": "{\"key\": \"userdata\", \"data\": \")" << platform::base64Encode(c.bytes)
                 << R"(\"}"}]})";
         } else {
             // Placed straight into the local kit's file, signed as the kit signs: the kit itself refuses to

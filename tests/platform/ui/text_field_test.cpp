@@ -66,6 +66,9 @@ TEST_F(TextFieldTest, ControlCharactersNeverGoInAndTheLengthIsCappedAtCharacterB
     EXPECT_EQ(f->text(), "abc\xc3\xa9") << "a character that would not fit is left out whole";
     f->setText("\xff\xfeok");
     EXPECT_EQ(f->text(), "ok") << "malformed bytes are dropped";
+    f->setText("\xe0\x80\xafo\xed\xa0\x80k\xf8\x80\x80");
+    EXPECT_EQ(f->text(), "ok")
+        << "so are overlong forms, encoded surrogates and bytes that start no character";
 }
 
 TEST_F(TextFieldTest, TheCaretKeysMoveAndSelectByCharactersAndTypingReplacesTheSelection) {

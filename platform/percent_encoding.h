@@ -1,14 +1,16 @@
 #pragma once
-// Percent-encoding as OAuth and our requests use it (RFC 3986): every byte outside the unreserved set
-// (letters, digits, "-", ".", "_", "~") becomes "%" and two upper-case hexadecimal digits. Payload
-// parameters are always built through these functions, never glued together by hand.
+// Percent-encoding (RFC 3986) in one place: every byte outside the unreserved set (letters, digits, "-",
+// ".", "_", "~") becomes "%" and two upper-case hexadecimal digits. OAuth signs the encoded text, so the
+// set and the letters' case must stay exactly these or every signature breaks; the online services'
+// requests and the web view's forms are encoded the same way. Payload parameters are always built
+// through these functions, never glued together by hand.
 
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-namespace net {
+namespace platform {
 
 /// One name/value pair of a query, a form body or a signature; the order of a list is kept.
 using Parameter = std::pair<std::string, std::string>;
@@ -28,4 +30,4 @@ std::string formEncode(const Parameters& parameters);
 /// skipped); "+" is a space. False when a part has a malformed escape (`out` is then unchanged).
 bool parseForm(std::string_view text, Parameters& out);
 
-} // namespace net
+} // namespace platform

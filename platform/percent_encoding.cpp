@@ -1,8 +1,8 @@
-#include "online/net/percent_encoding.h"
+#include "platform/percent_encoding.h"
 
 #include "platform/hex.h"
 
-namespace net {
+namespace platform {
 
 namespace {
 
@@ -21,8 +21,8 @@ std::string percentEncode(std::string_view text) {
             out += static_cast<char>(c);
         } else {
             out += '%';
-            out += platform::hexDigit(c >> 4, platform::HexLetters::Upper);
-            out += platform::hexDigit(c, platform::HexLetters::Upper);
+            out += hexDigit(c >> 4, HexLetters::Upper);
+            out += hexDigit(c, HexLetters::Upper);
         }
     }
     return out;
@@ -34,8 +34,8 @@ bool percentDecode(std::string_view text, std::string& out, bool plusIsSpace) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '%') {
-            const int hi = i + 1 < text.size() ? platform::hexValue(text[i + 1]) : -1;
-            const int lo = i + 2 < text.size() ? platform::hexValue(text[i + 2]) : -1;
+            const int hi = i + 1 < text.size() ? hexValue(text[i + 1]) : -1;
+            const int lo = i + 2 < text.size() ? hexValue(text[i + 2]) : -1;
             if (hi < 0 || lo < 0)
                 return false;
             result += static_cast<char>(hi * 16 + lo);
@@ -82,4 +82,4 @@ bool parseForm(std::string_view text, Parameters& out) {
     return true;
 }
 
-} // namespace net
+} // namespace platform

@@ -1,0 +1,95 @@
+#include "platform/utf8.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+constexpr std::size_t kValid = std::string_view::npos;
+
+// One table for every reader of UTF-8: property lists, strings tables and analytics ask whether text is
+// well-formed; gamer names also refuse control characters. The overlong forms, surrogates and values
+// past U+10FFFF are the cases older copies of the check let through.
+TEST(Utf8, WellFormedTextAndTextWithoutControlCharacters) {
+    const struct {
+        std::string text;
+        std::size_t invalidAt;
+        bool withoutControls;
+    } cases[] = {
+        {"", kValid, true},
+        {"plain text", kValid, true},
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", kValid, true},
+        // The edges of the ranges.
+        {"\xC2\xA0", kValid, true},         // U+00A0, the first after the C1 controls
+        {"\xED\x9F\xBF", kValid, true},     // U+D7FF, below the surrogates
+        {"\xEE\x80\x80", kValid, true},     // U+E000, above them
+        {"\xEF\xBF\xBF", kValid, true},     // U+FFFF
+        {"\xF4\x8F\xBF\xBF", kValid, true}, // U+10FFFF, the last
+        // Control characters are well-formed; names refuse them.
+        {std::string("a\0b", 3), kValid, false},
+        {"a\nb", kValid, false},
+        {"\x1F", kValid, false},
+        {"\x7F", kValid, false},
+        {"\xC2\x80", kValid, false}, // U+0080, the first C1 control
+        {"\xC2\x9F", kValid, false}, // U+009F, the last
+        // Overlong forms.
+        {"\xC0\xAF", 0, false},
+        {"\xC1\xBF", 0, false},
+        {"\xE0\x80\xAF", 0, false},
+        {"\xE0\x9F\xBF", 0, false},
+        {"\xF0\x80\x80\xAF", 0, false},
+        {"\xF0\x8F\xBF\xBF", 0, false},
+        // Encoded surrogates.
+        {"\xED\xA0\x80", 0, false},
+        {"ab\xED\xBF\xBF", 2, false},
+        // Past U+10FFFF, and bytes that start no character.
+        {"\xF4\x90\x80\x80", 0, false},
+        {"\xF5\x80\x80\x80", 0, false},
+        {"\xF8\x88\x80\x80\x80", 0, false},
+        {"ok\xC3\xA9\xFFz", 4, false},
+        {"\xFE", 0, false},
+        {"a\x80", 1, false},
+        // Cut sequences.
+        {"\xC3", 0, false},
+        {"ab\xE2\x82", 2, false},
+        {"\xE2\x82x", 0, false},
+        {"\xF0\x9F\x98", 0, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::invalidUtf8At(c.text), c.invalidAt) << testing::PrintToString(c.text);
+        EXPECT_EQ(platform::isUtf8(c.text), c.invalidAt == kValid) << testing::PrintToString(c.text);
+        EXPECT_EQ(platform::isUtf8WithoutControls(c.text), c.withoutControls)
+            << testing::PrintToString(c.text);
+    }
+}
+
+// The text rasterizer shows one U+FFFD for each malformed character: a stray byte alone, a cut sequence
+// with the continuation bytes it has, an overlong or out-of-range sequence whole.
+TEST(Utf8, AMalformedCharacterCoversTheBytesOneReplacementStandsFor) {
+    const struct {
+        std::string text;
+        char32_t codePoint;
+        std::size_t length;
+    } cases[] = {
+        {"A", U'A', 1},
+        {"\xC3\xA9x", U'\u00E9', 2},
+        {"\xF0\x9F\x98\x80", U'\U0001F600', 4},
+        {"\x80\x80", 0xFFFD, 1},  // a stray continuation byte alone
+        {"\xFF\x80", 0xFFFD, 1},  // a byte that starts nothing alone
+        {"\xE2", 0xFFFD, 1},      // cut at the end
+        {"\xE2x", 0xFFFD, 1},     // cut by an ASCII character, which stays
+        {"\xE2\x82x", 0xFFFD, 2}, // the lead with the continuation it has
+        {"\xF0\x9F\x98", 0xFFFD, 3},
+        {"\xC0\xAF", 0xFFFD, 2},         // overlong: whole
+        {"\xED\xA0\x80", 0xFFFD, 3},     // a surrogate: whole
+        {"\xF5\x80\x80\x80", 0xFFFD, 4}, // past U+10FFFF: whole
+    };
+    for (const auto& c : cases) {
+        const platform::Utf8Char read = platform::readUtf8Char(c.text, 0);
+        EXPECT_EQ(read.codePoint, c.codePoint) << testing::PrintToString(c.text);
+        EXPECT_EQ(read.length, c.length) << testing::PrintToString(c.text);
+        EXPECT_EQ(read.valid, c.codePoint != 0xFFFD) << testing::PrintToString(c.text);
+    }
+}
+
+} // namespace
