@@ -1,4 +1,5 @@
 #include "platform/checked_format.h"
+#include "platform/utf8.h"
 
 #include <cstdio>
 
@@ -142,27 +143,6 @@ bool matches(const std::vector<Piece>& pieces, const std::vector<FormatArg::Kind
     return true;
 }
 
-void appendUtf8(std::string& out, long long cp) {
-    if (cp < 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000))
-        cp = 0xFFFD;
-    auto u = static_cast<unsigned>(cp);
-    if (u < 0x80) {
-        out += char(u);
-    } else if (u < 0x800) {
-        out += char(0xC0 | (u >> 6));
-        out += char(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-        out += char(0xE0 | (u >> 12));
-        out += char(0x80 | ((u >> 6) & 0x3F));
-        out += char(0x80 | (u & 0x3F));
-    } else {
-        out += char(0xF0 | (u >> 18));
-        out += char(0x80 | ((u >> 12) & 0x3F));
-        out += char(0x80 | ((u >> 6) & 0x3F));
-        out += char(0x80 | (u & 0x3F));
-    }
-}
-
 template <class T> void appendPrintf(std::string& out, const std::string& directive, T value) {
     int n = std::snprintf(nullptr, 0, directive.c_str(), value);
     if (n <= 0)
@@ -178,7 +158,8 @@ void appendPlaceholder(std::string& out, const Placeholder& p, const FormatArg& 
     switch (p.kind) {
     case FormatArg::Kind::Integer:
         if (p.conversion == 'c') {
-            appendUtf8(out, arg.integer());
+            const long long c = arg.integer();
+            appendUtf8(out, c < 0 || c > 0x10FFFF ? U'\uFFFD' : char32_t(c));
         } else if (p.conversion == 'd' || p.conversion == 'i') {
             appendPrintf(out, directive + "lld", arg.integer());
         } else {

@@ -201,25 +201,10 @@ std::u16string utf8ToUtf16(std::string_view text) {
 
 namespace {
 
-std::string encodeUtf8(std::u32string_view text) {
+std::string utf8Of(std::u32string_view text) {
     std::string out;
-    for (char32_t c : text) {
-        if (c < 0x80) {
-            out.push_back(char(c));
-        } else if (c < 0x800) {
-            out.push_back(char(0xc0 | (c >> 6)));
-            out.push_back(char(0x80 | (c & 0x3f)));
-        } else if (c < 0x10000) {
-            out.push_back(char(0xe0 | (c >> 12)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3f)));
-            out.push_back(char(0x80 | (c & 0x3f)));
-        } else {
-            out.push_back(char(0xf0 | (c >> 18)));
-            out.push_back(char(0x80 | ((c >> 12) & 0x3f)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3f)));
-            out.push_back(char(0x80 | (c & 0x3f)));
-        }
-    }
+    for (char32_t c : text)
+        appendUtf8(out, c);
     return out;
 }
 
@@ -387,7 +372,7 @@ std::vector<std::string> wrapText(const FontFace& face, float size, std::string_
                 continue;
             }
             if (!line.empty()) {
-                out.push_back(encodeUtf8(line));
+                out.push_back(utf8Of(line));
                 any = true;
             }
             line = std::move(word);
@@ -400,12 +385,12 @@ std::vector<std::string> wrapText(const FontFace& face, float size, std::string_
                            maxWidth)
                     ++fit;
                 fit = softBreakWithin(line, fit);
-                out.push_back(encodeUtf8(line.substr(0, fit)));
+                out.push_back(utf8Of(line.substr(0, fit)));
                 line.erase(0, fit);
             }
         }
         if (!line.empty() || !any)
-            out.push_back(encodeUtf8(line));
+            out.push_back(utf8Of(line));
     }
     return out;
 }

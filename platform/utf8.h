@@ -1,11 +1,12 @@
 #pragma once
-// Reading UTF-8, and whether bytes are well-formed UTF-8, in one place. Well-formed means what RFC 3629
+// Reading and writing UTF-8, and whether bytes are well-formed UTF-8, in one place. Well-formed means what RFC 3629
 // allows: no overlong forms, no encoded surrogates, nothing past U+10FFFF and no cut sequence. Property
 // lists (XML ones must be UTF-8, and a string that is not could be written back in no form), strings
 // tables, analytics parameters, gamer names, text fields and the text rasterizer all read by these
 // rules, so a text one accepts is a text the others accept.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -22,6 +23,9 @@ struct Utf8Char {
 /// continuation bytes that follow it when too few follow; a whole sequence that is overlong, a surrogate
 /// or past U+10FFFF.
 Utf8Char readUtf8Char(std::string_view text, std::size_t at);
+
+/// Appends `c` as UTF-8; a surrogate or a value past U+10FFFF, which has no UTF-8 form, as U+FFFD.
+void appendUtf8(std::string& out, char32_t c);
 
 /// The offset of the first byte of the first malformed character, or npos when `text` is well-formed.
 std::size_t invalidUtf8At(std::string_view text);

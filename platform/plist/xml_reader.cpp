@@ -33,24 +33,6 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-void appendUtf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
 std::optional<std::int64_t> parseInteger(std::string_view text) {
     text = trimmed(text);
     bool negative = false;
@@ -412,7 +394,7 @@ private:
                 if (digits.empty() || errno != 0 || *stop != '\0' || code == 0 || code > 0x10FFFF ||
                     (code >= 0xD800 && code <= 0xDFFF) || !std::isxdigit(static_cast<unsigned char>(digits[0])))
                     return fail("a broken character reference");
-                appendUtf8(out, std::uint32_t(code));
+                appendUtf8(out, char32_t(code));
             } else {
                 return fail("an unknown entity");
             }

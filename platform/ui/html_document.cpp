@@ -1,6 +1,7 @@
 #include "platform/ui/html_document.h"
 
 #include "platform/hex.h"
+#include "platform/utf8.h"
 
 #include <algorithm>
 #include <cctype>
@@ -42,26 +43,6 @@ std::size_t findNoCase(const std::string& text, std::string_view what, std::size
             return i;
     }
     return std::string::npos;
-}
-
-void appendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp == 0 || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff))
-        cp = 0xfffd;
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xc0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3f));
-    } else if (cp < 0x10000) {
-        out += char(0xe0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3f));
-        out += char(0x80 | (cp & 0x3f));
-    } else {
-        out += char(0xf0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3f));
-        out += char(0x80 | ((cp >> 6) & 0x3f));
-        out += char(0x80 | (cp & 0x3f));
-    }
 }
 
 } // namespace
@@ -119,8 +100,8 @@ std::string decodeHtmlEntities(std::string_view text) {
                 }
                 cp = cp * (hex ? 16 : 10) + std::uint32_t(v);
             }
-            if (known)
-                appendUtf8(out, cp);
+            if (known) // a reference to NUL stands for the replacement character, as in browsers
+                platform::appendUtf8(out, cp == 0 ? U'\uFFFD' : char32_t(cp));
         } else {
             known = false;
         }

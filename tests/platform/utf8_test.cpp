@@ -1,5 +1,6 @@
 #include "platform/utf8.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -89,6 +90,38 @@ TEST(Utf8, AMalformedCharacterCoversTheBytesOneReplacementStandsFor) {
         EXPECT_EQ(read.codePoint, c.codePoint) << testing::PrintToString(c.text);
         EXPECT_EQ(read.length, c.length) << testing::PrintToString(c.text);
         EXPECT_EQ(read.valid, c.codePoint != 0xFFFD) << testing::PrintToString(c.text);
+    }
+}
+
+// Property lists, strings tables, web pages, formats and the rasterizer write code points through one
+// encoder: each length's edges, and what has no UTF-8 form written as U+FFFD, so nothing written is
+// ever refused when read back.
+TEST(Utf8, CodePointsAreWrittenAsTheReaderReadsThem) {
+    const struct {
+        char32_t codePoint;
+        std::string bytes;
+    } cases[] = {
+        {U'\0', std::string(1, '\0')},
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0xD7FF, "\xED\x9F\xBF"},
+        {0xD800, "\xEF\xBF\xBD"}, // a surrogate: U+FFFD
+        {0xDFFF, "\xEF\xBF\xBD"},
+        {0xFFFF, "\xEF\xBF\xBF"},
+        {0x10000, "\xF0\x90\x80\x80"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+        {0x110000, "\xEF\xBF\xBD"}, // past the last: U+FFFD
+        {0xFFFFFFFF, "\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) {
+        std::string out = "x";
+        platform::appendUtf8(out, c.codePoint);
+        EXPECT_EQ(out, "x" + c.bytes) << std::hex << std::uint32_t(c.codePoint);
+        const platform::Utf8Char back = platform::readUtf8Char(c.bytes, 0);
+        EXPECT_TRUE(back.valid);
+        EXPECT_EQ(back.length, c.bytes.size());
     }
 }
 
