@@ -105,12 +105,10 @@ TEST_F(ProgramTest, HeadlessItShowsTheSplashThenTheMainMenuAtTheWindowsPixelSize
 // fork of the start-up happens while the program has one thread.
 TEST_F(ProgramTest, TheStartUpForksOnlyWhileItHasOneThread) {
     const std::string log = m_data.path() + "/forks";
-    std::string asan = "intercept_tls_get_addr=0";
-    if (const char* options = std::getenv("ASAN_OPTIONS"))
-        asan = options;
+    const char* asan = std::getenv("ASAN_OPTIONS");
     // The witness is preloaded ahead of a sanitizer's runtime, which would otherwise refuse to start.
     const std::string command = "env -u DBUS_SESSION_BUS_ADDRESS DISPLAY=:97 ZD_FORK_WITNESS_LOG='" + log +
-                                "' LD_PRELOAD='" ZD_FORK_WITNESS "' ASAN_OPTIONS='" + asan +
+                                "' LD_PRELOAD='" ZD_FORK_WITNESS "' ASAN_OPTIONS='" + std::string(asan ? asan : "") +
                                 ":verify_asan_link_order=0' XDG_DATA_HOME='" + m_data.path() + "' '" + m_program +
                                 "' --headless --frames 5 2>/dev/null";
     EXPECT_EQ(test::runCommand(command).status, 0);
