@@ -3,6 +3,7 @@
 #include "core/file.h"
 #include "platform/paths.h"
 
+#include <algorithm>
 #include <dirent.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
@@ -118,6 +119,36 @@ std::string FileMgr::getAbsolutePath(const std::string& path) {
         std::string candidate = fixPath(base + path_separator + path);
         if (statOk(candidate)) {
             return candidate;
+        }
+    }
+    return "";
+}
+
+std::string FileMgr::getResourcePath(const std::string& path) {
+    const std::string fixed = fixPath(path);
+    if (fixed.empty()) {
+        return "";
+    }
+    std::vector<std::string> candidates;
+    if (isRelativePath(fixed)) {
+        // Normalised, a relative path that climbs out of where it starts begins with "..".
+        if (fixed == ".." || fixed.starts_with("../")) {
+            return "";
+        }
+        for (const std::string& base : base_paths) {
+            candidates.push_back(fixPath(base + path_separator + fixed));
+        }
+    } else if (std::any_of(base_paths.begin(), base_paths.end(), [&](const std::string& base) {
+                   return fixed.size() > base.size() && fixed.starts_with(base) &&
+                          fixed[base.size()] == path_separator;
+               })) {
+        candidates.push_back(fixed);
+    }
+    for (const std::string& candidate : candidates) {
+        struct stat st;
+        if (::stat(candidate.c_str(), &st) == 0) {
+            // The first match is the one a search finds: when it is no regular file, nothing is.
+            return S_ISREG(st.st_mode) ? candidate : std::string();
         }
     }
     return "";

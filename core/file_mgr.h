@@ -46,6 +46,12 @@ public:
     static std::string getAbsolutePath(const std::string& path);
     /// Empties out, then appends every existing match in search order.
     static void getAbsolutePaths(const std::string& path, std::vector<std::string>& out);
+    /// The file of the game's data that a path from outside the game's own code names (a level's sound,
+    /// say): a relative path searched as `getAbsolutePath` does, or an absolute one inside a search
+    /// directory, normalised. "" when it leads out of every search directory (an absolute path elsewhere,
+    /// ".." past the top) or when what it names first is not a regular file: a folder, a FIFO or a device
+    /// is refused on its status alone, never opened.
+    static std::string getResourcePath(const std::string& path);
     static bool fileExists(const std::string& path);
     /// stat() on the path exactly as given: no search, no normalisation.
     static bool fileExistsAbsolutePath(const std::string& path);

@@ -124,6 +124,43 @@ TEST_F(SearchPaths, RelativeDirectoriesAreTakenAgainstTheCurrentDirectory) {
     EXPECT_EQ(FileMgr::base_paths, (std::set<std::string>{dir_.path(), dir_.file("a")}));
 }
 
+// Names from outside the game's code: what they find inside the search directories, or nothing.
+TEST_F(SearchPaths, ResourcePathsStayInsideTheSearchDirectoriesAndNameRegularFiles) {
+    FileMgr::addPath(dir_.file("a"));
+    FileMgr::addPath(dir_.file("b"));
+    dir_.write("outside.wav", "x");
+    ASSERT_EQ(::mkfifo(dir_.file("a/snd/pipe.wav").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", dir_.file("a/snd/zero.wav").c_str()), 0);
+    dir_.write("b/snd/pipe.wav", "shadowed by the FIFO of a");
+    const struct {
+        std::string path;
+        std::string found;
+    } cases[] = {
+        {"snd/other.wav", dir_.file("a/snd/other.wav")},
+        {"snd\\other.wav", dir_.file("a/snd/other.wav")},
+        {"only_b.txt", dir_.file("b/only_b.txt")},
+        {"snd/../shared.txt", dir_.file("a/shared.txt")},
+        {dir_.file("b/snd/spring_3.wav"), dir_.file("b/snd/spring_3.wav")},
+        {dir_.file("a/snd/../../b/only_b.txt"), dir_.file("b/only_b.txt")},
+        {"", ""},
+        {"missing.wav", ""},
+        {"../outside.wav", ""},
+        {"snd/../../outside.wav", ""},
+        {"snd/../../a/snd/other.wav", ""},
+        {dir_.file("outside.wav"), ""},
+        {dir_.file("a/../outside.wav"), ""},
+        {dir_.file("a"), ""},
+        {"/dev/zero", ""},
+        {"snd", ""},
+        {"snd/pipe.wav", ""},
+        {"snd/zero.wav", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(FileMgr::getResourcePath(c.path), c.found);
+    }
+}
+
 std::vector<std::string> sorted(std::vector<std::string> v) {
     std::sort(v.begin(), v.end());
     return v;
