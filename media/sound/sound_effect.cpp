@@ -11,7 +11,7 @@ std::unique_ptr<SoundEffect> SoundEffect::initWithSound(const std::string& name,
     if (!type.empty()) {
         relative += "." + type;
     }
-    return std::make_unique<SoundEffect>(file::FileMgr::getAbsolutePath(relative), loops);
+    return std::make_unique<SoundEffect>(file::FileMgr::getResourcePath(relative), loops);
 }
 
 SoundEffect::~SoundEffect() {
@@ -42,6 +42,9 @@ int SoundEffect::getIdlePlayerIndex() {
         }
     }
     if (index < 0) {
+        if (getPlayerCount() >= kMaxPlayers) {
+            return -1;
+        }
         spawnOneMorePlayer();
         index = static_cast<int>(m_players.size()) - 1;
     }
@@ -53,17 +56,25 @@ int SoundEffect::getIdlePlayerIndex() {
 
 int SoundEffect::play() {
     int index = getIdlePlayerIndex();
-    if (platform::AudioPlayer* player = m_players[index].get()) {
+    if (platform::AudioPlayer* player = getPlayerWithIndex(index)) {
         player->play();
     }
     return index;
 }
 
 void SoundEffect::prepare() {
-    int index = getIdlePlayerIndex();
-    if (platform::AudioPlayer* player = m_players[index].get()) {
+    if (platform::AudioPlayer* player = getPlayerWithIndex(getIdlePlayerIndex())) {
         player->prepareToPlay();
     }
+}
+
+bool SoundEffect::isPlaying() const {
+    for (const auto& player : m_players) {
+        if (player && player->isPlaying()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void SoundEffect::stop() {
@@ -131,7 +142,7 @@ std::string keyFor(const std::string& absolute, bool loops) {
 } // namespace
 
 SoundEffect* getSoundEffect(const std::string& path, bool loops) {
-    std::string absolute = file::FileMgr::getAbsolutePath(path);
+    std::string absolute = file::FileMgr::getResourcePath(path);
     if (absolute.empty()) {
         return nullptr;
     }
@@ -143,7 +154,7 @@ SoundEffect* getSoundEffect(const std::string& path, bool loops) {
 }
 
 SoundEffect* findSoundEffect(const std::string& path, bool loops) {
-    std::string absolute = file::FileMgr::getAbsolutePath(path);
+    std::string absolute = file::FileMgr::getResourcePath(path);
     if (absolute.empty()) {
         return nullptr;
     }
@@ -152,7 +163,7 @@ SoundEffect* findSoundEffect(const std::string& path, bool loops) {
 }
 
 void releaseSoundEffect(const std::string& path, bool loops) {
-    std::string absolute = file::FileMgr::getAbsolutePath(path);
+    std::string absolute = file::FileMgr::getResourcePath(path);
     if (absolute.empty()) {
         return;
     }

@@ -15,6 +15,10 @@ class AudioPlayer;
 /// Player indices count from 0; where accepted, -1 means every player. Main thread only.
 class SoundEffect {
 public:
+    /// The most players one effect keeps: each holds its file open, and whoever asks for the sound
+    /// (a level, say) may ask without end.
+    static constexpr int kMaxPlayers = 8;
+
     /// An effect of the file at an absolute path, with an empty pool.
     SoundEffect(const std::string& path, bool loops);
     /// The effect of folder/name.type found through the file manager's search paths.
@@ -24,10 +28,13 @@ public:
     SoundEffect(const SoundEffect&) = delete;
     SoundEffect& operator=(const SoundEffect&) = delete;
 
-    /// Starts the sound on an idle player (at volume 1) and returns its index.
+    /// Starts the sound on an idle player (at volume 1) and returns its index; -1, playing nothing
+    /// more, when all kMaxPlayers players are playing.
     int play();
-    /// Primes an idle player (at volume 1).
+    /// Primes an idle player (at volume 1); nothing when there is none to be had.
     void prepare();
+    /// Whether any of its players is playing.
+    bool isPlaying() const;
     /// Pauses every player.
     void stop();
     /// Pauses one player (-1: all); another index does nothing. A paused player resumes where it was.
@@ -38,7 +45,8 @@ public:
     void setVolume(float volume, int index);
     /// The player at the index, or null (out of range, or a player that could not be made).
     platform::AudioPlayer* getPlayerWithIndex(int index) const;
-    /// The first player that is not playing, made when every one is; its volume is set to 1.
+    /// The first player that is not playing, made when every one is; its volume is set to 1. -1 when
+    /// all kMaxPlayers players are playing.
     int getIdlePlayerIndex();
     /// Adds a player to the pool; null (still pooled) when the file cannot be played.
     platform::AudioPlayer* spawnOneMorePlayer();

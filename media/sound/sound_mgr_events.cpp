@@ -34,7 +34,9 @@ void sendPlay(void* payload, bool loops) {
     if (!payload || !sound_enabled) {
         return;
     }
-    if (SoundEffect* effect = getSoundEffect(static_cast<const char*>(payload), loops)) {
+    SoundEffect* effect = getSoundEffect(static_cast<const char*>(payload), loops);
+    // A loop already going on is not started over it: another player would hold the file open again.
+    if (effect && !(loops && effect->isPlaying())) {
         effect->play();
     }
 }
