@@ -9,6 +9,7 @@
 #include "gameplay/game.h"
 #include "gameplay/game_world.h"
 #include "gameplay/level_script.h"
+#include "gameplay/level_sounds.h"
 #include "gameplay/script_pass.h"
 #include "gameplay/zd2lua.h"
 #include "services/particle_manager.h"
@@ -55,6 +56,8 @@ void Game::dropLevelPointers() {
 }
 
 void Game::clearLevel() {
+    // The sounds the level started end with it, and give back the files they hold open.
+    releaseLevelSounds();
     ParticleManager::reset();
     dropLevelPointers();
     game_world::clearObjects();

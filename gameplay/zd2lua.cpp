@@ -6,6 +6,7 @@
 #include "core/lua/lbl.h"
 #include "core/lua/resource_chunk.h"
 #include "core/timer.h"
+#include "gameplay/level_events.h"
 #include "gameplay/script_pass.h"
 #include "world/value_marshal.h"
 
@@ -29,7 +30,8 @@ int luaPublishEvent(lua_State* state) {
             state, "publishEvent: event '%s' carries a structure and cannot be published from a script",
             name);
     }
-    publishEvent(name, text);
+    // Only what presents the level: the game's own events stay the game's (gameplay/level_events.h).
+    publishLevelEvent(name, text);
     return 0;
 }
 

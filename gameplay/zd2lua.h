@@ -26,10 +26,12 @@ bool runLevelScript(const char* data, std::size_t size, const char* chunkName, b
 /// Hands the text to the debug print, as a message and never as a format.
 void printForLua(const char* text);
 /// Publishes the named event with the text as payload. A teardown event published while a level chunk
-/// or an update pass runs is published when that pass ends (gameplay/script_pass.h).
+/// or an update pass runs is published when that pass ends (gameplay/script_pass.h). The scripts'
+/// "publishEvent" reaches it only for the events a level may publish (gameplay/level_events.h).
 void publishEvent(const char* name, const char* text);
 
-/// "runScript": runs the payload text as Lua in the current level's sandbox: it may come from a level.
+/// "runScript": runs the payload text as Lua in the current level's sandbox (a debugging aid; levels may
+/// not publish it).
 void runScript(void* user, void* payload);
 /// "shutdown": closes the Lua state.
 void shutdownLua(void* user, void* payload);

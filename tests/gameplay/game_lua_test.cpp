@@ -79,8 +79,11 @@ TEST_F(GameLuaTest, OverridesLastUntilTheNextClearLevel) {
     EXPECT_EQ(g_game.getLevelTransition(), Game::RETRO);
 }
 
-TEST_F(GameLuaTest, ClearLevelPublishedByALevelTakesEffectAfterItsChunk) {
-    const std::string chunk = "game:setLevelName('Half built'); publishEvent('clearLevel', ''); "
+// The game's own code publishing a teardown event while a level's chunk runs (levels may not publish
+// them themselves: hostile_level_test.cpp).
+TEST_F(GameLuaTest, ClearLevelPublishedDuringALevelTakesEffectAfterItsChunk) {
+    ::test::exportGamePublish();
+    const std::string chunk = "game:setLevelName('Half built'); gamePublish('clearLevel', ''); "
                               "seen_name = game:getLevelName()";
     InMemoryLevel level{chunk.data(), static_cast<unsigned>(chunk.size())};
     g_game.loadLevelFromMemory(&level);
@@ -88,11 +91,12 @@ TEST_F(GameLuaTest, ClearLevelPublishedByALevelTakesEffectAfterItsChunk) {
     EXPECT_EQ(g_game.m_level_name, "Untitled") << "cleared once the chunk was over";
 }
 
-TEST_F(GameLuaTest, LoadLevelPublishedByALevelRunsAfterIt) {
+TEST_F(GameLuaTest, LoadLevelPublishedDuringALevelRunsAfterIt) {
+    ::test::exportGamePublish();
     ::test::TempDir dir;
     EventRecorder names("levelNameSet");
     const std::string second = dir.write("second.lvl", "game:setLevelName('Second')\n");
-    const std::string chunk = "publishEvent('loadLevel', '" + second + "'); game:setLevelName('First')";
+    const std::string chunk = "gamePublish('loadLevel', '" + second + "'); game:setLevelName('First')";
     InMemoryLevel level{chunk.data(), static_cast<unsigned>(chunk.size())};
     g_game.loadLevelFromMemory(&level);
     EXPECT_EQ(names.texts(), (std::vector<std::string>{"Untitled", "First", "Untitled", "Second"}))
@@ -100,9 +104,10 @@ TEST_F(GameLuaTest, LoadLevelPublishedByALevelRunsAfterIt) {
     EXPECT_EQ(g_game.m_level_name, "Second");
 }
 
-TEST_F(GameLuaTest, ShutdownPublishedByALevelClosesLuaOnlyAfterTheChunk) {
+TEST_F(GameLuaTest, ShutdownPublishedDuringALevelClosesLuaOnlyAfterTheChunk) {
+    ::test::exportGamePublish();
     const std::string chunk =
-        "publishEvent('shutdown', ''); after_shutdown = 1 + 1; game:setLevelName('Done')";
+        "gamePublish('shutdown', ''); after_shutdown = 1 + 1; game:setLevelName('Done')";
     InMemoryLevel level{chunk.data(), static_cast<unsigned>(chunk.size())};
     g_game.loadLevelFromMemory(&level);
     EXPECT_EQ(g_game.m_level_name, "Done") << "the chunk ran to its end";

@@ -208,11 +208,14 @@ TEST_F(GamePlayTest, TheResetPathSkipsTheIntroAndPutsTheCameraAtTheCannon) {
     EXPECT_EQ(getCameraPosition().y, game_world::cannonCameraPosition(cannon).y);
 }
 
+// The game's own code publishing a teardown event while a body's update runs (levels may not publish
+// them themselves: hostile_level_test.cpp).
 TEST_F(GamePlayTest, TeardownFromABodyUpdateWaitsForTheEndOfThePass) {
+    test::exportGamePublish();
     const std::string level = std::string(kSmallLevel) +
                               "local b = s.crate('stopper', 200, 200, 20, 20)\n"
                               "b:setProperties({ update = \"function(body, info, dt) "
-                              "publishEvent('clearLevel', ''); seen = game:getLevelName() end\" })\n";
+                              "gamePublish('clearLevel', ''); seen = game:getLevelName() end\" })\n";
     const std::string path = m_dir.write("stopper.lvl", level);
     evt::doPublish("loadLevelFromPath", const_cast<char*>(path.c_str()));
     evt::publish("startSimulation");

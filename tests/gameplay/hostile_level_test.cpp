@@ -2,22 +2,38 @@
 // allocate without end at load or later while the level plays, and files too large to read. None of
 // them touches a file, each ends as a level that was not loaded, and the next level plays as ever.
 
+#include "core/file_mgr.h"
 #include "core/lua/lbl.h"
 #include "gameplay/game.h"
 #include "gameplay/game_world.h"
+#include "gameplay/level_sounds.h"
+#include "media/sound/sound_effect.h"
+#include "media/sound/sound_mgr.h"
+#include "platform/audio/audio_mixer.h"
+#include "platform/paths.h"
+#include "platform/private_file.h"
 #include "services/globals.h"
 #include "support/core/lua_session.h"
 #include "support/gameplay/game_env.h"
+#include "support/sound_file_writer.h"
 #include "support/temp_dir.h"
 
+#include <algorithm>
+#include <atomic>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace zd2 {
 namespace {
@@ -251,6 +267,287 @@ TEST_F(HostileLevelTest, LevelsInMemoryPastTheLimitAreRefused) {
     evt::doPublish("loadLevelFromMemory", &level);
     EXPECT_TRUE(g_game.levelLoadFailed());
     EXPECT_EQ(g_game.m_level_name, "Untitled");
+}
+
+
+// Levels that reach past the sandbox through the game's own events: sounds named by any path (a FIFO
+// that would block the game in its open for good, any file on the machine), sounds started without end
+// until the files a save needs are gone, and the game's own progress and flow events published by the
+// level itself.
+
+/// Watches a FIFO for an opening by the game: a reader that opens it meets this writer, so the game is
+/// never left blocked, and `openedByTheGame` tells whether it came.
+class FifoWatch {
+public:
+    explicit FifoWatch(std::string path) : m_path(std::move(path)) {
+        m_writer = std::thread([this] {
+            const int fd = ::open(m_path.c_str(), O_WRONLY | O_CLOEXEC);
+            m_opened = !m_done.load();
+            if (fd >= 0)
+                ::close(fd);
+        });
+    }
+    ~FifoWatch() { openedByTheGame(); }
+
+    /// Ends the watch (a reader of our own releases the writer) and answers whether the game opened it.
+    bool openedByTheGame() {
+        if (m_writer.joinable()) {
+            m_done = true;
+            const int fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            m_writer.join();
+            if (fd >= 0)
+                ::close(fd);
+        }
+        return m_opened;
+    }
+
+private:
+    std::string m_path;
+    std::atomic<bool> m_done{false};
+    bool m_opened = false;
+    std::thread m_writer;
+};
+
+/// The descriptors the process has open; as many as can be when none is left to count them with.
+std::size_t openDescriptors() {
+    std::error_code error;
+    std::filesystem::directory_iterator entries("/proc/self/fd", error);
+    if (error)
+        return SIZE_MAX;
+    return std::size_t(std::distance(entries, std::filesystem::directory_iterator()));
+}
+
+/// The sound manager as the game starts it, its players on a mixer that never moves (a sound played
+/// stays playing), and a data folder of the test's own on the search paths beside the game's.
+class LevelSoundTest : public HostileLevelTest {
+protected:
+    void SetUp() override {
+        HostileLevelTest::SetUp();
+        test_sound::useHeadlessAudio();
+        m_output = platform::AudioMixer::shared().output();
+        platform::AudioMixer::shared().setOutput(platform::AudioMixer::Output::Manual);
+        sound::SoundMgr::init();
+        m_sound_enabled = std::exchange(sound::sound_enabled, true);
+        m_search_paths = file::FileMgr::base_paths;
+        file::FileMgr::addPath(m_dir.mkdir("data"));
+        m_effects = sound::g_sounds.size();
+    }
+
+    void TearDown() override {
+        g_game.clearLevel();
+        sound::sound_enabled = m_sound_enabled;
+        file::FileMgr::base_paths = m_search_paths;
+        platform::AudioMixer::shared().setOutput(m_output);
+        HostileLevelTest::TearDown();
+    }
+
+    /// A sound file of the test's data folder, named as a level names one ("snd/<name>.wav"); a second
+    /// long, so that a play of it lasts.
+    std::string sound(const std::string& name) {
+        const std::string relative = "snd/" + name + ".wav";
+        std::filesystem::create_directories(m_dir.file("data/snd"));
+        EXPECT_TRUE(test_sound::writeConstant(m_dir.file("data/" + relative), 1, 22050, 22050, 0.25f));
+        return relative;
+    }
+
+    /// Effects made since the test began.
+    std::size_t newEffects() const { return sound::g_sounds.size() - m_effects; }
+
+    std::size_t m_effects = 0;
+
+private:
+    platform::AudioMixer::Output m_output = platform::AudioMixer::Output::Manual;
+    bool m_sound_enabled = true;
+    std::set<std::string> m_search_paths;
+};
+
+// Only regular files inside the game's data folders: an absolute path elsewhere, ".." out of them, a
+// folder, a device or a FIFO (outside or inside) is refused on its name and status, never opened.
+TEST_F(LevelSoundTest, SoundPathsLeadOnlyToRegularFilesOfTheGamesData) {
+    const std::string outsideFile = m_dir.file("outside/tone.wav");
+    std::filesystem::create_directories(m_dir.file("outside"));
+    ASSERT_TRUE(test_sound::writeConstant(outsideFile, 1, 22050, 100, 0.25f));
+    const std::string outsideFifo = m_dir.file("outside/pipe.wav");
+    const std::string insideFifo = m_dir.file("data/snd/pipe.wav");
+    const std::string tone = sound("tone");
+    ASSERT_EQ(::mkfifo(outsideFifo.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(insideFifo.c_str(), 0600), 0);
+    // From a search folder up past the root and down to the file outside.
+    std::string climb = "snd";
+    for (const auto& part : std::filesystem::path(platform::resourceDir())) {
+        if (part != "/")
+            climb += "/..";
+    }
+    climb += "/.." + outsideFile;
+
+    const struct {
+        std::string path;
+        std::string fifo; ///< the FIFO the path names, watched
+    } refused[] = {
+        {outsideFile, ""}, {climb, ""}, {"/dev/zero", ""}, {"snd", ""},
+        {outsideFifo, outsideFifo}, {"snd/pipe.wav", insideFifo},
+    };
+    for (const auto& path : refused) {
+        for (const char* request : {"prepareSound", "playSound", "playSoundLoop"}) {
+            SCOPED_TRACE(path.path + " " + request);
+            std::optional<FifoWatch> watch;
+            if (!path.fifo.empty())
+                watch.emplace(path.fifo);
+            load(m_dir.write("noise.lvl", std::string(kLevel) + "publishEvent('" + request + "', [[" +
+                                              path.path + "]])\ngame:setLevelName('Noise')\n"));
+            EXPECT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
+            EXPECT_EQ(g_game.m_level_name, "Noise") << "the level goes on";
+            if (watch) {
+                EXPECT_FALSE(watch->openedByTheGame());
+            }
+            EXPECT_EQ(newEffects(), 0u);
+        }
+    }
+
+    // What levels name: a file of the data by its relative name.
+    load(m_dir.write("tone.lvl", std::string(kLevel) + "publishEvent('playSound', '" + tone + "')\n"));
+    SoundEffect* effect = sound::findSoundEffect(tone, false);
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->getPath(), m_dir.file("data/" + tone));
+    EXPECT_TRUE(effect->isPlaying());
+}
+
+// A loop asked for again and again plays once; a level's sounds end when it is cleared, and the files
+// they held open are closed.
+TEST_F(LevelSoundTest, ALoopAskedForAgainPlaysOnceAndEndsWithTheLevel) {
+    const std::string hum = sound("hum");
+    const std::size_t before = openDescriptors();
+    load(m_dir.write("hum.lvl", std::string(kLevel) + "for i = 1, 200 do publishEvent('playSoundLoop', '" +
+                                    hum + "') end\n"));
+    ASSERT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
+    SoundEffect* loop = sound::findSoundEffect(hum, true);
+    ASSERT_NE(loop, nullptr);
+    EXPECT_EQ(loop->getPlayerCount(), 1);
+    EXPECT_TRUE(loop->isPlaying());
+    EXPECT_LE(openDescriptors(), before + 1);
+
+    expectTheNextLevelPlays();
+    EXPECT_EQ(sound::findSoundEffect(hum, true), nullptr) << "the loop ended with its level";
+    EXPECT_EQ(levelSoundCount(), 0u);
+    EXPECT_LE(openDescriptors(), before);
+}
+
+/// Lowers the process's limit of open descriptors for its life.
+class DescriptorLimit {
+public:
+    explicit DescriptorLimit(rlim_t limit) {
+        ::getrlimit(RLIMIT_NOFILE, &m_old);
+        rlimit lowered = m_old;
+        lowered.rlim_cur = std::min(limit, m_old.rlim_cur);
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &m_old); }
+
+private:
+    rlimit m_old{};
+};
+
+// Sounds without end (the same loop a thousand times over, many files each played over itself) hold
+// at most what the bounds allow: the progress is still saved under a tight limit of descriptors, and
+// the next level starts with every one of them back.
+TEST_F(LevelSoundTest, WhatALevelHoldsOpenIsBoundedAndASaveStillSucceeds) {
+    std::string names = "local names = {";
+    for (int i = 0; i < 24; ++i)
+        names += "'" + sound("many_" + std::to_string(i)) + "', ";
+    names += "}\n";
+    const std::string hum = sound("hum");
+    const std::size_t before = openDescriptors();
+    int highest = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        highest = std::max(highest, std::stoi(entry.path().filename().string()));
+    const std::size_t bound = kMaxLevelSounds * SoundEffect::kMaxPlayers;
+    // Room for what the bounds allow and a few more: no room for a descriptor per request.
+    DescriptorLimit limit(rlim_t(highest) + 1 + bound + 16);
+
+    load(m_dir.write("hoard.lvl", std::string(kLevel) + names +
+                                      "for i = 1, 1100 do publishEvent('playSoundLoop', '" + hum + "') end\n"
+                                      "for round = 1, 12 do for _, name in ipairs(names) do "
+                                      "publishEvent('prepareSound', name) publishEvent('playSound', name) "
+                                      "end end\n"));
+    ASSERT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
+    std::string error;
+    EXPECT_TRUE(platform::writeFileAtomically(m_dir.file("progress.plist"), "progress", &error)) << error;
+    EXPECT_EQ(levelSoundCount(), kMaxLevelSounds);
+    EXPECT_LE(openDescriptors(), before + bound);
+
+    expectTheNextLevelPlays();
+    EXPECT_EQ(levelSoundCount(), 0u);
+    EXPECT_EQ(newEffects(), 0u);
+    EXPECT_LE(openDescriptors(), before);
+}
+
+struct LevelEvent {
+    const char* name;
+    const char* text;
+};
+
+void PrintTo(const LevelEvent& event, std::ostream* out) {
+    *out << event.name;
+}
+
+class RefusedLevelEventTest : public HostileLevelTest, public ::testing::WithParamInterface<LevelEvent> {};
+
+// The game's own events published by a level, at load and from a body's update every frame: none
+// reaches the game, and the level plays on.
+TEST_P(RefusedLevelEventTest, NeverReachesTheGame) {
+    EventRecorder published(GetParam().name);
+    const std::string publish =
+        std::string("publishEvent('") + GetParam().name + "', [[" + GetParam().text + "]])";
+    load(m_dir.write("cheat.lvl", std::string(kLevel) + publish + "\n"
+                                      "s.crate('crate', 200, 200, 20, 20):setProperty('update', "
+                                      "[==[function() " + publish + " end]==])\n"
+                                      "game:setLevelName('Cheat')\n"));
+    ASSERT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
+    evt::publish("startSimulation");
+    frames(20);
+    // The game publishes some of them itself (with no text, or texts of its own).
+    EXPECT_EQ(std::count(published.texts().begin(), published.texts().end(), GetParam().text), 0);
+    EXPECT_EQ(g_game.getState(), Game::PLAYING);
+    EXPECT_EQ(g_game.m_level_name, "Cheat");
+    EXPECT_EQ(g_game.m_ragdolls_fired, 0);
+    EXPECT_EQ(game_world::bodyCount(), 4u);
+}
+
+const LevelEvent kRefusedEvents[] = {
+    // Progress, statistics and awards.
+    {"ragdollFired", "level"}, {"targetHit", "level"}, {"levelComplete", "level"}, {"levelRemoved", "level"},
+    {"levelFailed", "level"}, {"gameCompleted", "level"},
+    // The game's flow and its buttons.
+    {"onResetButton", "level"}, {"onMenuButton", "level"}, {"startLevel", "level"},
+    {"startSimulation", "level"}, {"stopSimulation", "level"}, {"clearLevel", "level"},
+    {"loadLevel", "lvl/next"}, {"loadLevelFromPath", "/x.lvl"}, {"initialize", "level"},
+    {"shutdown", "level"}, {"luaReady", "level"}, {"runScript", "x = 1"},
+    // The player's options and the screens' and services' own.
+    {"enableSound", "level"}, {"disableSound", "level"}, {"playBackgroundMusic", "snd/zd2-main-theme.mp3"},
+    {"releaseBackgroundMusic", "level"}, {"levelNameSet", "Fake"}, {"sendAnalyticsEvent", "COMPLETE_LEVEL"},
+    {"triggerApplicationCheatMode", "level"},
+    // Nothing the game knows.
+    {"levelOwnEvent", "hello"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Events, RefusedLevelEventTest, ::testing::ValuesIn(kRefusedEvents),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What presents a level still reaches the game: the camera, the crosshair and the debug switches (left
+// as they were).
+TEST_F(HostileLevelTest, PresentationEventsOfALevelReachTheGame) {
+    const LevelEvent allowed[] = {
+        {"cameraZoomIn", ""}, {"cameraZoomOut", ""}, {"resetCrosshair", ""}, {"showBodies", "1"},
+        {"showJoints", "0"},  {"showGrid", "0"},     {"showForceFields", "0"},
+    };
+    for (const LevelEvent& event : allowed) {
+        SCOPED_TRACE(event.name);
+        EventRecorder published(event.name);
+        load(m_dir.write("shown.lvl", std::string(kLevel) + "publishEvent('" + event.name + "', '" +
+                                          event.text + "')\n"));
+        EXPECT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
+        EXPECT_EQ(published.texts(), std::vector<std::string>{event.text});
+    }
 }
 
 } // namespace

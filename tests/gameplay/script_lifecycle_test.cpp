@@ -1,6 +1,8 @@
-// Level scripts that publish the game's own life-cycle events: "initialize" (which would restart the
-// game under the running chunk), a level that loads itself (loads that would nest without end) and
-// "shutdown" from a body's update function. The game stays whole in each case.
+// The game's own life-cycle events published while a level's script runs: "initialize" (which would
+// restart the game under the running chunk), a level that loads itself (loads that would nest without
+// end) and "shutdown" from a body's update function. The game stays whole in each case. A level's own
+// "publishEvent" refuses these events (hostile_level_test.cpp); the scripts here publish them through
+// "gamePublish", as the game's code would.
 
 #include "core/event.h"
 #include "core/lua/lbl.h"
@@ -33,6 +35,7 @@ protected:
         initODEForCurrentThread();
         evt::publish("initialize");
         ASSERT_NE(lbl::L, nullptr);
+        ::test::exportGamePublish();
     }
     void TearDown() override {
         evt::publish("stopSimulation");
@@ -66,10 +69,10 @@ protected:
     ::test::TempDir m_dir;
 };
 
-TEST_F(ScriptLifecycleTest, InitializeFromALevelScriptLeavesTheRunningGameAlone) {
+TEST_F(ScriptLifecycleTest, InitializeDuringALevelScriptLeavesTheRunningGameAlone) {
     const unsigned serial = lbl::g_stateSerial;
     const std::string path = m_dir.write("init.lvl", std::string("before = 1\n") + kLevel +
-                                                         "publishEvent('initialize', '')\n"
+                                                         "gamePublish('initialize', '')\n"
                                                          "after = before + 1\n");
     load(path);
     EXPECT_EQ(lbl::g_stateSerial, serial) << "the Lua state was not restarted under the chunk";
@@ -82,7 +85,7 @@ TEST_F(ScriptLifecycleTest, InitializeFromALevelScriptLeavesTheRunningGameAlone)
 
     // The same from an update function, in the middle of a frame.
     lbl::RunString("object_mgr:getObjectWithName('target'):setProperties({ update = "
-                   "\"function() publishEvent('initialize', ''); updated = (updated or 0) + 1 end\" })");
+                   "\"function() gamePublish('initialize', ''); updated = (updated or 0) + 1 end\" })");
     frames(3);
     EXPECT_EQ(global("updated"), 3);
     EXPECT_EQ(lbl::g_stateSerial, serial);
@@ -93,8 +96,8 @@ TEST_F(ScriptLifecycleTest, ALevelThatLoadsItselfReloadsOncePerFrameWithoutNesti
         SCOPED_TRACE(event);
         EventRecorder loads("scriptLifecycleLoad");
         const std::string path = m_dir.file("again.lvl");
-        m_dir.write("again.lvl", std::string(kLevel) + "publishEvent('scriptLifecycleLoad', 'again')\n" +
-                                     "publishEvent('" + event + "', '" + path + "')\n");
+        m_dir.write("again.lvl", std::string(kLevel) + "gamePublish('scriptLifecycleLoad', 'again')\n" +
+                                     "gamePublish('" + event + "', '" + path + "')\n");
         load(path);
         EXPECT_EQ(loads.count(), 2u) << "the load asked for by the first chunk ran after it, once";
         EXPECT_EQ(ScriptPass::pendingCount(), 1u) << "the next one waits for the next frame";
@@ -102,7 +105,7 @@ TEST_F(ScriptLifecycleTest, ALevelThatLoadsItselfReloadsOncePerFrameWithoutNesti
         EXPECT_EQ(loads.count(), 12u);
         EXPECT_EQ(game_world::bodyCount(), 3u) << "each load replaced the last";
         EXPECT_EQ(ScriptPass::pendingCount(), 1u);
-        m_dir.write("again.lvl", "publishEvent('scriptLifecycleLoad', 'last')\n");
+        m_dir.write("again.lvl", "gamePublish('scriptLifecycleLoad', 'last')\n");
         frames(1);
         EXPECT_EQ(loads.texts().back(), "last");
         EXPECT_EQ(ScriptPass::pendingCount(), 0u);
@@ -113,7 +116,7 @@ TEST_F(ScriptLifecycleTest, ShutdownFromAnUpdateFunctionShutsTheGameDownOnceAfte
     EventRecorder shutdowns("shutdown");
     const std::string path = m_dir.write(
         "quit.lvl", std::string(kLevel) + "local b = s.crate('quitter', 200, 200, 20, 20)\n"
-                                          "b:setProperties({ update = \"function() publishEvent('shutdown', ''); "
+                                          "b:setProperties({ update = \"function() gamePublish('shutdown', ''); "
                                           "quits = (quits or 0) + 1 end\" })\n");
     load(path);
     evt::publish("startSimulation");

@@ -57,12 +57,17 @@ TEST_F(GameLuaTest, PrecompiledModulesLoadOnlyFromTheResourceDirectory) {
 
 TEST_F(GameLuaTest, PublishEventCarriesTextAndRefusesStructuredPayloads) {
     static evt::Event<char> textEvent("gameTestTextEvent", "A text event of the tests.");
-    EventRecorder text("gameTestTextEvent");
+    EventRecorder text("resetCrosshair");
+    EventRecorder declared("gameTestTextEvent");
     EventRecorder undeclared("gameTestUndeclaredEvent");
+    EXPECT_TRUE(lbl::RunString("publishEvent('resetCrosshair', 'hello')"));
+    EXPECT_TRUE(lbl::RunString("publishEvent('resetCrosshair', 42)"));
+    EXPECT_EQ(text.texts(), (std::vector<std::string>{"hello", "42"}));
+    // Events a level may not publish are left out quietly: the script goes on.
     EXPECT_TRUE(lbl::RunString("publishEvent('gameTestTextEvent', 'hello')"));
     EXPECT_TRUE(lbl::RunString("publishEvent('gameTestUndeclaredEvent', 42)"));
-    EXPECT_EQ(text.texts(), std::vector<std::string>{"hello"});
-    EXPECT_EQ(undeclared.texts(), std::vector<std::string>{"42"});
+    EXPECT_EQ(declared.count(), 0u);
+    EXPECT_EQ(undeclared.count(), 0u);
 
     for (const char* structured : {"onTouchDown", "onTouchUp", "cannonSwitch", "update",
                                    "retrieveRagdollCount", "loadLevelFromMemory", "setScreenSize"}) {
@@ -75,7 +80,7 @@ TEST_F(GameLuaTest, PublishEventCarriesTextAndRefusesStructuredPayloads) {
         EXPECT_EQ(recorder.count(), 0u) << structured;
     }
     EXPECT_NE(
-        runForResult("local ok, err = pcall(publishEvent, 'gameTestTextEvent'); result = err").find("string"),
+        runForResult("local ok, err = pcall(publishEvent, 'resetCrosshair'); result = err").find("string"),
         std::string::npos)
         << "a missing payload is a type error";
 }

@@ -18,6 +18,19 @@ void EventRecorder::record(void* user, void* payload) {
     self->m_texts.push_back(payload != nullptr ? static_cast<const char*>(payload) : "<null>");
 }
 
+namespace {
+
+int luaGamePublish(lua_State* state) {
+    zd2::publishEvent(lua_tostring(state, 1), lua_tostring(state, 2));
+    return 0;
+}
+
+} // namespace
+
+void exportGamePublish() {
+    lbl::ExportFn("gamePublish", &luaGamePublish);
+}
+
 void installGame() {
     zd2::initODEForCurrentThread();
     file::FileMgr::base_paths.clear();

@@ -34,6 +34,11 @@ void installGame();
 /// services and the world reset.
 void resetGame();
 
+/// Exports "gamePublish(name, text)" to the scripts of the levels loaded after it: `zd2::publishEvent`,
+/// as the game's own code publishes while a level's chunk or update runs (a level's "publishEvent"
+/// reaches only the events a level may publish). It goes with the Lua state.
+void exportGamePublish();
+
 /// Lua started as the game starts it, with the game's class and the global `game`.
 class GameLuaTest : public ::testing::Test {
 protected:

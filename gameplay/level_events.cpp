@@ -1,0 +1,55 @@
+#include "gameplay/level_events.h"
+
+#include "core/debug.h"
+#include "gameplay/level_sounds.h"
+#include "gameplay/zd2lua.h"
+
+#include <array>
+#include <string_view>
+
+namespace zd2 {
+
+namespace {
+
+constexpr std::array<std::string_view, 17> kLevelEvents = {
+    // Sound effects by path (a file of the game's data) and vibration.
+    "playSound", "prepareSound", "releaseSound", "playSoundLoop", "prepareSoundLoop", "releaseSoundLoop",
+    "vibrate",
+    // The camera and the crosshair, published by nothing in the game but for scripts.
+    "cameraZoomIn", "cameraZoomOut", "resetCrosshair",
+    // The debug display switches, driven only by publishing their names.
+    "showBodies", "showLockedBodies", "showJoints", "showGhostGeoms", "showForceFields", "showGravityRegions",
+    "showGrid",
+};
+
+} // namespace
+
+bool levelMayPublish(const std::string& name) {
+    for (std::string_view allowed : kLevelEvents) {
+        if (name == allowed) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool publishLevelEvent(const char* name, const char* text) {
+    const std::string event = name != nullptr ? name : "";
+    bool published = false;
+    if (!levelMayPublish(event)) {
+        dbg::print("Warning: a level may not publish \"%s\"; not published\n", event.c_str());
+    } else if (isLevelSoundRequest(event.c_str())) {
+        published = publishLevelSoundRequest(event.c_str(), text);
+        if (!published) {
+            dbg::print("Warning: \"%s\" of \"%s\" refused: no sound file of the game's data, or the level "
+                       "holds %zu sounds already\n",
+                       event.c_str(), text != nullptr ? text : "", kMaxLevelSounds);
+        }
+    } else {
+        publishEvent(event.c_str(), text);
+        published = true;
+    }
+    return published;
+}
+
+} // namespace zd2
