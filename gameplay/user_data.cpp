@@ -46,11 +46,6 @@ storage::StorageBackend* store(const char* what) {
     return g_store.get();
 }
 
-int readInt(const char* key, const char* group) {
-    storage::StorageBackend* s = store(key);
-    return s ? s->read(0, key, group) : 0;
-}
-
 std::string readText(const char* key, const char* group) {
     storage::StorageBackend* s = store(key);
     return s ? s->read("", key, group) : std::string();
@@ -61,6 +56,12 @@ int readCount(const char* key, const char* group) {
     storage::StorageBackend* s = store(key);
     const double count = s ? s->read(0.0, key, group) : 0.0;
     return count >= 0 && count <= UserData::kMaxCount && count == std::floor(count) ? int(count) : 0;
+}
+
+// A level's best score, or 0 when what is stored is none.
+int readScore(storage::StorageBackend& s, const std::string& levelName) {
+    const double score = s.read(0.0, levelName.c_str(), kScores);
+    return UserData::isBestScore(score) ? int(score) : 0;
 }
 
 // One more, up to the largest count kept.
@@ -141,10 +142,10 @@ void UserData::init(storage::StorageBackend* newStore) {
         merge->setResolutionStrategy(kStatistics, storage::ConflictResolutionStrategyHighest);
         merge->setResolutionStrategy(kScores, storage::ConflictResolutionStrategyLowest);
         // A score is the whole number of shots that beat a level; 0 (or nothing) means not beaten. A copy
-        // from outside may hold anything: only real scores take part, so that "lowest wins" never lets
-        // a 0, a negative or a fraction un-beat a level.
+        // from outside may hold anything: only numbers that read as scores take part (the check of every
+        // read), so that "lowest wins" never lets a 0, a negative or a fraction un-beat a level.
         merge->setMergeValueCheck(kScores, [](const platform::plist::Value& v) {
-            return v.isInteger() && v.int64Value() > 0 && v.int64Value() <= INT32_MAX;
+            return (v.isInteger() || v.isFloating()) && isBestScore(v.doubleValue());
         });
         // Likewise only real counts take part in "highest wins".
         merge->setMergeValueCheck(kStatistics, [](const platform::plist::Value& v) {
@@ -174,9 +175,13 @@ storage::StorageBackend* UserData::getStore() {
     return g_store.get();
 }
 
+bool UserData::isBestScore(double stored) {
+    return stored >= 1 && stored <= kMaxBestScore && stored == std::floor(stored);
+}
+
 int UserData::getBestScore(const std::string&, const std::string& levelName) const {
-    const int score = readInt(levelName.c_str(), kScores);
-    return score >= 0 && score <= kMaxBestScore ? score : 0;
+    storage::StorageBackend* s = store("getBestScore");
+    return s ? readScore(*s, levelName) : 0;
 }
 
 void UserData::setBestScore(const std::string& roomId, const std::string& levelName, int score) {
@@ -190,8 +195,8 @@ void UserData::setBestScore(const std::string& roomId, const std::string& levelN
     if (score > kMaxBestScore) {
         return;
     }
-    const int stored = s->read(0, levelName.c_str(), kScores);
-    if (stored > 0 && stored <= kMaxBestScore && stored <= score) {
+    const int stored = readScore(*s, levelName);
+    if (stored > 0 && stored <= score) {
         return;
     }
     s->write(score, levelName.c_str(), kScores);

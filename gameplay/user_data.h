@@ -47,6 +47,10 @@ public:
     /// [0, kMaxBestScore] was not written by the game and reads as no score. Sums of every level's score
     /// stay far below the integer limit.
     static constexpr int kMaxBestScore = 999999;
+    /// Whether a number read from a stored file (the save, a copy from the network, a merge) is a best
+    /// score: a whole number in [1, kMaxBestScore]. Anything else (0, out of range, a fraction, NaN) is no
+    /// score. Numbers are read whole, never as a narrower integer: 4294967297 must not pass as 1.
+    static bool isBestScore(double stored);
     /// The largest count kept (statistics, detected tampering): a count stops there, and a stored number
     /// outside [0, kMaxCount] was not written by the game and reads as 0.
     static constexpr int kMaxCount = 999999999;

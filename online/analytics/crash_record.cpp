@@ -20,6 +20,8 @@ namespace online {
 namespace {
 
 constexpr std::size_t kMaxText = 512;
+/// One frame of a record: a file name (at most 255 bytes), "+" and an offset.
+constexpr std::size_t kMaxLine = 320;
 constexpr double kPendingWritesSeconds = 0.5;
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kMaxFrames = 64;
@@ -38,11 +40,23 @@ template <std::size_t N>
 struct FixedText {
     char data[N + 1] = {};
     std::size_t size = 0;
+    bool cut = false; ///< something did not fit
 
     void add(const char* text) {
         while (text != nullptr && *text != '\0' && size < N)
             data[size++] = *text++;
+        cut = cut || (text != nullptr && *text != '\0');
         data[size] = '\0';
+    }
+    /// Adds all of `part`, or nothing (false) when it does not fit or was cut itself.
+    template <std::size_t M>
+    bool addWhole(const FixedText<M>& part) {
+        if (part.cut || part.size > N - size)
+            return false;
+        for (std::size_t i = 0; i < part.size; ++i)
+            data[size++] = part.data[i];
+        data[size] = '\0';
+        return true;
     }
     void addHex(std::uintptr_t value) {
         char digits[2 * sizeof value + 1];
@@ -54,6 +68,7 @@ struct FixedText {
         add("0x");
         while (n > 0 && size < N)
             data[size++] = digits[--n];
+        cut = cut || n > 0;
         data[size] = '\0';
     }
     void addNumber(int value) {
@@ -68,6 +83,7 @@ struct FixedText {
             add("-");
         while (n > 0 && size < N)
             data[size++] = digits[--n];
+        cut = cut || n > 0;
         data[size] = '\0';
     }
 };
@@ -156,19 +172,23 @@ void onFatalSignal(int signal, siginfo_t* info, void*) {
     backtrace_symbols_fd(frames, count, STDERR_FILENO);
 
     // The record: the signal, then each frame as library+offset (this handler's own frame left out).
+    // Frames that do not fit are left out whole: a line cut short ("libc.so.6+0x") names no place.
     FixedText<kMaxText> record;
     record.add(signalName(signal));
     for (int i = 1; i < count; ++i) {
         Dl_info where{};
-        record.add("\n");
+        FixedText<kMaxLine> line;
+        line.add("\n");
         if (dladdr(frames[i], &where) != 0 && where.dli_fname != nullptr) {
-            record.add(baseName(where.dli_fname));
-            record.add("+");
-            record.addHex(reinterpret_cast<std::uintptr_t>(frames[i]) -
-                          reinterpret_cast<std::uintptr_t>(where.dli_fbase));
+            line.add(baseName(where.dli_fname));
+            line.add("+");
+            line.addHex(reinterpret_cast<std::uintptr_t>(frames[i]) -
+                        reinterpret_cast<std::uintptr_t>(where.dli_fbase));
         } else {
-            record.addHex(reinterpret_cast<std::uintptr_t>(frames[i]));
+            line.addHex(reinterpret_cast<std::uintptr_t>(frames[i]));
         }
+        if (!record.addWhole(line))
+            break;
     }
     finishRecord(record.data, record.size);
     // The signal goes on to what handled it before, the default action unless a sanitizer had it. It is

@@ -15,13 +15,14 @@ namespace online {
 void installCrashHandler(const std::string& path);
 
 /// Installs the handler of the signals a crash raises: SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT. It
-/// prints the signal and a backtrace on stderr, writes a record naming the signal and the frames
-/// (library+offset, no paths) to the file `installCrashHandler` named, unless an uncaught exception has
-/// written one already, waits as briefly for the files handed to the writer, and then hands the signal
-/// on to what handled it before: the default action, which ends the process as it would have without
-/// a handler (the same status, a core dump where enabled), or a sanitizer's own report. Install it
-/// early, while the program has one thread: the main thread also gets an alternate stack, so that a
-/// stack overflow is reported too. A second call does nothing.
+/// prints the signal and a backtrace on stderr, writes a record naming the signal and the frames, one a
+/// line (library+offset, no paths; as many whole lines as fit in 512 bytes), to the file
+/// `installCrashHandler` named, unless an uncaught exception has written one already, waits as briefly
+/// for the files handed to the writer, and then hands the signal on to what handled it before: the
+/// default action, which ends the process as it would have without a handler (the same status, a core
+/// dump where enabled), or a sanitizer's own report. Install it early, while the program has one
+/// thread: the main thread also gets an alternate stack, so that a stack overflow is reported too. A
+/// second call does nothing.
 void installFatalSignalHandler();
 
 /// The text of the record at `path` (at most 512 bytes), and the record removed; none when there is no

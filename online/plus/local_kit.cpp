@@ -29,6 +29,19 @@ const std::string kPending = "pending.plist";
 /// much as the save it is merged into.
 constexpr int kCopySaltVersion = 1;
 
+/// What a copy's checksum covers: the player's id, its length first so that no other id and data can
+/// feed the same bytes, and the data. Copied over another player's file, the copy fails its check.
+Dictionary signedPart(const std::string& id, const Dictionary& data) {
+    return {{"1 id length", Value::int32(static_cast<std::int32_t>(id.size()))},
+            {"2 id", Value::string(id)},
+            {"3 data", Value::dictionary(data)}};
+}
+
+bool sameDigest(const std::optional<md5::Hash>& digest, const platform::plist::Data& stored) {
+    return digest && stored.size() == digest->bytes.size() &&
+           std::memcmp(stored.data(), digest->bytes.data(), stored.size()) == 0;
+}
+
 std::string lowerAscii(const std::string& text) {
     std::string out = text;
     for (char& c : out)
@@ -68,7 +81,7 @@ bool LocalKit::writeFile(const std::string& name, const Dictionary& root) const 
     return writePlistFile(m_folder + "/" + name, root);
 }
 
-LocalKit::Trust LocalKit::checkData(const Dictionary& root) {
+LocalKit::Trust LocalKit::checkData(const std::string& id, const Dictionary& root) {
     auto data = root.find("data");
     if (data == root.end() || (data->second.isDictionary() && data->second.dictionaryValue()->empty()))
         return Trust::Empty;
@@ -79,22 +92,25 @@ LocalKit::Trust LocalKit::checkData(const Dictionary& root) {
     if (!data->second.isDictionary() || ts == root.end() || !ts->second.isInteger() ||
         checksum == root.end() || !checksum->second.isData())
         return Trust::Altered;
-    const std::optional<md5::Hash> digest = storage::computeChecksum(
-        *data->second.dictionaryValue(), ts->second.int64Value(), salt::getSalt(kCopySaltVersion));
+    const Dictionary& d = *data->second.dictionaryValue();
+    const std::int64_t time = ts->second.int64Value();
+    const salt::SaltDescriptor copySalt = salt::getSalt(kCopySaltVersion);
     const auto& stored = *checksum->second.dataValue();
-    if (!digest || stored.size() != digest->bytes.size() ||
-        std::memcmp(stored.data(), digest->bytes.data(), stored.size()) != 0)
-        return Trust::Altered;
-    return Trust::Signed;
+    if (sameDigest(storage::computeChecksum(signedPart(id, d), time, copySalt), stored))
+        return Trust::Signed;
+    // Signed before copies were tied to their player: it cannot tell whose it is.
+    if (sameDigest(storage::computeChecksum(d, time, copySalt), stored))
+        return Trust::Unsigned;
+    return Trust::Altered;
 }
 
-void LocalKit::signData(Dictionary& root) {
+void LocalKit::signData(const std::string& id, Dictionary& root) {
     Value& data = root["data"];
     if (!data.isDictionary())
         data = Value::dictionary();
     const auto ts = static_cast<std::int64_t>(std::time(nullptr));
-    const std::optional<md5::Hash> digest =
-        storage::computeChecksum(*data.dictionaryValue(), ts, salt::getSalt(kCopySaltVersion));
+    const std::optional<md5::Hash> digest = storage::computeChecksum(signedPart(id, *data.dictionaryValue()),
+                                                                     ts, salt::getSalt(kCopySaltVersion));
     root["ts"] = Value::int64(ts);
     root["checksum"] = digest ? Value::data({digest->bytes.begin(), digest->bytes.end()}) : Value::data({});
 }
@@ -121,7 +137,7 @@ bool LocalKit::setAsideData(const std::string& id, Dictionary& root, Trust trust
     platform::log(platform::LogLevel::Warning, "online: %s: its data %s; it is kept as %s and not used",
                   path.c_str(),
                   trust == Trust::Altered ? "was changed outside the game (it fails its check)"
-                                          : "dates from before the copies were signed",
+                                          : "dates from before the copies were signed for their player",
                   aside.c_str());
     return true;
 }
@@ -193,7 +209,7 @@ void LocalKit::readData(const User& user, const std::string& key, DataFn done) {
         answer.result = KitResult::failure(KitError::Storage, "The player's data on this computer cannot be read.");
         return done(answer);
     }
-    if (const Trust trust = checkData(root); trust == Trust::Unsigned || trust == Trust::Altered) {
+    if (const Trust trust = checkData(user.id, root); trust == Trust::Unsigned || trust == Trust::Altered) {
         // Never handed out, whether or not it could be moved aside.
         setAsideData(user.id, root, trust);
         answer.altered = trust == Trust::Altered;
@@ -217,7 +233,7 @@ void LocalKit::writeData(const User& user, const std::string& key, std::vector<u
     if (readFile(playerFile(user.id), root) == Read::Damaged)
         return done(KitResult::failure(KitError::Storage, "The player's data on this computer cannot be read."));
     // Data that fails its check is never signed over with the new value.
-    if (const Trust trust = checkData(root);
+    if (const Trust trust = checkData(user.id, root);
         (trust == Trust::Unsigned || trust == Trust::Altered) && !setAsideData(user.id, root, trust))
         return done(KitResult::failure(KitError::Storage,
                                        "The player's data on this computer cannot be kept aside."));
@@ -225,7 +241,7 @@ void LocalKit::writeData(const User& user, const std::string& key, std::vector<u
     if (!data.isDictionary())
         data = Value::dictionary();
     (*data.dictionaryValue())[key] = Value::data(std::move(bytes));
-    signData(root);
+    signData(user.id, root);
     if (!writeFile(playerFile(user.id), root))
         return done(KitResult::failure(KitError::Storage, "The player's data could not be saved."));
     done(KitResult::success());

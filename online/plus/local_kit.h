@@ -13,11 +13,12 @@
 //
 // A player's data holds the copy of their progress that the player data store merges into the signed
 // save, so it is signed the same way: "checksum" is the salted checksum of the player's own saves over
-// "data" and "ts". Data that fails the check (changed by hand, or from before copies were signed) is
+// the player's id, "data" and "ts", so that a file copied over another player's fails. Data that fails
+// the check (changed by hand, another player's, or from before copies were signed for their player) is
 // never handed out: the file is kept beside it as "player-<id>.plist.untrusted.corrupt.<time>" and the
 // data leaves the player's file (the achievements stay). A copy that was signed and no longer passes
-// is answered as altered (`DataAnswer::altered`); one that was never signed as nothing stored, since it
-// only ever mirrored the signed save of this computer.
+// is answered as altered (`DataAnswer::altered`); one that was never signed, or signed without the id,
+// as nothing stored, since it only ever mirrored the signed save of this computer.
 
 #include "online/plus/kit.h"
 #include "platform/plist/value.h"
@@ -53,11 +54,14 @@ protected:
 
 private:
     enum class Read { Ok, Missing, Damaged };
-    /// What a player file's data is worth: none kept, signed and passing, never signed, failing.
+    /// What a player file's data is worth: none kept, signed and passing, never signed (or signed in the
+    /// older form, without the id), failing.
     enum class Trust { Empty, Signed, Unsigned, Altered };
-    static Trust checkData(const platform::plist::Dictionary& root);
-    /// Signs the data of a player file with the current time.
-    static void signData(platform::plist::Dictionary& root);
+    /// The checksum covers the id of the player whose file it is. A copy signed without it (an older
+    /// form) is worth no more than one never signed.
+    static Trust checkData(const std::string& id, const platform::plist::Dictionary& root);
+    /// Signs the data of player `id`'s file with the current time.
+    static void signData(const std::string& id, platform::plist::Dictionary& root);
     /// Keeps a player file whose data cannot be trusted beside it and takes the data out of it; false
     /// (logged) when either could not be done.
     bool setAsideData(const std::string& id, platform::plist::Dictionary& root, Trust trust) const;

@@ -8,6 +8,7 @@
 #include "platform/private_file.h"
 #include "support/temp_dir.h"
 
+#include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -186,6 +187,8 @@ TEST_F(UserDataTest, CountsAreRangeCheckedAndStopAtTheLargest) {
         {"negative", Value::int32(-5), 0, 1},
         {"the lowest integer", Value::int32(INT32_MIN), 0, 1},
         {"wider, low bits small", Value::int64((int64_t(1) << 32) + 7), 0, 1},
+        {"whole, as a real", Value::real64(41.0), 41, 42},
+        {"a fraction", Value::real64(41.5), 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,6 +226,53 @@ TEST_F(UserDataTest, CountsAreRangeCheckedAndStopAtTheLargest) {
         storage::_mergeDataSources(remote, store->m_data->m_root, nullptr, true, false, store, store->m_delegate);
         EXPECT_EQ(data.totalRagdollsFired(), 10);
     }
+}
+
+// Scores read from a save are range-checked like counts and read whole: a number the game never writes
+// (0 or less, past the largest score, a fraction, a wider integer, not a number) is no score, and the
+// next win saves the real one. A First Shot best of 4294967297 once read as its low 32 bits, 1, and a
+// 1-shot win was never saved.
+TEST_F(UserDataTest, ScoresAreReadWholeAndRangeChecked) {
+    struct Case {
+        const char* name;
+        Value stored;
+        int read;  ///< what the game reads
+        int won;   ///< the score of a win afterwards
+        int after; ///< the best saved then
+    };
+    const int max = UserData::kMaxBestScore;
+    const Case cases[] = {
+        {"ordinary, not beaten", Value::int32(3), 3, 4, 3},
+        {"ordinary, beaten", Value::int32(3), 3, 2, 2},
+        {"whole, as a real", Value::real64(4.0), 4, 5, 4},
+        {"the largest", Value::int32(max), max, max, max},
+        {"past the largest", Value::int32(max + 1), 0, max, max},
+        {"wider, low bits 1", Value::int64((int64_t(1) << 32) + 1), 0, 1, 1},
+        {"wider, low bits 5", Value::int64((int64_t(1) << 32) + 5), 0, 7, 7},
+        {"negative", Value::int32(-3), 0, 2, 2},
+        {"a fraction", Value::real64(2.5), 0, 3, 3},
+        {"a fraction below 1", Value::real32(0.5f), 0, 3, 3},
+        {"not a number", Value::real64(std::nan("")), 0, 3, 3},
+        {"text", Value::string("2"), 0, 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserData::release();
+        const std::string path = dir.file(std::string(c.name) + ".plist");
+        {
+            storage::FileBackend save(path, true);
+            save.m_data->m_root["scores"] = Value::dictionary({{"First Shot", c.stored}});
+            save.m_dirty = true;
+            save.flush();
+        }
+        UserData::init(new RecordingStore(path));
+        EXPECT_EQ(data.getBestScore("room1", "First Shot"), c.read);
+        data.setBestScore("room1", "First Shot", c.won);
+        UserData::release();
+        storage::FileBackend saved(path, true);
+        EXPECT_EQ(saved.read(0.0, "First Shot", "scores"), c.after);
+    }
+    UserData::init(store = new RecordingStore(dir.file("user.plist")));
 }
 
 TEST_F(UserDataTest, TheCurrentLevelsRagdollsAreTheGamesScore) {
@@ -363,17 +413,21 @@ TEST_F(UserDataTest, AMergeNeverUnbeatsALevel) {
     scores.emplace("zeroHere", Value::int32(9));
     scores.emplace("negativeHere", Value::int32(8));
     scores.emplace("fresh", Value::int64(4));
+    scores.emplace("freshReal", Value::real64(6.0));
+    scores.emplace("newTooBig", Value::int32(UserData::kMaxBestScore + 1));
     remote.emplace("scores", Value::dictionary(scores));
 
     storage::_mergeDataSources(remote, store->m_data->m_root, nullptr, true, false, store, store->m_delegate);
     const struct {
         const char* level;
         int score;
-    } expected[] = {{"bridge", 6}, {"tower", 3},     {"fraction", 5},     {"text", 5},  {"huge", 5}, {"nested", 5},
-                    {"newZero", 0}, {"newFraction", 0}, {"zeroHere", 9}, {"negativeHere", 8}, {"fresh", 4}};
+    } expected[] = {{"bridge", 6}, {"tower", 3},     {"fraction", 5},    {"text", 5},     {"huge", 5},
+                    {"nested", 5}, {"newZero", 0},   {"newFraction", 0}, {"zeroHere", 9}, {"negativeHere", 8},
+                    {"fresh", 4},  {"freshReal", 6}, {"newTooBig", 0}};
     for (const auto& e : expected)
         EXPECT_EQ(data.getBestScore("", e.level), e.score) << e.level;
-    EXPECT_FALSE(store->keyExists("newFraction", "scores")) << "nothing invalid is taken in";
+    for (const char* invalid : {"newFraction", "newTooBig"})
+        EXPECT_FALSE(store->keyExists(invalid, "scores")) << invalid << ": nothing invalid is taken in";
 }
 
 TEST_F(UserDataTest, AStoreWithoutMergeRulesWorksAlike) {

@@ -14,11 +14,16 @@
 #include "support/pump.h"
 #include "support/temp_dir.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -296,6 +301,80 @@ TEST(AnalyticsCrashRecord, TheAbortAfterAnUncaughtExceptionKeepsTheExceptionsRec
         },
         "fatal signal 6, SIGABRT");
     EXPECT_EQ(online::takeCrashRecord(record).value_or(""), "physics step failed");
+}
+
+/// Never set: a way out that keeps the recursion below from being seen as endless.
+volatile bool g_neverSet = false;
+
+/// Calls itself `depth` times, then raises `signal`: every frame but the last returns to the same place.
+[[gnu::noinline]] int raiseDeepDown(int depth, int signal) {
+    volatile int here = depth; // read after the call: no tail call, a frame of its own
+    if (depth == 0)
+        std::raise(signal);
+    else
+        raiseDeepDown(depth - 1, signal);
+    return here;
+}
+
+[[gnu::noinline]] int overflowTheStack(int depth) {
+    volatile char frame[256];
+    frame[0] = char(depth);
+    if (!g_neverSet)
+        overflowTheStack(depth + 1);
+    return frame[0];
+}
+
+// A record holds whole frames, as many as fit: its last one once stopped mid-line at the size limit
+// ("libc.so.6+0x"). Each signal's name has its own length, so the limit falls at a different point of a
+// line for each.
+TEST(AnalyticsCrashRecordDeathTest, ARecordKeepsOnlyWholeFrames) {
+    for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+        SCOPED_TRACE(signal);
+        test::TempDir dir;
+        const std::string record = dir.mkdir("analytics") + "/crash";
+        EXPECT_DEATH(
+            {
+                online::installCrashHandler(record);
+                online::installFatalSignalHandler();
+                raiseDeepDown(100, signal);
+            },
+            "backtrace:");
+        const std::string text = online::takeCrashRecord(record).value_or("");
+        std::vector<std::string> lines;
+        for (std::size_t from = 0; from <= text.size();) {
+            const std::size_t end = std::min(text.find('\n', from), text.size());
+            lines.push_back(text.substr(from, end - from));
+            from = end + 1;
+        }
+        ASSERT_GE(lines.size(), 3u) << text;
+        EXPECT_LE(text.size(), 512u);
+        // Deep down every frame is the same place: a whole last frame is the same as the one before it.
+        EXPECT_EQ(lines.back(), lines[lines.size() - 2]) << text;
+        EXPECT_GT(text.size() + 1 + lines.back().size(), 512u) << "only frames that did not fit are left out";
+    }
+}
+
+// A stack overflow is reported as any other crash: the handler runs on a stack of its own.
+TEST(AnalyticsCrashRecordDeathTest, AStackOverflowLeavesABacktraceAndARecord) {
+    test::TempDir dir;
+    const std::string record = dir.mkdir("analytics") + "/crash";
+    EXPECT_DEATH(
+        {
+            // A small stack overflows within a few thousand calls, whatever the system's limit.
+            rlimit limit{};
+            getrlimit(RLIMIT_STACK, &limit);
+            limit.rlim_cur = std::min<rlim_t>(limit.rlim_cur, 1 << 20);
+            setrlimit(RLIMIT_STACK, &limit);
+            online::installCrashHandler(record);
+            online::installFatalSignalHandler();
+            overflowTheStack(0);
+        },
+        "fatal signal 11, SIGSEGV");
+    const std::string text = online::takeCrashRecord(record).value_or("");
+    EXPECT_EQ(text.rfind("SIGSEGV", 0), 0u) << text;
+    EXPECT_NE(text.find(std::string("\n") + program_invocation_short_name + "+0x"), std::string::npos)
+        << "the frames that overflowed\n"
+        << text;
 }
 
 // Queue writes left to the writer a moment before the crash still reach the disk.

@@ -1,3 +1,5 @@
+#include "core/storage/digest.h"
+#include "core/storage/salt.h"
 #include "kit_fixture.h"
 #include "online/plus/local_kit.h"
 #include "online/plus/plist_file.h"
@@ -223,6 +225,69 @@ TEST_F(LocalKitTest, DataIsSignedAndDataThatFailsItsCheckIsKeptAsideNeverHandedO
     ASSERT_TRUE(data.isDictionary());
     EXPECT_EQ(data.dictionaryValue()->size(), 1u) << "only the value just stored";
     EXPECT_EQ(fetchAndWait(*kit, ann, "userdata").bytes, bytes("new"));
+}
+
+// The checksum covers the player's id: one player's file copied over another's would give the second
+// player the first one's progress, and is never handed out. A copy signed before the id was part of
+// the checksum is answered as one from before copies were signed: nothing stored, nothing merged.
+TEST_F(LocalKitTest, ACopyIsTiedToItsPlayer) {
+    using platform::plist::Dictionary;
+    using platform::plist::Value;
+    auto kit = makeKit();
+    kit->launch();
+    ASSERT_TRUE(loginAndWait(*kit, {"Ann", "", false}).ok());
+    const plus::User ann = *kit->currentUser();
+    ASSERT_TRUE(storeAndWait(*kit, ann, "userdata", bytes("Ann's scores")).ok());
+    kit->unlockAchievement(7);
+    ASSERT_TRUE(loginAndWait(*kit, {"Bob", "", false}).ok());
+    const plus::User bob = *kit->currentUser();
+    ASSERT_TRUE(storeAndWait(*kit, bob, "userdata", bytes("Bob's scores")).ok());
+    auto file = [&](const plus::User& user) { return dir.file("plus/player-" + user.id + ".plist"); };
+    auto keptAside = [&](const plus::User& user) {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.file("plus")))
+            count += entry.path().filename().string().rfind("player-" + user.id + ".plist.untrusted.corrupt.", 0) == 0;
+        return count;
+    };
+    Dictionary annsFile;
+    ASSERT_EQ(plus::readPlistFile(file(ann), annsFile), plus::PlistRead::Ok);
+
+    std::filesystem::copy_file(file(ann), file(bob), std::filesystem::copy_options::overwrite_existing);
+    {
+        platform::LogCapture log;
+        const plus::DataAnswer answer = fetchAndWait(*kit, bob, "userdata");
+        EXPECT_TRUE(answer.result.ok());
+        EXPECT_FALSE(answer.stored) << "Ann's progress is not Bob's";
+        EXPECT_TRUE(answer.bytes.empty());
+        EXPECT_TRUE(answer.altered) << "told as a copy changed by hand";
+        EXPECT_TRUE(log.contains("was changed outside the game"));
+        EXPECT_EQ(keptAside(bob), 1);
+    }
+    ASSERT_TRUE(loginAndWait(*kit, {"Ann", "", false}).ok());
+    EXPECT_EQ(fetchAndWait(*kit, ann, "userdata").bytes, bytes("Ann's scores")) << "the file's own player reads it";
+
+    // Ann's file as the kit signed it before: the same data and time, without her id.
+    Dictionary oldForm = annsFile;
+    const std::optional<md5::Hash> digest = storage::computeChecksum(
+        *oldForm["data"].dictionaryValue(), oldForm["ts"].int64Value(), salt::getSalt(1));
+    ASSERT_TRUE(digest);
+    oldForm["checksum"] = Value::data({digest->bytes.begin(), digest->bytes.end()});
+    ASSERT_TRUE(plus::writePlistFile(file(ann), oldForm));
+    {
+        platform::LogCapture log;
+        const plus::DataAnswer answer = fetchAndWait(*kit, ann, "userdata");
+        EXPECT_TRUE(answer.result.ok());
+        EXPECT_FALSE(answer.stored);
+        EXPECT_FALSE(answer.altered) << "told as nothing stored, as a copy from before signing";
+        EXPECT_TRUE(log.contains("dates from before the copies were signed"));
+        EXPECT_EQ(keptAside(ann), 1);
+        Dictionary now;
+        ASSERT_EQ(plus::readPlistFile(file(ann), now), plus::PlistRead::Ok);
+        EXPECT_FALSE(now.count("data")) << "the data left the player's file";
+        EXPECT_EQ(plus::numbersIn(now, "achievements"), std::set<unsigned>{7}) << "the achievements stay";
+    }
+    ASSERT_TRUE(storeAndWait(*kit, ann, "userdata", bytes("Ann's new scores")).ok());
+    EXPECT_EQ(fetchAndWait(*kit, ann, "userdata").bytes, bytes("Ann's new scores")) << "the next save signs anew";
 }
 
 // The pending awards are read at every check: a damaged file once logged the same warning at each of

@@ -50,12 +50,15 @@ TEST(PlusBackend2Files, PlayerFileNamesComeFromTheIdAndNeverCollide) {
     }
 }
 
-/// Signs the data of a local kit's player file as the kit does: the salted checksum of the player's
-/// own saves over "data" and "ts".
-void signKitFile(Dictionary& root) {
+/// Signs the data of player `id`'s file of the local kit as the kit does: the salted checksum of the
+/// player's own saves over the id (its length first), "data" and "ts". Written out here, so that a
+/// change of the kit's form, which would set every player's copy aside, is seen.
+void signKitFile(const std::string& id, Dictionary& root) {
     const std::int64_t ts = 1700000000;
-    const std::optional<md5::Hash> digest =
-        storage::computeChecksum(*root["data"].dictionaryValue(), ts, salt::getSalt(1));
+    const Dictionary covered = {{"1 id length", Value::int32(static_cast<std::int32_t>(id.size()))},
+                                {"2 id", Value::string(id)},
+                                {"3 data", root["data"]}};
+    const std::optional<md5::Hash> digest = storage::computeChecksum(covered, ts, salt::getSalt(1));
     ASSERT_TRUE(digest);
     root["ts"] = Value::int64(ts);
     root["checksum"] = Value::data({digest->bytes.begin(), digest->bytes.end()});
@@ -214,7 +217,7 @@ TEST_P(PlusBackend2Guards, AnUnreadableRemoteCopyIsToldOnceAndReplacedByTheNextS
             // store some of these.
             Dictionary kitFile;
             kitFile["data"] = Value::dictionary({{"userdata", Value::data(c.bytes)}});
-            signKitFile(kitFile);
+            signKitFile(m_users["Ann"].id, kitFile);
             std::vector<unsigned char> xml;
             ASSERT_TRUE(platform::plist::serialize(Value::dictionary(kitFile), platform::plist::Format::Xml, xml));
             ASSERT_TRUE(
@@ -417,6 +420,27 @@ TEST_P(PlusBackend2KitCopyGuards, ACopyFromBeforeTheKitSignedItIsSetAsideUntoldA
     EXPECT_EQ(keptAside(), 1);
     EXPECT_EQ(scoresIn(remote("Ann").value()), (std::map<std::string, int>{{"L1", 5}})) << "replaced, signed";
     EXPECT_FALSE(m_store->uploadPending());
+}
+
+/// The kit's copy is tied to its player: Bob's file copied over Ann's would give her his scores. It is
+/// not merged, and she is told as of a copy changed by hand.
+TEST_P(PlusBackend2KitCopyGuards, AnotherPlayersCopyIsNotMerged) {
+    annSavedAndGone();
+    Dictionary bobs;
+    betterScores(bobs);
+    putRemote("Bob", bobs, 2e9); // signed by the kit for Bob, on this computer
+    std::filesystem::copy_file(m_dir.file("kit/player-" + m_users.at("Bob").id + ".plist"), kitFile(),
+                               std::filesystem::copy_options::overwrite_existing);
+    std::vector<std::string> notices;
+    nextStart(notices);
+    ASSERT_TRUE(m_store->received());
+    EXPECT_EQ(m_store->read(0, "L2", "scores"), 0) << "Bob's level stays unplayed for Ann";
+    EXPECT_EQ(m_store->read(0, "L1", "scores"), 5) << "Ann's own best stays";
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("could not be read"), std::string::npos);
+    EXPECT_EQ(keptAside(), 1);
+    EXPECT_EQ(scoresIn(remote("Bob").value()), (std::map<std::string, int>{{"L1", 1}, {"L2", 1}}))
+        << "Bob's own copy is his still";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kits, PlusBackend2KitCopyGuards, ::testing::Values(KitKind::Local), kitKindName);
