@@ -1,4 +1,5 @@
 #include "platform/private_file.h"
+#include "support/fresh_process_death_test.h"
 #include "support/temp_dir.h"
 
 #include <csignal>
@@ -300,18 +301,20 @@ TEST(PrivateFile, PrivateFilesAreOwnerOnlyInOwnerOnlyFoldersAndLinksAreNeverFoll
 // Writes handed to the worker: nothing is lost at exit, the file reads back at once, the last bytes
 // handed over win, and a later write or removal of the same file is never overtaken by an earlier one.
 TEST(PrivateFile, WritesLeftToTheWorkerKeepTheirOrderAndAreOnDiskByTheExit) {
+    // First, in a process that exits straight after handing the write over to a worker of its own: a
+    // fresh one, since a fork of this one would carry the worker an earlier test started, without its
+    // thread.
+    test::FreshProcessDeathTest fresh;
     test::TempDir dir;
-    const std::string atExit = dir.file("fresh/at-exit");
-    // First, in a child that exits straight after handing the write over (its own worker, none here yet).
-    const pid_t pid = fork();
-    if (pid == 0) {
-        platform::writePrivateFileSoon(atExit, "kept");
-        std::exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(readText(atExit), "kept");
+    EXPECT_EXIT(
+        {
+            platform::writePrivateFileSoon(dir.file("fresh/at-exit"), "kept");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    const std::vector<std::string> written = fresh.filesNamed("at-exit");
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(readText(written[0]), "kept");
 
     const std::string path = dir.file("private/queue");
     const std::string plain = dir.file("device-id");
