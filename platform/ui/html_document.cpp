@@ -58,16 +58,19 @@ bool HtmlDocument::Element::hasAttribute(std::string_view name) const {
     return std::any_of(attributes.begin(), attributes.end(), [&](const auto& a) { return a.first == name; });
 }
 
-std::string decodeHtmlEntities(std::string_view text) {
+std::string decodeHtmlEntities(std::string_view text, std::size_t* steps) {
     std::string out;
     out.reserve(text.size());
+    std::size_t looked = text.size();
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '&') {
             out += text[i];
             continue;
         }
         // An entity ends within ten characters: looking no further keeps a page of lone "&"s linear.
-        const std::size_t rel = text.substr(i, 11).find(';');
+        const std::string_view candidate = text.substr(i, 11);
+        looked += candidate.size();
+        const std::size_t rel = candidate.find(';');
         if (rel == std::string_view::npos) {
             out += '&';
             continue;
@@ -111,6 +114,8 @@ std::string decodeHtmlEntities(std::string_view text) {
         }
         i = semi;
     }
+    if (steps != nullptr)
+        *steps += looked;
     return out;
 }
 
@@ -145,6 +150,7 @@ HtmlDocument HtmlDocument::parse(std::string html) {
             Element& e = doc.m_elements[std::size_t(open.back())];
             e.innerEnd = at;
             e.descendantsEnd = int(doc.m_elements.size());
+            ++doc.m_steps;
             --openByTag[e.tag];
             open.pop_back();
         }
@@ -178,6 +184,7 @@ HtmlDocument HtmlDocument::parse(std::string html) {
             const std::size_t end = s.find('>', p);
             if (const auto found = openByTag.find(tag); found != openByTag.end() && found->second > 0) {
                 for (std::size_t d = open.size(); d-- > 0;) {
+                    ++doc.m_steps;
                     if (doc.m_elements[std::size_t(open[d])].tag == tag) {
                         closeTo(d, lt);
                         break;
@@ -228,7 +235,7 @@ HtmlDocument HtmlDocument::parse(std::string html) {
                 }
             }
             if (!name.empty())
-                element.attributes.emplace_back(std::move(name), decodeHtmlEntities(value));
+                element.attributes.emplace_back(std::move(name), decodeHtmlEntities(value, &doc.m_steps));
         }
         const std::size_t afterTag = p < s.size() ? p + 1 : s.size();
         element.innerBegin = element.innerEnd = afterTag;
@@ -311,13 +318,13 @@ std::string HtmlDocument::textContent(const Element& element) const {
             raw += c;
         }
     }
-    return collapseWhiteSpace(decodeHtmlEntities(raw));
+    return collapseWhiteSpace(decodeHtmlEntities(raw, &m_steps));
 }
 
 std::string HtmlDocument::title() const {
     for (const Element& e : m_elements)
         if (e.tag == "title")
-            return collapseWhiteSpace(decodeHtmlEntities(innerHTML(e)));
+            return collapseWhiteSpace(decodeHtmlEntities(innerHTML(e), &m_steps));
     return {};
 }
 

@@ -55,13 +55,20 @@ public:
     /// The text of the body (the whole page without a body element), forms' controls left out.
     std::string bodyText() const;
 
+    /// The work reading the page and its texts took so far beyond one pass over the source: open
+    /// elements a closing tag looked at or closed, and characters entity decoding looked at. Tests
+    /// hold it to the page's size, as no measure of time could on every machine.
+    std::size_t steps() const { return m_steps; }
+
 private:
     std::string m_source;
     std::vector<Element> m_elements;
+    mutable std::size_t m_steps = 0;
 };
 
-/// Decodes the named entities &amp; &lt; &gt; &quot; &apos; &#39; &nbsp; and numeric ones.
-std::string decodeHtmlEntities(std::string_view text);
+/// Decodes the named entities &amp; &lt; &gt; &quot; &apos; &#39; &nbsp; and numeric ones. Adds the
+/// characters it looked at to `*steps` when given.
+std::string decodeHtmlEntities(std::string_view text, std::size_t* steps = nullptr);
 /// Collapses runs of white space into one space and trims the ends.
 std::string collapseWhiteSpace(std::string_view text);
 

@@ -1,4 +1,5 @@
 #include "platform/device.h"
+#include "platform/private_file.h"
 #include "support/temp_dir.h"
 
 #include <fstream>
@@ -29,6 +30,8 @@ TEST(DeviceIdentifier, MadeOnceAndKeptInTheFolderAFreshOneReplacesAnUnusableFile
 
     // A folder that cannot be written still gets an identifier, just not a kept one.
     EXPECT_TRUE(isHex32(platform::deviceIdentifier(dir.path() + "/missing/folder")));
+    // The identifier is kept by the file writer's worker: on disk before its folder goes, not after.
+    platform::finishPendingWrites();
 }
 
 // Hostile files in place of the identifier or its old temporary name: nothing blocks, nothing grows
@@ -65,6 +68,7 @@ TEST(DeviceIdentifier, HostileFilesNeitherBlockNorReachOutsideTheFolder) {
         std::string text;
         std::getline(in, text);
         EXPECT_EQ(text, "precious") << "the file outside the folder is untouched";
+        platform::finishPendingWrites();
     }
 }
 

@@ -1,4 +1,5 @@
 #include "platform/private_file.h"
+#include "support/fresh_process_death_test.h"
 #include "support/temp_dir.h"
 
 #include <csignal>
@@ -76,20 +77,35 @@ TEST(PrivateFile, ReplacingKeepsSymbolicLinksAndPermissions) {
     EXPECT_EQ(st.st_mode & 0077, 0u) << "a new file is private to its owner";
 }
 
-TEST(PrivateFile, FailedWriteIntoReadOnlyFolderKeepsTheOldFile) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root ignores folder permissions";
+// A write that cannot make its temporary file beside the old file fails, says so, and leaves the old
+// file as it was with nothing beside it: under a name as long as the file system takes (no longer
+// temporary name fits beside it), and in a folder that refuses new files. Root ignores folder
+// permissions, so for root (as CI may run) the long name alone is tried.
+TEST(PrivateFile, FailedWriteKeepsTheOldFile) {
     test::TempDir dir;
-    const std::string folder = dir.mkdir("ro");
-    const std::string path = folder + "/store.plist";
-    ASSERT_TRUE(writeFileAtomically(path, bytesOf("previous")));
-    chmod(folder.c_str(), 0555);
-    std::string error;
-    EXPECT_FALSE(writeFileAtomically(path, bytesOf("next"), &error));
-    EXPECT_FALSE(error.empty());
-    chmod(folder.c_str(), 0755);
-    EXPECT_EQ(readText(path), "previous");
-    EXPECT_EQ(entries(folder), std::vector<std::string>{"store.plist"});
+    struct Case {
+        const char* name;
+        std::string file; ///< in a folder of its own
+        bool readOnlyFolder;
+    };
+    const long nameMax = pathconf(dir.path().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(nameMax, 0);
+    std::vector<Case> cases = {{"longest name", std::string(std::size_t(nameMax), 'n'), false}};
+    if (geteuid() != 0)
+        cases.push_back({"read-only folder", "store.plist", true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.write(std::string(c.name) + "/" + c.file, "previous");
+        const std::string folder = dir.file(c.name);
+        if (c.readOnlyFolder)
+            chmod(folder.c_str(), 0555);
+        std::string error;
+        EXPECT_FALSE(writeFileAtomically(path, bytesOf("next"), &error));
+        EXPECT_NE(error.find("cannot create a temporary file"), std::string::npos) << error;
+        chmod(folder.c_str(), 0755);
+        EXPECT_EQ(readText(path), "previous");
+        EXPECT_EQ(entries(folder), std::vector<std::string>{c.file});
+    }
 }
 
 // Runs `body` in a child process whose files may not grow past `limit` bytes. With `killOnLimit` the
@@ -300,18 +316,20 @@ TEST(PrivateFile, PrivateFilesAreOwnerOnlyInOwnerOnlyFoldersAndLinksAreNeverFoll
 // Writes handed to the worker: nothing is lost at exit, the file reads back at once, the last bytes
 // handed over win, and a later write or removal of the same file is never overtaken by an earlier one.
 TEST(PrivateFile, WritesLeftToTheWorkerKeepTheirOrderAndAreOnDiskByTheExit) {
+    // First, in a process that exits straight after handing the write over to a worker of its own: a
+    // fresh one, since a fork of this one would carry the worker an earlier test started, without its
+    // thread.
+    test::FreshProcessDeathTest fresh;
     test::TempDir dir;
-    const std::string atExit = dir.file("fresh/at-exit");
-    // First, in a child that exits straight after handing the write over (its own worker, none here yet).
-    const pid_t pid = fork();
-    if (pid == 0) {
-        platform::writePrivateFileSoon(atExit, "kept");
-        std::exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(readText(atExit), "kept");
+    EXPECT_EXIT(
+        {
+            platform::writePrivateFileSoon(dir.file("fresh/at-exit"), "kept");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    const std::vector<std::string> written = fresh.filesNamed("at-exit");
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(readText(written[0]), "kept");
 
     const std::string path = dir.file("private/queue");
     const std::string plain = dir.file("device-id");

@@ -21,8 +21,8 @@ class RunnerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_runner = platform::executableDir() + "/../tools/runner/zandoro2-runner";
-        if (!std::filesystem::exists(m_runner))
-            GTEST_SKIP() << "the runner is not built: " << m_runner;
+        // The runner is built with the tests: missing, it is a failure, never a skip.
+        ASSERT_TRUE(std::filesystem::exists(m_runner)) << "the runner is not built: " << m_runner;
     }
 
     static std::string fixture(const std::string& name) {

@@ -35,6 +35,8 @@ TEST_F(LimitsTest, RunawayScriptsStopAtTheirLimitsAndLeaveTheStateUsable) {
         {"a loop that catches the error", "while true do pcall(function() while true do end end) end",
          lbl::ScriptFault::Instructions},
         {"a tail call of pcall", "return pcall(function() while true do end end)", lbl::ScriptFault::Instructions},
+        {"a tail call of pcall at the memory cap", "return pcall(string.rep, 'x', 2^26)",
+         lbl::ScriptFault::Memory},
         {"a loop called back from native code", "Callback.new(function() while true do end end)({})",
          lbl::ScriptFault::Instructions},
         {"tables without end", "local t = {} while true do t[#t + 1] = {} end", lbl::ScriptFault::Memory},
@@ -90,6 +92,20 @@ TEST_F(LimitsTest, TheTimeLimitStopsInstructionsThatEachDoMuchWork) {
     EXPECT_FALSE(lbl::RunString("local a = ('x'):rep(8e6) .. 'a' local b = ('x'):rep(8e6) .. 'b'\n"
                                 "while true do local c = a < b end"));
     EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::Time);
+}
+
+// The time backstop can act only when the count hook runs, so the hook must run often: every few
+// hundred instructions, not every tens of thousands (one instruction may walk megabytes). With a
+// limit already passed when the scope opens, the backstop stops the script at the hook's first call:
+// the loop's count shows how far the script got, whatever the machine's speed.
+TEST_F(LimitsTest, TheTimeBackstopLooksAtTheClockEveryFewHundredInstructions) {
+    lbl::g_scriptLimits.instructions = 1'000'000'000'000;
+    lbl::g_scriptLimits.seconds = -1;
+    EXPECT_FALSE(lbl::RunString("n = 0 while true do n = n + 1 end"));
+    EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::Time);
+    EXPECT_GT(globalNumber("n"), 0);
+    EXPECT_LE(globalNumber("n"), 64)
+        << "iterations (four instructions each) before the first look at the clock";
 }
 
 TEST_F(LimitsTest, NativeCodeIsNeverRefused) {

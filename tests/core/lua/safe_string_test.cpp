@@ -74,6 +74,7 @@ TEST_F(SafeStringTest, CallsThatWouldHoldTheGameFailAtOnce) {
     EXPECT_NE(errorOf("local s = ('x'):rep(2^40)").find("too large"), std::string::npos);
     const char* const complex[] = {
         "('a'):rep(3000):find(('.-'):rep(6) .. 'b')",
+        "('a'):rep(20000):find('.-b')", // one quantifier: a second of matching
         "('a'):rep(400000):find(('a?'):rep(200000))",
         "(''):find(('a*'):rep(300))",
         "(('a'):rep(40)):match(('a?'):rep(40) .. ('a'):rep(40))",

@@ -78,5 +78,24 @@ TEST_F(SandboxTest, TextWithoutASandboxGetsOneAndBytecodeIsRefused) {
     EXPECT_FALSE(lbl::RunInSandbox(bytecode.data(), bytecode.size(), "=bytes"));
 }
 
+// Lua 5.1 runs whatever bytecode it is given without checking it, so a level's bytes must never reach
+// the loader as a precompiled chunk: real bytecode, which the loader itself would take, is refused too.
+TEST_F(SandboxTest, RealBytecodeIsRefusedWithoutRunning) {
+    // Made outside the sandbox, where string.dump is at hand.
+    run("bytecode = string.dump(function() ranBytecode = true end)");
+    const std::string bytecode = globalString("bytecode");
+    ASSERT_EQ(bytecode[0], '\033');
+    EXPECT_FALSE(lbl::RunInSandbox(bytecode.data(), bytecode.size(), "=bytes"));
+    EXPECT_TRUE(alerts().empty()) << "refused as a chunk that does not compile" << alertText();
+    lbl::PushSandbox(lbl::L);
+    ASSERT_TRUE(lua_istable(lbl::L, -1));
+    lua_getfield(lbl::L, -1, "ranBytecode");
+    EXPECT_TRUE(lua_isnil(lbl::L, -1)) << "the bytecode ran";
+    lua_pop(lbl::L, 2);
+    EXPECT_TRUE(
+        lbl::RunInSandbox(bytecode.data(), bytecode.size(), "=resource", lbl::ChunkMode::TextOrBinary))
+        << "the same bytes run where precompiled chunks are allowed" << alertText();
+}
+
 } // namespace
 } // namespace lbl_test

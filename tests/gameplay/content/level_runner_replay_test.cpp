@@ -34,8 +34,8 @@ protected:
     void SetUp() override {
         LevelPlayer::SetUp();
         m_runner = platform::executableDir() + "/../tools/runner/zandoro2-runner";
-        if (!std::filesystem::exists(m_runner))
-            GTEST_SKIP() << "the runner is not built: " << m_runner;
+        // The runner is built with the tests: missing, it is a failure, never a skip.
+        ASSERT_TRUE(std::filesystem::exists(m_runner)) << "the runner is not built: " << m_runner;
     }
 
     /// How one run of the runner ended, and what to show when it is not as expected.

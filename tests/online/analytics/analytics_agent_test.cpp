@@ -11,6 +11,7 @@
 #include "platform/ui/operation_queue.h"
 #include "platform/ui/run_loop.h"
 #include "support/fake_server.h"
+#include "support/fresh_process_death_test.h"
 #include "support/pump.h"
 #include "support/temp_dir.h"
 
@@ -377,8 +378,11 @@ TEST(AnalyticsCrashRecordDeathTest, AStackOverflowLeavesABacktraceAndARecord) {
         << text;
 }
 
-// Queue writes left to the writer a moment before the crash still reach the disk.
+// Queue writes left to the writer a moment before the crash still reach the disk. The crash comes in a
+// fresh process: a fork of this one would carry the writer's worker an earlier test started, without
+// its thread.
 TEST(AnalyticsCrashRecord, TheQueueWrittenJustBeforeACrashIsNotLost) {
+    test::FreshProcessDeathTest fresh;
     test::TempDir dir;
     const std::string record = dir.mkdir("analytics") + "/crash";
     const std::string queue = dir.file("analytics/queue");
@@ -389,8 +393,10 @@ TEST(AnalyticsCrashRecord, TheQueueWrittenJustBeforeACrashIsNotLost) {
             std::thread([] { throw std::runtime_error("crashed at once"); }).join();
         },
         "");
+    const std::vector<std::string> written = fresh.filesNamed("queue");
+    ASSERT_EQ(written.size(), 1u);
     std::string text;
-    ASSERT_EQ(platform::readPrivateFile(queue, text, 4096), platform::ReadStatus::Ok);
+    ASSERT_EQ(platform::readPrivateFile(written[0], text, 4096), platform::ReadStatus::Ok);
     EXPECT_NE(text.find("LAST_WORDS"), std::string::npos);
 }
 

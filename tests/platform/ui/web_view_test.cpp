@@ -65,6 +65,9 @@ TEST(HtmlDocumentTest, TextTagsAndEntities) {
     EXPECT_EQ(links[0]->attribute("href"), "/x");
     EXPECT_EQ(doc.innerHTML(*links[0]), "5");
     EXPECT_EQ(decodeHtmlEntities("&bogus; &#xZZ; & &#1114112;"), "&bogus; &#xZZ; & \xef\xbf\xbd");
+    // A reference to NUL never puts a zero byte in a text (it would end it for C strings).
+    const std::string replacement = "\xef\xbf\xbd";
+    EXPECT_EQ(decodeHtmlEntities("a&#0;b&#x0;c&#00;"), "a" + replacement + "b" + replacement + "c" + replacement);
 }
 
 // Look-ups and texts read only the elements below the one asked about (its descendants follow it), so
@@ -90,6 +93,53 @@ TEST(HtmlDocumentTest, LookUpsAndTextsStayBelowTheirElement) {
     EXPECT_EQ(doc.elementsByTagName("i", stray).size(), 1u);
     EXPECT_EQ(doc.bodyText(), "a b c d e f g h i j k l");
     EXPECT_EQ(decodeHtmlEntities(std::string(20000, '&') + "&amp;"), std::string(20000, '&') + "&");
+}
+
+std::string repeated(const std::string& part, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i)
+        out += part;
+    return out;
+}
+
+// Reading a page and its texts is linear in its size: a page twice as large takes at most twice the
+// steps. Each shape below once took the square of its size: a lone "&" looked for its ";" to the end
+// of the text (a 1 MiB page took seconds), and a stray closing tag after a closed element of its tag
+// walked every element still open (a 1 MiB page took minutes).
+TEST(HtmlDocumentTest, APageTwiceAsLargeTakesAtMostTwiceTheSteps) {
+    struct Shape {
+        const char* name;
+        std::string (*page)(std::size_t units);
+    };
+    const Shape shapes[] = {
+        {"lone ampersands", [](std::size_t n) { return "<body><p>" + std::string(n, '&') + "</p></body>"; }},
+        {"lone ampersands in a title and a value",
+         [](std::size_t n) {
+             return "<title>" + std::string(n, '&') + "</title><input value='" + std::string(n, '&') + "'>";
+         }},
+        {"deep elements and stray closing tags",
+         [](std::size_t n) { return "<i></i>" + repeated("<b>", n) + repeated("</i>", n); }},
+        {"all of them by turns",
+         [](std::size_t n) { return repeated("<i>&&&</i><b>&", n / 2) + repeated("</i>&", n / 2) + "</b>"; }},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        std::size_t steps[2] = {};
+        for (std::size_t n : {std::size_t(8192), std::size_t(16384)}) {
+            const auto doc = HtmlDocument::parse(shape.page(n));
+            ASSERT_LT(doc.source().size(), HtmlDocument::kMaxSourceBytes);
+            doc.title();
+            doc.bodyText();
+            for (const auto& element : doc.elements())
+                if (element.parent < 0)
+                    doc.textContent(element);
+            steps[n == 8192 ? 0 : 1] = doc.steps();
+        }
+        EXPECT_GT(steps[0], 8192u);
+        // Twice, and a little for what the ends of the page change; a square would be four times.
+        EXPECT_LE(double(steps[1]), 2.1 * double(steps[0]))
+            << "steps for the page and for one twice as large: " << steps[0] << ", " << steps[1];
+    }
 }
 
 WebRequest at(const char* url) {
@@ -248,13 +298,6 @@ TEST_F(WebViewTest, AFormsActionIsResolvedAgainstThePagesAddress) {
 
 namespace {
 
-std::string repeated(const std::string& part, std::size_t times) {
-    std::string out;
-    for (std::size_t i = 0; i < times; ++i)
-        out += part;
-    return out;
-}
-
 // A submit input or button belongs to its nearest form and makes one button. A page with more buttons
 // than the view takes is refused as a whole: its load fails and nothing on it is kept, not even what an
 // earlier page showed. Nested forms once made a button for every form around every button: 726 bytes
@@ -310,7 +353,8 @@ TEST_F(WebViewTest, EachSubmitterMakesOneButtonAndAPageOfTooManyIsRefused) {
 }
 
 // The view does not scroll: its text label holds only what fits in it. A 64 KiB page of one word was
-// once drawn whole into a label taller than a thousand screens (hundreds of megabytes).
+// once drawn whole into a label taller than a thousand screens (hundreds of megabytes). A button's
+// title is cut the same way.
 TEST_F(WebViewTest, ALongPageIsShownAsFarAsTheViewGoes) {
     const std::string multiByte = repeated("\xC3\xA9", 3000); // "é", cut between its bytes at the limit
     struct Case {
@@ -322,7 +366,8 @@ TEST_F(WebViewTest, ALongPageIsShownAsFarAsTheViewGoes) {
                           {"two-byte characters", "x" + multiByte}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        view->loadHTMLString("<html><body><p>" + c.text + "</p></body></html>");
+        view->loadHTMLString("<html><body><p>" + c.text + "</p><form><input type=submit value=\"" + c.text +
+                             "\"><button>" + c.text + "</button></form></body></html>");
         view->layoutIfNeeded();
         const std::string& shown = view->textLabel()->text();
         EXPECT_LE(shown.size(), WebView::kMaxShownTextBytes);
@@ -331,6 +376,13 @@ TEST_F(WebViewTest, ALongPageIsShownAsFarAsTheViewGoes) {
         const Rect frame = view->textLabel()->frame();
         EXPECT_GT(frame.height(), 100);
         EXPECT_LE(frame.maxY(), view->bounds().height());
+        ASSERT_EQ(view->formButtons().size(), 2u);
+        for (const auto& button : view->formButtons()) {
+            const std::string title = button->currentTitle();
+            EXPECT_LE(title.size(), WebView::kMaxShownTextBytes);
+            EXPECT_GT(title.size(), WebView::kMaxShownTextBytes - 2);
+            EXPECT_EQ(c.text.compare(0, title.size(), title), 0) << "the button's text from its start";
+        }
     }
 }
 
