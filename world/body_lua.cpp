@@ -74,6 +74,7 @@ void luaSetupBody() {
         return;
     lbl::ExportClass<Body>("Body", "const Body", "Body_MT", "Body_MTP", "Body_MTC");
     registerObjectClass<Body>();
+    refuseNewLevelObject("Body");
     const struct {
         const char* name;
         int value;

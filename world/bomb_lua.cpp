@@ -4,6 +4,7 @@
 
 #include "core/lua/lbl.h"
 #include "world/bomb.h"
+#include "world/object_lua.h"
 #include "world/properties.h"
 
 namespace zd2 {
@@ -12,6 +13,7 @@ void luaSetupBomb() {
     if (!lbl::L)
         return;
     lbl::ExportClass<Bomb>("Bomb", "const Bomb", "Bomb_MT", "Bomb_MTP", "Bomb_MTC");
+    refuseNewLevelObject("Bomb");
     PropertyRows<Bomb>(&PropertyTableOfType<Body>::table)
         .add("tnt_amount", &Bomb::m_tnt_amount)
         .add("triggered", &Bomb::m_triggered);

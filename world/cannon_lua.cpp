@@ -44,6 +44,7 @@ void luaSetupCannon() {
         return;
     installMissingValueMarshalHooks();
     lbl::ExportClass<Cannon>("Cannon", "const Cannon", "Cannon_MT", "Cannon_MTP", "Cannon_MTC");
+    refuseNewLevelObject("Cannon");
     lbl::ExportSfn<Cannon>("aim", &luaAim);
     lbl::ExportSfn<Cannon>("fire", &luaFire);
     lbl::ExportSfn<Cannon>("fireObject", &luaFireObject);

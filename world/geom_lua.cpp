@@ -43,6 +43,7 @@ void luaSetupGeom() {
     }
     lbl::ExportClass<Geom>("Geom", "const Geom", "Geom_MT", "Geom_MTP", "Geom_MTC");
     registerObjectClass<Geom>();
+    refuseNewLevelObject("Geom");
     lbl::ExportSfn<Geom>("getSimulatedPosition", &luaGetSimulatedPosition);
     lbl::ExportSfn<Geom>("getSimulatedRotation", &luaGetSimulatedRotation);
 

@@ -4,6 +4,7 @@
 
 #include "core/lua/lbl.h"
 #include "world/gravity_region.h"
+#include "world/object_lua.h"
 #include "world/properties.h"
 
 namespace zd2 {
@@ -13,6 +14,7 @@ void luaSetupGravityRegion() {
         return;
     lbl::ExportClass<GravityRegion>("GravityRegion", "const GravityRegion", "GravityRegion_MT",
                                     "GravityRegion_MTP", "GravityRegion_MTC");
+    refuseNewLevelObject("GravityRegion");
     PropertyRows<GravityRegion>(&PropertyTableOfType<Object>::table)
         .add("position", &GravityRegion::m_position)
         .add("size", &GravityRegion::m_size)

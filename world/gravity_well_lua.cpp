@@ -4,6 +4,7 @@
 
 #include "core/lua/lbl.h"
 #include "world/gravity_well.h"
+#include "world/object_lua.h"
 #include "world/properties.h"
 
 namespace zd2 {
@@ -13,6 +14,7 @@ void luaSetupGravityWell() {
         return;
     lbl::ExportClass<GravityWell>("GravityWell", "const GravityWell", "GravityWell_MT", "GravityWell_MTP",
                                   "GravityWell_MTC");
+    refuseNewLevelObject("GravityWell");
     PropertyRows<GravityWell>(&PropertyTableOfType<Body>::table)
         .add("pull", &GravityWell::m_pull)
         .add("pull_power", &GravityWell::m_pull_power,

@@ -57,6 +57,7 @@ void luaSetupJoint() {
         return;
     installMissingValueMarshalHooks();
     lbl::ExportClass<Joint>("Joint", "const Joint", "Joint_MT", "Joint_MTP", "Joint_MTC");
+    refuseNewLevelObject("Joint");
 
     const struct {
         const char* name;

@@ -37,7 +37,7 @@ std::vector<ClassTag>& classTags() {
     return tags;
 }
 
-/// A subclass's own userdata (Geom.new(), a Body pointer): its object, or null when the value is none.
+/// A subclass's own userdata (a by-value Geom, a Body pointer): its object, or null when the value is none.
 Object* subclassObject(lua_State* state, int index, const char* typeName, bool allowConst, bool& handled) {
     handled = false;
     if (lua_type(state, index) != LUA_TUSERDATA || lua_objlen(state, index) < lbl::kPayloadOffset)
@@ -138,6 +138,12 @@ ObjectHandle identityOf(lua_State* state, int index) {
     return {*static_cast<Object**>(lbl::PayloadOf(block)), 0};
 }
 
+/// "new" refused: raises "<class>.new: <why>" (the two upvalues).
+int refusedNew(lua_State* state) {
+    return luaL_error(state, "%s.new: %s", lua_tostring(state, lua_upvalueindex(1)),
+                      lua_tostring(state, lua_upvalueindex(2)));
+}
+
 void setInPointerMetatable(lua_State* state, const char* name, lua_CFunction function) {
     luaL_getmetatable(state, lbl::Metatable<Object*>::szMeta);
     if (lua_istable(state, -1)) {
@@ -157,6 +163,25 @@ void registerObjectClassTag(const char* tag, Object* (*toObject)(void* payload))
         }
     }
     classTags().push_back({tag, toObject});
+}
+
+void refuseNew(const char* className, const char* why) {
+    lua_State* state = lbl::L;
+    if (!state)
+        return;
+    lua_getglobal(state, className);
+    if (lua_istable(state, -1)) {
+        lua_pushstring(state, className);
+        lua_pushstring(state, why);
+        lua_pushcclosure(state, &refusedNew, 2);
+        lua_setfield(state, -2, "new");
+    }
+    lua_pop(state, 1);
+}
+
+void refuseNewLevelObject(const char* className) {
+    refuseNew(className, "level objects are made through object_mgr (createGeometry, createBody, createJoint, "
+                         "createGravityRegion)");
 }
 
 void pushObject(lua_State* state, Object* object) {

@@ -14,6 +14,13 @@ class Object;
 /// Registers "Object" (run on "luaReady").
 void luaSetupObject();
 
+/// Makes the class table's "new" raise "<class>.new: <why>". The classes of level objects refuse it: an
+/// object Lua made would be freed when Lua collects it, whatever in the world (a body, its joints) still
+/// points at it, and what it points at could be freed first by the level's end.
+void refuseNew(const char* className, const char* why);
+/// refuseNew with "level objects are made through object_mgr (...)".
+void refuseNewLevelObject(const char* className);
+
 /// Pushes a level object as the pointer form scripts use (the class's Object* writer).
 void pushObject(lua_State* state, Object* object);
 /// The object at the index, modifiable; raises for a released, null or const object.

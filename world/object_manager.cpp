@@ -62,7 +62,8 @@ Object* ObjectManager::add(Object* object) {
     if (!object)
         return &Object::null;
     int type = object->getType();
-    if (type <= Object::NONE || type >= Object::NUM_TYPES) {
+    // Past the cap of a running script the level gets the null object, and stops at its next instruction.
+    if (type <= Object::NONE || type >= Object::NUM_TYPES || !lbl::ChargeObject()) {
         delete object;
         return &Object::null;
     }
@@ -213,7 +214,7 @@ void ObjectManager::releaseAtNextUpdate(Object* object) {
 void ObjectManager::releaseObject(Object* object) {
     if (!object || object == &Object::null)
         return;
-    // Objects of Lua's own (Geom.new(), Body.new()) or already gone are not the manager's to delete.
+    // Objects the manager did not make (Object.new(), a native one) or already gone are not its to delete.
     if (!isListed(object))
         return;
     if (m_updating) {
@@ -225,6 +226,7 @@ void ObjectManager::releaseObject(Object* object) {
         object->detachFromPhysics();
     auto& list = m_objects[object->getType()];
     list.erase(std::find(list.begin(), list.end(), object));
+    lbl::RefundObject();
 
     int parentCount = object->getParentCount();
     if (parentCount != 0) {
@@ -383,6 +385,7 @@ void ObjectManager::clear() {
                 object->removeChild(child);
             object->detachFromPhysics();
             delete object;
+            lbl::RefundObject();
         }
         list.clear();
     }

@@ -3,7 +3,8 @@
 // ragdolls and gravity regions (see object_kinds.h for the kinds made elsewhere), keeps one list per
 // object type, drives their update, attachment, detachment, drawing and release, and knows the active
 // cannon. Releases asked for during the update pass wait in the kill list until the pass ends.
-// Main thread only.
+// Each listed object is charged to the script limits' objects cap (core/lua/limits.h): a creation that a
+// running script would take past it makes nothing and hands out Object::null. Main thread only.
 
 #include "core/lua/table.h"
 #include "core/vector2.h"
@@ -50,7 +51,7 @@ public:
     void resetActiveCannon();
 
     /// Deletes the object and releases what depends on it; during the update pass it is only queued.
-    /// Objects the manager did not make (Lua's own, Object::null) are left alone.
+    /// Objects the manager did not make (Object.new(), Object::null) are left alone.
     void releaseObject(Object* object);
 
     /// Queues the release for the end of the next update pass (before the next frame is drawn): for

@@ -1,6 +1,7 @@
 // The Lua class "ObjectManager" and the global "object_mgr".
 
 #include "core/lua/lbl.h"
+#include "world/object_lua.h"
 #include "world/object_manager.h"
 
 namespace zd2 {
@@ -12,6 +13,8 @@ void luaSetupObjectManager() {
     using M = ObjectManager;
     lbl::ExportClass<M>("ObjectManager", "const ObjectManager", "ObjectManager_MT", "ObjectManager_MTP",
                         "ObjectManager_MTC");
+    // A second manager's objects would live outside the level, with nothing to release them.
+    refuseNew("ObjectManager", "there is only one object manager; use the global 'object_mgr'");
     lbl::ExportMfn<M>("createGeometry", lbl::MfnCaller<&M::createGeometry>, false);
     lbl::ExportMfn<M>("createBody", lbl::MfnCaller<&M::createBody>, false);
     lbl::ExportMfn<M>("createJoint", lbl::MfnCaller<&M::createJoint>, false);

@@ -4,6 +4,7 @@
 
 #include "core/lua/lbl.h"
 #include "world/portal.h"
+#include "world/object_lua.h"
 #include "world/properties.h"
 
 namespace zd2 {
@@ -12,6 +13,7 @@ void luaSetupPortal() {
     if (!lbl::L)
         return;
     lbl::ExportClass<Portal>("Portal", "const Portal", "Portal_MT", "Portal_MTP", "Portal_MTC");
+    refuseNewLevelObject("Portal");
     PropertyRows<Portal>(&PropertyTableOfType<Body>::table)
         .add("warp_texture", &Portal::m_warp_texture_name,
              &callPropertyOnSet<Portal, &Portal::applyWarpTexture>)

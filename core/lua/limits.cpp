@@ -20,7 +20,8 @@ int s_protected = 0; ///< protected calls running (PCall, LoadBuffer): the memor
 std::uint64_t s_ticks = 0;
 std::chrono::steady_clock::time_point s_started;
 std::size_t s_inUse = 0;
-ScriptUsage s_peak{0, 0};
+std::size_t s_objects = 0;
+ScriptUsage s_peak{0, 0, 0};
 
 double secondsSinceStart() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - s_started).count();
@@ -70,7 +71,7 @@ void closeScope() {
 } // namespace
 
 ScriptLimits DefaultScriptLimits() {
-    return {20'000'000, std::size_t(32) << 20, 5.0};
+    return {20'000'000, std::size_t(32) << 20, 5.0, 20'000};
 }
 
 ScriptLimits g_scriptLimits = DefaultScriptLimits();
@@ -99,6 +100,9 @@ const char* FaultMessage(ScriptFault fault) {
         return text;
     case ScriptFault::Time:
         std::snprintf(text, sizeof text, "the script ran for more than %g seconds", g_scriptLimits.seconds);
+        return text;
+    case ScriptFault::Objects:
+        std::snprintf(text, sizeof text, "the script went past its cap of %zu objects", g_scriptLimits.objects);
         return text;
     }
     return "";
@@ -141,12 +145,33 @@ int LoadBuffer(lua_State* state, const char* data, std::size_t length, const cha
     return status;
 }
 
+bool ChargeObject() {
+    if (s_protected > 0 && s_objects >= g_scriptLimits.objects) {
+        if (s_fault == ScriptFault::None)
+            s_fault = ScriptFault::Objects;
+        setHookRate(L); // the next instruction raises the fault
+        return false;
+    }
+    ++s_objects;
+    s_peak.objects = std::max(s_peak.objects, s_objects);
+    return true;
+}
+
+void RefundObject() {
+    if (s_objects > 0)
+        --s_objects;
+}
+
+std::size_t ObjectsInUse() {
+    return s_objects;
+}
+
 ScriptUsage PeakUsage() {
     return s_peak;
 }
 
 void ResetPeakUsage() {
-    s_peak = {0, s_inUse};
+    s_peak = {0, s_inUse, s_objects};
 }
 
 std::size_t MemoryInUse() {
@@ -159,7 +184,7 @@ void ResetLimits() {
     s_fault = ScriptFault::None;
     s_ticks = 0;
     s_inUse = 0;
-    s_peak = {0, 0};
+    s_peak = {0, 0, s_objects};
 }
 
 void InstallLimitHook(lua_State* state) {

@@ -1,6 +1,7 @@
 #pragma once
 // What a script may take of the game while it runs: a budget of VM instructions and of wall-clock time
-// per budget scope, and a cap on the bytes the Lua state holds. A script past any of them stops with a
+// per budget scope, a cap on the bytes the Lua state holds, and a cap on the game's objects that scripts
+// make through its bindings and that live outside the state. A script past any of them stops with a
 // Lua error, and the fault stays set (every further script call fails at its first instruction) until
 // the game clears it, so that one looping body cannot cost a budget per body per frame.
 //
@@ -24,6 +25,7 @@ struct ScriptLimits {
     std::uint64_t instructions; ///< VM instructions per budget scope
     std::size_t memory;         ///< bytes the state may hold while a script runs
     double seconds;             ///< wall-clock seconds per budget scope
+    std::size_t objects;        ///< the game's objects alive at once (ChargeObject)
 };
 
 /// The limits the game runs with: far above what the shipped levels take (measured by the content
@@ -37,6 +39,7 @@ enum class ScriptFault {
     Instructions, ///< went past its instruction budget
     Memory,       ///< an allocation would have taken the state past its memory cap
     Time,         ///< ran past its time limit
+    Objects,      ///< would have made more of the game's objects than the cap
 };
 
 /// The fault of the last script that went past a limit, until ClearFault.
@@ -62,10 +65,24 @@ int PCall(lua_State* state, int nargs, int nresults, int handler);
 /// luaL_loadbuffer under the memory cap.
 int LoadBuffer(lua_State* state, const char* data, std::size_t length, const char* chunkName);
 
-/// The most a budget scope took and the most the state held, since ResetPeakUsage.
+/// The game's objects scripts make through its bindings that live outside the state, whose memory the
+/// cap on the state does not see: level objects (the object manager charges them), and any other kind
+/// a binding makes (a sound player would be charged alike). Each counts one from the charge until its
+/// keeper frees it and refunds it. While a script runs (inside PCall or LoadBuffer) a charge past the
+/// cap is refused: the fault is set, the script stops at its next instruction, and the keeper makes
+/// nothing. Native code outside them is counted but never refused.
+bool ChargeObject();
+/// One charged object is gone.
+void RefundObject();
+/// Charged objects alive now.
+std::size_t ObjectsInUse();
+
+/// The most a budget scope took, the most the state held and the most objects alive, since
+/// ResetPeakUsage.
 struct ScriptUsage {
     std::uint64_t instructions; ///< counted in steps of the count hook (128 instructions)
     std::size_t memory;
+    std::size_t objects;
 };
 ScriptUsage PeakUsage();
 void ResetPeakUsage();
@@ -73,7 +90,8 @@ void ResetPeakUsage();
 std::size_t MemoryInUse();
 
 namespace detail {
-/// A new state of this layer starts: counters, fault and peaks from zero.
+/// A new state of this layer starts: counters, fault and peaks from zero (the objects alive stay counted:
+/// they are not the state's).
 void ResetLimits();
 /// Installs the count hook on the state (part of Initialize).
 void InstallLimitHook(lua_State* state);

@@ -1,5 +1,7 @@
 #include "core/lua/object_index.h"
 
+#include <cstring>
+
 namespace lbl {
 
 namespace {
@@ -14,11 +16,22 @@ void checkObjectAndKey(lua_State* state) {
         luaL_argerror(state, 1, "Unable to access metatable");
 }
 
+/// Whether the key at the index names a metatable field ("__index", "__access" and the like).
+bool isMetaField(lua_State* state, int index) {
+    return lua_type(state, index) == LUA_TSTRING && std::strncmp(lua_tostring(state, index), "__", 2) == 0;
+}
+
 } // namespace
 
 int ObjectIndex(lua_State* state) {
     lua_settop(state, 2);
     checkObjectAndKey(state); // metatable at 3
+    // The metatable's own fields (the accessor tables, the metamethods) belong to the class, which every
+    // level shares: a script that could reach them could leave data there for the next level.
+    if (isMetaField(state, 2)) {
+        lua_pushnil(state);
+        return 1;
+    }
     lua_pushvalue(state, 2);
     lua_rawget(state, 3);
     if (!lua_isnil(state, -1))

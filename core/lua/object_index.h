@@ -8,6 +8,7 @@
 namespace lbl {
 
 /// __index (object, key): the metatable's own value under the key, else the native accessor's results.
+/// Keys beginning with "__" read nil: the metatable's own fields are the class's, not the object's.
 int ObjectIndex(lua_State* state);
 /// __newindex (object, key, value): the native modifier, else "Cannot modify %s".
 int ObjectNewIndex(lua_State* state);

@@ -11,8 +11,8 @@
 //     patterns over the short strings of a level are far inside both; others fail with "pattern too
 //     complex".
 //
-// Installed into the state's string table, which the string metatable's __index is: methods of
-// string values take the same functions.
+// Installed into the state's string table, which the methods of string values resolve in (through the
+// sandbox's copy of it for level scripts, sandbox.h): they take the same functions.
 
 struct lua_State;
 

@@ -4,16 +4,18 @@
 // sees none of it but what plain values need: a sandbox is a fresh table holding
 //
 //   - the base functions assert, error, ipairs, next, pairs, pcall, select, tonumber, tostring, type
-//     and unpack;
+//     and unpack, and a print that writes a line to the game's debug log;
 //   - copies of the string (without dump), table and math libraries;
 //   - every global the game exported (classes, objects, functions, constants: anything not put there
-//     by the standard libraries), tables among them copied, so that what a level writes stays in its
-//     own sandbox.
+//     by the standard libraries), tables among them copied, the tables inside them too, so that what a
+//     level writes stays in its own sandbox.
 //
 // No file, process, module loading, environment or debug access, no metatables, no bytecode. Each level
 // load makes a new sandbox current; chunks, update texts and "runScript" texts of levels compile in
 // the current one. Values the game exported that are themselves standard functions or tables (an
-// alias of os.remove) are left out.
+// alias of os.remove) are left out. Methods of strings ("x"):rep(3) resolve in the string table of the
+// current sandbox for every function but the game's own (those whose environment is the globals), which
+// keep the whole library: ("").dump is nil to a level.
 
 #include "core/lua/state.h"
 
@@ -21,7 +23,8 @@
 
 namespace lbl {
 
-/// Remembers the globals of the standard libraries as they are now (part of Initialize).
+/// Remembers the globals of the standard libraries as they are now, and makes strings' methods resolve
+/// as above (part of Initialize).
 void RecordStandardNames();
 
 /// Makes a new sandbox the current one, after letting the current one go and collecting the garbage

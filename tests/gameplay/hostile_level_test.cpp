@@ -10,6 +10,7 @@
 #include "media/sound/sound_effect.h"
 #include "media/sound/sound_mgr.h"
 #include "platform/audio/audio_mixer.h"
+#include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/private_file.h"
 #include "services/globals.h"
@@ -548,6 +549,149 @@ TEST_F(HostileLevelTest, PresentationEventsOfALevelReachTheGame) {
         EXPECT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
         EXPECT_EQ(published.texts(), std::vector<std::string>{event.text});
     }
+}
+
+// What a level reaches through the game's bindings: objects of its own that the collector would free
+// under the world, the tables every level shares, output, and objects made without end.
+
+// The geom of Geom.new() would be Lua's: the collector frees it while the body still lists it, and the
+// level's end (here the level loading itself again) reads it. No level object is made outside the
+// manager, so the level is not loaded.
+TEST_F(HostileLevelTest, AGeomTheCollectorWouldFreeUnderItsBodyIsRefused) {
+    const std::string path = m_dir.file("itself.lvl");
+    m_dir.write("itself.lvl", std::string(kLevel) +
+                                  "object_mgr:createBody(Body.NORMAL):addChild(Geom.new())\n"
+                                  "for i = 1, 200 do local junk = {} for j = 1, 1000 do junk[j] = { j } end end\n"
+                                  "publishEvent('loadLevelFromPath', '" + path + "')\n");
+    load(path);
+    EXPECT_TRUE(g_game.levelLoadFailed());
+    EXPECT_NE(test::LuaSession::alertText().find("Geom.new: "), std::string::npos)
+        << test::LuaSession::alertText();
+    expectTheNextLevelPlays();
+}
+
+// Every class of level objects, both ways: Lua's object held by the world, the world's held by Lua's.
+TEST_F(HostileLevelTest, LevelObjectsComeOnlyFromTheObjectManager) {
+    const char* const scripts[] = {
+        "object_mgr:createBody(Body.NORMAL):addChild(Geom.new())",
+        "Body.new():addChild(object_mgr:createGeometry())",
+        "local j = object_mgr:createJoint(Joint.HINGE) s.crate('c', 100, 100, 10, 10):addChild(j)"
+        " Body.new():addChild(j)",
+        "local b = s.crate('c', 100, 100, 10, 10) b:addChild(Joint.new())",
+        "Cannon.new()",
+        "Bomb.new()",
+        "Portal.new()",
+        "GravityWell.new()",
+        "GravityRegion.new()",
+        "ObjectManager.new():createBody(Body.NORMAL)",
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        test::LuaSession::alerts().clear();
+        load(m_dir.write("own.lvl", std::string(kLevel) + script + "\ngame:setLevelName('Own')\n"));
+        EXPECT_TRUE(g_game.levelLoadFailed());
+        EXPECT_NE(g_game.m_level_name, "Own");
+        EXPECT_NE(test::LuaSession::alertText().find(".new: "), std::string::npos)
+            << test::LuaSession::alertText();
+        lua_gc(lbl::L, LUA_GCCOLLECT, 0);
+    }
+    expectTheNextLevelPlays();
+}
+
+// Handles carry their object's serial: one kept past its object (released, another made in its place)
+// is refused, never followed.
+TEST_F(HostileLevelTest, AHandleKeptPastItsObjectIsRefused) {
+    load(m_dir.write("kept.lvl", std::string(kLevel) +
+                                     "local b = s.crate('c', 100, 100, 10, 10)\n"
+                                     "local g = b:getChildren()[1]\n"
+                                     "object_mgr:releaseObject(b)\n"
+                                     "for i = 1, 20 do s.crate('c' .. i, 100, 100, 10, 10) end\n"
+                                     "local ok, err = pcall(function() return g:getType() end)\n"
+                                     "assert(not ok and err:find('released'), err)\n"
+                                     "ok, err = pcall(function() b:setProperty('name', 'x') end)\n"
+                                     "assert(not ok and err:find('released'), err)\n"
+                                     "game:setLevelName('Kept')\n"));
+    EXPECT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
+    EXPECT_EQ(g_game.m_level_name, "Kept");
+}
+
+// The metatables of the game's objects and the game's tables are shared by every level: what one level
+// writes there (here 6 MB of strings and a changed constant) never reaches the next, and its memory is
+// free once the next level loads. Nor does a level reach string.dump through a string's methods.
+TEST_F(HostileLevelTest, NothingALevelWritesReachesTheNextLevel) {
+    const char* const objects = "{ game, object_mgr, s.crate('c', 100, 100, 10, 10), Callback.new(print) }";
+    lua_gc(lbl::L, LUA_GCCOLLECT, 0);
+    const std::size_t before = lbl::MemoryInUse();
+    load(m_dir.write("writer.lvl",
+                     std::string(kLevel) + "local keep = {} for i = 1, 100 do keep[i] = ('x'):rep(65536) .. i end\n" +
+                         "for _, o in ipairs(" + objects + ") do\n"
+                         "  for _, name in ipairs({ '__access', '__modify', '__index', '__gc' }) do\n"
+                         "    local t = o[name] if type(t) == 'table' then t.kept = keep end\n"
+                         "  end\n"
+                         "end\n"
+                         "Joint.NO_HANDLE_POS.kept = keep Joint.NO_HANDLE_POS.x = 5\n"
+                         "assert(('').dump == nil and not pcall(function() return ('').dump(print) end))\n"
+                         "game:setLevelName('Writer')\n"));
+    ASSERT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
+    ASSERT_EQ(g_game.m_level_name, "Writer");
+    load(m_dir.write("reader.lvl",
+                     std::string(kLevel) + "for _, o in ipairs(" + objects + ") do\n"
+                         "  for _, name in ipairs({ '__access', '__modify', '__index', '__gc' }) do\n"
+                         "    local t = o[name] assert(type(t) ~= 'table' or t.kept == nil, name)\n"
+                         "  end\n"
+                         "end\n"
+                         "assert(Joint.NO_HANDLE_POS.kept == nil and Joint.NO_HANDLE_POS.x ~= 5)\n"
+                         "game:setLevelName('Reader')\n"));
+    EXPECT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
+    EXPECT_EQ(g_game.m_level_name, "Reader");
+    EXPECT_LT(lbl::MemoryInUse(), before + (std::size_t(2) << 20)) << "the first level's strings are free";
+}
+
+TEST_F(HostileLevelTest, ALevelThatPrintsLoadsAndItsLinesGoToTheDebugLog) {
+    platform::LogCapture log;
+    load(m_dir.write("prints.lvl", std::string(kLevel) + "print('from the level', 42)\n"
+                                                         "game:setLevelName('Printed')\n"));
+    EXPECT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
+    EXPECT_EQ(g_game.m_level_name, "Printed");
+    EXPECT_TRUE(log.contains("from the level\t42"));
+}
+
+// Objects made through the bindings live outside the state, where its memory cap does not see them:
+// past a cap of their own a level ends as one past its memory cap, before it has taken much.
+TEST_F(HostileLevelTest, ObjectsMadeWithoutEndAtLoadAreNotLoaded) {
+    lbl::ResetPeakUsage();
+    load(m_dir.write("crowd.lvl", std::string(kLevel) +
+                                      "for i = 1, 30000 do\n"
+                                      "  object_mgr:createBody(Body.NORMAL):addChild(object_mgr:createGeometry())\n"
+                                      "end\n"
+                                      "game:setLevelName('Crowd')\n"));
+    EXPECT_TRUE(g_game.levelLoadFailed());
+    EXPECT_NE(g_game.m_level_name, "Crowd");
+    EXPECT_NE(test::LuaSession::alertText().find("cap of"), std::string::npos) << test::LuaSession::alertText();
+    EXPECT_LE(lbl::PeakUsage().objects, lbl::DefaultScriptLimits().objects);
+    expectTheNextLevelPlays();
+}
+
+TEST_F(HostileLevelTest, ObjectsMadeEveryFrameEndTheLevelWithinAFewFrames) {
+    EventRecorder failed("levelFailed");
+    load(m_dir.write("spawner.lvl",
+                     std::string(kLevel) +
+                         "s.crate('crate', 200, 200, 20, 20):setProperty('update', 'function() for i = 1, 3000 do "
+                         "object_mgr:createBody(Body.NORMAL):addChild(object_mgr:createGeometry()) end end')\n"));
+    ASSERT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
+    lbl::ResetPeakUsage();
+    evt::publish("startSimulation");
+    int played = 0;
+    while (played < 20 && failed.count() == 0) {
+        frames(1);
+        ++played;
+    }
+    EXPECT_EQ(failed.count(), 1u);
+    EXPECT_LE(played, 4) << "6,000 objects a frame reach the cap of 20,000 in the fourth";
+    EXPECT_LE(lbl::PeakUsage().objects, lbl::DefaultScriptLimits().objects);
+    EXPECT_EQ(game_world::objectCount(), 0u);
+    EXPECT_EQ(lbl::ObjectsInUse(), game_world::objectCount()) << "each object charged until it went";
+    expectTheNextLevelPlays();
 }
 
 } // namespace

@@ -177,17 +177,59 @@ TEST_F(ObjectManagerTest, ReleasesDuringTheUpdatePassWaitForItsEnd) {
 }
 
 TEST_F(ObjectManagerTest, ObjectsNotMadeByTheManagerAreNotDeleted) {
+    // Scripts cannot make level objects of their own (see below): these stand for any object the
+    // manager did not make.
+    Geom ownGeom;
+    Body ownBody(Body::NORMAL);
+    setGlobalObject("g", &ownGeom);
+    setGlobalObject("b", &ownBody);
     run("getCamX = 240");
-    run("local g = Geom.new() local b = Body.new() object_mgr:releaseObject(Object.new())"
+    run("object_mgr:releaseObject(Object.new())"
         " object_mgr:releaseObject(g) object_mgr:releaseObject(b)"
         " object_mgr:releaseObject(object_mgr:getObjectWithName('none'))"
         " t = Body.getType(b) s = Geom.getSimulatedPosition(g).x - getCamX");
     EXPECT_EQ(globalNumber("t"), Body::NORMAL);
     EXPECT_EQ(globalNumber("s"), 0) << "a new geom stands at the camera";
-    Geom own;
-    g_object_mgr.releaseObject(&own);
-    EXPECT_TRUE(Object::isLive(&own));
+    EXPECT_TRUE(Object::isLive(&ownGeom));
+    EXPECT_TRUE(Object::isLive(&ownBody));
     lua_gc(lbl::L, LUA_GCCOLLECT, 0);
+}
+
+// An object Lua owned would be freed by the collector while a body (or a joint) still points at it, or
+// point at a body the level's end frees: the classes of level objects make none.
+TEST_F(ObjectManagerTest, ScriptsMakeLevelObjectsOnlyThroughTheManager) {
+    for (const char* name : {"Geom", "Body", "Joint", "Cannon", "Bomb", "Portal", "GravityWell",
+                             "GravityRegion", "ObjectManager"}) {
+        const std::string error = errorOf(std::string("local x = ") + name + ".new()");
+        EXPECT_NE(error.find(std::string(name) + ".new: "), std::string::npos) << error;
+        EXPECT_NE(error.find("object_mgr"), std::string::npos) << error;
+    }
+    run("assert(Object.new():getType() == Object.NONE, 'a plain object joins nothing')");
+    run("local b = object_mgr:createBody(Body.NORMAL) b:addChild(Object.new())"
+        " assert(#b:getChildren() == 0)");
+}
+
+// Every listed object counts against the cap of a script's objects until it goes; a script that would
+// make one past the cap gets the null object and stops.
+TEST_F(ObjectManagerTest, ListedObjectsAreChargedToTheScriptsObjectCap) {
+    const std::size_t before = lbl::ObjectsInUse();
+    Body* body = asBody(g_object_mgr.createBody(Body::NORMAL));
+    addGeom(body, {0, 0});
+    EXPECT_EQ(lbl::ObjectsInUse(), before + 2);
+    g_object_mgr.releaseObject(body);
+    EXPECT_EQ(lbl::ObjectsInUse(), before) << "the geom went with its body";
+
+    lbl::g_scriptLimits.objects = before + 3;
+    EXPECT_FALSE(lbl::RunString("for i = 1, 10 do last = object_mgr:createGeometry() end"));
+    EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::Objects);
+    EXPECT_EQ(count(Object::GEOM), 3u);
+    lbl::ClearFault();
+    run("assert(last:getType() == Object.GEOM, 'the script stopped at the refusal')");
+    EXPECT_EQ(g_object_mgr.createGeometry()->getType(), Object::GEOM) << "native code is not refused";
+    EXPECT_EQ(lbl::ObjectsInUse(), before + 4);
+    g_object_mgr.clear();
+    EXPECT_EQ(lbl::ObjectsInUse(), before);
+    lbl::g_scriptLimits = lbl::DefaultScriptLimits();
 }
 
 TEST_F(ObjectManagerTest, RagdollLimitAndKillRadius) {

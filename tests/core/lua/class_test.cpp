@@ -153,6 +153,20 @@ TEST_F(ClassTest, ObjectsShowTheirClassAndHideTheirMetatable) {
     run("assert(sharedGadget().unknown == nil and sharedGadget()[3] == nil)");
 }
 
+// The metatable's own fields are the class's, shared by every object and every level: none is a field
+// of an object, so that no script can leave data in them.
+TEST_F(ClassTest, TheMetatablesOwnFieldsAreNotFieldsOfTheObject) {
+    for (const char* object : {"sharedGadget()", "Gadget.new()", "constGadget()", "Callback.new(print)"}) {
+        for (const char* field : {"__access", "__modify", "__index", "__newindex", "__gc", "__tostring",
+                                  "__metatable"}) {
+            SCOPED_TRACE(std::string(object) + "." + field);
+            run(std::string("assert(") + object + "." + field + " == nil)");
+            EXPECT_FALSE(errorOf(std::string(object) + "." + field + ".kept = 1").empty());
+        }
+    }
+    run("assert(sharedGadget().getValue and Gadget.new():getValue() == 7)");
+}
+
 TEST_F(ClassTest, WrongObjectsRaiseThePartsErrors) {
     const struct {
         const char* statement;

@@ -14,7 +14,7 @@ class LimitsTest : public LuaTest {
 protected:
     void SetUp() override {
         LuaTest::SetUp();
-        lbl::g_scriptLimits = {1'000'000, std::size_t(4) << 20, 60.0};
+        lbl::g_scriptLimits = {1'000'000, std::size_t(4) << 20, 60.0, 10};
     }
     void TearDown() override {
         lbl::g_scriptLimits = lbl::DefaultScriptLimits();
@@ -88,7 +88,7 @@ TEST_F(LimitsTest, TheCallsOfAScopeShareOneBudget) {
 
 TEST_F(LimitsTest, TheTimeLimitStopsInstructionsThatEachDoMuchWork) {
     // Each comparison walks 8 MB: few instructions, much time.
-    lbl::g_scriptLimits = {1'000'000'000'000, std::size_t(256) << 20, 0.2};
+    lbl::g_scriptLimits = {1'000'000'000'000, std::size_t(256) << 20, 0.2, 10};
     EXPECT_FALSE(lbl::RunString("local a = ('x'):rep(8e6) .. 'a' local b = ('x'):rep(8e6) .. 'b'\n"
                                 "while true do local c = a < b end"));
     EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::Time);
@@ -117,6 +117,39 @@ TEST_F(LimitsTest, NativeCodeIsNeverRefused) {
     EXPECT_FALSE(lbl::RunString("local t = {} while true do t[#t + 1] = {} end"));
     EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::Memory) << "a script still is";
     EXPECT_EQ(globalString("big").size(), big.size());
+}
+
+/// A binding that makes one of the game's objects: true when it was made.
+int makeThing(lua_State* state) {
+    lua_pushboolean(state, lbl::ChargeObject());
+    return 1;
+}
+
+// Objects made through the bindings count against their own cap: a script past it stops there, however
+// it tries to go on, and makes nothing more; native code is counted but never refused.
+TEST_F(LimitsTest, ObjectsPastTheirCapStopTheScript) {
+    lbl::ExportFn("makeThing", &makeThing);
+    const std::size_t before = lbl::ObjectsInUse();
+    lbl::g_scriptLimits.objects = before + 10;
+    lbl::ResetPeakUsage();
+    EXPECT_FALSE(lbl::RunString("made = 0 while true do pcall(function() if makeThing() then made = made + 1 end "
+                                "end) end"));
+    EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::Objects);
+    ASSERT_FALSE(alerts().empty());
+    EXPECT_NE(alerts().back().find("cap of"), std::string::npos) << alertText();
+    EXPECT_EQ(globalNumber("made"), 10);
+    EXPECT_EQ(lbl::ObjectsInUse(), before + 10);
+    EXPECT_EQ(lbl::PeakUsage().objects, before + 10);
+
+    lbl::ClearFault();
+    EXPECT_TRUE(lbl::ChargeObject()) << "native code is never refused";
+    EXPECT_FALSE(lbl::RunString("makeThing()")) << "past the cap, every script is";
+    lbl::ClearFault();
+    for (int i = 0; i < 11; ++i)
+        lbl::RefundObject();
+    EXPECT_EQ(lbl::ObjectsInUse(), before);
+    run("assert(makeThing())");
+    lbl::RefundObject();
 }
 
 } // namespace

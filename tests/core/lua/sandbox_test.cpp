@@ -2,6 +2,7 @@
 // exports) and what it cannot (files, processes, modules, environments, metatables, the debug library),
 // and that what it writes stays in its own sandbox.
 
+#include "platform/log.h"
 #include "support/core/lua_session.h"
 
 #include <cstring>
@@ -18,7 +19,8 @@ protected:
         // The game's exports: a function, a class table (one field of it an alias of a standard
         // function) and a standard function exported under a name of its own.
         lbl::ExportFn("gameFunction", &answer);
-        run("Thing = { value = 1, remove = os.remove } remover = os.remove");
+        run("Thing = { value = 1, remove = os.remove, inner = { x = 1 } } Thing.inner.outer = Thing"
+            " remover = os.remove");
         ASSERT_TRUE(lbl::NewSandbox());
     }
 
@@ -38,7 +40,7 @@ TEST_F(SandboxTest, ALevelReachesPlainValuesAndTheGamesExportsOnly) {
         "assert(module == nil and dofile == nil and loadfile == nil and load == nil and loadstring == nil)\n"
         "assert(getfenv == nil and setfenv == nil and getmetatable == nil and setmetatable == nil)\n"
         "assert(rawget == nil and rawset == nil and rawequal == nil and newproxy == nil)\n"
-        "assert(collectgarbage == nil and gcinfo == nil and coroutine == nil and print == nil)\n"
+        "assert(collectgarbage == nil and gcinfo == nil and coroutine == nil)\n"
         "assert(xpcall == nil and _G == nil and string.dump == nil)\n"
         "assert(assert and error and ipairs and next and pairs and pcall and select and tonumber)\n"
         "assert(tostring and type and unpack and string.format and table.insert and math.floor)\n"
@@ -95,6 +97,58 @@ TEST_F(SandboxTest, RealBytecodeIsRefusedWithoutRunning) {
     EXPECT_TRUE(
         lbl::RunInSandbox(bytecode.data(), bytecode.size(), "=resource", lbl::ChunkMode::TextOrBinary))
         << "the same bytes run where precompiled chunks are allowed" << alertText();
+}
+
+// A chunk the game keeps compiled holds the last sandbox as its environment until it runs in the next:
+// what the last level left there is free all the same before the next level runs.
+TEST_F(SandboxTest, WhatTheLastLevelLeftIsFreeEvenWhereItsSandboxIsHeld) {
+    const char* text = "return 1";
+    ASSERT_EQ(luaL_loadbuffer(lbl::L, text, std::strlen(text), "=kept"), 0);
+    lbl::PlaceInSandbox(lbl::L, -1);
+    lua_setfield(lbl::L, LUA_REGISTRYINDEX, "sandbox_test.kept");
+    lua_gc(lbl::L, LUA_GCCOLLECT, 0);
+    const std::size_t before = lbl::MemoryInUse();
+    EXPECT_TRUE(runInSandbox("kept = {} for i = 1, 50000 do kept[i] = { i } end Thing.kept = kept")) << alertText();
+    EXPECT_GT(lbl::MemoryInUse(), before + (std::size_t(2) << 20));
+    ASSERT_TRUE(lbl::NewSandbox());
+    EXPECT_LT(lbl::MemoryInUse(), before + (std::size_t(1) << 20));
+    lua_pushnil(lbl::L);
+    lua_setfield(lbl::L, LUA_REGISTRYINDEX, "sandbox_test.kept");
+}
+
+TEST_F(SandboxTest, TablesInsideTheGamesTablesAreTheLevelsOwnToo) {
+    EXPECT_TRUE(runInSandbox("assert(Thing.inner.outer == Thing, 'the copies keep their links')\n"
+                             "Thing.inner.x = 2 Thing.inner.kept = ('x'):rep(1000)"))
+        << alertText();
+    run("assert(Thing.inner.x == 1 and Thing.inner.kept == nil and Thing.inner.outer == Thing)");
+    ASSERT_TRUE(lbl::NewSandbox());
+    EXPECT_TRUE(runInSandbox("assert(Thing.inner.x == 1 and Thing.inner.kept == nil)")) << alertText();
+}
+
+// Methods of strings resolve in the level's own string table, where dump is not; the game's own scripts
+// keep the whole library.
+TEST_F(SandboxTest, StringMethodsOfALevelResolveInItsOwnStringTable) {
+    EXPECT_TRUE(runInSandbox("assert(('').dump == nil and ('x').dump == nil)\n"
+                             "assert(not pcall(function() return ('').dump(function() end) end))\n"
+                             "assert(('%d'):format(3) == '3' and ('ab'):rep(2) == 'abab' and ('a.b'):find('.', 1, true) == 2)\n"
+                             "function string.twice(s) return s .. s end\n"
+                             "assert(('ab'):twice() == 'abab', 'a level adds methods of its own')\n"
+                             "local f = function() return ('x'):upper() end assert(f() == 'X')"))
+        << alertText();
+    run("assert(type(('').dump) == 'function' and ('').twice == nil and ('x'):upper() == 'X')");
+    ASSERT_TRUE(lbl::NewSandbox());
+    EXPECT_TRUE(runInSandbox("assert(('').twice == nil and ('').dump == nil)")) << alertText();
+}
+
+TEST_F(SandboxTest, PrintWritesOneLineToTheDebugLog) {
+    platform::LogCapture log;
+    EXPECT_TRUE(runInSandbox("print('level', 1, nil, true, 2.5) print() tostring = nil print('%s %n')"))
+        << alertText();
+    const std::vector<std::string> messages = log.messages();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0], "level\t1\tnil\ttrue\t2.5");
+    EXPECT_EQ(messages[1], "");
+    EXPECT_EQ(messages[2], "%s %n") << "the text is a message, never a format";
 }
 
 } // namespace

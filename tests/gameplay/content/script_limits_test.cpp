@@ -1,6 +1,7 @@
 // The script limits leave the levels plenty of room: every shipped level's load, intro and recorded
 // solution (the stress level and the benchmark scenes: their own play) stays far below the instruction
-// budget of a pass and the memory cap, so that no player ever meets them in a level of the game.
+// budget of a pass, the memory cap and the cap of objects alive, so that no player ever meets them in a
+// level of the game.
 
 #include "core/lua/limits.h"
 #include "level_player.h"
@@ -17,6 +18,7 @@ namespace {
 /// A budget pass of a shipped level takes at most this share of the limits.
 constexpr std::uint64_t kInstructionHeadroom = 20;
 constexpr std::size_t kMemoryHeadroom = 8;
+constexpr std::size_t kObjectHeadroom = 8;
 
 const Solution* solutionOf(const ShippedLevel& level) {
     for (const Solution& solution : recordedSolutions())
@@ -51,10 +53,12 @@ TEST_P(ScriptLimitsTest, TheLevelStaysFarInsideTheLimits) {
     }
     const lbl::ScriptUsage peak = lbl::PeakUsage();
     const lbl::ScriptLimits limits = lbl::DefaultScriptLimits();
-    std::printf("script use %s/%s: %llu instructions, %zu KB\n", level.room.c_str(), level.name.c_str(),
-                static_cast<unsigned long long>(peak.instructions), peak.memory >> 10);
+    std::printf("script use %s/%s: %llu instructions, %zu KB, %zu objects\n", level.room.c_str(),
+                level.name.c_str(), static_cast<unsigned long long>(peak.instructions), peak.memory >> 10,
+                peak.objects);
     EXPECT_LE(peak.instructions * kInstructionHeadroom, limits.instructions);
     EXPECT_LE(peak.memory * kMemoryHeadroom, limits.memory);
+    EXPECT_LE(peak.objects * kObjectHeadroom, limits.objects);
     EXPECT_EQ(failed.count(), 0);
     EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::None);
 }

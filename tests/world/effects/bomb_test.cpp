@@ -17,7 +17,8 @@ TEST_F(BombTest, ScriptsSeeTheClassAndItsProperties) {
     Body* bomb = makeBody(Body::BOMB, 1, {0, 0});
     setGlobalObject("b", bomb);
     run("t = b:getProperty('tnt_amount') tr = b:getProperty('triggered') d = b:getProperty('density')"
-        " b:setProperty('tnt_amount', 2.5) cls = type(Bomb) v = Bomb.new()");
+        " b:setProperty('tnt_amount', 2.5) cls = type(Bomb)");
+    EXPECT_NE(errorOf("v = Bomb.new()").find("object_mgr"), std::string::npos) << "bombs come from the manager";
     EXPECT_EQ(globalNumber("t"), 1.0);
     EXPECT_FALSE(globalBool("tr"));
     EXPECT_EQ(globalNumber("d"), 1.0);

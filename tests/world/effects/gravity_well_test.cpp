@@ -26,7 +26,8 @@ TEST_F(GravityWellTest, PropertiesAndPullPowerHook) {
     GravityWell* well = makeWell(1);
     setGlobalObject("w", well);
     run("p = w:getProperty('pull') pp = w:getProperty('pull_power') sp = w:getProperty('show_particles')"
-        " w:setProperty('pull_power', -1) neg = w:getProperty('pull_power') v = GravityWell.new()");
+        " w:setProperty('pull_power', -1) neg = w:getProperty('pull_power')");
+    EXPECT_NE(errorOf("v = GravityWell.new()").find("object_mgr"), std::string::npos);
     EXPECT_EQ(globalNumber("p"), 1);
     EXPECT_EQ(globalNumber("pp"), 2);
     EXPECT_TRUE(globalBool("sp"));
