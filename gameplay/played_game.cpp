@@ -1,5 +1,6 @@
 #include "gameplay/played_game.h"
 
+#include "core/random.h"
 #include "gameplay/game.h"
 
 namespace zd2 {
@@ -7,6 +8,14 @@ namespace zd2 {
 namespace {
 
 const Color<float> kWhite(1.0f, 1.0f, 1.0f, 1.0f);
+
+std::optional<unsigned> g_level_seed;
+
+/// Before the load's events, as the runner and the level tests seed.
+void seedForLevel() {
+    if (g_level_seed)
+        rnd::seed(*g_level_seed);
+}
 
 /// The game object behind the screens' interface.
 class RunningGame : public PlayedGame {
@@ -22,12 +31,14 @@ public:
     }
 
     void loadLevel(const std::string& path, int bestScore) override {
+        seedForLevel();
         m_game.stopSimulationEvent.publish();
         m_game.loadLevelFromPathEvent.publish(path.c_str());
         m_game.m_best_score = bestScore;
     }
     void startLevel() override { m_game.startLevelEvent.publish(); }
     void restartLevel(const std::string& path) override {
+        seedForLevel();
         m_game.stopSimulationEvent.publish();
         m_game.clearLevelEvent.publish();
         m_game.loadLevelFromPathEvent.publish(path.c_str());
@@ -65,6 +76,10 @@ private:
 PlayedGame& playedGame() {
     static RunningGame game(g_game);
     return game;
+}
+
+void setLevelSeed(std::optional<unsigned> seed) {
+    g_level_seed = seed;
 }
 
 } // namespace zd2

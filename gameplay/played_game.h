@@ -6,6 +6,7 @@
 
 #include "core/event.h"
 
+#include <optional>
 #include <string>
 
 namespace image {
@@ -59,5 +60,13 @@ public:
 
 /// The running game as the screens see it.
 PlayedGame& playedGame();
+
+/// The seed the level tests play with; headless runs of the game and the runner seed every level
+/// load with it, so that a level takes the tests' course there (sparks, the spin of what breaks off).
+inline constexpr unsigned kHeadlessLevelSeed = 20261214;
+
+/// A seed for the random source at every level load through `PlayedGame` (loadLevel, restartLevel);
+/// none (the default): the game seeds the source once, from the time of day, when it initialises.
+void setLevelSeed(std::optional<unsigned> seed);
 
 } // namespace zd2

@@ -6,6 +6,7 @@
 #include "app/start_up_read_ahead.h"
 #include "app/zandoro2_addons.h"
 #include "app/zandoro2_application_controller.h"
+#include "gameplay/played_game.h"
 #include "media/sound/openal.h"
 #include "online/analytics/crash_record.h"
 #include "platform/clock.h"
@@ -98,6 +99,21 @@ private:
     bool m_abort = false;
 };
 
+/// For the tests of headless runs only: ZD_TEST_CLOCK_ORIGIN=SECONDS has the platform clock read SECONDS
+/// when the program starts and go on from there in whole milliseconds, as on a machine up that long.
+void setTestClockOrigin() {
+    const char* text = std::getenv("ZD_TEST_CLOCK_ORIGIN");
+    char* end = nullptr;
+    const double origin = text != nullptr ? std::strtod(text, &end) : -1.0;
+    if (text == nullptr || end == text || *end != '\0' || !(origin >= 0.0))
+        return;
+    const auto start = std::chrono::steady_clock::now();
+    platform::setClockHook([origin, start] {
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        return origin + double(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()) / 1000.0;
+    });
+}
+
 std::string usage() {
     return "Usage: zandoro2 [--headless] [--frames N] [--screenshot FILE] [--touch X,Y@FRAME]...\n"
            "                [--drag X1,Y1:X2,Y2@FRAME]...\n"
@@ -139,15 +155,22 @@ int main(int argc, char** argv) {
         std::fputs(usage().c_str(), stdout);
         return 0;
     }
+    setTestClockOrigin();
     if (options.headless) {
         // No devices at all: nothing shows and nothing sounds (a caller's own choice stays).
         setenv("ALSOFT_DRIVERS", "null", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
+        // Every level starts the random source afresh, as in the runner and the level tests: seeded once
+        // from the time of day, a level would spark and tumble differently on every run.
+        zd2::setLevelSeed(zd2::kHeadlessLevelSeed);
     }
 
     // Headless frames run back to back on a stepped clock: every pass is one frame period later, for the
-    // run loop and for everything that reads the time.
-    auto now = std::make_shared<double>(platform::clockSeconds());
+    // run loop and for everything that reads the time. It starts at 0, not at the real clock's reading:
+    // a deadline a number of frames ahead (an animation's end, a timer) is met on the frame where the
+    // sum of the frame periods reaches it, and how those sums round depends on where they start, so from
+    // another start the same deadline can fall a frame later.
+    auto now = std::make_shared<double>(0.0);
     if (options.headless) {
         RunLoop::main().setClock([now] { return *now; });
         platform::setClockHook([now] { return *now; });

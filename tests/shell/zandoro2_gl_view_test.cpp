@@ -5,9 +5,12 @@
 #include "recording_game.h"
 #include "shell/zandoro2_gl_view.h"
 #include "support/gl_fixture.h"
+#include "support/manual_clock.h"
 
 #include <GLES/gl.h>
 #include <chrono>
+#include <cstdint>
+#include <utility>
 
 namespace shell_test {
 namespace {
@@ -240,14 +243,18 @@ TEST_F(GameViewTest, ATouchTellsTheGameWhenItsEventHappenedOnTheGamesTimer) {
     for (const char* event : {"onTouchDown", "onTouchUp"})
         subscriptions.emplace_back(event, evt::Callback::fromFunction(&Recorder::record, &recorder));
     pass(5.0);
+    // The game's timer on a hand-set clock too, from another start than the run loop's: 7.5 s after it.
+    test::ManualClock gameClock(7.5);
+    gameClock.replacePlatformClock();
+    const std::uint64_t timerStart = std::exchange(timer::start_time, 0);
     // A press and its release that waited for one late pass: 0.08 s and 0.02 s ago on the run loop.
     window->touchDown({100, 20}, 0, 4.92);
     window->touchUp({100, 20}, 0, 4.98);
-    const double now = timer::getTime(); // whole milliseconds of the real clock: a tick may pass meanwhile
+    timer::start_time = timerStart;
     ASSERT_EQ(times.size(), 2u);
-    EXPECT_NEAR(times[0], now - 0.08, 0.003);
-    EXPECT_NEAR(times[1], now - 0.02, 0.003);
-    EXPECT_NEAR(times[1] - times[0], 0.06, 0.002) << "the hold the game measures";
+    EXPECT_NEAR(times[0], 7.5 - 0.08, 1e-9);
+    EXPECT_NEAR(times[1], 7.5 - 0.02, 1e-9);
+    EXPECT_NEAR(times[1] - times[0], 0.06, 1e-9) << "the hold the game measures";
 }
 
 } // namespace

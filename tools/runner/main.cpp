@@ -4,6 +4,7 @@
 #include "core/event.h"
 #include "core/random.h"
 #include "gameplay/game.h"
+#include "gameplay/played_game.h"
 #include "platform/clock.h"
 #include "platform/renderer_threads.h"
 #include "platform/ui/application.h"
@@ -30,10 +31,6 @@ using platform::ui::Application;
 using platform::ui::RunLoop;
 
 volatile std::sig_atomic_t g_interrupted = 0;
-
-/// The random source's seed at every start of the level in a headless run: the seed the level tests
-/// play with, so that a replay takes their course (sounds, sparks, the outro's tumbling) on every run.
-constexpr unsigned kHeadlessSeed = 20261214;
 
 void onSignal(int) {
     g_interrupted = 1;
@@ -133,7 +130,7 @@ private:
 
     void loadLevel() {
         if (m_options.headless)
-            rnd::seed(kHeadlessSeed);
+            rnd::seed(zd2::kHeadlessLevelSeed);
         zd2::g_game.stopSimulationEvent.publish();
         zd2::g_game.clearLevelEvent.publish();
         zd2::g_game.loadLevelFromPathEvent.publish(m_levelPath.c_str());
@@ -205,8 +202,11 @@ int main(int argc, char** argv) {
     // Headless frames run back to back on a stepped clock: every pass is one frame period later, for
     // the run loop and for everything that reads the time (a held button counts its frames). It stands
     // still from before the start, so that however long the start takes, the frame driver's timer and
-    // the game's clock begin on the same reading as the passes.
-    auto now = std::make_shared<double>(platform::clockSeconds());
+    // the game's clock begin on the same reading as the passes. It starts at 0, not at the real clock's
+    // reading: a deadline a number of frames ahead (an animation's end, a timer) is met on the frame
+    // where the sum of the frame periods reaches it, and how those sums round depends on where they
+    // start, so from another start the same deadline can fall a frame later.
+    auto now = std::make_shared<double>(0.0);
     if (options.automation.headless) {
         RunLoop::main().setClock([now] { return *now; });
         platform::setClockHook([now] { return *now; });

@@ -7,6 +7,7 @@
 #include "core/lua/state.h"
 #include "core/random.h"
 #include "gameplay/game.h"
+#include "gameplay/played_game.h"
 #include "services/globals.h"
 #include "services/render_manager.h"
 #include "gameplay/touch.h"
@@ -65,7 +66,7 @@ protected:
     /// Loads the level as the game screen does (stop, clear, load from path, no best score) and starts
     /// its intro. The random source is seeded first, so that a replay takes the same course every run.
     static void startLevel(const std::string& path) {
-        rnd::seed(20261214);
+        rnd::seed(zd2::kHeadlessLevelSeed);
         zd2::g_game.stopSimulationEvent.publish();
         zd2::g_game.clearLevelEvent.publish();
         zd2::g_game.loadLevelFromPathEvent.publish(path.c_str());

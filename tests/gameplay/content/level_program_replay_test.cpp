@@ -4,10 +4,10 @@
 // frames, and the level must be saved as beaten with the solution's number of shots.
 //
 // Where a level's play begins in the program: the menu's Continue loads the level on a frame that is
-// the same for every level, and from there the level runs as in the development runner (whose presses
-// the runner replay test ties to this harness's frames). That frame is found by firing into the first
-// level of a new game: the earliest press that fires there, in the program and in the runner, differ
-// by it.
+// the same for every level and every run (a headless run takes the same course on any machine), and
+// from there the level runs as in the development runner (whose presses the runner replay test ties to
+// this harness's frames). One test finds that frame by firing into the first level of a new game: the
+// earliest press that fires there, in the program and in the runner, differ by it.
 
 #include "gameplay/user_data.h"
 #include "gameplay/user_data_store.h"
@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -30,7 +29,9 @@ namespace {
 
 constexpr int kMenuButtonX = 240, kMenuButtonY = 185; ///< the main menu's first button: New Game or Continue
 constexpr long kMenuFrame = 150;                      ///< a frame when the main menu is up and at rest
-constexpr long kLevelLoadGuess = 166;                 ///< where the level loads, as last found: tried first
+/// The program's frame on which Continue, pressed on kMenuFrame, has loaded the level: the runner's
+/// frame 0. ContinueLoadsALevelOnTheFrameTheReplaysCountFrom finds it.
+constexpr long kLevelLoadFrame = 166;
 
 /// A --touch option: a press at a window point (top-left origin) on a frame, released two frames later.
 std::string touch(float x, float yFromTop, long frame) {
@@ -39,7 +40,7 @@ std::string touch(float x, float yFromTop, long frame) {
     return out.str();
 }
 
-class LevelProgramReplayTest : public LevelPlayer, public ::testing::WithParamInterface<Solution> {
+class LevelProgramTest : public LevelPlayer {
 protected:
     void SetUp() override {
         LevelPlayer::SetUp();
@@ -110,20 +111,9 @@ protected:
         return lo;
     }
 
-    /// The program's frame on which Continue has loaded the level (the runner's frame 0); -1 when the
-    /// first level of a new game could not be won at all.
+    /// The program's frame on which Continue has loaded the level (the runner's frame 0), found by firing
+    /// into the first level of a new game; -1 when that level could not be won at all.
     long levelLoadFrame() const {
-        static long found = -2;
-        if (found != -2)
-            return found;
-        // Found once per build of the program: each level's test runs in a process of its own.
-        namespace fs = std::filesystem;
-        std::error_code ec;
-        const long built = long(fs::last_write_time(m_program, ec).time_since_epoch().count() / 1000000);
-        const std::string cache = test::testOutputPath("program_level_load_frame.txt");
-        long cachedBuild = 0, cachedFrame = 0;
-        if (std::ifstream in(cache); in >> cachedBuild >> cachedFrame && cachedBuild == built && cachedFrame > 0)
-            return found = cachedFrame;
         const Solution* first = nullptr;
         for (const Solution& solution : recordedSolutions())
             if (!first && solution.room == "Tutorial")
@@ -132,19 +122,25 @@ protected:
         const int intro = introFrames(path);
         const long inRunner =
             earliest(0, intro + 40, intro - 2, [&](long frame) { return runnerWinsWithPressAt(path, frame, *first); });
-        const long inProgram = earliest(kMenuFrame + 10, kMenuFrame + 400, kLevelLoadGuess + inRunner,
+        if (inRunner < 0)
+            return -1;
+        const long inProgram = earliest(kMenuFrame + 10, kMenuFrame + 400, kLevelLoadFrame + inRunner,
                                         [&](long frame) { return programWinsFirstLevelWithPressAt(frame, *first); });
-        found = inRunner < 0 || inProgram < 0 ? -1 : inProgram - inRunner;
-        std::printf("the program loads a level %ld frames after its start (first press fires on %ld)\n", found,
-                    inRunner);
-        if (found > 0)
-            std::ofstream(cache) << built << " " << found << "\n";
-        return found;
+        return inProgram < 0 ? -1 : inProgram - inRunner;
     }
 
     std::string m_program;
     std::string m_runner;
 };
+
+class LevelProgramReplayTest : public LevelProgramTest, public ::testing::WithParamInterface<Solution> {};
+
+TEST_F(LevelProgramTest, ContinueLoadsALevelOnTheFrameTheReplaysCountFrom) {
+    const long found = levelLoadFrame();
+    ASSERT_GT(found, 0) << "the first level of a new game could not be won in the program";
+    EXPECT_EQ(found, kLevelLoadFrame) << "the program now loads a level on frame " << found
+                                      << ": the replays count their presses from kLevelLoadFrame";
+}
 
 TEST_P(LevelProgramReplayTest, TheRecordedSolutionWinsInTheGameProgram) {
     const Solution& solution = GetParam();
@@ -155,8 +151,7 @@ TEST_P(LevelProgramReplayTest, TheRecordedSolutionWinsInTheGameProgram) {
     ASSERT_NE(recorded, nullptr) << "no recorded solution wins " << solution.level;
     const int intro = introFrames(path);
     ASSERT_LT(intro, 400) << "the intro never ends";
-    const long load = levelLoadFrame();
-    ASSERT_GT(load, 0) << "the first level of a new game could not be won in the program";
+    const long load = kLevelLoadFrame;
 
     // The saved progress of a player whose last level is this one, every room before its own finished
     // and the rest of its own room too, so that it is open: Continue opens it.
