@@ -283,9 +283,9 @@ private:
     void loadLevelFile(const char* path);
     /// Runs a level chunk as one script pass; false when it failed to compile or run.
     bool runLevelChunk(const char* data, size_t size, const char* chunkName, bool allowBinary);
-    /// A script of the level went past its limits during a frame: stops and clears the level, marks it
-    /// as not loaded and publishes levelFailed.
-    void endLevelAfterScriptFault();
+    /// A script of the level, or its collision pass, went past its limits during a frame: stops and
+    /// clears the level, marks it as not loaded and publishes levelFailed. `why` goes to the debug log.
+    void endLevelPastItsLimits(const char* why);
     /// Forgets every pointer the game holds into the level's objects.
     void dropLevelPointers();
     /// The HUD number textures follow the score and the best score.

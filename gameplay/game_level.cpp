@@ -113,8 +113,8 @@ bool Game::runLevelChunk(const char* data, size_t size, const char* chunkName, b
     return ran;
 }
 
-void Game::endLevelAfterScriptFault() {
-    dbg::print("Error: %s: the level ends\n", lbl::FaultMessage(lbl::CurrentFault()));
+void Game::endLevelPastItsLimits(const char* why) {
+    dbg::print("Error: %s: the level ends\n", why);
     lbl::ClearFault();
     stopSimulationEvent.publish();
     clearLevelEvent.publish();

@@ -260,6 +260,7 @@ void Game::update(const double* dt) {
     updateHudNumbers();
     prepareRender(removed);
 
+    bool withinCollisionBudget = true;
     if (isPlayingState(m_state)) {
         game_world::advanceSimulationClock();
         game_world::applyGravityWellsAndBombs();
@@ -270,12 +271,15 @@ void Game::update(const double* dt) {
             m_transition_well = nullptr;
         }
         ScriptPass pass;
-        game_world::performCollisionStep();
+        withinCollisionBudget = game_world::performCollisionStep();
     }
 
-    // Once every pass of the frame is over: a level whose script went past its limits ends here.
-    if (lbl::CurrentFault() != lbl::ScriptFault::None) {
-        endLevelAfterScriptFault();
+    // Once every pass of the frame is over: a level whose script or whose heap of bodies went past its
+    // limits ends here, before the world steps with the contacts made.
+    if (!withinCollisionBudget) {
+        endLevelPastItsLimits(game_world::collisionBudgetMessage());
+    } else if (lbl::CurrentFault() != lbl::ScriptFault::None) {
+        endLevelPastItsLimits(lbl::FaultMessage(lbl::CurrentFault()));
     }
 }
 

@@ -273,8 +273,12 @@ bool releasePending(Object* object) {
     return object != nullptr && g_object_mgr.isInKillList(object);
 }
 
-void performCollisionStep() {
-    zd2::performCollisionStep();
+bool performCollisionStep() {
+    return zd2::performCollisionStep();
+}
+
+const char* collisionBudgetMessage() {
+    return zd2::collisionBudgetMessage();
 }
 
 } // namespace zd2::game_world

@@ -85,7 +85,10 @@ void applyGravityWellsAndBombs();
 int guardBodies();
 /// Whether the object waits to be released at the end of the next update pass.
 bool releasePending(Object* object);
-void performCollisionStep();
+/// False when the pass went past its budget of contacts (world/collision.h): the level must end.
+bool performCollisionStep();
+/// Why the last collision pass past its budget stopped.
+const char* collisionBudgetMessage();
 
 } // namespace game_world
 

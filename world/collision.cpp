@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace zd2 {
@@ -33,6 +34,11 @@ BroadPhase v_broad_phase;
 
 sound::SoundSource* v_ragdoll_sounds[2] = {};
 sound::SoundSource* v_env_sounds[5] = {};
+
+CollisionCounts v_counts;
+CollisionCounts v_peak;
+/// Set once the pass went past its budget: every later pair of the pass is left alone.
+bool v_over_budget = false;
 
 constexpr int kMaxSoundsPerFrame = 50;
 /// World units per second: 50 pixels per second, the slowest impact that makes a sound.
@@ -295,6 +301,8 @@ void playCollisionSound(Ragdoll* ragdoll, Body* body1, Body* body2, Vector3<floa
 }
 
 void nearCallback(void* data, dGeomID g1, dGeomID g2) {
+    if (v_over_budget)
+        return;
     const bool sound_on = sound::SoundMgr::soundIsEnabled();
     if (dGeomIsSpace(g1) || dGeomIsSpace(g2)) {
         dSpaceCollide2(g1, g2, data, &nearCallback);
@@ -302,6 +310,10 @@ void nearCallback(void* data, dGeomID g1, dGeomID g2) {
     }
     if (!dGeomGetBody(g1) && !dGeomGetBody(g2))
         return;
+    if (++v_counts.pairs > g_collision_budget.pairs) {
+        v_over_budget = true;
+        return;
+    }
     const PairInfo info = getGeomInfo(g1, g2);
     if (info.no_owner) {
         // A ghost geom touches only ordinary bodies that are not targets.
@@ -334,6 +346,13 @@ void nearCallback(void* data, dGeomID g1, dGeomID g2) {
     if (!react(info))
         return;
 
+    // A pair's contacts are made all or none: the pass that cannot take them all ends the level.
+    if (v_counts.contacts + found > g_collision_budget.contacts) {
+        v_over_budget = true;
+        return;
+    }
+    v_counts.contacts += found;
+
     const dSurfaceParameters surface = contactSurface(mu, softness, bounciness);
     for (int i = 0; i < found; ++i) {
         dContact& contact = contacts[i];
@@ -356,10 +375,42 @@ void nearCallback(void* data, dGeomID g1, dGeomID g2) {
     }
 }
 
-void performCollisionStep() {
+CollisionBudget defaultCollisionBudget() {
+    // The busiest scene, the frame benchmark's 1,003 bodies, peaks at about 3,800 contacts and 17,000
+    // pairs a step; the shipped levels at a few hundred. 40,000 contact joints hold about 16 MB.
+    return {40'000, 200'000};
+}
+
+CollisionBudget g_collision_budget = defaultCollisionBudget();
+
+CollisionCounts lastCollisionCounts() {
+    return v_counts;
+}
+
+CollisionCounts peakCollisionCounts() {
+    return v_peak;
+}
+
+void resetPeakCollisionCounts() {
+    v_peak = {};
+}
+
+const char* collisionBudgetMessage() {
+    static char text[160];
+    std::snprintf(text, sizeof text, "the level went past its budget of %d contacts or %d tested pairs in one step",
+                  g_collision_budget.contacts, g_collision_budget.pairs);
+    return text;
+}
+
+bool performCollisionStep() {
     dJointGroupEmpty(g_ode_contact_group);
+    v_counts = {};
+    v_over_budget = false;
     v_broad_phase.collide(g_ode_space, nullptr, &nearCallback);
     g_playCollisionSound_called_per_frame = 0;
+    v_peak.contacts = std::max(v_peak.contacts, v_counts.contacts);
+    v_peak.pairs = std::max(v_peak.pairs, v_counts.pairs);
+    return !v_over_budget;
 }
 
 } // namespace zd2

@@ -25,8 +25,34 @@ extern bool (*g_collision_sounds_playing)();
 /// Contact points considered for sound in the current pass; back to 0 at the end of each pass.
 extern int g_playCollisionSound_called_per_frame;
 
-/// The collision phase: contacts of the last frame go, this frame's are made.
-void performCollisionStep();
+/// What one collision pass may do: every contact joint takes memory until the next pass, and the world
+/// step's work grows with them, so a level that heaps thousands of bodies on one spot would take
+/// gigabytes. Far above what any shipped level or benchmark scene reaches (measured by the content
+/// tests).
+struct CollisionBudget {
+    int contacts; ///< contact joints made
+    int pairs;    ///< geom pairs tested for contact
+};
+/// The budget the game runs with.
+CollisionBudget defaultCollisionBudget();
+/// The budget in force; tests lower it.
+extern CollisionBudget g_collision_budget;
+
+/// What the last collision pass did (the current one while it runs).
+struct CollisionCounts {
+    int contacts = 0;
+    int pairs = 0;
+};
+CollisionCounts lastCollisionCounts();
+/// The most contacts and the most pairs of one pass since resetPeakCollisionCounts.
+CollisionCounts peakCollisionCounts();
+void resetPeakCollisionCounts();
+
+/// The collision phase: contacts of the last frame go, this frame's are made. False when the pass went
+/// past its budget: it made no contact past it, and the level must end before the world steps.
+bool performCollisionStep();
+/// "the level went past its budget of N contacts in one step" and the like.
+const char* collisionBudgetMessage();
 /// ODE's near callback for one pair of geoms (or spaces).
 void nearCallback(void* data, dGeomID g1, dGeomID g2);
 /// The impact sound of one contact point. ragdoll, body1, body2 may be null; v1, v2 are the two

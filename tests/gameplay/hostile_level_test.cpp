@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 #include "platform/private_file.h"
 #include "services/globals.h"
+#include "world/collision.h"
 #include "support/core/lua_session.h"
 #include "support/gameplay/game_env.h"
 #include "support/sound_file_writer.h"
@@ -692,6 +693,46 @@ TEST_F(HostileLevelTest, ObjectsMadeEveryFrameEndTheLevelWithinAFewFrames) {
     EXPECT_EQ(game_world::objectCount(), 0u);
     EXPECT_EQ(lbl::ObjectsInUse(), game_world::objectCount()) << "each object charged until it went";
     expectTheNextLevelPlays();
+}
+
+// A plain level, no runaway script, that heaps crates on one spot: every pair of them touches, and
+// their contacts of one step would take gigabytes. The collision pass stops at its budget and the level
+// ends as one past its limits before the world steps with them.
+TEST_F(HostileLevelTest, CratesHeapedOnOneSpotEndTheLevelWithinAFewFrames) {
+    for (int crates : {1200, 3000}) {
+        SCOPED_TRACE(crates);
+        EventRecorder failed("levelFailed");
+        lua_gc(lbl::L, LUA_GCCOLLECT, 0);
+        const std::size_t before = lbl::MemoryInUse();
+        load(m_dir.write("heap.lvl", std::string(kLevel) + "for i = 1, " + std::to_string(crates) +
+                                         " do s.crate('crate' .. i, 200, 200, 20, 20) end\n"));
+        ASSERT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
+        resetPeakCollisionCounts();
+        evt::publish("startSimulation");
+        int played = 0;
+        const double dt = g_ode_step_size;
+        while (played < 10 && failed.count() == 0) {
+            g_game.update(&dt);
+            // Before the world steps: contacts past the budget would take gigabytes there.
+            ASSERT_LE(lastCollisionCounts().contacts, defaultCollisionBudget().contacts);
+            g_game.performPhysics();
+            ++played;
+        }
+        // The larger heap is tried only once the smaller one ended as it should.
+        ASSERT_EQ(failed.count(), 1u);
+        EXPECT_LE(played, 2) << "the first collision pass meets the heap";
+        EXPECT_LE(peakCollisionCounts().pairs, defaultCollisionBudget().pairs + 1)
+            << "the pair past the budget is the last one looked at";
+        EXPECT_TRUE(g_game.levelLoadFailed());
+        EXPECT_EQ(g_game.getState(), Game::IDLE);
+        EXPECT_EQ(game_world::objectCount(), 0u) << "nothing of the level stays under the message";
+        EXPECT_EQ(lbl::ObjectsInUse(), 0u);
+        EXPECT_FALSE(game_world::physicsWorldExists());
+        lua_gc(lbl::L, LUA_GCCOLLECT, 0);
+        EXPECT_LT(lbl::MemoryInUse(), before + (std::size_t(256) << 10)) << "the crates' handles are free";
+        expectTheNextLevelPlays();
+        EXPECT_LT(lastCollisionCounts().contacts, 100) << "the next level's pass counts from zero";
+    }
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 // The script limits leave the levels plenty of room: every shipped level's load, intro and recorded
 // solution (the stress level and the benchmark scenes: their own play) stays far below the instruction
-// budget of a pass, the memory cap and the cap of objects alive, so that no player ever meets them in a
-// level of the game.
+// budget of a pass, the memory cap, the cap of objects alive and the collision pass's budget of contacts
+// and tested pairs per step, so that no player ever meets them in a level of the game.
 
 #include "core/lua/limits.h"
+#include "world/collision.h"
 #include "level_player.h"
 #include "recorded_solutions.h"
 #include "shipped_levels.h"
@@ -19,6 +20,9 @@ namespace {
 constexpr std::uint64_t kInstructionHeadroom = 20;
 constexpr std::size_t kMemoryHeadroom = 8;
 constexpr std::size_t kObjectHeadroom = 8;
+/// A collision pass of a shipped level makes at most this share of the contacts (and tests at most
+/// this share of the pairs) of the budget.
+constexpr int kContactHeadroom = 8;
 
 const Solution* solutionOf(const ShippedLevel& level) {
     for (const Solution& solution : recordedSolutions())
@@ -33,6 +37,7 @@ TEST_P(ScriptLimitsTest, TheLevelStaysFarInsideTheLimits) {
     const ShippedLevel& level = GetParam();
     EventCounter failed("levelFailed");
     lbl::ResetPeakUsage();
+    zd2::resetPeakCollisionCounts();
     startLevel(level.path);
     ASSERT_FALSE(zd2::g_game.levelLoadFailed());
     ASSERT_TRUE(playIntro(400, false));
@@ -53,12 +58,16 @@ TEST_P(ScriptLimitsTest, TheLevelStaysFarInsideTheLimits) {
     }
     const lbl::ScriptUsage peak = lbl::PeakUsage();
     const lbl::ScriptLimits limits = lbl::DefaultScriptLimits();
-    std::printf("script use %s/%s: %llu instructions, %zu KB, %zu objects\n", level.room.c_str(),
-                level.name.c_str(), static_cast<unsigned long long>(peak.instructions), peak.memory >> 10,
-                peak.objects);
+    const zd2::CollisionCounts collisions = zd2::peakCollisionCounts();
+    const zd2::CollisionBudget budget = zd2::defaultCollisionBudget();
+    std::printf("script use %s/%s: %llu instructions, %zu KB, %zu objects; per step %d contacts, %d pairs\n",
+                level.room.c_str(), level.name.c_str(), static_cast<unsigned long long>(peak.instructions),
+                peak.memory >> 10, peak.objects, collisions.contacts, collisions.pairs);
     EXPECT_LE(peak.instructions * kInstructionHeadroom, limits.instructions);
     EXPECT_LE(peak.memory * kMemoryHeadroom, limits.memory);
     EXPECT_LE(peak.objects * kObjectHeadroom, limits.objects);
+    EXPECT_LE(collisions.contacts * kContactHeadroom, budget.contacts);
+    EXPECT_LE(collisions.pairs * kContactHeadroom, budget.pairs);
     EXPECT_EQ(failed.count(), 0);
     EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::None);
 }
