@@ -1,4 +1,4 @@
-// Every room level is won by one of its recorded solutions (recorded_solutions.h) with exactly its
+// Every room level is won by each of its recorded solutions (recorded_solutions.h) with exactly its
 // number of shots, and never before its last tap.
 
 #include "level_player.h"
@@ -9,20 +9,29 @@
 
 #include <gtest/gtest.h>
 #include <set>
+#include <sstream>
 
 namespace content_test {
 namespace {
 
+/// The taps as "frame (x, y)", for a failure message.
+std::string describe(const std::vector<Tap>& taps) {
+    std::ostringstream out;
+    for (const Tap& tap : taps)
+        out << " " << tap.frame << " (" << tap.x << ", " << tap.y << ")";
+    return out.str();
+}
+
 class SolutionTest : public LevelPlayer, public ::testing::WithParamInterface<Solution> {};
 
-TEST_P(SolutionTest, TheRecordedTapsWinTheLevel) {
+// Each alternative on its own: one that wins is no excuse for another that stopped winning, since the
+// alternatives are what the near-miss and replay checks lean on and what a player is shown to work.
+TEST_P(SolutionTest, EachRecordedAlternativeWinsTheLevel) {
     const Solution& solution = GetParam();
     const std::string path = shippedLevelPath(solution.room, solution.level);
     ASSERT_FALSE(path.empty()) << "no level " << solution.level << " in " << solution.room;
 
-    std::string tried;
-    bool won = false;
-    for (std::size_t n = 0; n < solution.alternatives.size() && !won; ++n) {
+    for (std::size_t n = 0; n < solution.alternatives.size(); ++n) {
         const std::vector<Tap>& taps = solution.alternatives[n];
         EventCounter complete("levelComplete");
         startLevel(path);
@@ -31,18 +40,20 @@ TEST_P(SolutionTest, TheRecordedTapsWinTheLevel) {
         for (const Tap& tap : taps) {
             quickFrames(tap.frame - frame);
             frame = tap.frame;
+            EXPECT_EQ(complete.count(), 0) << solution.level << " alternative " << n + 1
+                                           << " is won before its tap at frame " << tap.frame;
             LevelPlayer::tap(tap.x, tap.y);
-            EXPECT_EQ(complete.count(), 0) << "won before the tap at frame " << tap.frame;
         }
         for (int i = 0; i < solution.budget && complete.count() == 0; ++i) {
             quickFrames(1);
             if (i == 25 && n == 0)
                 snapshot("solution_" + testName({solution.level, solution.room, ""}) + "_flight");
         }
-        won = complete.count() == 1 && zd2::g_game.m_ragdolls_fired == static_cast<int>(taps.size());
-        tried += " " + std::to_string(complete.count()) + "/" + std::to_string(zd2::g_game.m_ragdolls_fired);
+        EXPECT_TRUE(complete.count() == 1 && zd2::g_game.m_ragdolls_fired == static_cast<int>(taps.size()))
+            << solution.level << " in " << solution.room << ": alternative " << n + 1 << " (taps at"
+            << describe(taps) << ") does not win with its " << taps.size() << " shots (wins "
+            << complete.count() << ", shots " << zd2::g_game.m_ragdolls_fired << ")";
     }
-    EXPECT_TRUE(won) << solution.level << " was not won by any recorded solution (wins/shots:" << tried << ")";
     for (const std::string& problem : problems())
         ADD_FAILURE() << solution.level << ": " << problem;
 }

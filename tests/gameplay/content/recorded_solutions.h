@@ -1,10 +1,11 @@
 #pragma once
 // The recorded solution of every room level: taps at given frames of play that reach "levelComplete".
 // The world steps at the fixed step on one thread and the random source is seeded, so a replay follows
-// the same course each run. Ragdolls tumble, so a small change in the physics can turn a winning shot
-// into a near miss: a level lists a few recorded solutions next to each other, all with the same number
-// of shots, and one of them has to win with exactly that many. A room's par score is the sum of its
-// levels' shots.
+// the same course each run. A level lists a few recorded solutions next to each other, all with the
+// same number of shots, and each of them has to win with exactly that many: ragdolls tumble, so a
+// change in the physics or the level that turns one of them into a near miss shows up at once, and is
+// met by recording a winning solution close to it (or by mending the level). A room's par score is the
+// sum of its levels' shots.
 
 #include <ostream>
 #include <string>
@@ -42,7 +43,7 @@ inline const std::vector<Solution>& recordedSolutions() {
     static const std::vector<Solution> all = {
         // Tutorial
         {"Tutorial", "First Shot", {{{20, 360, 192}}, {{20, 360, 200}}}},
-        {"Tutorial", "Walls Are Meant to Fall", oneShot({{140, 200}, {140, 180}, {120, 200}, {440, 200}})},
+        {"Tutorial", "Walls Are Meant to Fall", oneShot({{140, 200}, {140, 180}, {120, 200}, {450, 200}})},
         {"Tutorial", "Swing Time", {{{40, 189, 164}}, {{37, 180, 160}}, {{120, 189, 164}}}},
         {"Tutorial", "Remote Control", {{{20, 300, 250}, {140, 160, 160}}, {{20, 300, 250}, {140, 160, 180}}}},
         {"Tutorial", "Handle With Care", oneShot({{192, 155}, {174, 155}, {156, 145}})},
@@ -76,7 +77,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         {"Nickel Room", "Elevator", {{{160, 180, 150}}, {{170, 160, 150}}, {{150, 200, 150}}}},
         {"Nickel Room", "Spring Loaded", oneShot({{260, 120}, {270, 130}, {250, 120}})},
         {"Nickel Room", "Piston", {{{90, 75, 110}}, {{90, 50, 110}}, {{90, 75, 85}}}},
-        {"Nickel Room", "Bumpers", oneShot({{150, 206}, {140, 206}, {185, 250}, {200, 250}})},
+        {"Nickel Room", "Bumpers", oneShot({{150, 206}, {140, 206}, {190, 235}, {200, 250}})},
         // Silver Room: pipes that carry ragdolls through walls, up tubes and into other cannons
         {"Silver Room", "Drain", oneShot({{250, 240}, {300, 240}, {200, 250}})},
         {"Silver Room", "U-Bend", oneShot({{105, 285}, {105, 260}, {430, 285}})},
@@ -125,7 +126,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         // Copper Room: pressure: steam jets, a drain well, a pipe, pressure tanks and a valve
         {"Copper Room", "Steam Vent", oneShot({{320, 145}, {335, 145}, {365, 145}})},
         {"Copper Room", "Suction", oneShot({{240, 190}, {230, 190}, {220, 190}})},
-        {"Copper Room", "Pipeline", oneShot({{150, 105}, {160, 90}, {140, 80}})},
+        {"Copper Room", "Pipeline", oneShot({{150, 105}, {165, 100}, {140, 80}})},
         {"Copper Room", "Under Pressure",
          {{{20, 300, 200}, {120, 400, 100}}, {{20, 250, 220}, {120, 420, 85}}, {{20, 330, 190}, {120, 380, 115}}}},
         {"Copper Room", "Blowout",
