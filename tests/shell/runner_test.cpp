@@ -133,13 +133,14 @@ TEST_F(RunnerTest, TheSameFramesDrawTheSamePictureOnEveryRun) {
     EXPECT_TRUE(images[0]->pixels() == images[1]->pixels()) << shots[0] << " and " << shots[1] << " differ";
 }
 
-// Levels that publish the game's life-cycle events themselves: the runner neither crashes nor hangs,
-// and a "shutdown" from a script ends it cleanly.
+// Levels that publish the game's life-cycle events themselves: the runner neither crashes nor hangs.
+// A level may not publish them, so a script's "shutdown" ends nothing: the run plays to its last frame.
 TEST_F(RunnerTest, LifeCycleEventsFromScriptsNeitherCrashNorHang) {
     EXPECT_EQ(run({"--headless", "--frames", "150", fixture("hostile_initialize.lvl")}, 120).status, 0);
     EXPECT_EQ(run({"--headless", "--frames", "150", fixture("hostile_reload.lvl")}, 120).status, 0);
-    // No frame limit: only the script's "shutdown" ends this run.
-    EXPECT_EQ(run({"--headless", fixture("hostile_shutdown.lvl")}, 120).status, 0);
+    const Result shutdown = run({"--headless", "--frames", "150", fixture("hostile_shutdown.lvl")}, 120);
+    EXPECT_EQ(shutdown.status, 0);
+    EXPECT_EQ(shutdown.out, "") << "the level neither ended nor failed";
 }
 
 } // namespace
