@@ -4,6 +4,7 @@
 // records must be equal. Swing Time, restarted after a win, keeps its welded windmill square.
 
 #include "level_player.h"
+#include "recorded_solutions.h"
 #include "shipped_levels.h"
 #include "world/body.h"
 #include "world/object_manager.h"
@@ -88,14 +89,17 @@ float sailAngle() {
 TEST_F(LevelReplayTest, SwingTimeRestartedAfterAWinKeepsItsWindmillWelded) {
     const std::string level = tutorialLevel("Swing Time");
     ASSERT_FALSE(level.empty());
+    const Solution* solution = recordedSolution("Tutorial", "Swing Time");
+    ASSERT_NE(solution, nullptr);
+    const Tap recorded = solution->alternatives.front().front();
     for (int round = 0; round < 2; ++round) {
         EventCounter complete("levelComplete");
         startLevel(level);
         ASSERT_TRUE(playIntro());
         float worst = 90.0f;
         for (int i = 0; i < 300 && zd2::g_game.getState() == zd2::Game::PLAYING; ++i) {
-            if (i == 40)
-                tap(189, 164);
+            if (i == recorded.frame)
+                tap(recorded.x, recorded.y);
             frames(1);
             worst = std::min(worst, sailAngle());
         }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -82,6 +83,81 @@ TEST_P(LevelToleranceTest, NearMissesOfTheRecordedSolutionStillWin) {
 
 INSTANTIATE_TEST_SUITE_P(Rooms, LevelToleranceTest, ::testing::ValuesIn(recordedSolutions()),
                          [](const ::testing::TestParamInfo<Solution>& info) {
+                             return testName({info.param.level, info.param.room, ""});
+                         });
+
+/// A level won by one shot fired at the right moment of a machine that turns: the window it leaves.
+struct TimedShot {
+    std::string room;
+    std::string level;
+    float aimStep;     ///< screen points from the recorded aim to its eight neighbours, which must win too
+    int frameStep;     ///< frames between the firing frames tried at the recorded aim...
+    int frameCount;    ///< ... this many, from half of them before the recorded frame: one turn of the machine
+    int leastWinning;  ///< firing frames that must win, so that a newcomer finds the moment within a few tries
+    int mostWinning;   ///< ... and that may win at most, so that the timing still matters
+};
+
+void PrintTo(const TimedShot& shot, std::ostream* out) {
+    *out << shot.room << "/" << shot.level;
+}
+
+const std::vector<TimedShot>& timedShots() {
+    static const std::vector<TimedShot> table = {
+        // The windmill's sails come round every 80 frames (a quarter turn at one radian a second).
+        {"Tutorial", "Swing Time", 5, 5, 16, 4, 12},
+    };
+    return table;
+}
+
+class TimedShotTest : public LevelPlayer, public ::testing::WithParamInterface<TimedShot> {};
+
+// A player who aims with a mouse lands a few points off and fires on a guess of the moment: at the
+// recorded moment the aims around the recorded one win as well, and at the recorded aim enough of the
+// firing frames over a whole turn win, but not all of them.
+TEST_P(TimedShotTest, LeavesAWindowANewcomerFinds) {
+    const TimedShot& timed = GetParam();
+    const std::string path = shippedLevelPath(timed.room, timed.level);
+    ASSERT_FALSE(path.empty()) << "no level " << timed.level << " in " << timed.room;
+    const Solution* solution = recordedSolution(timed.room, timed.level);
+    ASSERT_NE(solution, nullptr) << timed.level << " has no recorded solution";
+    ASSERT_EQ(solution->shots(), 1) << timed.level << " is meant to be won by one timed shot";
+    const Tap recorded = solution->alternatives.front().front();
+    const int firstFrame = recorded.frame - timed.frameCount / 2 * timed.frameStep;
+    ASSERT_GE(firstFrame, 1) << "record the solution later in the turn: the frames tried start before play";
+
+    std::ostringstream missedAims;
+    int aimsWon = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const Tap shot{recorded.frame, recorded.x + float(dx) * timed.aimStep, recorded.y + float(dy) * timed.aimStep};
+            if (wins(path, {shot}, solution->budget))
+                ++aimsWon;
+            else
+                missedAims << " (" << shot.x << ", " << shot.y << ")";
+        }
+
+    std::ostringstream frames;
+    int framesWon = 0;
+    for (int n = 0; n < timed.frameCount; ++n) {
+        const Tap shot{firstFrame + n * timed.frameStep, recorded.x, recorded.y};
+        const bool won = wins(path, {shot}, solution->budget);
+        framesWon += won ? 1 : 0;
+        frames << " " << shot.frame << (won ? "+" : "-");
+    }
+
+    std::printf("timed shot %s / %s: %d of 9 aims win at frame %d, %d of %d firing frames win at (%g, %g)\n",
+                timed.room.c_str(), timed.level.c_str(), aimsWon, recorded.frame, framesWon, timed.frameCount,
+                recorded.x, recorded.y);
+    EXPECT_EQ(aimsWon, 9) << timed.level << ": aims " << timed.aimStep << " points off the recorded one miss at"
+                          << missedAims.str();
+    EXPECT_GE(framesWon, timed.leastWinning) << timed.level << ": too few firing frames win (+ won, - missed):"
+                                             << frames.str();
+    EXPECT_LE(framesWon, timed.mostWinning) << timed.level << ": the shot wins whenever it is fired, so timing "
+                                            << "no longer matters (+ won, - missed):" << frames.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, TimedShotTest, ::testing::ValuesIn(timedShots()),
+                         [](const ::testing::TestParamInfo<TimedShot>& info) {
                              return testName({info.param.level, info.param.room, ""});
                          });
 

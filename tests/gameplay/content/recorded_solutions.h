@@ -44,7 +44,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         // Tutorial
         {"Tutorial", "First Shot", {{{20, 360, 192}}, {{20, 360, 200}}}},
         {"Tutorial", "Walls Are Meant to Fall", oneShot({{140, 200}, {140, 180}, {120, 200}, {450, 200}})},
-        {"Tutorial", "Swing Time", {{{40, 189, 164}}, {{37, 180, 160}}, {{120, 189, 164}}}},
+        {"Tutorial", "Swing Time", {{{82, 200, 178}}, {{85, 175, 165}}, {{160, 200, 178}}}},
         {"Tutorial", "Remote Control", {{{20, 300, 250}, {140, 160, 160}}, {{20, 300, 250}, {140, 160, 180}}}},
         {"Tutorial", "Handle With Care", oneShot({{192, 155}, {174, 155}, {156, 145}})},
         {"Tutorial", "Warp Zone", oneShot({{380, 280}, {380, 300}, {400, 280}})},
@@ -149,6 +149,14 @@ inline const std::vector<Solution>& recordedSolutions() {
           {{20, 160, 310}, {150, 360, 110}, {230, 410, 160}}}},
     };
     return all;
+}
+
+/// The recorded solution of the level, or null when it has none.
+inline const Solution* recordedSolution(const std::string& room, const std::string& level) {
+    for (const Solution& solution : recordedSolutions())
+        if (solution.room == room && solution.level == level)
+            return &solution;
+    return nullptr;
 }
 
 } // namespace content_test
