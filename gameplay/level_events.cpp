@@ -11,9 +11,8 @@ namespace zd2 {
 
 namespace {
 
-constexpr std::array<std::string_view, 17> kLevelEvents = {
-    // Sound effects by path (a file of the game's data) and vibration.
-    "playSound", "prepareSound", "releaseSound", "playSoundLoop", "prepareSoundLoop", "releaseSoundLoop",
+/// Besides the sound-effect requests (see level_sounds.h).
+constexpr std::array<std::string_view, 11> kLevelEvents = {
     "vibrate",
     // The camera and the crosshair, published by nothing in the game but for scripts.
     "cameraZoomIn", "cameraZoomOut", "resetCrosshair",
@@ -25,6 +24,9 @@ constexpr std::array<std::string_view, 17> kLevelEvents = {
 } // namespace
 
 bool levelMayPublish(const std::string& name) {
+    if (isLevelSoundRequest(name.c_str())) {
+        return true;
+    }
     for (std::string_view allowed : kLevelEvents) {
         if (name == allowed) {
             return true;
