@@ -137,6 +137,8 @@ public:
     bool updateLevelBeginTransition(double dt);
     void startLevelEndTranstion();
     bool updateLevelEndTransition(double dt);
+    /// The outro's cannon smoke goes where the active cannon goes; with its cannon gone, so is the smoke.
+    void carrySmokeWithCannon();
 
     // Frame preparation, titles and backgrounds.
     void prepareRender(bool removed);
@@ -172,6 +174,10 @@ public:
     int m_level_transition = RETRO;
     float m_transition_timer = -1.0f;
     Object* m_transition_well = nullptr;
+    /// The cannon the outro's smoke goes with and where it was at the last outro update (compared only:
+    /// it may be gone).
+    Object* m_smoke_cannon = nullptr;
+    Vector2<float> m_smoke_cannon_position{0.0f, 0.0f};
     std::vector<TransAnim> m_trans_anims;
     Vector2<float> m_saved_camera_position{0.0f, 0.0f};
     float m_saved_camera_scale = 1.0f;

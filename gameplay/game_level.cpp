@@ -51,6 +51,7 @@ void Game::dropLevelPointers() {
     // These point into objects that the object manager is about to delete.
     m_trans_anims.clear();
     m_transition_well = nullptr;
+    m_smoke_cannon = nullptr;
     m_pending_cannon = nullptr;
     m_pending_ragdoll = nullptr;
 }

@@ -7,6 +7,7 @@
 #include "gameplay/hud.h"
 #include "services/camera.h"
 #include "services/globals.h"
+#include "services/particle_manager.h"
 #include "services/render_manager.h"
 #include "media/opengl/texture.h"
 
@@ -91,6 +92,8 @@ bool Game::updateLevelBeginTransition(double dt) {
 }
 
 void Game::startLevelEndTranstion() {
+    m_smoke_cannon = game_world::activeCannon();
+    m_smoke_cannon_position = game_world::cannonPosition(m_smoke_cannon);
     switch (m_level_transition) {
     case RETRO: {
         const float force = getGravityForce();
@@ -118,7 +121,22 @@ void Game::startLevelEndTranstion() {
     }
 }
 
+void Game::carrySmokeWithCannon() {
+    // The smoke rises where the cannon stood; left there, it would float on while the level tumbles off.
+    Object* cannon = game_world::activeCannon();
+    if (cannon == nullptr || cannon != m_smoke_cannon) {
+        // Out of the world or absorbed by the well: its smoke goes too (another cannon made active in its
+        // place smokes afresh).
+        ParticleManager::reset();
+    } else {
+        ParticleManager::shift(game_world::cannonPosition(cannon) - m_smoke_cannon_position);
+    }
+    m_smoke_cannon = cannon;
+    m_smoke_cannon_position = game_world::cannonPosition(cannon);
+}
+
 bool Game::updateLevelEndTransition(double dt) {
+    carrySmokeWithCannon();
     switch (m_level_transition) {
     case RETRO:
         m_transition_timer = static_cast<float>(std::max(static_cast<double>(m_transition_timer) - dt, 0.0));

@@ -71,6 +71,12 @@ void ParticleManager::update(double dt) {
     p.color = Vector4<float>(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
+void ParticleManager::shift(Vector2<float> offset) {
+    for (Particle& p : m_cannon_puffs) {
+        p.position += offset;
+    }
+}
+
 const opengl::Texture* ParticleManager::smokeTexture() {
     return g_smoke_texture.get();
 }

@@ -24,6 +24,8 @@ public:
     static void reset();
     /// Advances the puffs by dt seconds and may spawn one at the active cannon.
     static void update(double dt);
+    /// Moves every puff by `offset` (game pixels): the smoke goes where the cannon it rose from goes.
+    static void shift(Vector2<float> offset);
     /// Queues the live puffs as one particle item just below the foreground.
     static void render();
 
