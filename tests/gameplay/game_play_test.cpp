@@ -11,6 +11,7 @@
 #include "services/camera.h"
 #include "services/globals.h"
 #include "services/ode_init.h"
+#include "services/particle_manager.h"
 #include "support/temp_dir.h"
 #include "world/body.h"
 #include "world/object_manager.h"
@@ -249,6 +250,57 @@ TEST_P(GameWellOutroTest, TheTransitionWellGrowsUntilTheLevelHasGone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Transitions, GameWellOutroTest, ::testing::Values(Game::IMPLOSION, Game::EXPLOSION));
+
+class GameOutroSmokeTest : public GamePlayTest, public ::testing::WithParamInterface<int> {};
+
+// While everything tumbles off, the cannon's smoke must not float on where the cannon stood: it keeps its
+// place at the cannon (rising as smoke does) until the cannon has gone, and then it is gone too.
+TEST_P(GameOutroSmokeTest, TheSmokeGoesWithItsCannonUntilTheCannonHasGone) {
+    startLevel();
+    g_game.setLevelTransition(GetParam());
+    runUntil([] { return g_game.getState() == Game::PLAYING; }, 5.0);
+    fireAtTarget();
+    runUntil([] { return g_game.getState() == Game::LEVEL_OUTRO; }, 10.0);
+    ASSERT_EQ(g_game.getState(), Game::LEVEL_OUTRO);
+    Object* cannon = game_world::activeCannon();
+    ASSERT_NE(cannon, nullptr);
+
+    // One puff just risen from the cannon, lasting the whole outro, whatever the random spawns did.
+    ParticleManager::reset();
+    Particle& puff = ParticleManager::m_cannon_puffs[0];
+    puff.life = 2.0f * g_level_outro_timeout;
+    puff.velocity = Vector2<float>(0.0f, 20.0f);
+    Vector2<float> offset(3.0f, 12.0f);
+    const Vector2<float> start = game_world::cannonPosition(cannon);
+    puff.position = start + offset;
+
+    float travelled = 0.0f;
+    int frames = 0;
+    runUntil(
+        [&] {
+            if (game_world::activeCannon() != cannon || g_game.getState() != Game::LEVEL_OUTRO) {
+                return true;
+            }
+            if (frames++ > 0) {
+                offset += puff.velocity * static_cast<float>(g_ode_step_size);
+            }
+            const Vector2<float> at = game_world::cannonPosition(cannon);
+            travelled = std::max(travelled, std::hypot(at.x - start.x, at.y - start.y));
+            EXPECT_NEAR(puff.position.x - at.x, offset.x, 0.05f) << "frame " << frames;
+            EXPECT_NEAR(puff.position.y - at.y, offset.y, 0.05f) << "frame " << frames;
+            return false;
+        },
+        g_level_outro_timeout);
+    EXPECT_GT(travelled, 100.0f) << "the cannon went off with the level";
+    // Under RETRO and IMPLOSION the cannon goes while the rest of the level still tumbles; the explosion
+    // blows it out last, with the outro's end.
+    EXPECT_NE(game_world::activeCannon(), cannon);
+    EXPECT_LE(puff.life, 0.0f) << "its smoke went with it";
+    EXPECT_LE(puff.color.w, 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transitions, GameOutroSmokeTest,
+                         ::testing::Values(Game::RETRO, Game::IMPLOSION, Game::EXPLOSION));
 
 TEST_F(GamePlayTest, ClearLevelDuringTheOutroDropsTheGamesPointersIntoTheLevel) {
     startLevel();
