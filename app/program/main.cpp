@@ -8,6 +8,7 @@
 #include "app/zandoro2_application_controller.h"
 #include "gameplay/played_game.h"
 #include "media/sound/openal.h"
+#include "menus/main_menu/main_menu_view_controller.h"
 #include "online/analytics/crash_record.h"
 #include "platform/clock.h"
 #include "platform/desktop_bus.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/animator.h"
 #include "platform/ui/application.h"
 #include "platform/ui/automation.h"
+#include "platform/ui/operation_queue.h"
 #include "platform/ui/run_loop.h"
 #include "platform/ui/window.h"
 #include "services/globals.h"
@@ -30,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -124,11 +127,28 @@ std::string usage() {
 }
 
 /// Runs the start-up operations' hand-offs to the main thread as soon as the workers make them, so that
-/// a headless run takes the same course however fast the machine is.
-void settle(const std::shared_ptr<Zandoro2ApplicationController>& controller) {
+/// a headless run takes the same course however fast the machine is: passes at the same time while an
+/// operation runs or is ready, and once more after one has finished. An operation hands its work over
+/// on its way out (a main-thread operation that does not wait, a completion); without that last pass
+/// the work would run in this frame or the next, as the worker happened to be done before or after the
+/// queue was last looked at (the splash's hand-over to the menu came a frame apart between runs).
+/// `seen` holds the operations of the last look.
+void settle(const std::shared_ptr<Zandoro2ApplicationController>& controller,
+            std::vector<std::shared_ptr<platform::ui::Operation>>& seen) {
+    platform::ui::OperationQueue& queue = controller->operationQueue();
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (controller->operationQueue().isBusy() && std::chrono::steady_clock::now() < limit) {
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    while (std::chrono::steady_clock::now() < limit) {
+        // Busy first: once nothing runs or is ready, nothing can finish before the main thread moves on.
+        const bool busy = queue.isBusy();
+        std::vector<std::shared_ptr<platform::ui::Operation>> now = queue.operations();
+        const bool finished = std::any_of(seen.begin(), seen.end(), [&now](const auto& operation) {
+            return std::find(now.begin(), now.end(), operation) == now.end();
+        });
+        seen = std::move(now);
+        if (!busy && !finished)
+            return;
+        if (busy)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         RunLoop::main().runPass();
     }
 }
@@ -163,6 +183,8 @@ int main(int argc, char** argv) {
         // Every level starts the random source afresh, as in the runner and the level tests: seeded once
         // from the time of day, a level would spark and tumble differently on every run.
         zd2::setLevelSeed(zd2::kHeadlessLevelSeed);
+        // The menu's ragdoll waves after delays drawn at random: seeded at each appearance, the same way.
+        MainMenuViewController::setAppearanceSeed(zd2::kHeadlessLevelSeed);
     }
 
     // Headless frames run back to back on a stepped clock: every pass is one frame period later, for the
@@ -232,8 +254,9 @@ int main(int argc, char** argv) {
             }
         });
         if (options.headless) {
+            std::vector<std::shared_ptr<platform::ui::Operation>> operations;
             while (!automation.finished(loop.now())) {
-                settle(controller);
+                settle(controller, operations);
                 *now += zd2::g_max_framerate;
                 loop.runPass();
             }

@@ -1,5 +1,6 @@
 #include "menus/main_menu/main_menu_view_controller.h"
 
+#include "core/random.h"
 #include "gameplay/user_data.h"
 #include "menus/main_menu/talking_animated_ragdoll_view.h"
 #include "menus/screen_routes.h"
@@ -44,6 +45,8 @@ constexpr ui::Size kSmallButton{116, 58};
 constexpr ui::Size kTallButton{116, 83};
 constexpr float kSmallestTitle = 10; ///< points
 
+std::optional<unsigned> g_appearance_seed;
+
 /// Shrinks the title's font until the title, wrapped at words, takes at most `lines` lines that fit the
 /// button's title area (the label shrinks a font only to fit the width, and drops lines that do not
 /// fit the height).
@@ -64,6 +67,10 @@ void fitTitleInLines(ui::Button& button, ui::Size size, const ui::EdgeInsets& in
     button.titleLabel()->setFont(font);
 }
 } // namespace
+
+void MainMenuViewController::setAppearanceSeed(std::optional<unsigned> seed) {
+    g_appearance_seed = seed;
+}
 
 MainMenuViewController::Ptr MainMenuViewController::create(LevelDataSource::Ptr levelData) {
     return std::make_shared<MainMenuViewController>(std::move(levelData));
@@ -213,6 +220,8 @@ void MainMenuViewController::viewWillAppear(bool) {
 }
 
 void MainMenuViewController::viewDidAppear(bool) {
+    if (g_appearance_seed)
+        rnd::seed(*g_appearance_seed);
     disableButtons();
     setState(kStateIn, true);
     startAnimatingGears();

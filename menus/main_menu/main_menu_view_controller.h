@@ -16,6 +16,7 @@
 #include <any>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 class LoadingOverlayView;
@@ -69,6 +70,11 @@ public:
     static constexpr double kThinGearTurn = 9;       ///< seconds per turn, anticlockwise
 
     static Ptr create(LevelDataSource::Ptr levelData);
+    /// A seed for the random source at every appearance of the menu, before its ragdoll starts (the
+    /// delays between its waves and its lines are drawn from it); none (the default): the source goes on
+    /// as it is. Headless runs set one, as they do for every level, so that the menu takes the same
+    /// course on every run.
+    static void setAppearanceSeed(std::optional<unsigned> seed);
     /// Keeps the catalogue (handed to every screen this one opens) and follows reloads of the player data.
     explicit MainMenuViewController(LevelDataSource::Ptr levelData);
     ~MainMenuViewController() override;
