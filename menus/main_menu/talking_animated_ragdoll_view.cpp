@@ -73,18 +73,22 @@ void TalkingAnimatedRagdollView::didWave() {
 }
 
 void TalkingAnimatedRagdollView::playSoundWithCountModifier(int modifier, const std::vector<std::string>& pool) {
-    if (PlusApplicationAddon::chromeVisible())
-        return;
-    if ((m_soundSource && m_soundSource->isPlaying()) || modifier > 0)
+    if (PlusApplicationAddon::chromeVisible() || modifier > 0)
         return;
     ui::Window* window = this->window();
     if (window == nullptr)
         return;
-    releaseVoice();
-    if (pool.empty())
+    // The line is drawn before looking whether the last one still plays: when a line ends goes by the
+    // real clock, and the draws after this one (the delays between the waves) must not, or a scripted
+    // run would wave at other moments on a faster machine.
+    const std::string* path =
+        pool.empty() ? nullptr : &pool[std::size_t(rnd::randomi(0, int(pool.size()) - 1))];
+    if (m_soundSource && m_soundSource->isPlaying())
         return;
-    const std::string& path = pool[std::size_t(rnd::randomi(0, int(pool.size()) - 1))];
-    m_soundBuffer = sound::SoundMgr::getSoundBuffer(path);
+    releaseVoice();
+    if (path == nullptr)
+        return;
+    m_soundBuffer = sound::SoundMgr::getSoundBuffer(*path);
     m_soundSource = sound::SoundMgr::getSoundSource();
     m_soundSource->setBuffer(m_soundBuffer);
     m_soundSource->setVolume(kVoiceVolume);

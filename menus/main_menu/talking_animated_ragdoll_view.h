@@ -43,8 +43,8 @@ public:
 
     /// Flinches, speaks, counts, checks the award and reports the poke; nothing during a sequence.
     void poke();
-    /// Plays a line of `pool` unless the network's overlay is open, a line is still playing, the
-    /// modifier is above 0, or the view is not in a window.
+    /// Plays a line of `pool` unless the network's overlay is open, the modifier is above 0, the view is
+    /// not in a window or a line is still playing (a line is drawn from `pool` in that last case too).
     void playSoundWithCountModifier(int modifier, const std::vector<std::string>& pool);
 
     const std::vector<std::string>& soundFiles() const { return m_soundFiles; }

@@ -2,6 +2,7 @@
 // per tap however often it is tapped, the level Continue plays, its title, its gears and the badge.
 
 #include "../catalogue/fake_level_data_source.h"
+#include "core/random.h"
 #include "menus/about/about_view_controller.h"
 #include "menus/main_menu/main_menu_view_controller.h"
 #include "menus/main_menu/talking_animated_ragdoll_view.h"
@@ -324,6 +325,39 @@ TEST_F(MainMenuTest, TheRagdollWavesOnlyWhileTheMenuShows) {
     EXPECT_FALSE(ragdoll->isAnimating());
     navigation->popViewController(false);
     EXPECT_TRUE(ragdoll->hasWaveTimer());
+}
+
+TEST_F(MainMenuTest, WithAnAppearanceSeedTheRagdollWavesAtTheSameMomentsEachTimeTheMenuShows) {
+    struct SeedForTheTest {
+        SeedForTheTest() { Menu::setAppearanceSeed(20261214u); }
+        ~SeedForTheTest() { Menu::setAppearanceSeed(std::nullopt); }
+    } seed;
+    // When the ragdoll's first four waves start, in seconds after the menu appeared. Its lines play on
+    // (this machine may have no sound at all): whether one still plays when the next is due must not
+    // matter either.
+    auto waves = [this] {
+        auto ragdoll = std::static_pointer_cast<TalkingAnimatedRagdollView>(tagged(Menu::kRagdollTag));
+        const double shown = clock.now();
+        std::vector<double> at;
+        while (at.size() < 4 && clock.now() - shown < 60) {
+            const int before = ragdoll->waveCount();
+            step(0.05);
+            if (ragdoll->waveCount() != before)
+                at.push_back(clock.now() - shown);
+        }
+        return at;
+    };
+    showMenu(false);
+    const std::vector<double> first = waves();
+    ASSERT_EQ(first.size(), 4u);
+    tap(center(Menu::kOptionsTag));
+    step(0.6);
+    rnd::seed(99); // meanwhile a level or another screen drew numbers of its own
+    navigation->popViewController(false);
+    const std::vector<double> again = waves();
+    ASSERT_EQ(again.size(), 4u);
+    for (std::size_t i = 0; i < first.size(); ++i)
+        EXPECT_NEAR(again[i], first[i], 0.051) << "wave " << i; // a step either way, as the steps fall
 }
 
 TEST_F(MainMenuTest, TheNewGamesBadgeShowsTheLibraryCountUntilMoreGamesIsTapped) {
