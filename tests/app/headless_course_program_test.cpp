@@ -22,8 +22,9 @@ constexpr long kShotFrame = 320;              ///< well into the first level's p
 constexpr long kFrames = kShotFrame + 40;     ///< the level won, its bodies spinning off in the outro
 
 constexpr int kRagdollX = 98, kRagdollY = 240; ///< the main menu's ragdoll, poked between its waves
-constexpr long kPokeFrame = 228;
-constexpr long kMenuFrames = 300; ///< the ragdoll's second wave, its delay drawn at random
+constexpr long kPokeFrame = 228; ///< after its first wave, which it spoke a line for
+/// The ragdoll's third wave, after two delays drawn at random with the poke's line between them.
+constexpr long kMenuFrames = 420;
 
 /// Every processor kept busy by threads of the test's own while it lives.
 class BusyMachine {
@@ -76,8 +77,8 @@ protected:
             .status;
     }
 
-    /// Stays on the main menu past its slide-in and two waves of its ragdoll, poking it once between
-    /// them; answers the last frame (test-output/<shot>.png), null when the run failed.
+    /// Stays on the main menu past its slide-in and three waves of its ragdoll, poking it once after the
+    /// first; answers the last frame (test-output/<shot>.png), null when the run failed.
     platform::ui::Image::Ptr stayOnTheMenu(const std::string& environment, const std::string& shot) const {
         test::TempDir data;
         const int status = runProgram(environment, data, kMenuFrames,
@@ -136,8 +137,9 @@ TEST_F(HeadlessCourseTest, TheSamePressesPlayTheSameFramesWhateverTheClocksRead)
 
 TEST_F(HeadlessCourseTest, TheMainMenuPlaysTheSameFramesWhateverTheClocksReadAndHoweverBusyTheMachineIs) {
     // The gears turn from the frame the menu appears on, so a menu that came a frame later shows them
-    // turned differently; the ragdoll's second wave comes after a delay drawn at random. Runs seconds
-    // apart have different times of day, and a busy machine hands the start-up's work over later.
+    // turned differently; the ragdoll's waves come after delays drawn at random. Runs seconds apart
+    // have different times of day; a busy machine hands the start-up's work over later and plays the
+    // ragdoll's lines (on the real clock) over fewer frames.
     const struct {
         const char* environment;
         bool busy;
