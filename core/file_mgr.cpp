@@ -95,6 +95,7 @@ std::string FileMgr::fixPath(const std::string& path) {
         }
         result += parts[i];
     }
+    parts.clear();
     if (parts.capacity() > kKeptScratchParts) {
         std::vector<std::string>().swap(parts);
     }
