@@ -581,11 +581,13 @@ long long heapInUse() {
     return static_cast<long long>(info.uordblks + info.hblkhd);
 }
 
-/// How far the process's resident memory rose at its peak over what it held when this was made: the
-/// kernel's record of the peak is reset first (/proc/self/clear_refs).
+/// How far the process's resident memory rose at its peak over what it held when this was made. Free
+/// memory is handed back first, so that whatever is touched afterwards shows; then the kernel's record of
+/// the peak is reset (/proc/self/clear_refs).
 class PeakMemoryRise {
 public:
     PeakMemoryRise() {
+        ::malloc_trim(0);
         std::ofstream reset("/proc/self/clear_refs");
         reset << "5" << std::flush;
         EXPECT_TRUE(reset.good()) << "the peak of resident memory cannot be reset";
