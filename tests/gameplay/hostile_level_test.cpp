@@ -524,8 +524,10 @@ TEST_F(LevelSoundTest, SoundsMadeAndLetGoInTurnNeverReachTheBound) {
     const std::string hum = sound("hum");
     load(m_dir.write("turns.lvl", std::string(kLevel) + names +
                                       "for _, name in ipairs(names) do\n"
-                                      "  publishEvent('playSound', name) publishEvent('releaseSound', name)\n"
-                                      "  publishEvent('prepareSoundLoop', name) publishEvent('releaseSoundLoop', name)\n"
+                                      "  publishEvent('playSound', name)\n"
+                                      "  publishEvent('releaseSound', name)\n"
+                                      "  publishEvent('prepareSoundLoop', name)\n"
+                                      "  publishEvent('releaseSoundLoop', name)\n"
                                       "end\n"
                                       "publishEvent('playSoundLoop', '" + hum + "')\n"));
     ASSERT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
@@ -623,8 +625,8 @@ struct LongSoundPath {
         return path + tail;
     }
     std::string lua() const {
-        return std::string("'") + head + "' .. string.rep('" + unit + "', " + std::to_string(count) + ") .. '" +
-               tail + "'";
+        return std::string("'") + head + "' .. string.rep('" + unit + "', " + std::to_string(count) +
+               ") .. '" + tail + "'";
     }
 };
 
