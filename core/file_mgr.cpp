@@ -4,10 +4,12 @@
 #include "platform/paths.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <dirent.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace file {
 
@@ -15,9 +17,37 @@ std::set<std::string> FileMgr::base_paths;
 
 namespace {
 
+// What the path helper's scratch may keep between calls: enough for any name the game ships. A longer
+// path lets its scratch go afterwards, so that one huge path does not hold its memory for good.
+constexpr std::size_t kKeptScratchParts = 64;
+constexpr std::size_t kKeptScratchChars = 256;
+
 bool statOk(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
+}
+
+/// Whether the path lies strictly inside the folder (both absolute and normalised): "/data2/x" is not
+/// inside "/data".
+bool isInside(const std::string& path, const std::string& folder) {
+    if (folder.empty() || !path.starts_with(folder)) {
+        return false;
+    }
+    if (folder.back() == FileMgr::path_separator) {
+        return path.size() > folder.size(); // the root
+    }
+    return path.size() > folder.size() && path[folder.size()] == FileMgr::path_separator;
+}
+
+/// The path with every link resolved (realpath, which opens nothing), "" when it does not exist.
+std::string resolved(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) {
+        return "";
+    }
+    std::string result = real;
+    std::free(real);
+    return result;
 }
 
 } // namespace
@@ -55,11 +85,8 @@ std::string FileMgr::fixPath(const std::string& path) {
         }
     }
     pushPath(part, parts);
-    if (parts.empty()) {
-        return "";
-    }
     std::string result;
-    if (!isRelativePath(path)) {
+    if (!parts.empty() && !isRelativePath(path)) {
         result.push_back('/');
     }
     for (size_t i = 0; i < parts.size(); ++i) {
@@ -67,6 +94,13 @@ std::string FileMgr::fixPath(const std::string& path) {
             result.push_back(path_separator);
         }
         result += parts[i];
+    }
+    parts.clear();
+    if (parts.capacity() > kKeptScratchParts) {
+        std::vector<std::string>().swap(parts);
+    }
+    if (part.capacity() > kKeptScratchChars) {
+        std::string().swap(part);
     }
     return result;
 }
@@ -125,10 +159,28 @@ std::string FileMgr::getAbsolutePath(const std::string& path) {
 }
 
 std::string FileMgr::getResourcePath(const std::string& path) {
+    // Longer than any name the system takes: refused before any work on it.
+    if (path.size() > max_resource_path) {
+        return "";
+    }
     const std::string fixed = fixPath(path);
     if (fixed.empty()) {
         return "";
     }
+    // The search directories as given and with their links resolved: what a candidate resolves to must
+    // lie inside one of them.
+    std::vector<std::string> folders;
+    for (const std::string& base : base_paths) {
+        folders.push_back(base);
+        std::string real = resolved(base);
+        if (!real.empty() && real != base) {
+            folders.push_back(std::move(real));
+        }
+    }
+    const auto insideAFolder = [&](const std::string& candidate) {
+        return std::any_of(folders.begin(), folders.end(),
+                           [&](const std::string& folder) { return isInside(candidate, folder); });
+    };
     std::vector<std::string> candidates;
     if (isRelativePath(fixed)) {
         // Normalised, a relative path that climbs out of where it starts begins with "..".
@@ -138,17 +190,17 @@ std::string FileMgr::getResourcePath(const std::string& path) {
         for (const std::string& base : base_paths) {
             candidates.push_back(fixPath(base + path_separator + fixed));
         }
-    } else if (std::any_of(base_paths.begin(), base_paths.end(), [&](const std::string& base) {
-                   return fixed.size() > base.size() && fixed.starts_with(base) &&
-                          fixed[base.size()] == path_separator;
-               })) {
+    } else if (insideAFolder(fixed)) {
         candidates.push_back(fixed);
     }
     for (const std::string& candidate : candidates) {
         struct stat st;
         if (::stat(candidate.c_str(), &st) == 0) {
-            // The first match is the one a search finds: when it is no regular file, nothing is.
-            return S_ISREG(st.st_mode) ? candidate : std::string();
+            // The first match is the one a search finds: when it is no regular file of the search
+            // directories once its links are followed, nothing is. The resolved path is the answer, so
+            // that what is opened later is exactly what was checked here.
+            const std::string real = S_ISREG(st.st_mode) ? resolved(candidate) : std::string();
+            return insideAFolder(real) ? real : std::string();
         }
     }
     return "";

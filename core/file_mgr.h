@@ -4,6 +4,8 @@
 // order they were added). Failures show only in results (empty text, false, no entries). Not
 // re-entrant: path normalisation works in shared scratch; main thread only.
 
+#include <climits>
+#include <cstddef>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,7 +34,8 @@ public:
     static void addPath(const std::string& directory);
 
     /// Joins parts with '/', treating '\\' as a separator too; drops empty and "." parts, folds "..";
-    /// keeps a leading '/'. "", "/" and "a/.." give "".
+    /// keeps a leading '/'. "", "/" and "a/.." give "". Its scratch is reused between calls but let go
+    /// after a path far longer than any the game names, so that a huge path does not keep its memory.
     static std::string fixPath(const std::string& path);
     /// True when the path is empty or does not begin with '/'.
     static bool isRelativePath(const std::string& path);
@@ -48,9 +51,11 @@ public:
     static void getAbsolutePaths(const std::string& path, std::vector<std::string>& out);
     /// The file of the game's data that a path from outside the game's own code names (a level's sound,
     /// say): a relative path searched as `getAbsolutePath` does, or an absolute one inside a search
-    /// directory, normalised. "" when it leads out of every search directory (an absolute path elsewhere,
-    /// ".." past the top) or when what it names first is not a regular file: a folder, a FIFO or a device
-    /// is refused on its status alone, never opened.
+    /// directory (as given or with its links resolved), answered with every link resolved (realpath), so
+    /// that what is opened is what was checked. "" when it leads out of every search directory (an
+    /// absolute path elsewhere, ".." past the top, a link to a file elsewhere), when what it names first
+    /// is not a regular file (a folder, a FIFO or a device is refused on its status alone, never opened)
+    /// or when it is longer than max_resource_path (refused before any work on it).
     static std::string getResourcePath(const std::string& path);
     static bool fileExists(const std::string& path);
     /// stat() on the path exactly as given: no search, no normalisation.
@@ -72,6 +77,9 @@ public:
     /// The search directories, absolute and normalised, in search order.
     static std::set<std::string> base_paths;
     static constexpr char path_separator = '/';
+    /// The longest path `getResourcePath` takes: one more character and it would not fit the system's
+    /// path buffers (PATH_MAX, with the terminating NUL).
+    static constexpr std::size_t max_resource_path = PATH_MAX - 1;
 };
 
 } // namespace file

@@ -21,7 +21,6 @@
 #include "media/opengl/texture_mgr.h"
 #include "media/opengl/texture_unit.h"
 #include "media/sound/sound_mgr.h"
-#include "platform/paths.h"
 #include "world/collision.h"
 #include "world/reset_request.h"
 #include "world/object_kinds.h"
@@ -138,11 +137,10 @@ void Game::initialize() {
     rnd::seed(static_cast<int>(std::time(nullptr)));
     timer::init();
 
-    // Search paths hang off the resource directory, never the user's current directory.
-    const std::string resources = platform::resourceDir();
+    // The data folder alone, never the user's current directory nor a folder above the data: everything
+    // the game ships is inside it, and a folder above it may be one anybody can write to (a build under
+    // the system's temporary folder), whose scripts and sounds would otherwise be taken for the game's.
     file::FileMgr::platformInit();
-    file::FileMgr::addPath(resources + "/../..");
-    file::FileMgr::addPath(resources + "/..");
     const std::string preload = file::FileMgr::getAbsolutePath("sound_to_preload");
     if (!preload.empty()) {
         file::FileMgr::addPath(preload);

@@ -34,7 +34,12 @@ bool isLevelSoundRequest(const char* name) {
 }
 
 bool publishLevelSoundRequest(const char* name, const char* path) {
-    const std::string resolved = file::FileMgr::getResourcePath(path != nullptr ? path : "");
+    // A path longer than any the system takes is refused before it is copied or looked at.
+    constexpr std::size_t longest = file::FileMgr::max_resource_path;
+    if (path == nullptr || ::strnlen(path, longest + 1) > longest) {
+        return false;
+    }
+    const std::string resolved = file::FileMgr::getResourcePath(path);
     if (resolved.empty()) {
         return false;
     }

@@ -16,8 +16,8 @@ inline constexpr std::size_t kMaxLevelSounds = 16;
 /// Whether the event is one of the six sound requests by path.
 bool isLevelSoundRequest(const char* name);
 /// Publishes a level's sound request: false, publishing nothing, when the path names no sound file of
-/// the game's data (file::FileMgr::getResourcePath) or when the request would make a sound effect past
-/// kMaxLevelSounds.
+/// the game's data (file::FileMgr::getResourcePath), when it is longer than the longest path the system
+/// takes (refused unread) or when the request would make a sound effect past kMaxLevelSounds.
 bool publishLevelSoundRequest(const char* name, const char* path);
 /// Releases every effect a level's requests made ("clearLevel").
 void releaseLevelSounds();

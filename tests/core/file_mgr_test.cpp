@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <ostream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -129,9 +131,20 @@ TEST_F(SearchPaths, ResourcePathsStayInsideTheSearchDirectoriesAndNameRegularFil
     FileMgr::addPath(dir_.file("a"));
     FileMgr::addPath(dir_.file("b"));
     dir_.write("outside.wav", "x");
+    dir_.write("a2/beside.wav", "a folder whose name begins with a search folder's");
     ASSERT_EQ(::mkfifo(dir_.file("a/snd/pipe.wav").c_str(), 0600), 0);
     ASSERT_EQ(::symlink("/dev/zero", dir_.file("a/snd/zero.wav").c_str()), 0);
     dir_.write("b/snd/pipe.wav", "shadowed by the FIFO of a");
+    // Links inside a search folder: what they lead to decides, and the answer is where they lead.
+    ASSERT_EQ(::symlink(dir_.file("outside.wav").c_str(), dir_.file("a/snd/away.wav").c_str()), 0);
+    ASSERT_EQ(::symlink("../../a2/beside.wav", dir_.file("a/snd/beside.wav").c_str()), 0);
+    ASSERT_EQ(::symlink(dir_.path().c_str(), dir_.file("a/up").c_str()), 0);
+    ASSERT_EQ(::symlink("../../b/only_b.txt", dir_.file("a/snd/to_b.wav").c_str()), 0);
+    dir_.write("b/snd/away.wav", "shadowed by the link of a");
+    // A path as long as the system takes names a file; one character more is refused unread.
+    const auto padded = [](std::size_t length) {
+        return "." + std::string(length - 1 - std::string("shared.txt").size(), '/') + "shared.txt";
+    };
     const struct {
         std::string path;
         std::string found;
@@ -154,12 +167,67 @@ TEST_F(SearchPaths, ResourcePathsStayInsideTheSearchDirectoriesAndNameRegularFil
         {"snd", ""},
         {"snd/pipe.wav", ""},
         {"snd/zero.wav", ""},
+        {dir_.file("a2/beside.wav"), ""},
+        {dir_.file("a/../a2/beside.wav"), ""},
+        {"snd/away.wav", ""},
+        {"snd/beside.wav", ""},
+        {"up/outside.wav", ""},
+        {"up/a/shared.txt", dir_.file("a/shared.txt")},
+        {"snd/to_b.wav", dir_.file("b/only_b.txt")},
+        {dir_.file("a/snd/to_b.wav"), dir_.file("b/only_b.txt")},
+        {padded(FileMgr::max_resource_path), dir_.file("a/shared.txt")},
+        {padded(FileMgr::max_resource_path + 1), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(FileMgr::getResourcePath(c.path), c.found);
     }
 }
+
+// The sound manager keys its effects by the answer and asks again with it: through a search folder that
+// is itself reached by a link, the answer (links resolved) is still found, as the same file.
+TEST_F(SearchPaths, AnAnswerThroughALinkedSearchFolderIsFoundAgain) {
+    ASSERT_EQ(::symlink(dir_.file("a").c_str(), dir_.file("via").c_str()), 0);
+    FileMgr::addPath(dir_.file("via"));
+    const std::string found = FileMgr::getResourcePath("snd/other.wav");
+    EXPECT_EQ(found, dir_.file("a/snd/other.wav"));
+    EXPECT_EQ(FileMgr::getResourcePath(found), found);
+    EXPECT_EQ(FileMgr::getResourcePath(dir_.file("via/snd/other.wav")), found);
+    EXPECT_EQ(FileMgr::getResourcePath(dir_.file("b/only_b.txt")), "");
+}
+
+/// Bytes the allocator has handed out and not had back.
+long long heapInUse() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<long long>(info.uordblks + info.hblkhd);
+}
+
+struct HugePath {
+    const char* name;
+    const char* unit; ///< repeated to make the path
+    std::size_t count;
+};
+
+void PrintTo(const HugePath& path, std::ostream* out) {
+    *out << path.name;
+}
+
+class HugePathTest : public ::testing::TestWithParam<HugePath> {};
+
+// A path far beyond any the game names leaves nothing of its size in the path helper's scratch.
+TEST_P(HugePathTest, LeavesNoScratchBehind) {
+    std::string path;
+    for (std::size_t i = 0; i < GetParam().count; ++i)
+        path += GetParam().unit;
+    const long long before = heapInUse();
+    EXPECT_FALSE(FileMgr::fixPath(path).empty());
+    EXPECT_LT(heapInUse() - before, 1 << 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileMgr, HugePathTest,
+                         ::testing::Values(HugePath{"ManyParts", "a/", 1u << 20},
+                                           HugePath{"OneLongName", "a", 4u << 20}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 std::vector<std::string> sorted(std::vector<std::string> v) {
     std::sort(v.begin(), v.end());

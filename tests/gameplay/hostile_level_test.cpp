@@ -22,15 +22,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
@@ -277,34 +280,46 @@ TEST_F(HostileLevelTest, LevelsInMemoryPastTheLimitAreRefused) {
 // until the files a save needs are gone, and the game's own progress and flow events published by the
 // level itself.
 
-/// Watches a FIFO for an opening by the game: a reader that opens it meets this writer, so the game is
-/// never left blocked, and `openedByTheGame` tells whether it came.
+/// Watches a FIFO for openings by the game. The kernel notes each opening of it (inotify) before the open
+/// returns, so none is missed however the threads run. A writer of our own, opening it again and again,
+/// meets any reader waiting in its open and leaves at once, so the game is never left blocked and its
+/// reads end; the writer's own opening completes only with a reader, so it too tells of the game.
 class FifoWatch {
 public:
     explicit FifoWatch(std::string path) : m_path(std::move(path)) {
+        m_events = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        EXPECT_GE(m_events, 0);
+        EXPECT_GE(::inotify_add_watch(m_events, m_path.c_str(), IN_OPEN), 0);
         m_writer = std::thread([this] {
-            const int fd = ::open(m_path.c_str(), O_WRONLY | O_CLOEXEC);
-            m_opened = !m_done.load();
-            if (fd >= 0)
-                ::close(fd);
+            while (!m_done) {
+                const int fd = ::open(m_path.c_str(), O_WRONLY | O_CLOEXEC);
+                if (fd >= 0)
+                    ::close(fd);
+            }
         });
     }
     ~FifoWatch() { openedByTheGame(); }
 
-    /// Ends the watch (a reader of our own releases the writer) and answers whether the game opened it.
+    /// Ends the watch and answers whether the FIFO was opened while it lasted.
     bool openedByTheGame() {
         if (m_writer.joinable()) {
+            // Before a reader of our own opens it, only the game can have.
+            alignas(inotify_event) char buffer[sizeof(inotify_event) + NAME_MAX + 1];
+            m_opened = ::read(m_events, buffer, sizeof(buffer)) > 0;
             m_done = true;
+            // Held until the writer has left: its last open then completes whenever it starts.
             const int fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
             m_writer.join();
             if (fd >= 0)
                 ::close(fd);
+            ::close(m_events);
         }
         return m_opened;
     }
 
 private:
     std::string m_path;
+    int m_events = -1;
     std::atomic<bool> m_done{false};
     bool m_opened = false;
     std::thread m_writer;
@@ -363,17 +378,25 @@ private:
     std::set<std::string> m_search_paths;
 };
 
-// Only regular files inside the game's data folders: an absolute path elsewhere, ".." out of them, a
-// folder, a device or a FIFO (outside or inside) is refused on its name and status, never opened.
+// Only regular files inside the game's data folders: an absolute path elsewhere (a folder named like the
+// data's too), ".." out of them, a link from inside to a file elsewhere, a folder, a device or a FIFO
+// (outside or inside) is refused on its name and status, never opened. A link to a file of the data
+// plays that file.
 TEST_F(LevelSoundTest, SoundPathsLeadOnlyToRegularFilesOfTheGamesData) {
     const std::string outsideFile = m_dir.file("outside/tone.wav");
     std::filesystem::create_directories(m_dir.file("outside"));
     ASSERT_TRUE(test_sound::writeConstant(outsideFile, 1, 22050, 100, 0.25f));
+    const std::string besideFile = m_dir.file("data2/snd/tone.wav");
+    std::filesystem::create_directories(m_dir.file("data2/snd"));
+    ASSERT_TRUE(test_sound::writeConstant(besideFile, 1, 22050, 100, 0.25f));
     const std::string outsideFifo = m_dir.file("outside/pipe.wav");
     const std::string insideFifo = m_dir.file("data/snd/pipe.wav");
     const std::string tone = sound("tone");
     ASSERT_EQ(::mkfifo(outsideFifo.c_str(), 0600), 0);
     ASSERT_EQ(::mkfifo(insideFifo.c_str(), 0600), 0);
+    for (const auto& [link, target] : {std::pair{"away", outsideFile}, {"beside", "../../data2/snd/tone.wav"},
+                                       {"outpipe", outsideFifo}, {"alias", "tone.wav"}})
+        ASSERT_EQ(::symlink(target.c_str(), m_dir.file("data/snd/" + std::string(link) + ".wav").c_str()), 0);
     // From a search folder up past the root and down to the file outside.
     std::string climb = "snd";
     for (const auto& part : std::filesystem::path(platform::resourceDir())) {
@@ -388,6 +411,7 @@ TEST_F(LevelSoundTest, SoundPathsLeadOnlyToRegularFilesOfTheGamesData) {
     } refused[] = {
         {outsideFile, ""}, {climb, ""}, {"/dev/zero", ""}, {"snd", ""},
         {outsideFifo, outsideFifo}, {"snd/pipe.wav", insideFifo},
+        {besideFile, ""}, {"snd/away.wav", ""}, {"snd/beside.wav", ""}, {"snd/outpipe.wav", outsideFifo},
     };
     for (const auto& path : refused) {
         for (const char* request : {"prepareSound", "playSound", "playSoundLoop"}) {
@@ -412,6 +436,13 @@ TEST_F(LevelSoundTest, SoundPathsLeadOnlyToRegularFilesOfTheGamesData) {
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->getPath(), m_dir.file("data/" + tone));
     EXPECT_TRUE(effect->isPlaying());
+    // A link to it plays that file: one file, one effect.
+    load(m_dir.write("alias.lvl", std::string(kLevel) + "publishEvent('playSound', 'snd/alias.wav')\n"));
+    SoundEffect* aliased = sound::findSoundEffect("snd/alias.wav", false);
+    ASSERT_NE(aliased, nullptr);
+    EXPECT_EQ(aliased, sound::findSoundEffect(tone, false));
+    EXPECT_EQ(aliased->getPath(), m_dir.file("data/" + tone));
+    EXPECT_EQ(newEffects(), 1u);
 }
 
 // A loop asked for again and again plays once; a level's sounds end when it is cleared, and the files
@@ -482,6 +513,164 @@ TEST_F(LevelSoundTest, WhatALevelHoldsOpenIsBoundedAndASaveStillSucceeds) {
     EXPECT_EQ(newEffects(), 0u);
     EXPECT_LE(openDescriptors(), before);
 }
+
+// Sounds made and let go in turn, more of them than a level may hold at once: each one let go leaves the
+// level's count, so the level never reaches its bound and its last request still plays.
+TEST_F(LevelSoundTest, SoundsMadeAndLetGoInTurnNeverReachTheBound) {
+    std::string names = "local names = {";
+    for (std::size_t i = 0; i < kMaxLevelSounds + 8; ++i)
+        names += "'" + sound("turn_" + std::to_string(i)) + "', ";
+    names += "}\n";
+    const std::string hum = sound("hum");
+    load(m_dir.write("turns.lvl", std::string(kLevel) + names +
+                                      "for _, name in ipairs(names) do\n"
+                                      "  publishEvent('playSound', name)\n"
+                                      "  publishEvent('releaseSound', name)\n"
+                                      "  publishEvent('prepareSoundLoop', name)\n"
+                                      "  publishEvent('releaseSoundLoop', name)\n"
+                                      "end\n"
+                                      "publishEvent('playSoundLoop', '" + hum + "')\n"));
+    ASSERT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
+    SoundEffect* loop = sound::findSoundEffect(hum, true);
+    ASSERT_NE(loop, nullptr) << "the level's last request was refused";
+    EXPECT_TRUE(loop->isPlaying());
+    EXPECT_EQ(levelSoundCount(), 1u);
+    EXPECT_EQ(newEffects(), 1u) << "every effect let go is gone";
+}
+
+// Effects the game made itself (a screen's sound, the music's loop) are not the level's: the level plays
+// them even when it holds all it may, and they outlast it. The same files in the other looping mode are
+// the level's own, counted and let go with it.
+TEST_F(LevelSoundTest, EffectsTheGameMadeStayTheGames) {
+    const std::string click = sound("click");
+    const std::string music = sound("music");
+    SoundEffect* gameClick = sound::getSoundEffect(click, false);
+    SoundEffect* gameMusic = sound::getSoundEffect(music, true);
+    ASSERT_NE(gameClick, nullptr);
+    ASSERT_NE(gameMusic, nullptr);
+    std::string own;
+    for (std::size_t i = 0; i + 2 < kMaxLevelSounds; ++i)
+        own += "publishEvent('playSound', '" + sound("own_" + std::to_string(i)) + "')\n";
+
+    load(m_dir.write("borrow.lvl", filled(std::string(kLevel) +
+                                              "publishEvent('playSoundLoop', '$CLICK')\n"
+                                              "publishEvent('playSound', '$MUSIC')\n" +
+                                              own +
+                                              "publishEvent('playSound', '$CLICK')\n"
+                                              "publishEvent('playSoundLoop', '$MUSIC')\n",
+                                          {{"$CLICK", click}, {"$MUSIC", music}})));
+    ASSERT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
+    EXPECT_EQ(levelSoundCount(), kMaxLevelSounds);
+    EXPECT_TRUE(gameClick->isPlaying()) << "played though the level holds all it may";
+    EXPECT_TRUE(gameMusic->isPlaying());
+    EXPECT_NE(sound::findSoundEffect(click, true), nullptr);
+    EXPECT_NE(sound::findSoundEffect(music, false), nullptr);
+
+    g_game.clearLevel();
+    EXPECT_EQ(levelSoundCount(), 0u);
+    EXPECT_EQ(sound::findSoundEffect(click, false), gameClick) << "the game's own, kept";
+    EXPECT_EQ(sound::findSoundEffect(music, true), gameMusic);
+    EXPECT_EQ(sound::findSoundEffect(click, true), nullptr) << "the level's own, let go";
+    EXPECT_EQ(sound::findSoundEffect(music, false), nullptr);
+    EXPECT_EQ(newEffects(), 2u);
+    sound::releaseSoundEffect(click, false);
+    sound::releaseSoundEffect(music, true);
+}
+
+/// Bytes the allocator has handed out and not had back.
+long long heapInUse() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<long long>(info.uordblks + info.hblkhd);
+}
+
+/// How far the process's resident memory rose at its peak over what it held when this was made. Free
+/// memory is handed back first, so that whatever is touched afterwards shows; then the kernel's record of
+/// the peak is reset (/proc/self/clear_refs).
+class PeakMemoryRise {
+public:
+    PeakMemoryRise() {
+        ::malloc_trim(0);
+        std::ofstream reset("/proc/self/clear_refs");
+        reset << "5" << std::flush;
+        EXPECT_TRUE(reset.good()) << "the peak of resident memory cannot be reset";
+        m_start = statusKb("VmRSS:");
+    }
+    long long kb() const { return statusKb("VmHWM:") - m_start; }
+
+private:
+    static long long statusKb(const std::string& field) {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind(field, 0) == 0)
+                return std::stoll(line.substr(field.size()));
+        return 0;
+    }
+    long long m_start = 0;
+};
+
+/// A level's sound path: `head`, `count` times `unit`, then `tail`, naming the test's "snd/tone.wav"
+/// once normalised or nothing at all.
+struct LongSoundPath {
+    const char* name;
+    const char* head;
+    const char* unit;
+    std::size_t count;
+    const char* tail;
+    bool plays;
+
+    std::string text() const {
+        std::string path = head;
+        for (std::size_t i = 0; i < count; ++i)
+            path += unit;
+        return path + tail;
+    }
+    std::string lua() const {
+        return std::string("'") + head + "' .. string.rep('" + unit + "', " + std::to_string(count) +
+               ") .. '" + tail + "'";
+    }
+};
+
+void PrintTo(const LongSoundPath& path, std::ostream* out) {
+    *out << path.name;
+}
+
+class LongSoundPathTest : public LevelSoundTest, public ::testing::WithParamInterface<LongSoundPath> {};
+
+// A path longer than the system takes is refused before anything is done with it, even one that names a
+// file once normalised: a level handing over megabytes costs no memory in proportion to them, at the
+// peak or after.
+TEST_P(LongSoundPathTest, IsRefusedBeforeItCostsMemory) {
+    const LongSoundPath& path = GetParam();
+    sound("tone");
+    load(m_dir.write("long.lvl", std::string(kLevel) + "publishEvent('playSound', " + path.lua() +
+                                     ")\ngame:setLevelName('Long')\n"));
+    EXPECT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
+    EXPECT_EQ(g_game.m_level_name, "Long") << "the level goes on";
+    EXPECT_EQ(newEffects(), path.plays ? 1u : 0u);
+    g_game.clearLevel();
+
+    // Handed over as the level's script hands it, without the script's own copies of it around.
+    const std::string text = path.text();
+    const long long held = heapInUse();
+    PeakMemoryRise peak;
+    EXPECT_EQ(publishLevelSoundRequest("playSound", text.c_str()), path.plays);
+    EXPECT_LT(peak.kb(), 1024);
+    EXPECT_LT(heapInUse() - held, 1 << 20);
+}
+
+// "snd" + slashes + "tone.wav" at the longest path the system takes, and one slash more.
+constexpr std::size_t kSlashesAtTheLimit = file::FileMgr::max_resource_path - 3 - 8;
+
+const LongSoundPath kLongSoundPaths[] = {
+    {"AtTheLimit", "snd", "/", kSlashesAtTheLimit, "tone.wav", true},
+    {"OnePastTheLimit", "snd", "/", kSlashesAtTheLimit + 1, "tone.wav", false},
+    {"ManyParts", "", "a/", 2u << 20, "tone.wav", false},
+    {"OneLongName", "snd/", "a", 4u << 20, ".wav", false},
+    {"ManyDotsBeforeAFile", "snd/", "./", 2u << 20, "tone.wav", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, LongSoundPathTest, ::testing::ValuesIn(kLongSoundPaths),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct LevelEvent {
     const char* name;

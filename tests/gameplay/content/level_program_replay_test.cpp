@@ -16,13 +16,18 @@
 #include "recorded_solutions.h"
 #include "shipped_levels.h"
 #include "support/command.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 #include <sstream>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace content_test {
 namespace {
@@ -179,6 +184,92 @@ INSTANTIATE_TEST_SUITE_P(Rooms, LevelProgramReplayTest, ::testing::ValuesIn(reco
                          [](const ::testing::TestParamInfo<Solution>& info) {
                              return testName({info.param.level, info.param.room, ""});
                          });
+
+/// Files watched for openings by any process: the kernel notes each one (inotify) before it returns.
+class OpenWatch {
+public:
+    OpenWatch() : m_events(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+    ~OpenWatch() {
+        if (m_events >= 0)
+            ::close(m_events);
+    }
+    OpenWatch(const OpenWatch&) = delete;
+    OpenWatch& operator=(const OpenWatch&) = delete;
+
+    bool add(const std::string& path) {
+        const int watch = ::inotify_add_watch(m_events, path.c_str(), IN_OPEN);
+        if (watch >= 0)
+            m_paths[watch] = path;
+        return watch >= 0;
+    }
+    /// The watched files opened since they were added.
+    std::set<std::string> opened() const {
+        std::set<std::string> out;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read(m_events, buffer, sizeof(buffer))) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                out.insert(m_paths.at(event->wd));
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return out;
+    }
+
+private:
+    int m_events;
+    std::map<int, std::string> m_paths;
+};
+
+// The game's data copied into a folder whose parent and grandparent anybody may write to (as a build
+// under the system's temporary folder is), with a support script, the menu's music and sounds of the
+// game planted there under the names the game looks for: none of them is read, the planted script never
+// runs, and a new game's first level is played and won from the copy.
+TEST_F(LevelProgramTest, ACopyOfTheDataPlaysWithNothingPlantedAboveItReadOrRun) {
+    const Solution& first = recordedSolutions().front();
+    ASSERT_EQ(first.room, "Tutorial");
+    const std::string path = shippedLevelPath(first.room, first.level);
+    const std::vector<Tap>* recorded = firstWinningAlternative(path, first);
+    ASSERT_NE(recorded, nullptr) << "no recorded solution wins " << first.level;
+    const int intro = introFrames(path);
+
+    test::TempDir above; // the data's grandparent; its parent is game/
+    const std::string data = above.file("game/data");
+    std::filesystem::create_directories(data);
+    std::filesystem::copy(platform::resourceDir(), data, std::filesystem::copy_options::recursive);
+    const std::string ran = above.file("planted script ran");
+    const std::string script =
+        "local out = io.open([[" + ran + "]], 'w') out:write('ran') out:close()\nreturn {}\n";
+    const auto copied = [&](const std::string& relative, const std::string& to) {
+        std::filesystem::create_directories(std::filesystem::path(above.file(to)).parent_path());
+        std::filesystem::copy_file(data + "/" + relative, above.file(to));
+        return above.file(to);
+    };
+    const std::string planted[] = {
+        above.write("scr/support.lua", script),
+        above.write("game/scr/support.lua", script),
+        copied("music/zd2-main-theme.mp3", "music/zd2-main-theme.mp3"),
+        copied("snd/enter_main_screen.wav", "game/snd/enter_main_screen.wav"),
+        copied("sound_to_preload/snd/cannon_small_01.wav", "sound_to_preload/snd/cannon_small_01.wav"),
+    };
+    OpenWatch watch;
+    for (const std::string& file : planted)
+        ASSERT_TRUE(watch.add(file)) << file;
+
+    test::TempDir player;
+    std::string input = touch(kMenuButtonX, kMenuButtonY, kMenuFrame);
+    for (const Tap& shot : *recorded)
+        input += touch(shot.x, 320 - shot.y, kLevelLoadFrame + intro + shot.frame - 2);
+    {
+        test::ScopedEnv dataDir("ZD_DATA_DIR", data.c_str());
+        ASSERT_TRUE(runProgram(player.path(), kLevelLoadFrame + intro + recorded->back().frame + first.budget,
+                               input));
+    }
+    EXPECT_EQ(savedScore(player.path(), first.room, first.level), first.shots())
+        << first.level << " is not won from the copy";
+    EXPECT_EQ(watch.opened(), std::set<std::string>{});
+    EXPECT_FALSE(std::filesystem::exists(ran)) << "the planted support script ran";
+}
 
 } // namespace
 } // namespace content_test
