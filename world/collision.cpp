@@ -18,7 +18,9 @@
 #include "world/ragdoll.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <vector>
 
@@ -303,6 +305,12 @@ void playCollisionSound(Ragdoll* ragdoll, Body* body1, Body* body2, Vector3<floa
 void nearCallback(void* data, dGeomID g1, dGeomID g2) {
     if (v_over_budget)
         return;
+    // Every pair handed over counts, a ragdoll's space and two static geoms too: a heap of static
+    // bodies costs the search as much as a heap of crates.
+    if (++v_counts.pairs > g_collision_budget.pairs) {
+        v_over_budget = true;
+        return;
+    }
     const bool sound_on = sound::SoundMgr::soundIsEnabled();
     if (dGeomIsSpace(g1) || dGeomIsSpace(g2)) {
         dSpaceCollide2(g1, g2, data, &nearCallback);
@@ -310,10 +318,6 @@ void nearCallback(void* data, dGeomID g1, dGeomID g2) {
     }
     if (!dGeomGetBody(g1) && !dGeomGetBody(g2))
         return;
-    if (++v_counts.pairs > g_collision_budget.pairs) {
-        v_over_budget = true;
-        return;
-    }
     const PairInfo info = getGeomInfo(g1, g2);
     if (info.no_owner) {
         // A ghost geom touches only ordinary bodies that are not targets.
@@ -406,7 +410,13 @@ bool performCollisionStep() {
     dJointGroupEmpty(g_ode_contact_group);
     v_counts = {};
     v_over_budget = false;
-    v_broad_phase.collide(g_ode_space, nullptr, &nearCallback);
+    // The broad phase is held to the same budget: past it, it hands over no pair at all.
+    v_broad_phase.collide(g_ode_space, nullptr, &nearCallback,
+                          static_cast<std::size_t>(std::max(g_collision_budget.pairs, 0)));
+    if (v_broad_phase.stoppedPastLimit()) {
+        v_over_budget = true;
+        v_counts.pairs = static_cast<int>(std::min<std::size_t>(v_broad_phase.pairsFound(), INT_MAX));
+    }
     g_playCollisionSound_called_per_frame = 0;
     v_peak.contacts = std::max(v_peak.contacts, v_counts.contacts);
     v_peak.pairs = std::max(v_peak.pairs, v_counts.pairs);

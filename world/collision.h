@@ -26,12 +26,13 @@ extern bool (*g_collision_sounds_playing)();
 extern int g_playCollisionSound_called_per_frame;
 
 /// What one collision pass may do: every contact joint takes memory until the next pass, and the world
-/// step's work grows with them, so a level that heaps thousands of bodies on one spot would take
+/// step's work grows with them, and the broad phase holds every pair it finds before the first is
+/// tested, so a level that heaps thousands of bodies on one spot (static ones too) would take
 /// gigabytes. Far above what any shipped level or benchmark scene reaches (measured by the content
 /// tests).
 struct CollisionBudget {
     int contacts; ///< contact joints made
-    int pairs;    ///< geom pairs tested for contact
+    int pairs;    ///< geom pairs the broad phase finds and the near callback is handed (static ones too)
 };
 /// The budget the game runs with.
 CollisionBudget defaultCollisionBudget();
