@@ -88,7 +88,7 @@ bool mayTouch(const Entry& a, const Entry& b) {
 } // namespace
 
 bool BroadPhase::collide(dSpaceID space, void* data, dNearCallback* callback, std::size_t max_pairs) {
-    m_found = 0;
+    m_compared = 0;
     m_stopped = false;
     if (dSpaceGetClass(space) != dHashSpaceClass) {
         dSpaceCollide(space, data, callback);
@@ -102,11 +102,9 @@ bool BroadPhase::collide(dSpaceID space, void* data, dNearCallback* callback, st
         return false;
     }
     if (!findMeetings(max_pairs) || !findBigPairs(max_pairs)) {
-        m_found = max_pairs + 1;
         m_stopped = true;
         return true;
     }
-    m_found = m_meetings.size() + m_big_pairs.size();
     for (const Meeting& meeting : m_meetings)
         callback(data, m_grid[meeting.first].geom, m_grid[meeting.second].geom);
     for (const auto& [geom1, geom2] : m_big_pairs)
@@ -178,6 +176,8 @@ bool BroadPhase::findMeetings(std::size_t max_pairs) {
             const std::uint32_t j = m_by_x[q];
             if (m_grid[j].aabb[0] > right)
                 break;
+            if (++m_compared > max_pairs)
+                return false;
             if (!mayTouch(m_grid[i], m_grid[j]))
                 continue;
             // The search of the box on the lower level finds the other; on one level, the earlier box's.
@@ -186,11 +186,8 @@ bool BroadPhase::findMeetings(std::size_t max_pairs) {
             Meeting meeting{};
             const bool found = m_grid[a].level <= m_grid[b].level ? firstMeeting(a, b, meeting)
                                                                   : firstMeeting(b, a, meeting);
-            if (!found)
-                continue;
-            if (m_meetings.size() == max_pairs)
-                return false;
-            m_meetings.push_back(meeting);
+            if (found)
+                m_meetings.push_back(meeting);
         }
     }
     // ODE's search: box by box in list order, level by level up, cell by cell (x, then y, then z), and
@@ -213,24 +210,21 @@ bool BroadPhase::findMeetings(std::size_t max_pairs) {
 
 bool BroadPhase::findBigPairs(std::size_t max_pairs) {
     m_big_pairs.clear();
-    const std::size_t room = max_pairs - m_meetings.size();
     // As ODE does, every box of the grid against every box too big for it, and those among themselves.
     for (const Entry& entry : m_grid) {
         for (const Entry& big : m_big) {
-            if (!mayTouch(entry, big))
-                continue;
-            if (m_big_pairs.size() == room)
+            if (++m_compared > max_pairs)
                 return false;
-            m_big_pairs.emplace_back(entry.geom, big.geom);
+            if (mayTouch(entry, big))
+                m_big_pairs.emplace_back(entry.geom, big.geom);
         }
     }
     for (std::size_t i = 0; i < m_big.size(); ++i) {
         for (std::size_t j = i + 1; j < m_big.size(); ++j) {
-            if (!mayTouch(m_big[i], m_big[j]))
-                continue;
-            if (m_big_pairs.size() == room)
+            if (++m_compared > max_pairs)
                 return false;
-            m_big_pairs.emplace_back(m_big[i].geom, m_big[j].geom);
+            if (mayTouch(m_big[i], m_big[j]))
+                m_big_pairs.emplace_back(m_big[i].geom, m_big[j].geom);
         }
     }
     return true;

@@ -410,16 +410,17 @@ bool performCollisionStep() {
     dJointGroupEmpty(g_ode_contact_group);
     v_counts = {};
     v_over_budget = false;
-    // The broad phase is held to the same budget: past it, it hands over no pair at all.
+    // The pairs of boxes the broad phase compares to find the pairs are held to the same budget: past
+    // it, it hands over none.
     v_broad_phase.collide(g_ode_space, nullptr, &nearCallback,
                           static_cast<std::size_t>(std::max(g_collision_budget.pairs, 0)));
-    if (v_broad_phase.stoppedPastLimit()) {
+    v_counts.compared = static_cast<int>(std::min<std::size_t>(v_broad_phase.pairsCompared(), INT_MAX));
+    if (v_broad_phase.stoppedPastLimit())
         v_over_budget = true;
-        v_counts.pairs = static_cast<int>(std::min<std::size_t>(v_broad_phase.pairsFound(), INT_MAX));
-    }
     g_playCollisionSound_called_per_frame = 0;
     v_peak.contacts = std::max(v_peak.contacts, v_counts.contacts);
     v_peak.pairs = std::max(v_peak.pairs, v_counts.pairs);
+    v_peak.compared = std::max(v_peak.compared, v_counts.compared);
     return !v_over_budget;
 }
 

@@ -32,7 +32,9 @@ extern int g_playCollisionSound_called_per_frame;
 /// tests).
 struct CollisionBudget {
     int contacts; ///< contact joints made
-    int pairs;    ///< geom pairs the broad phase finds and the near callback is handed (static ones too)
+    /// Geom pairs handed to the near callback (static ones too), and pairs of boxes the broad phase
+    /// compares to find them: each is held to it.
+    int pairs;
 };
 /// The budget the game runs with.
 CollisionBudget defaultCollisionBudget();
@@ -42,10 +44,11 @@ extern CollisionBudget g_collision_budget;
 /// What the last collision pass did (the current one while it runs).
 struct CollisionCounts {
     int contacts = 0;
-    int pairs = 0;
+    int pairs = 0;    ///< handed to the near callback
+    int compared = 0; ///< pairs of boxes the broad phase compared
 };
 CollisionCounts lastCollisionCounts();
-/// The most contacts and the most pairs of one pass since resetPeakCollisionCounts.
+/// The most contacts, pairs and compared pairs of one pass since resetPeakCollisionCounts.
 CollisionCounts peakCollisionCounts();
 void resetPeakCollisionCounts();
 

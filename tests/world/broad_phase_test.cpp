@@ -234,32 +234,34 @@ TEST_F(BroadPhaseTest, LeavesWhatItCantVouchForToOde) {
     dSpaceDestroy(hash);
 }
 
-// Six boxes on one spot (15 pairs on the hash grid) on a plane too big for the grid (6 pairs more, handed
-// over after the others): up to its limit every pair goes to the callback as ODE's search has it, one
-// past it none does, wherever among the pairs the limit falls.
+// Six boxes on one spot (15 pairs), a box above them that each is compared with along x but touches
+// none, and a plane too big for the hash grid that touches all seven (7 pairs more, compared and handed
+// over after the others): up to its limit of compared pairs every pair goes to the callback as ODE's
+// search has it, one past it none does, wherever among the comparisons the limit falls.
 TEST_F(BroadPhaseTest, ASearchPastItsLimitHandsOverNoPair) {
     dSpaceID space = dHashSpaceCreate(nullptr);
     for (int i = 0; i < 6; ++i) {
         dGeomID box = dCreateBox(space, 1, 1, 1);
         dGeomSetPosition(box, 0.1 * i, 0, 0);
     }
-    dCreatePlane(space, 0, 1, 0, 0);
+    dGeomSetPosition(dCreateBox(space, 1, 1, 1), 0, 5, 0);
+    dCreatePlane(space, 0, 1, 0, 10);
     const struct {
         std::size_t limit;
         bool stopped;
-        std::size_t found;
+        std::size_t compared;
     } cases[] = {
-        {SIZE_MAX, false, 21}, {21, false, 21}, {20, true, 21}, {15, true, 16}, {14, true, 15}, {0, true, 1},
+        {SIZE_MAX, false, 28}, {28, false, 28}, {27, true, 28}, {21, true, 22}, {20, true, 21}, {0, true, 1},
     };
     BroadPhase broad_phase;
     for (const auto& c : cases) {
         Pairs ode;
         Pairs ours;
         dSpaceCollide(space, &ode, &record);
-        ASSERT_EQ(ode.size(), 21u);
+        ASSERT_EQ(ode.size(), 22u);
         EXPECT_TRUE(broad_phase.collide(space, &ours, &record, c.limit)) << c.limit;
         EXPECT_EQ(broad_phase.stoppedPastLimit(), c.stopped) << c.limit;
-        EXPECT_EQ(broad_phase.pairsFound(), c.found) << c.limit;
+        EXPECT_EQ(broad_phase.pairsCompared(), c.compared) << c.limit;
         EXPECT_EQ(ours, c.stopped ? Pairs{} : ode) << c.limit;
     }
     dSpaceDestroy(space);

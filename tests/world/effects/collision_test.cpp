@@ -1,7 +1,6 @@
 #include "core/event.h"
 #include "effects_fixture.h"
 #include "world/bomb.h"
-#include "world/broad_phase.h"
 #include "world/cannon.h"
 #include "world/gravity_well.h"
 #include "world/hit_events.h"
@@ -10,7 +9,6 @@
 
 #include <cmath>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace effects_test {
@@ -188,16 +186,6 @@ protected:
         g_collision_budget = defaultCollisionBudget();
         CollisionTest::TearDown();
     }
-
-    /// The pairs the broad phase hands over on the world as it is now, a ragdoll's space as one.
-    static int broadPhasePairs() {
-        std::vector<std::pair<dGeomID, dGeomID>> pairs;
-        BroadPhase broad_phase;
-        broad_phase.collide(g_ode_space, &pairs, [](void* data, dGeomID g1, dGeomID g2) {
-            static_cast<std::vector<std::pair<dGeomID, dGeomID>>*>(data)->emplace_back(g1, g2);
-        });
-        return int(pairs.size());
-    }
 };
 
 TEST_F(CollisionBudgetTest, TwoStaticBodiesMakeAPairThatCounts) {
@@ -205,6 +193,7 @@ TEST_F(CollisionBudgetTest, TwoStaticBodiesMakeAPairThatCounts) {
     makeBody(Body::NORMAL, 0, {10, 0});
     g_object_mgr.attachObjectsToPhysics();
     EXPECT_TRUE(performCollisionStep());
+    EXPECT_EQ(lastCollisionCounts().compared, 1);
     EXPECT_EQ(lastCollisionCounts().pairs, 1);
     EXPECT_EQ(lastCollisionCounts().contacts, 0);
     g_collision_budget.pairs = 0;
@@ -223,10 +212,9 @@ TEST_F(CollisionBudgetTest, APassIsWithinItsBudgetUpToItsLastContactAndPair) {
         body->attachToPhysics();
     ASSERT_TRUE(performCollisionStep());
     const CollisionCounts full = lastCollisionCounts();
-    const int broad = broadPhasePairs();
     ASSERT_GE(full.contacts, 2);
-    ASSERT_EQ(broad, 3) << "ragdoll and block, crate and floor, floor and block";
-    ASSERT_GT(full.pairs, broad) << "the ragdoll's own geoms count beyond its space";
+    ASSERT_EQ(full.compared, 3) << "ragdoll and block, crate and floor, floor and block";
+    ASSERT_GT(full.pairs, full.compared) << "the ragdoll's own geoms count beyond its space";
 
     const struct {
         const char* what;
@@ -237,7 +225,8 @@ TEST_F(CollisionBudgetTest, APassIsWithinItsBudgetUpToItsLastContactAndPair) {
         {"exactly the pass's contacts and pairs", full.contacts, full.pairs, true},
         {"one contact short", full.contacts - 1, full.pairs, false},
         {"one pair short: the near callback's count is past it", full.contacts, full.pairs - 1, false},
-        {"short of the broad phase's pairs: none is handed over", full.contacts, broad - 1, false},
+        {"short of the pairs the broad phase compares: none is handed over", full.contacts, full.compared - 1,
+         false},
         {"no pair at all", full.contacts, 0, false},
     };
     for (const auto& c : cases) {
@@ -248,11 +237,12 @@ TEST_F(CollisionBudgetTest, APassIsWithinItsBudgetUpToItsLastContactAndPair) {
         if (c.within) {
             EXPECT_EQ(counts.contacts, full.contacts) << c.what;
             EXPECT_EQ(counts.pairs, full.pairs) << c.what;
+        } else if (c.pairs < full.compared) {
+            EXPECT_EQ(counts.compared, c.pairs + 1) << c.what << ": the comparison past the budget is the last";
+            EXPECT_EQ(counts.pairs, 0) << c.what;
+            EXPECT_EQ(counts.contacts, 0) << c.what;
         } else if (c.pairs < full.pairs) {
             EXPECT_EQ(counts.pairs, c.pairs + 1) << c.what << ": the pair past the budget is the last";
-        }
-        if (c.pairs < broad) {
-            EXPECT_EQ(counts.contacts, 0) << c.what;
         }
     }
 }
