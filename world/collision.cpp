@@ -380,9 +380,10 @@ void nearCallback(void* data, dGeomID g1, dGeomID g2) {
 }
 
 CollisionBudget defaultCollisionBudget() {
-    // The busiest scene, the frame benchmark's 1,003 bodies, peaks at about 3,800 contacts and 17,000
-    // pairs a step; the shipped levels at a few hundred. 40,000 contact joints hold about 16 MB.
-    return {40'000, 200'000};
+    // The busiest scene, the frame benchmark's 1,003 bodies, peaks at about 3,800 contacts, 16,600 pairs
+    // handed over and 41,000 compared a step; the shipped levels at a few hundred. 40,000 contact joints
+    // hold about 16 MB, the broad phase's 400,000 pairs at most about 10 MB.
+    return {40'000, 400'000};
 }
 
 CollisionBudget g_collision_budget = defaultCollisionBudget();

@@ -758,7 +758,7 @@ TEST_F(CollisionHeapTest, StaticBodiesHeapedOnOneSpotOrInAColumnEndTheLevelWithi
         int bodies;
         int geoms;
         int spacing; // pixels up from one geom to the next
-    } heaps[] = {{1000, 1, 0}, {1600, 10, 0}, {800, 10, 30}};
+    } heaps[] = {{1200, 1, 0}, {1600, 10, 0}, {800, 10, 30}};
     for (const auto& heap : heaps) {
         SCOPED_TRACE(std::to_string(heap.bodies) + " bodies of " + std::to_string(heap.geoms) + " geoms, " +
                      std::to_string(heap.spacing) + " pixels apart");
