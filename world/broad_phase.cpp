@@ -87,7 +87,9 @@ bool mayTouch(const Entry& a, const Entry& b) {
 
 } // namespace
 
-bool BroadPhase::collide(dSpaceID space, void* data, dNearCallback* callback) {
+bool BroadPhase::collide(dSpaceID space, void* data, dNearCallback* callback, std::size_t max_pairs) {
+    m_compared = 0;
+    m_stopped = false;
     if (dSpaceGetClass(space) != dHashSpaceClass) {
         dSpaceCollide(space, data, callback);
         return false;
@@ -99,23 +101,14 @@ bool BroadPhase::collide(dSpaceID space, void* data, dNearCallback* callback) {
         dSpaceCollide(space, data, callback);
         return false;
     }
-    findMeetings();
+    if (!findMeetings(max_pairs) || !findBigPairs(max_pairs)) {
+        m_stopped = true;
+        return true;
+    }
     for (const Meeting& meeting : m_meetings)
         callback(data, m_grid[meeting.first].geom, m_grid[meeting.second].geom);
-    // Then, as ODE does, every box of the grid against every box too big for it, and those among
-    // themselves.
-    for (const Entry& entry : m_grid) {
-        for (const Entry& big : m_big) {
-            if (mayTouch(entry, big))
-                callback(data, entry.geom, big.geom);
-        }
-    }
-    for (std::size_t i = 0; i < m_big.size(); ++i) {
-        for (std::size_t j = i + 1; j < m_big.size(); ++j) {
-            if (mayTouch(m_big[i], m_big[j]))
-                callback(data, m_big[i].geom, m_big[j].geom);
-        }
-    }
+    for (const auto& [geom1, geom2] : m_big_pairs)
+        callback(data, geom1, geom2);
     return true;
 }
 
@@ -168,7 +161,7 @@ bool BroadPhase::gather(dSpaceID space) {
     return true;
 }
 
-void BroadPhase::findMeetings() {
+bool BroadPhase::findMeetings(std::size_t max_pairs) {
     m_meetings.clear();
     const std::uint32_t n = static_cast<std::uint32_t>(m_grid.size());
     m_by_x.resize(n);
@@ -183,6 +176,8 @@ void BroadPhase::findMeetings() {
             const std::uint32_t j = m_by_x[q];
             if (m_grid[j].aabb[0] > right)
                 break;
+            if (++m_compared > max_pairs)
+                return false;
             if (!mayTouch(m_grid[i], m_grid[j]))
                 continue;
             // The search of the box on the lower level finds the other; on one level, the earlier box's.
@@ -210,6 +205,29 @@ void BroadPhase::findMeetings() {
             return l.z < r.z;
         return l.second > r.second;
     });
+    return true;
+}
+
+bool BroadPhase::findBigPairs(std::size_t max_pairs) {
+    m_big_pairs.clear();
+    // As ODE does, every box of the grid against every box too big for it, and those among themselves.
+    for (const Entry& entry : m_grid) {
+        for (const Entry& big : m_big) {
+            if (++m_compared > max_pairs)
+                return false;
+            if (mayTouch(entry, big))
+                m_big_pairs.emplace_back(entry.geom, big.geom);
+        }
+    }
+    for (std::size_t i = 0; i < m_big.size(); ++i) {
+        for (std::size_t j = i + 1; j < m_big.size(); ++j) {
+            if (++m_compared > max_pairs)
+                return false;
+            if (mayTouch(m_big[i], m_big[j]))
+                m_big_pairs.emplace_back(m_big[i].geom, m_big[j].geom);
+        }
+    }
+    return true;
 }
 
 bool BroadPhase::firstMeeting(std::uint32_t first, std::uint32_t second, Meeting& meeting) const {

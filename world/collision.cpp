@@ -18,7 +18,9 @@
 #include "world/ragdoll.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <vector>
 
@@ -303,6 +305,12 @@ void playCollisionSound(Ragdoll* ragdoll, Body* body1, Body* body2, Vector3<floa
 void nearCallback(void* data, dGeomID g1, dGeomID g2) {
     if (v_over_budget)
         return;
+    // Every pair handed over counts, a ragdoll's space and two static geoms too: a heap of static
+    // bodies costs the search as much as a heap of crates.
+    if (++v_counts.pairs > g_collision_budget.pairs) {
+        v_over_budget = true;
+        return;
+    }
     const bool sound_on = sound::SoundMgr::soundIsEnabled();
     if (dGeomIsSpace(g1) || dGeomIsSpace(g2)) {
         dSpaceCollide2(g1, g2, data, &nearCallback);
@@ -310,10 +318,6 @@ void nearCallback(void* data, dGeomID g1, dGeomID g2) {
     }
     if (!dGeomGetBody(g1) && !dGeomGetBody(g2))
         return;
-    if (++v_counts.pairs > g_collision_budget.pairs) {
-        v_over_budget = true;
-        return;
-    }
     const PairInfo info = getGeomInfo(g1, g2);
     if (info.no_owner) {
         // A ghost geom touches only ordinary bodies that are not targets.
@@ -376,9 +380,10 @@ void nearCallback(void* data, dGeomID g1, dGeomID g2) {
 }
 
 CollisionBudget defaultCollisionBudget() {
-    // The busiest scene, the frame benchmark's 1,003 bodies, peaks at about 3,800 contacts and 17,000
-    // pairs a step; the shipped levels at a few hundred. 40,000 contact joints hold about 16 MB.
-    return {40'000, 200'000};
+    // The busiest scene, the frame benchmark's 1,003 bodies, peaks at about 3,800 contacts, 16,600 pairs
+    // handed over and 41,000 compared a step; the shipped levels at a few hundred. 40,000 contact joints
+    // hold about 16 MB, the broad phase's 400,000 pairs at most about 10 MB.
+    return {40'000, 400'000};
 }
 
 CollisionBudget g_collision_budget = defaultCollisionBudget();
@@ -406,10 +411,17 @@ bool performCollisionStep() {
     dJointGroupEmpty(g_ode_contact_group);
     v_counts = {};
     v_over_budget = false;
-    v_broad_phase.collide(g_ode_space, nullptr, &nearCallback);
+    // The pairs of boxes the broad phase compares to find the pairs are held to the same budget: past
+    // it, it hands over none.
+    v_broad_phase.collide(g_ode_space, nullptr, &nearCallback,
+                          static_cast<std::size_t>(std::max(g_collision_budget.pairs, 0)));
+    v_counts.compared = static_cast<int>(std::min<std::size_t>(v_broad_phase.pairsCompared(), INT_MAX));
+    if (v_broad_phase.stoppedPastLimit())
+        v_over_budget = true;
     g_playCollisionSound_called_per_frame = 0;
     v_peak.contacts = std::max(v_peak.contacts, v_counts.contacts);
     v_peak.pairs = std::max(v_peak.pairs, v_counts.pairs);
+    v_peak.compared = std::max(v_peak.compared, v_counts.compared);
     return !v_over_budget;
 }
 

@@ -26,12 +26,15 @@ extern bool (*g_collision_sounds_playing)();
 extern int g_playCollisionSound_called_per_frame;
 
 /// What one collision pass may do: every contact joint takes memory until the next pass, and the world
-/// step's work grows with them, so a level that heaps thousands of bodies on one spot would take
+/// step's work grows with them, and the broad phase holds every pair it finds before the first is
+/// tested, so a level that heaps thousands of bodies on one spot (static ones too) would take
 /// gigabytes. Far above what any shipped level or benchmark scene reaches (measured by the content
 /// tests).
 struct CollisionBudget {
     int contacts; ///< contact joints made
-    int pairs;    ///< geom pairs tested for contact
+    /// Geom pairs handed to the near callback (static ones too), and pairs of boxes the broad phase
+    /// compares to find them: each is held to it.
+    int pairs;
 };
 /// The budget the game runs with.
 CollisionBudget defaultCollisionBudget();
@@ -41,10 +44,11 @@ extern CollisionBudget g_collision_budget;
 /// What the last collision pass did (the current one while it runs).
 struct CollisionCounts {
     int contacts = 0;
-    int pairs = 0;
+    int pairs = 0;    ///< handed to the near callback
+    int compared = 0; ///< pairs of boxes the broad phase compared
 };
 CollisionCounts lastCollisionCounts();
-/// The most contacts and the most pairs of one pass since resetPeakCollisionCounts.
+/// The most contacts, pairs and compared pairs of one pass since resetPeakCollisionCounts.
 CollisionCounts peakCollisionCounts();
 void resetPeakCollisionCounts();
 

@@ -884,17 +884,18 @@ TEST_F(HostileLevelTest, ObjectsMadeEveryFrameEndTheLevelWithinAFewFrames) {
     expectTheNextLevelPlays();
 }
 
-// A plain level, no runaway script, that heaps crates on one spot: every pair of them touches, and
-// their contacts of one step would take gigabytes. The collision pass stops at its budget and the level
-// ends as one past its limits before the world steps with them.
-TEST_F(HostileLevelTest, CratesHeapedOnOneSpotEndTheLevelWithinAFewFrames) {
-    for (int crates : {1200, 3000}) {
-        SCOPED_TRACE(crates);
+// Plain levels, no runaway script, that heap bodies on one spot: every pair of their geoms touches, and
+// holding the pairs of one pass, or their contacts, would take gigabytes. The collision pass stops at
+// its budget and the level ends as one past its limits before the world steps with them.
+class CollisionHeapTest : public HostileLevelTest {
+protected:
+    /// Plays the level with the heap (level text) until it ends, ten frames at most.
+    void expectTheHeapEndsTheLevel(const std::string& heap) {
         EventRecorder failed("levelFailed");
+        platform::LogCapture log;
         lua_gc(lbl::L, LUA_GCCOLLECT, 0);
         const std::size_t before = lbl::MemoryInUse();
-        load(m_dir.write("heap.lvl", std::string(kLevel) + "for i = 1, " + std::to_string(crates) +
-                                         " do s.crate('crate' .. i, 200, 200, 20, 20) end\n"));
+        load(m_dir.write("heap.lvl", std::string(kLevel) + heap));
         ASSERT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
         resetPeakCollisionCounts();
         evt::publish("startSimulation");
@@ -907,9 +908,12 @@ TEST_F(HostileLevelTest, CratesHeapedOnOneSpotEndTheLevelWithinAFewFrames) {
             g_game.performPhysics();
             ++played;
         }
-        // The larger heap is tried only once the smaller one ended as it should.
         ASSERT_EQ(failed.count(), 1u);
         EXPECT_LE(played, 2) << "the first collision pass meets the heap";
+        EXPECT_TRUE(log.contains("tested pairs")) << "ended by the collision pass's budget";
+        // The broad phase held no more pairs than it compared.
+        EXPECT_LE(peakCollisionCounts().compared, defaultCollisionBudget().pairs + 1)
+            << "the comparison past the budget is the last one made";
         EXPECT_LE(peakCollisionCounts().pairs, defaultCollisionBudget().pairs + 1)
             << "the pair past the budget is the last one looked at";
         EXPECT_TRUE(g_game.levelLoadFailed());
@@ -918,9 +922,45 @@ TEST_F(HostileLevelTest, CratesHeapedOnOneSpotEndTheLevelWithinAFewFrames) {
         EXPECT_EQ(lbl::ObjectsInUse(), 0u);
         EXPECT_FALSE(game_world::physicsWorldExists());
         lua_gc(lbl::L, LUA_GCCOLLECT, 0);
-        EXPECT_LT(lbl::MemoryInUse(), before + (std::size_t(256) << 10)) << "the crates' handles are free";
+        EXPECT_LT(lbl::MemoryInUse(), before + (std::size_t(256) << 10)) << "the heap's handles are free";
         expectTheNextLevelPlays();
         EXPECT_LT(lastCollisionCounts().contacts, 100) << "the next level's pass counts from zero";
+    }
+};
+
+TEST_F(CollisionHeapTest, CratesHeapedOnOneSpotEndTheLevelWithinAFewFrames) {
+    // 9,000 crates: nearly as many as the cap of objects allows.
+    for (int crates : {1200, 3000, 9000}) {
+        SCOPED_TRACE(crates);
+        expectTheHeapEndsTheLevel("for i = 1, " + std::to_string(crates) +
+                                  " do s.crate('crate' .. i, 200, 200, 20, 20) end\n");
+        // A larger heap is tried only once the smaller one ended as it should.
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// Static bodies make no contact with each other, but the broad phase finds their pairs all the same; and
+// in a column, where none touches another, it compares each with every other along x.
+TEST_F(CollisionHeapTest, StaticBodiesHeapedOnOneSpotOrInAColumnEndTheLevelWithinAFewFrames) {
+    const struct {
+        int bodies;
+        int geoms;
+        int spacing; // pixels up from one geom to the next
+    } heaps[] = {{1200, 1, 0}, {1600, 10, 0}, {800, 10, 30}};
+    for (const auto& heap : heaps) {
+        SCOPED_TRACE(std::to_string(heap.bodies) + " bodies of " + std::to_string(heap.geoms) + " geoms, " +
+                     std::to_string(heap.spacing) + " pixels apart");
+        expectTheHeapEndsTheLevel(
+            filled("for i = 1, $BODIES do\n"
+                   "  local b = s.body(Body.NORMAL, { density = 0 })\n"
+                   "  for k = 1, $GEOMS do s.box(b, 200, 200 + $SPACING * (i * $GEOMS + k), 20, 20) end\n"
+                   "end\n",
+                   {{"$BODIES", std::to_string(heap.bodies)},
+                    {"$GEOMS", std::to_string(heap.geoms)},
+                    {"$SPACING", std::to_string(heap.spacing)}}));
+        if (HasFatalFailure())
+            return;
     }
 }
 

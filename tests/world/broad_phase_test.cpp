@@ -1,5 +1,6 @@
 // The broad phase hands the near callback the very pairs ODE's hash space search would, each the same
-// way round and in the same sequence, over scenes built to reach every corner of that search.
+// way round and in the same sequence, over scenes built to reach every corner of that search; and a
+// search that finds more pairs than it is allowed hands over none.
 
 #include "services/ode_init.h"
 #include "world/broad_phase.h"
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <random>
 #include <utility>
 #include <vector>
@@ -211,6 +214,11 @@ TEST_F(BroadPhaseTest, LeavesWhatItCantVouchForToOde) {
     EXPECT_FALSE(searched_itself);
     EXPECT_EQ(ours, ode);
     EXPECT_EQ(ours.size(), 1u);
+    // ODE's search knows no limit: the callback has to count.
+    ours.clear();
+    EXPECT_FALSE(broad_phase.collide(simple, &ours, &record, 0));
+    EXPECT_EQ(ours, ode);
+    EXPECT_FALSE(broad_phase.stoppedPastLimit());
     dSpaceDestroy(simple);
 
     // Past the cells the hash grid can number.
@@ -224,6 +232,39 @@ TEST_F(BroadPhaseTest, LeavesWhatItCantVouchForToOde) {
     EXPECT_EQ(ours, ode);
     EXPECT_EQ(ours.size(), 1u);
     dSpaceDestroy(hash);
+}
+
+// Six boxes on one spot (15 pairs), a box above them that each is compared with along x but touches
+// none, and a plane too big for the hash grid that touches all seven (7 pairs more, compared and handed
+// over after the others): up to its limit of compared pairs every pair goes to the callback as ODE's
+// search has it, one past it none does, wherever among the comparisons the limit falls.
+TEST_F(BroadPhaseTest, ASearchPastItsLimitHandsOverNoPair) {
+    dSpaceID space = dHashSpaceCreate(nullptr);
+    for (int i = 0; i < 6; ++i) {
+        dGeomID box = dCreateBox(space, 1, 1, 1);
+        dGeomSetPosition(box, 0.1 * i, 0, 0);
+    }
+    dGeomSetPosition(dCreateBox(space, 1, 1, 1), 0, 5, 0);
+    dCreatePlane(space, 0, 1, 0, 10);
+    const struct {
+        std::size_t limit;
+        bool stopped;
+        std::size_t compared;
+    } cases[] = {
+        {SIZE_MAX, false, 28}, {28, false, 28}, {27, true, 28}, {21, true, 22}, {20, true, 21}, {0, true, 1},
+    };
+    BroadPhase broad_phase;
+    for (const auto& c : cases) {
+        Pairs ode;
+        Pairs ours;
+        dSpaceCollide(space, &ode, &record);
+        ASSERT_EQ(ode.size(), 22u);
+        EXPECT_TRUE(broad_phase.collide(space, &ours, &record, c.limit)) << c.limit;
+        EXPECT_EQ(broad_phase.stoppedPastLimit(), c.stopped) << c.limit;
+        EXPECT_EQ(broad_phase.pairsCompared(), c.compared) << c.limit;
+        EXPECT_EQ(ours, c.stopped ? Pairs{} : ode) << c.limit;
+    }
+    dSpaceDestroy(space);
 }
 
 } // namespace

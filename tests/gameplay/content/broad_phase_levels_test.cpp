@@ -1,11 +1,12 @@
-// In real play the broad phase hands the near callback ODE's own pairs in ODE's own order: the bench
-// scenes (a settling heap; cannons firing ragdolls into crates) and levels shot through with their
-// recorded taps, compared before every frame.
+// In real play the broad phase hands the near callback ODE's own pairs in ODE's own order, held to the
+// collision pass's budget as the game holds it: the bench scenes (a settling heap; cannons firing
+// ragdolls into crates) and levels shot through with their recorded taps, compared before every frame.
 
 #include "level_player.h"
 #include "recorded_solutions.h"
 #include "shipped_levels.h"
 #include "world/broad_phase.h"
+#include "world/collision.h"
 #include "world/physics_simul.h"
 
 #include <cstdlib>
@@ -31,8 +32,10 @@ protected:
         Pairs ode;
         Pairs ours;
         dSpaceCollide(zd2::g_ode_space, &ode, &record);
-        const bool searched_itself = m_broad_phase.collide(zd2::g_ode_space, &ours, &record);
+        const bool searched_itself = m_broad_phase.collide(
+            zd2::g_ode_space, &ours, &record, static_cast<std::size_t>(zd2::defaultCollisionBudget().pairs));
         EXPECT_TRUE(searched_itself) << where;
+        EXPECT_FALSE(m_broad_phase.stoppedPastLimit()) << where;
         EXPECT_EQ(ode, ours) << where;
         if (ode != ours)
             ++m_mismatches;

@@ -1,7 +1,8 @@
 // The script limits leave the levels plenty of room: every shipped level's load, intro and recorded
 // solution (the stress level and the benchmark scenes: their own play) stays far below the instruction
 // budget of a pass, the memory cap, the cap of objects alive and the collision pass's budget of contacts
-// and tested pairs per step, so that no player ever meets them in a level of the game.
+// and pairs per step (the pairs handed to the near callback and those the broad phase compares to find
+// them, static ones included), so that no player ever meets them in a level of the game.
 
 #include "core/lua/limits.h"
 #include "world/collision.h"
@@ -20,8 +21,8 @@ namespace {
 constexpr std::uint64_t kInstructionHeadroom = 20;
 constexpr std::size_t kMemoryHeadroom = 8;
 constexpr std::size_t kObjectHeadroom = 8;
-/// A collision pass of a shipped level makes at most this share of the contacts (and tests at most
-/// this share of the pairs) of the budget.
+/// A collision pass of a shipped level makes at most this share of the contacts (and hands over and
+/// compares at most this share of the pairs) of the budget.
 constexpr int kContactHeadroom = 8;
 
 const Solution* solutionOf(const ShippedLevel& level) {
@@ -60,14 +61,16 @@ TEST_P(ScriptLimitsTest, TheLevelStaysFarInsideTheLimits) {
     const lbl::ScriptLimits limits = lbl::DefaultScriptLimits();
     const zd2::CollisionCounts collisions = zd2::peakCollisionCounts();
     const zd2::CollisionBudget budget = zd2::defaultCollisionBudget();
-    std::printf("script use %s/%s: %llu instructions, %zu KB, %zu objects; per step %d contacts, %d pairs\n",
+    std::printf("script use %s/%s: %llu instructions, %zu KB, %zu objects; per step %d contacts, %d pairs, "
+                "%d compared\n",
                 level.room.c_str(), level.name.c_str(), static_cast<unsigned long long>(peak.instructions),
-                peak.memory >> 10, peak.objects, collisions.contacts, collisions.pairs);
+                peak.memory >> 10, peak.objects, collisions.contacts, collisions.pairs, collisions.compared);
     EXPECT_LE(peak.instructions * kInstructionHeadroom, limits.instructions);
     EXPECT_LE(peak.memory * kMemoryHeadroom, limits.memory);
     EXPECT_LE(peak.objects * kObjectHeadroom, limits.objects);
     EXPECT_LE(collisions.contacts * kContactHeadroom, budget.contacts);
     EXPECT_LE(collisions.pairs * kContactHeadroom, budget.pairs);
+    EXPECT_LE(collisions.compared * kContactHeadroom, budget.pairs);
     EXPECT_EQ(failed.count(), 0);
     EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::None);
 }

@@ -179,6 +179,74 @@ TEST_F(CollisionTest, ContactsLastOnePassAndStaticPairsNeverMeet) {
     (void)b;
 }
 
+/// The collision pass under a budget the test lowers; the game's own again after it.
+class CollisionBudgetTest : public CollisionTest {
+protected:
+    void TearDown() override {
+        g_collision_budget = defaultCollisionBudget();
+        CollisionTest::TearDown();
+    }
+};
+
+TEST_F(CollisionBudgetTest, TwoStaticBodiesMakeAPairThatCounts) {
+    makeBody(Body::NORMAL, 0, {0, 0});
+    makeBody(Body::NORMAL, 0, {10, 0});
+    g_object_mgr.attachObjectsToPhysics();
+    EXPECT_TRUE(performCollisionStep());
+    EXPECT_EQ(lastCollisionCounts().compared, 1);
+    EXPECT_EQ(lastCollisionCounts().pairs, 1);
+    EXPECT_EQ(lastCollisionCounts().contacts, 0);
+    g_collision_budget.pairs = 0;
+    EXPECT_FALSE(performCollisionStep()) << "a heap of static bodies is held to the budget too";
+}
+
+// A crate resting on a static floor, another static block overlapping the floor, and a ragdoll's head
+// against a static block (its space is one pair to the broad phase, and each of its geoms touching the
+// block one more to the near callback). A pass that makes exactly its budget's contacts and pairs is
+// within it; one contact or one pair fewer in the budget, and the pass is past it.
+TEST_F(CollisionBudgetTest, APassIsWithinItsBudgetUpToItsLastContactAndPair) {
+    Ragdoll* ragdoll = spawn();
+    atHead(Body::NORMAL, ragdoll);
+    for (Body* body : {makeBody(Body::NORMAL, 0, {1000, 0}, {200, 20}), makeBody(Body::NORMAL, 0, {1100, 0}),
+                       makeBody(Body::NORMAL, 1, {1000, 15})})
+        body->attachToPhysics();
+    ASSERT_TRUE(performCollisionStep());
+    const CollisionCounts full = lastCollisionCounts();
+    ASSERT_GE(full.contacts, 2);
+    ASSERT_EQ(full.compared, 3) << "ragdoll and block, crate and floor, floor and block";
+    ASSERT_GT(full.pairs, full.compared) << "the ragdoll's own geoms count beyond its space";
+
+    const struct {
+        const char* what;
+        int contacts;
+        int pairs;
+        bool within;
+    } cases[] = {
+        {"exactly the pass's contacts and pairs", full.contacts, full.pairs, true},
+        {"one contact short", full.contacts - 1, full.pairs, false},
+        {"one pair short: the near callback's count is past it", full.contacts, full.pairs - 1, false},
+        {"short of the pairs the broad phase compares: none is handed over", full.contacts, full.compared - 1,
+         false},
+        {"no pair at all", full.contacts, 0, false},
+    };
+    for (const auto& c : cases) {
+        g_collision_budget = {c.contacts, c.pairs};
+        EXPECT_EQ(performCollisionStep(), c.within) << c.what;
+        const CollisionCounts counts = lastCollisionCounts();
+        EXPECT_LE(counts.contacts, c.contacts) << c.what << ": no contact past the budget";
+        if (c.within) {
+            EXPECT_EQ(counts.contacts, full.contacts) << c.what;
+            EXPECT_EQ(counts.pairs, full.pairs) << c.what;
+        } else if (c.pairs < full.compared) {
+            EXPECT_EQ(counts.compared, c.pairs + 1) << c.what << ": the comparison past the budget is the last";
+            EXPECT_EQ(counts.pairs, 0) << c.what;
+            EXPECT_EQ(counts.contacts, 0) << c.what;
+        } else if (c.pairs < full.pairs) {
+            EXPECT_EQ(counts.pairs, c.pairs + 1) << c.what << ": the pair past the budget is the last";
+        }
+    }
+}
+
 TEST(ContactSurfaceTest, MixedValuesTable) {
     constexpr int kHard = dContactApprox1_1 | dContactApprox1_2;
     constexpr int kSoft = dContactSoftERP | dContactSoftCFM;
