@@ -3,7 +3,9 @@
 #include "core/debug.h"
 #include "core/event.h"
 #include "core/lua/lbl.h"
+#include "core/lua/limits.h"
 #include "core/random.h"
+#include "platform/text_limit.h"
 #include "services/camera.h"
 #include "services/globals.h"
 #include "services/render_manager.h"
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace zd2 {
@@ -72,6 +75,48 @@ bool isZero(Vector2<float> v) {
     return v.x == 0 && v.y == 0;
 }
 
+// What follows a label's text in its name ("22;2"): a font size and an outline width.
+constexpr std::size_t kMaxLabelStyleBytes = 64;
+
+/// A label's name ("text:" already taken off) with its text cut to platform::kMaxTextBytes and its style
+/// fields to kMaxLabelStyleBytes, as splitFields reads them; the name itself when both are within.
+std::string boundedLabelSpec(const std::string& spec) {
+    if (spec.size() <= platform::kMaxTextBytes)
+        return spec;
+    std::size_t start = spec.find_first_not_of(';');
+    if (start == std::string::npos)
+        start = spec.size();
+    std::size_t end = spec.find(';', start);
+    if (end == std::string::npos)
+        end = spec.size();
+    const std::size_t textBytes = std::min(end - start, platform::kMaxTextBytes + 1);
+    std::string text = platform::capText(spec.substr(start, textBytes));
+    const std::string style =
+        platform::capText(spec.substr(end, kMaxLabelStyleBytes + 1), kMaxLabelStyleBytes);
+    if (text.size() == end - start && style.size() == spec.size() - end)
+        return spec;
+    static bool logged = false;
+    if (!logged)
+        dbg::print("Geom: label texts are at most %zu bytes; one of %zu bytes is cut\n",
+                   platform::kMaxTextBytes, end - start);
+    logged = true;
+    return spec.substr(0, start) + text + style;
+}
+
+// A label holds a texture of its own, from a few KB to 4 MB for a large font drawn at two pixels per
+// point: it counts as one more of the level's objects for every this many bytes of its texture, so that
+// the cap of a level's objects bounds what its labels hold too (a few hundred MB at most) while a line
+// of shipped label text counts a handful.
+constexpr std::size_t kLabelBytesPerObject = std::size_t(16) << 10;
+
+/// The render queue's priority of a geom of this priority, saturated: a level may set any int, and
+/// the marks drawn over the geom take the next priority up.
+int drawPriority(int priority) {
+    const long long p = std::clamp(10LL * priority, (long long)std::numeric_limits<int>::min(),
+                                   (long long)std::numeric_limits<int>::max() - 1);
+    return int(p);
+}
+
 } // namespace
 
 Geom* asGeom(Object* object) {
@@ -97,6 +142,8 @@ Geom::~Geom() {
 }
 
 void Geom::releaseTextures() {
+    for (; m_label_charges > 0; --m_label_charges)
+        lbl::RefundObject();
     if (m_texture) {
         opengl::TextureMgr::releaseTexture(m_texture);
         opengl::TextureMgr::releaseTexture(m_normal_map);
@@ -272,7 +319,7 @@ bool Geom::loadTextLabel(const std::string& spec) {
         return true;
     }
     m_texture = opengl::TextureMgr::createTexture();
-    if (!m_texture || !m_texture->load(g_text_loader, false, Vector2<int>(0, 0))) {
+    if (!m_texture || !m_texture->load(g_text_loader, false, Vector2<int>(0, 0)) || !chargeLabel()) {
         releaseTextures();
         markMissing();
         return true;
@@ -281,6 +328,18 @@ bool Geom::loadTextLabel(const std::string& spec) {
     if (isZero(m_size))
         m_size = m_size_visible;
     updateBody();
+    return true;
+}
+
+bool Geom::chargeLabel() {
+    const std::size_t bytes = m_texture->m_object ? m_texture->m_object->m_bytes : 0;
+    const std::size_t charges = (bytes + kLabelBytesPerObject - 1) / kLabelBytesPerObject;
+    for (std::size_t i = 0; i < charges; ++i) {
+        // Past the cap of a running script the label is not made, and the script stops.
+        if (!lbl::ChargeObject())
+            return false;
+        ++m_label_charges;
+    }
     return true;
 }
 
@@ -296,7 +355,11 @@ void Geom::applyTexture() {
     }
     size_t colon = m_texture_name.find(':');
     if (colon != std::string::npos && m_texture_name.compare(0, colon, "text") == 0) {
-        if (loadTextLabel(m_texture_name.substr(colon + 1)))
+        // The geom keeps no more of a label's name than it draws.
+        std::string spec = boundedLabelSpec(m_texture_name.substr(colon + 1));
+        if (spec.size() + colon + 1 != m_texture_name.size())
+            m_texture_name = m_texture_name.substr(0, colon + 1) + spec;
+        if (loadTextLabel(spec))
             return;
     }
     std::string path;
@@ -354,7 +417,7 @@ void Geom::setupRender() {
         if (e.x != 0 && e.y != 0)
             size = Vector2<float>(m_size_visible.x / e.x, m_size_visible.y / e.y);
     }
-    int p = 10 * m_priority;
+    const int p = drawPriority(m_priority);
     if (m_normal_map && m_bumpmapped) {
         double a = m_ode_geom ? rotForODEGeom(m_ode_geom) : m_rotation;
         const Vector3<float>& l = g_v_to_light;

@@ -82,6 +82,7 @@ public:
     float m_anim_time = -1.0f; ///< seconds left; negative: no animation
     mutable bool m_transform_cached = false;
     mutable Matrix4<float> m_transform_cache;
+    std::size_t m_label_charges = 0; ///< objects charged for the label's texture, refunded with it
 
     // Properties.
     std::string m_texture_name;
@@ -97,6 +98,8 @@ public:
     bool m_bumpmapped = true;
 
 private:
+    /// Charges the label's texture against the level's objects; false when the cap refused it.
+    bool chargeLabel();
     void releaseTextures();
     /// The label style and text of "text:..." names; false when there is no text.
     bool loadTextLabel(const std::string& spec);
