@@ -1,7 +1,9 @@
 #include "world/properties.h"
 
+#include "core/debug.h"
 #include "core/lua/state.h"
 #include "core/strings.h"
+#include "platform/text_limit.h"
 
 #include <cstdio>
 
@@ -10,6 +12,30 @@ namespace zd2 {
 namespace {
 
 const PropertyBinding g_empty_binding;
+
+// The longest text a property of a level object keeps: room for a label's text and its style, far
+// beyond any name or update function a level ships. A longer value is cut before a binding copies it,
+// so that a level setting megabytes on hundreds of objects makes them hold kilobytes.
+constexpr std::size_t kMaxPropertyTextBytes = 2 * platform::kMaxTextBytes;
+
+/// Cuts a text value at the stack index (absolute) to kMaxPropertyTextBytes, between characters.
+void boundTextValue(lua_State* state, int index) {
+    std::size_t length = 0;
+    if (lua_type(state, index) != LUA_TSTRING)
+        return;
+    const char* text = lua_tolstring(state, index, &length);
+    if (length <= kMaxPropertyTextBytes)
+        return;
+    static bool logged = false;
+    if (!logged)
+        dbg::print("Property texts are at most %zu bytes; one of %zu bytes is cut\n", kMaxPropertyTextBytes,
+                   length);
+    logged = true;
+    const std::string cut =
+        platform::capText(std::string(text, kMaxPropertyTextBytes + 1), kMaxPropertyTextBytes);
+    lua_pushlstring(state, cut.data(), cut.size());
+    lua_replace(state, index);
+}
 
 /// The object argument of the property functions, through the Object* reader (which refuses dead
 /// objects).
@@ -164,6 +190,7 @@ int setObjectProperty(lua_State* state) {
     const PropertyBinding& binding = lookup(object, name);
     if (!binding.set)
         return luaL_error(state, "attempt to set property that does not exist: %s", name.c_str());
+    boundTextValue(state, 3);
     binding.set(state, object, binding.location, 3);
     if (binding.onSet)
         binding.onSet(object);
@@ -183,6 +210,7 @@ int setObjectProperties(lua_State* state) {
                 lua_pop(state, 1);
                 continue;
             }
+            boundTextValue(state, lua_gettop(state));
             binding.set(state, object, binding.location, lua_gettop(state));
             lua_pop(state, 1);
             if (binding.onSet)
