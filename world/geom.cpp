@@ -105,9 +105,9 @@ std::string boundedLabelSpec(const std::string& spec) {
 
 // A label holds a texture of its own, from a few KB to 4 MB for a large font drawn at two pixels per
 // point: it counts as one more of the level's objects for every this many bytes of its texture, so that
-// the cap of a level's objects bounds what its labels hold too (a few hundred MB at most) while a line
-// of shipped label text counts a handful.
-constexpr std::size_t kLabelBytesPerObject = std::size_t(16) << 10;
+// the cap of a level's objects (20,000) bounds what its labels hold too, to about 160 MB, while a line of
+// shipped label text (64 to 256 KB) counts 8 to 32.
+constexpr std::size_t kLabelBytesPerObject = std::size_t(8) << 10;
 
 /// The render queue's priority of a geom of this priority, saturated: a level may set any int, and
 /// the marks drawn over the geom take the next priority up.

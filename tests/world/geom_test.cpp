@@ -210,7 +210,7 @@ TEST_F(GeomGLTest, ALabelKeepsAtMostItsLimitOfTextAndItsStyle) {
 // A label's texture, up to megabytes for a large font, counts against the level's cap of objects: a
 // script making large labels without end stops after holding no more than the cap allows.
 TEST_F(GeomGLTest, ALabelCountsAgainstTheCapOfObjectsForItsTexture) {
-    const std::size_t kBytesPerObject = std::size_t(16) << 10;
+    const std::size_t kBytesPerObject = std::size_t(8) << 10;
     const std::size_t before = lbl::ObjectsInUse();
     Geom* g = make();
     run("g:setProperty('texture', 'text:W;400;1')");
