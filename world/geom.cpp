@@ -23,6 +23,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zd2 {
@@ -78,30 +80,32 @@ bool isZero(Vector2<float> v) {
 // What follows a label's text in its name ("22;2"): a font size and an outline width.
 constexpr std::size_t kMaxLabelStyleBytes = 64;
 
-/// A label's name ("text:" already taken off) with its text cut to platform::kMaxTextBytes and its style
-/// fields to kMaxLabelStyleBytes, as splitFields reads them; the name itself when both are within.
-std::string boundedLabelSpec(const std::string& spec) {
+} // namespace
+
+std::string boundedTextureName(std::string_view name) {
+    if (name.substr(0, 5) != "text:")
+        return boundedPropertyText(name);
+    const std::string_view spec = name.substr(5);
     if (spec.size() <= platform::kMaxTextBytes)
-        return spec;
-    std::size_t start = spec.find_first_not_of(';');
-    if (start == std::string::npos)
-        start = spec.size();
-    std::size_t end = spec.find(';', start);
-    if (end == std::string::npos)
-        end = spec.size();
-    const std::size_t textBytes = std::min(end - start, platform::kMaxTextBytes + 1);
-    std::string text = platform::capText(spec.substr(start, textBytes));
+        return std::string(name);
+    // The fields as splitFields reads them: separators before the text count for nothing.
+    const std::size_t start = std::min(spec.find_first_not_of(';'), spec.size());
+    const std::size_t end = std::min(spec.find(';', start), spec.size());
+    const std::string text = platform::capText(
+        std::string(spec.substr(start, std::min(end - start, platform::kMaxTextBytes + 1))));
     const std::string style =
-        platform::capText(spec.substr(end, kMaxLabelStyleBytes + 1), kMaxLabelStyleBytes);
-    if (text.size() == end - start && style.size() == spec.size() - end)
-        return spec;
+        platform::capText(std::string(spec.substr(end, kMaxLabelStyleBytes + 1)), kMaxLabelStyleBytes);
+    if (start == 0 && text.size() == end && style.size() == spec.size() - end)
+        return std::string(name);
     static bool logged = false;
     if (!logged)
         dbg::print("Geom: label texts are at most %zu bytes; one of %zu bytes is cut\n",
                    platform::kMaxTextBytes, end - start);
     logged = true;
-    return spec.substr(0, start) + text + style;
+    return "text:" + text + style;
 }
+
+namespace {
 
 // A label holds a texture of its own, from a few KB to 4 MB for a large font drawn at two pixels per
 // point: it counts as one more of the level's objects for every this many bytes of its texture, so that
@@ -353,13 +357,12 @@ void Geom::applyTexture() {
         }
         return;
     }
+    // The geom keeps no more of a name than it draws (one a script set is kept so already).
+    if (std::string bounded = boundedTextureName(m_texture_name); bounded.size() != m_texture_name.size())
+        m_texture_name = std::move(bounded);
     size_t colon = m_texture_name.find(':');
     if (colon != std::string::npos && m_texture_name.compare(0, colon, "text") == 0) {
-        // The geom keeps no more of a label's name than it draws.
-        std::string spec = boundedLabelSpec(m_texture_name.substr(colon + 1));
-        if (spec.size() + colon + 1 != m_texture_name.size())
-            m_texture_name = m_texture_name.substr(0, colon + 1) + spec;
-        if (loadTextLabel(spec))
+        if (loadTextLabel(m_texture_name.substr(colon + 1)))
             return;
     }
     std::string path;

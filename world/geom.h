@@ -12,6 +12,7 @@
 
 #include <ode/ode.h>
 #include <string>
+#include <string_view>
 
 namespace evt {
 class AutoSwitch;
@@ -106,6 +107,10 @@ private:
     /// The sizes of a texture name that gave no texture, and the name cleared.
     void markMissing();
 };
+
+/// A texture name as a geom keeps it: a label's ("text:...") text cut to platform::kMaxTextBytes and
+/// what follows it to 64 bytes, between characters; any other name as text properties are kept.
+std::string boundedTextureName(std::string_view name);
 
 Geom* asGeom(Object* object);
 const Geom* asGeom(const Object* object);

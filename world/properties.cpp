@@ -13,29 +13,9 @@ namespace {
 
 const PropertyBinding g_empty_binding;
 
-// The longest text a property of a level object keeps: room for a label's text and its style, far
-// beyond any name or update function a level ships. A longer value is cut before a binding copies it,
-// so that a level setting megabytes on hundreds of objects makes them hold kilobytes.
+// The longest text a property of a level object keeps, far beyond any name or update function a level
+// ships: a level setting megabytes on hundreds of objects makes them hold, and copy, kilobytes.
 constexpr std::size_t kMaxPropertyTextBytes = 2 * platform::kMaxTextBytes;
-
-/// Cuts a text value at the stack index (absolute) to kMaxPropertyTextBytes, between characters.
-void boundTextValue(lua_State* state, int index) {
-    std::size_t length = 0;
-    if (lua_type(state, index) != LUA_TSTRING)
-        return;
-    const char* text = lua_tolstring(state, index, &length);
-    if (length <= kMaxPropertyTextBytes)
-        return;
-    static bool logged = false;
-    if (!logged)
-        dbg::print("Property texts are at most %zu bytes; one of %zu bytes is cut\n", kMaxPropertyTextBytes,
-                   length);
-    logged = true;
-    const std::string cut =
-        platform::capText(std::string(text, kMaxPropertyTextBytes + 1), kMaxPropertyTextBytes);
-    lua_pushlstring(state, cut.data(), cut.size());
-    lua_replace(state, index);
-}
 
 /// The object argument of the property functions, through the Object* reader (which refuses dead
 /// objects).
@@ -109,6 +89,25 @@ std::string escapedString(const std::string& text) {
 }
 
 } // namespace
+
+std::string boundedPropertyText(std::string_view text) {
+    if (text.size() <= kMaxPropertyTextBytes)
+        return std::string(text);
+    static bool logged = false;
+    if (!logged)
+        dbg::print("Property texts are at most %zu bytes; one of %zu bytes is cut\n", kMaxPropertyTextBytes,
+                   text.size());
+    logged = true;
+    return platform::capText(std::string(text.substr(0, kMaxPropertyTextBytes + 1)), kMaxPropertyTextBytes);
+}
+
+std::string_view propertyTextArg(lua_State* state, int index) {
+    if (!lua_isstring(state, index))
+        luaL_typerror(state, index, "string");
+    std::size_t length = 0;
+    const char* text = lua_tolstring(state, index, &length);
+    return std::string_view(text, length);
+}
 
 const PropertyBinding& PropertyTable::getBinding(const std::string& name) const {
     for (const PropertyTable* table = this; table; table = table->m_parent) {
@@ -190,7 +189,6 @@ int setObjectProperty(lua_State* state) {
     const PropertyBinding& binding = lookup(object, name);
     if (!binding.set)
         return luaL_error(state, "attempt to set property that does not exist: %s", name.c_str());
-    boundTextValue(state, 3);
     binding.set(state, object, binding.location, 3);
     if (binding.onSet)
         binding.onSet(object);
@@ -210,7 +208,6 @@ int setObjectProperties(lua_State* state) {
                 lua_pop(state, 1);
                 continue;
             }
-            boundTextValue(state, lua_gettop(state));
             binding.set(state, object, binding.location, lua_gettop(state));
             lua_pop(state, 1);
             if (binding.onSet)

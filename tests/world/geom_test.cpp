@@ -195,6 +195,7 @@ TEST_F(GeomGLTest, ALabelKeepsAtMostItsLimitOfTextAndItsStyle) {
         {"text:" + times(e, 3000) + ";18;1", "text:" + times(e, 2048) + ";18;1"},
         {"text:a" + times(e, 3000) + ";18;1", "text:a" + times(e, 2047) + ";18;1"},
         {"text:Hi;18;1;" + std::string(10000, 'x'), "text:Hi;18;1;" + std::string(58, 'x')},
+        {"text:" + std::string(1 << 20, 'W') + ";30;2", "text:" + std::string(4096, 'W') + ";30;2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.texture.substr(0, 40));
