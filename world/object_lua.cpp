@@ -7,6 +7,8 @@
 #include "world/properties.h"
 #include "world/value_marshal.h"
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace zd2 {
@@ -219,6 +221,11 @@ void boundName(Object* object) {
 
 } // namespace
 
+void boundPriority(Object* object) {
+    constexpr int kMaxPriority = std::numeric_limits<int>::max() / 10 - 10;
+    object->m_priority = std::clamp(object->m_priority, -kMaxPriority, kMaxPriority);
+}
+
 void luaSetupObject() {
     lua_State* state = lbl::L;
     if (!state)
@@ -271,7 +278,7 @@ void luaSetupObject() {
 
     PropertyRows<Object>(nullptr)
         .add("name", &Object::m_name, &boundName)
-        .add("priority", &Object::m_priority);
+        .add("priority", &Object::m_priority, &boundPriority);
 }
 
 } // namespace zd2
