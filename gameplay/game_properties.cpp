@@ -2,16 +2,29 @@
 
 #include "core/debug.h"
 #include "gameplay/game.h"
+#include "platform/text_limit.h"
 #include "services/globals.h"
 #include "world/physics_guard.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace zd2 {
 
 void Game::setLevelName(const char* name) {
-    m_level_name = name != nullptr ? name : "";
+    // The title is drawn from the name on every level start: a level's name is kept to the longest text
+    // the game shows, cut between characters.
+    const std::string_view wanted = name != nullptr ? name : "";
+    if (wanted.size() > platform::kMaxTextBytes) {
+        static bool logged = false;
+        if (!logged)
+            dbg::print("Level names are at most %zu bytes; one of %zu bytes is cut\n",
+                       platform::kMaxTextBytes, wanted.size());
+        logged = true;
+    }
+    m_level_name = platform::capText(std::string(wanted.substr(0, platform::kMaxTextBytes + 1)));
     evt::doPublish("levelNameSet", m_level_name.data());
 }
 

@@ -14,10 +14,12 @@
 #include "media/image/image.h"
 #include "media/image/image_format.h"
 #include "media/opengl/texture_mgr.h"
+#include "platform/text_limit.h"
 #include "world/picking.h"
 
 #include <cmath>
 #include <string>
+#include <string_view>
 
 namespace zd2 {
 
@@ -218,12 +220,23 @@ const image::Image& Game::getTitleImageWithPrefix(const char* prefix) const {
 }
 
 void Game::setBackground(const char* name) {
-    const std::string wanted = name != nullptr ? name : "";
-    if (wanted == m_background_name) {
+    const std::string_view given = name != nullptr ? name : "";
+    // A name longer than any image's names none: it is not copied or looked up.
+    const bool tooLong = given.size() > platform::kMaxNameBytes;
+    const std::string wanted(tooLong ? std::string_view() : given);
+    if (!tooLong && wanted == m_background_name) {
         return;
     }
     releaseTexture(m_background_texture);
     m_background_name.clear();
+    if (tooLong) {
+        static bool logged = false;
+        if (!logged) {
+            dbg::print("Background names are at most %zu bytes; one of %zu bytes names no image\n",
+                       platform::kMaxNameBytes, given.size());
+        }
+        logged = true;
+    }
     if (wanted.empty()) {
         evt::doPublish("backgroundSet", const_cast<char*>(""));
         return;

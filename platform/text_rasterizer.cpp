@@ -9,6 +9,7 @@
 #include FT_STROKER_H
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -284,10 +285,37 @@ struct Masks {
     }
 };
 
+std::atomic<std::uint64_t> g_glyphs_rasterised{0};
+
+// How far the ink of any glyph of the face may lie from its pen position, in pixels, x right and y down:
+// the face's box at the current size, widened by the outline, a pixel of hinting and the sub-pixel
+// origin, and a quarter of the size for fonts whose box understates a glyph.
+struct InkReach {
+    float left = 0, right = 0, top = 0, bottom = 0;
+};
+
+InkReach inkReach(const FT_Face face, float size, float strokeWidth) {
+    const float perUnit = face->units_per_EM > 0 ? size / float(face->units_per_EM) : 2.0f;
+    const float pad = strokeWidth + 2.0f + 0.25f * size;
+    InkReach r;
+    r.left = float(face->bbox.xMin) * perUnit - pad;
+    r.right = float(face->bbox.xMax) * perUnit + pad;
+    r.top = -float(face->bbox.yMax) * perUnit - pad;
+    r.bottom = -float(face->bbox.yMin) * perUnit + pad;
+    return r;
+}
+
+// Only glyphs whose ink can land in the masks are laid out and rasterised: a line far wider than the
+// context costs what its visible part does. Advances are never negative, so the first glyph past the
+// right edge ends the run.
 float rasterRun(const FontFace& face, const TextStyle& style, const std::vector<std::uint32_t>& glyphs,
                 float x, float baseline, Masks& masks) {
     FontFace::Impl& f = face.impl();
     if (!f.setSize(style.size))
+        return x;
+    const float strokeWidth = masks.stroking ? std::min(style.strokeWidth, 64.0f) : 0.0f;
+    const InkReach reach = inkReach(f.face, f.size, strokeWidth);
+    if (baseline + reach.bottom <= 0.0f || baseline + reach.top >= float(masks.fill.height))
         return x;
     FT_Stroker stroker = nullptr;
     if (masks.stroking) {
@@ -297,11 +325,19 @@ float rasterRun(const FontFace& face, const TextStyle& style, const std::vector<
                            FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
     }
     const int base = int(std::lround(baseline));
+    const float width = float(masks.fill.width);
     float pen = x;
     for (std::uint32_t g : glyphs) {
+        if (pen + reach.left >= width)
+            break;
+        if (pen + reach.right <= 0.0f) {
+            pen += f.advance(g);
+            continue;
+        }
         if (!f.load(g))
             continue;
         const float adv = float(f.face->glyph->linearHoriAdvance) / 65536.0f;
+        g_glyphs_rasterised.fetch_add(1, std::memory_order_relaxed);
         renderInto(f.face, pen, base, nullptr, masks.fill);
         if (stroker)
             renderInto(f.face, pen, base, stroker, masks.stroke);
@@ -328,6 +364,10 @@ void paint(BitmapContext& ctx, const TextStyle& style, const Masks& masks) {
 }
 
 } // namespace
+
+std::uint64_t glyphsRasterised() {
+    return g_glyphs_rasterised.load(std::memory_order_relaxed);
+}
 
 float measureLine(const FontFace& face, float size, std::string_view text) {
     return measureCodepoints(face, size, decodeUtf8(text));

@@ -106,10 +106,14 @@ std::vector<std::string> wrapText(const FontFace& face, float size, std::string_
 float fitFontSize(const FontFace& face, float size, float minSize, std::string_view text, float maxWidth);
 
 /// Draws glyph indices (not characters) on a baseline starting at x; glyphs the face lacks are skipped
-/// with no advance. Returns the pen position after the last glyph. Shadow and outline as the style says.
+/// with no advance. Returns the pen position after the last glyph laid out. Only what can land in the
+/// context is laid out: a run stops at the first glyph past its right edge (the pen returned is then
+/// beyond that edge), and a baseline so far above or below it that nothing shows lays out nothing
+/// (x is returned). Shadow and outline as the style says.
 float drawGlyphs(BitmapContext& ctx, const FontFace& face, const TextStyle& style,
                  const std::vector<std::uint32_t>& glyphs, float x, float baseline);
-/// Draws one line of text with its left end at x and its baseline at `baseline`; returns the end x.
+/// Draws one line of text with its left end at x and its baseline at `baseline`; returns the end x as
+/// drawGlyphs does.
 float drawLine(BitmapContext& ctx, const FontFace& face, const TextStyle& style, std::string_view text,
                float x, float baseline);
 /// Draws lines top to bottom in a column of the given width whose top edge is `top`, each line aligned in
@@ -118,5 +122,8 @@ float drawLine(BitmapContext& ctx, const FontFace& face, const TextStyle& style,
 void drawLines(BitmapContext& ctx, const FontFace& face, const TextStyle& style,
                const std::vector<std::string>& lines, float left, float top, float width,
                TextAlign align = TextAlign::Left, float lineHeight = 0);
+
+/// Glyphs rasterised since the start, by every face: what drawing texts has cost.
+std::uint64_t glyphsRasterised();
 
 } // namespace platform

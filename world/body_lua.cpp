@@ -66,6 +66,12 @@ void setGlobalNumber(lua_State* state, const char* name, int value) {
     lua_setglobal(state, name);
 }
 
+/// "priority": kept as every object's is, then given to the geoms.
+void applyBodyPriority(Object* object) {
+    boundPriority(object);
+    static_cast<Body*>(object)->applyPriority();
+}
+
 } // namespace
 
 void luaSetupBody() {
@@ -96,7 +102,7 @@ void luaSetupBody() {
     lbl::ExportSfn<Body>("setAngularVelocity", &luaSetAngularVelocity);
 
     PropertyRows<Body>(&PropertyTableOfType<Object>::table)
-        .add("priority", &Body::m_priority, &callPropertyOnSet<Body, &Body::applyPriority>)
+        .add("priority", &Body::m_priority, &applyBodyPriority)
         .add("density", &Body::m_density, &callPropertyOnSet<Body, &Body::applyDensity>)
         .add("update", &Body::m_update, &callPropertyOnSet<Body, &Body::applyScript>)
         .add("is_target", &Body::m_is_target)

@@ -3,7 +3,9 @@
 #include "core/debug.h"
 #include "core/event.h"
 #include "core/lua/lbl.h"
+#include "core/lua/limits.h"
 #include "core/random.h"
+#include "platform/text_limit.h"
 #include "services/camera.h"
 #include "services/globals.h"
 #include "services/render_manager.h"
@@ -20,6 +22,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zd2 {
@@ -72,6 +77,50 @@ bool isZero(Vector2<float> v) {
     return v.x == 0 && v.y == 0;
 }
 
+// What follows a label's text in its name ("22;2"): a font size and an outline width.
+constexpr std::size_t kMaxLabelStyleBytes = 64;
+
+} // namespace
+
+std::string boundedTextureName(std::string_view name) {
+    if (name.substr(0, 5) != "text:")
+        return boundedPropertyText(name);
+    const std::string_view spec = name.substr(5);
+    if (spec.size() <= platform::kMaxTextBytes)
+        return std::string(name);
+    // The fields as splitFields reads them: separators before the text count for nothing.
+    const std::size_t start = std::min(spec.find_first_not_of(';'), spec.size());
+    const std::size_t end = std::min(spec.find(';', start), spec.size());
+    const std::string text = platform::capText(
+        std::string(spec.substr(start, std::min(end - start, platform::kMaxTextBytes + 1))));
+    const std::string style =
+        platform::capText(std::string(spec.substr(end, kMaxLabelStyleBytes + 1)), kMaxLabelStyleBytes);
+    if (start == 0 && text.size() == end && style.size() == spec.size() - end)
+        return std::string(name);
+    static bool logged = false;
+    if (!logged)
+        dbg::print("Geom: label texts are at most %zu bytes; one of %zu bytes is cut\n",
+                   platform::kMaxTextBytes, end - start);
+    logged = true;
+    return "text:" + text + style;
+}
+
+namespace {
+
+// A label holds a texture of its own, from a few KB to 4 MB for a large font drawn at two pixels per
+// point: it counts as one more of the level's objects for every this many bytes of its texture, so that
+// the cap of a level's objects (20,000) bounds what its labels hold too, to about 160 MB, while a line of
+// shipped label text (64 to 256 KB) counts 8 to 32.
+constexpr std::size_t kLabelBytesPerObject = std::size_t(8) << 10;
+
+/// The render queue's priority of a geom of this priority, saturated: a level may set any int, and
+/// the marks drawn over the geom take the next priority up.
+int drawPriority(int priority) {
+    const long long p = std::clamp(10LL * priority, (long long)std::numeric_limits<int>::min(),
+                                   (long long)std::numeric_limits<int>::max() - 1);
+    return int(p);
+}
+
 } // namespace
 
 Geom* asGeom(Object* object) {
@@ -97,6 +146,8 @@ Geom::~Geom() {
 }
 
 void Geom::releaseTextures() {
+    for (; m_label_charges > 0; --m_label_charges)
+        lbl::RefundObject();
     if (m_texture) {
         opengl::TextureMgr::releaseTexture(m_texture);
         opengl::TextureMgr::releaseTexture(m_normal_map);
@@ -272,7 +323,7 @@ bool Geom::loadTextLabel(const std::string& spec) {
         return true;
     }
     m_texture = opengl::TextureMgr::createTexture();
-    if (!m_texture || !m_texture->load(g_text_loader, false, Vector2<int>(0, 0))) {
+    if (!m_texture || !m_texture->load(g_text_loader, false, Vector2<int>(0, 0)) || !chargeLabel()) {
         releaseTextures();
         markMissing();
         return true;
@@ -281,6 +332,18 @@ bool Geom::loadTextLabel(const std::string& spec) {
     if (isZero(m_size))
         m_size = m_size_visible;
     updateBody();
+    return true;
+}
+
+bool Geom::chargeLabel() {
+    const std::size_t bytes = m_texture->m_object ? m_texture->m_object->m_bytes : 0;
+    const std::size_t charges = (bytes + kLabelBytesPerObject - 1) / kLabelBytesPerObject;
+    for (std::size_t i = 0; i < charges; ++i) {
+        // Past the cap of a running script the label is not made, and the script stops.
+        if (!lbl::ChargeObject())
+            return false;
+        ++m_label_charges;
+    }
     return true;
 }
 
@@ -294,6 +357,9 @@ void Geom::applyTexture() {
         }
         return;
     }
+    // The geom keeps no more of a name than it draws (one a script set is kept so already).
+    if (std::string bounded = boundedTextureName(m_texture_name); bounded.size() != m_texture_name.size())
+        m_texture_name = std::move(bounded);
     size_t colon = m_texture_name.find(':');
     if (colon != std::string::npos && m_texture_name.compare(0, colon, "text") == 0) {
         if (loadTextLabel(m_texture_name.substr(colon + 1)))
@@ -354,7 +420,7 @@ void Geom::setupRender() {
         if (e.x != 0 && e.y != 0)
             size = Vector2<float>(m_size_visible.x / e.x, m_size_visible.y / e.y);
     }
-    int p = 10 * m_priority;
+    const int p = drawPriority(m_priority);
     if (m_normal_map && m_bumpmapped) {
         double a = m_ode_geom ? rotForODEGeom(m_ode_geom) : m_rotation;
         const Vector3<float>& l = g_v_to_light;

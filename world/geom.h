@@ -12,6 +12,7 @@
 
 #include <ode/ode.h>
 #include <string>
+#include <string_view>
 
 namespace evt {
 class AutoSwitch;
@@ -82,6 +83,7 @@ public:
     float m_anim_time = -1.0f; ///< seconds left; negative: no animation
     mutable bool m_transform_cached = false;
     mutable Matrix4<float> m_transform_cache;
+    std::size_t m_label_charges = 0; ///< objects charged for the label's texture, refunded with it
 
     // Properties.
     std::string m_texture_name;
@@ -97,12 +99,18 @@ public:
     bool m_bumpmapped = true;
 
 private:
+    /// Charges the label's texture against the level's objects; false when the cap refused it.
+    bool chargeLabel();
     void releaseTextures();
     /// The label style and text of "text:..." names; false when there is no text.
     bool loadTextLabel(const std::string& spec);
     /// The sizes of a texture name that gave no texture, and the name cleared.
     void markMissing();
 };
+
+/// A texture name as a geom keeps it: a label's ("text:...") text cut to platform::kMaxTextBytes and
+/// what follows it to 64 bytes, between characters; any other name as text properties are kept.
+std::string boundedTextureName(std::string_view name);
 
 Geom* asGeom(Object* object);
 const Geom* asGeom(const Object* object);

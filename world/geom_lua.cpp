@@ -26,6 +26,11 @@ int luaGetSimulatedRotation(lua_State* s) {
     return 1;
 }
 
+/// "texture": a long label's name is read only as far as the geom keeps it, its style with it.
+void setTextureName(lua_State* state, Object* object, size_t location, int index) {
+    propertyField<std::string>(object, location) = boundedTextureName(propertyTextArg(state, index));
+}
+
 } // namespace
 
 void luaSetupGeom() {
@@ -59,6 +64,9 @@ void luaSetupGeom() {
         .add("collides_with_ragdolls", &Geom::m_collides_with_ragdolls)
         .add("tile_texture", &Geom::m_tile_texture)
         .add("bumpmapped", &Geom::m_bumpmapped);
+    PropertyBinding texture = PropertyTableOfType<Geom>::table.getBinding("texture");
+    texture.set = &setTextureName;
+    PropertyTableOfType<Geom>::table.setBinding("texture", texture);
     PropertyTableOfType<Geom>::table.setFmt("rotation", &fmtGeomRotation);
     PropertyTableOfType<Geom>::table.setFmt("geom_type", &fmtGeomType);
 }

@@ -34,6 +34,11 @@ template <class T> void registerObjectClass() {
                            [](void* payload) -> Object* { return static_cast<T*>(payload); });
 }
 
+/// The "priority" on-set hook of level objects. Objects draw at ten times their priority and a little
+/// more: a priority past what leaves room for that is kept at its edge, so that any int a level gives
+/// draws in its order without overflowing.
+void boundPriority(Object* object);
+
 /// "__eq" of the pointer form: the same native object (and not a later one at the same address).
 int objectsAreEqual(lua_State* state);
 

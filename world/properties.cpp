@@ -1,7 +1,9 @@
 #include "world/properties.h"
 
+#include "core/debug.h"
 #include "core/lua/state.h"
 #include "core/strings.h"
+#include "platform/text_limit.h"
 
 #include <cstdio>
 
@@ -10,6 +12,10 @@ namespace zd2 {
 namespace {
 
 const PropertyBinding g_empty_binding;
+
+// The longest text a property of a level object keeps, far beyond any name or update function a level
+// ships: a level setting megabytes on hundreds of objects makes them hold, and copy, kilobytes.
+constexpr std::size_t kMaxPropertyTextBytes = 2 * platform::kMaxTextBytes;
 
 /// The object argument of the property functions, through the Object* reader (which refuses dead
 /// objects).
@@ -83,6 +89,25 @@ std::string escapedString(const std::string& text) {
 }
 
 } // namespace
+
+std::string boundedPropertyText(std::string_view text) {
+    if (text.size() <= kMaxPropertyTextBytes)
+        return std::string(text);
+    static bool logged = false;
+    if (!logged)
+        dbg::print("Property texts are at most %zu bytes; one of %zu bytes is cut\n", kMaxPropertyTextBytes,
+                   text.size());
+    logged = true;
+    return platform::capText(std::string(text.substr(0, kMaxPropertyTextBytes + 1)), kMaxPropertyTextBytes);
+}
+
+std::string_view propertyTextArg(lua_State* state, int index) {
+    if (!lua_isstring(state, index))
+        luaL_typerror(state, index, "string");
+    std::size_t length = 0;
+    const char* text = lua_tolstring(state, index, &length);
+    return std::string_view(text, length);
+}
 
 const PropertyBinding& PropertyTable::getBinding(const std::string& name) const {
     for (const PropertyTable* table = this; table; table = table->m_parent) {

@@ -12,6 +12,8 @@
 #include <lua.hpp>
 #include <map>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <typeinfo>
 
 namespace zd2 {
@@ -74,12 +76,23 @@ template <class T> void doPropertyGet(lua_State* state, const Object* object, si
     pushPropertyValue<T>(state, propertyField<T>(object, location));
 }
 
+/// A text as a text property keeps it: cut to 8 KB, between characters (logged once).
+std::string boundedPropertyText(std::string_view text);
+/// The text at the stack index, which Lua holds (a number is converted in place); a type error for
+/// anything else.
+std::string_view propertyTextArg(lua_State* state, int index);
+
 template <class T> void doPropertySet(lua_State* state, Object* object, size_t location, int index) {
-    if (!lbl::Marshal<T>::pfnIn)
-        lbl::NoHook(state, typeid(T).name());
-    // Read first: a type error must leave the field as it was.
-    T value = lbl::Marshal<T>::pfnIn(state, index);
-    propertyField<T>(object, location) = value;
+    // A level's text is copied only as far as it is kept.
+    if constexpr (std::is_same_v<T, std::string>) {
+        propertyField<T>(object, location) = boundedPropertyText(propertyTextArg(state, index));
+    } else {
+        if (!lbl::Marshal<T>::pfnIn)
+            lbl::NoHook(state, typeid(T).name());
+        // Read first: a type error must leave the field as it was.
+        T value = lbl::Marshal<T>::pfnIn(state, index);
+        propertyField<T>(object, location) = value;
+    }
 }
 
 /// Lua text of one value: "%i", "0x%.4X", "%g", true/false, a quoted string, "{x=..,y=..}",

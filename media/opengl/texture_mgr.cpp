@@ -1,7 +1,9 @@
 #include "media/opengl/texture_mgr.h"
 
+#include "core/debug.h"
 #include "media/image/image.h"
 #include "platform/gl_check.h"
+#include "platform/text_limit.h"
 #include "platform/ui/freed_memory.h"
 #include "media/opengl/renderer_mgr.h"
 #include "media/opengl/texture.h"
@@ -40,6 +42,12 @@ struct FreeAtExit {
         TextureMgr::m_animated_textures.clear();
     }
 } g_free_at_exit;
+
+// Names that named no image are remembered as null entries, so that each is looked up and logged once
+// while a level plays; a level asking for ever new names could otherwise grow the registry without end.
+// They are forgotten at the next collection (a level's load), and past this many no more are kept.
+constexpr std::size_t kMaxMissingNames = 256;
+std::size_t g_missing_names = 0;
 
 // The white built-in as bound for null textures; it holds the single reference taken when it was made,
 // so that binding nothing takes no reference of its own.
@@ -128,6 +136,15 @@ TextureUnit* TextureMgr::getUnit(unsigned index) {
 }
 
 TextureObject* TextureMgr::getTextureObject(const std::string& name, bool report) {
+    // Names come from levels: one longer than any image's is neither looked up nor kept.
+    if (name.size() > platform::kMaxNameBytes) {
+        static bool logged = false;
+        if (!logged)
+            dbg::print("Image names are at most %zu bytes; one of %zu bytes names no image\n",
+                       platform::kMaxNameBytes, name.size());
+        logged = true;
+        return nullptr;
+    }
     auto found = m_name_to_texture_object.find(name);
     if (found != m_name_to_texture_object.end()) {
         if (found->second != nullptr) {
@@ -149,9 +166,15 @@ TextureObject* TextureMgr::getTextureObject(const std::string& name, bool report
         image.create(format);
         std::memcpy(image.m_data.data(), builtin->pixels, std::size_t(builtin->width * builtin->height * 4));
         collectable = false;
-    } else if (!image.load(name, report)) {
-        m_name_to_texture_object[name] = nullptr;
-        return nullptr;
+    } else {
+        const bool remembered = g_missing_names < kMaxMissingNames;
+        if (!image.load(name, report && remembered)) {
+            if (remembered) {
+                m_name_to_texture_object[name] = nullptr;
+                ++g_missing_names;
+            }
+            return nullptr;
+        }
     }
 
     TextureObject* object = newObject();
@@ -211,13 +234,16 @@ void TextureMgr::releaseTexture(Texture* texture) {
 void TextureMgr::collectGarbage() {
     for (auto it = m_name_to_texture_object.begin(); it != m_name_to_texture_object.end();) {
         TextureObject* object = it->second;
-        if (object != nullptr && object->m_refs <= 0 && object->m_collectable) {
+        if (object == nullptr) {
+            it = m_name_to_texture_object.erase(it);
+        } else if (object->m_refs <= 0 && object->m_collectable) {
             deleteObject(object);
             it = m_name_to_texture_object.erase(it);
         } else {
             ++it;
         }
     }
+    g_missing_names = 0;
 }
 
 void TextureMgr::update(double dt, bool collect) {
@@ -301,6 +327,7 @@ void TextureMgr::shutdown() {
         }
     }
     m_name_to_texture_object.clear();
+    g_missing_names = 0;
     m_animated_textures.clear();
     m_texture_units.clear();
     g_texture2d_enabled.clear();

@@ -23,7 +23,9 @@ public:
     static TextureUnit* getUnit(unsigned index);
     /// The object for an image name ("img/..." or "builtin.white", "builtin.black",
     /// "builtin.checkerboard"), loaded on first request; each non-null result carries one new reference.
-    /// A name that failed to load stays failed (null). `report` prints a missing image.
+    /// A name that failed to load stays failed (null) until the next collection, for the first 256 such
+    /// names; a name longer than platform::kMaxNameBytes is not looked up. `report` prints a missing
+    /// image (once while it stays failed).
     static TextureObject* getTextureObject(const std::string& name, bool report);
     /// A new Texture on getTextureObject(name, report), animated by update when it has several frames;
     /// null when the object is null. Give it back with releaseTexture.
@@ -35,7 +37,8 @@ public:
     /// Gives back a Texture (null is ignored): one reference of its object, the object itself when the
     /// Texture owns it. A Texture the registry did not hand out, or one a shutdown freed, is ignored.
     static void releaseTexture(Texture* texture);
-    /// Deletes every registered object that is unreferenced and collectable.
+    /// Deletes every registered object that is unreferenced and collectable, and forgets the names that
+    /// failed to load.
     static void collectGarbage();
     /// Advances every animated Texture by dt seconds, then collects garbage when asked.
     static void update(double dt, bool collect);

@@ -7,14 +7,20 @@
 #include "gameplay/game.h"
 #include "gameplay/game_world.h"
 #include "gameplay/level_sounds.h"
+#include "media/opengl/texture_mgr.h"
 #include "media/sound/sound_effect.h"
 #include "media/sound/sound_mgr.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/private_file.h"
+#include "platform/text_rasterizer.h"
 #include "services/globals.h"
+#include "world/body.h"
 #include "world/collision.h"
+#include "world/geom.h"
+#include "world/object_manager.h"
+#include "world/portal.h"
 #include "support/core/lua_session.h"
 #include "support/gameplay/game_env.h"
 #include "support/sound_file_writer.h"
@@ -739,6 +745,109 @@ TEST_F(HostileLevelTest, PresentationEventsOfALevelReachTheGame) {
         EXPECT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
         EXPECT_EQ(published.texts(), std::vector<std::string>{event.text});
     }
+}
+
+// What a level hands the game as text is kept to limits no shipped level comes near (its longest is 83
+// bytes), cut between characters: 4 KB for a text the game shows (the level's name, a label), 1 KB for a
+// name (of an object, a picture, a background), 8 KB for any other text of an object. Drawing one costs
+// what shows of it, and names of no image leave nothing behind once the next level loads.
+
+std::size_t longest(int type, std::size_t (*of)(const Object*)) {
+    std::size_t most = 0;
+    for (const Object* object : g_object_mgr.m_objects[type])
+        most = std::max(most, of(object));
+    return most;
+}
+
+struct LevelText {
+    const char* name;
+    const char* script; ///< after kLevel; `big` is 4 MB of "é"
+    std::size_t (*kept)(); ///< the longest text of its kind the game keeps after the load
+    std::size_t limit;
+};
+
+void PrintTo(const LevelText& text, std::ostream* out) {
+    *out << text.name;
+}
+
+class LevelTextTest : public HostileLevelTest, public ::testing::WithParamInterface<LevelText> {};
+
+TEST_P(LevelTextTest, IsKeptToItsLimitAndCostsWhatShows) {
+    const std::uint64_t glyphs = platform::glyphsRasterised();
+    load(m_dir.write("texts.lvl", std::string(kLevel) + "local big = ('\\195\\169'):rep(2 * 1024 * 1024)\n" +
+                                      GetParam().script + "\n"));
+    ASSERT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
+    g_game.getTitleImage(nullptr);
+    EXPECT_LE(GetParam().kept(), GetParam().limit);
+    EXPECT_LE(platform::glyphsRasterised() - glyphs, 1000u) << "the labels and the title drawn";
+    expectTheNextLevelPlays();
+}
+
+const LevelText kLevelTexts[] = {
+    {"LevelName", "game:setLevelName(big)", [] { return g_game.m_level_name.size(); }, 4096},
+    {"ObjectNames",
+     "for i = 1, 480 do s.crate('c' .. i, 20 + i, 200, 4, 4):setProperty('name', big) end",
+     [] { return longest(Object::BODY, [](const Object* o) { return o->m_name.size(); }); }, 1024},
+    {"Label", "s.label(240, 160, big, 18)",
+     [] { return longest(Object::GEOM, [](const Object* o) { return asGeom(o)->m_texture_name.size(); }); },
+     4096 + 5 + 64},
+    {"PortalDestination", "s.portal('portal', big, 200, 200)",
+     [] {
+         return longest(Object::BODY, [](const Object* o) {
+             const Portal* portal = asPortal(o);
+             return portal ? portal->m_destination.size() : std::size_t(0);
+         });
+     },
+     8192},
+    {"UpdateText", "s.crate('u', 200, 200, 4, 4):setProperty('update', 'function() end --' .. big)",
+     [] { return longest(Object::BODY, [](const Object* o) { return asBody(o)->m_update.size(); }); }, 8192},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, LevelTextTest, ::testing::ValuesIn(kLevelTexts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A label made anew every frame, of 256 KB of text: each frame draws what shows of it, and the label's
+// texture is given back with the one before.
+TEST_F(HostileLevelTest, ALabelRemadeEveryFrameCostsWhatShows) {
+    load(m_dir.write("label.lvl", std::string(kLevel) +
+                                      "big = 'text:' .. ('W'):rep(256 * 1024) .. ';18;1'\n"
+                                      "shown = s.label(240, 160, 'start', 18):getChildren()[1]\n"
+                                      "s.crate('crate', 200, 200, 20, 20):setProperty('update', "
+                                      "'function() shown:setProperty(\"texture\", big) end')\n"));
+    ASSERT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
+    evt::publish("startSimulation");
+    frames(1);
+    const std::size_t objects = lbl::ObjectsInUse();
+    const std::uint64_t glyphs = platform::glyphsRasterised();
+    frames(3);
+    EXPECT_LE(platform::glyphsRasterised() - glyphs, 3 * 200u);
+    EXPECT_EQ(lbl::ObjectsInUse(), objects);
+    EXPECT_EQ(g_game.getState(), Game::PLAYING);
+    expectTheNextLevelPlays();
+}
+
+// Thousands of pictures and backgrounds that name no image: the game remembers at most a few hundred
+// while the level plays, none longer than an image's name, and none once the next level has loaded.
+TEST_F(HostileLevelTest, PicturesOfNoImageLeaveNothingBehind) {
+    const auto& registry = opengl::TextureMgr::m_name_to_texture_object;
+    load(m_dir.write("plain.lvl", std::string(kLevel) + "s.crate('c', 200, 200, 20, 20)\n"));
+    ASSERT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
+    const std::size_t plain = registry.size();
+    load(m_dir.write("pictures.lvl",
+                     std::string(kLevel) +
+                         "local g = s.crate('c', 200, 200, 20, 20):getChildren()[1]\n"
+                         "for i = 1, 2000 do g:setProperty('texture', ('p'):rep(500) .. i) end\n"
+                         "for i = 1, 100 do g:setProperty('texture', ('q'):rep(65536) .. i) end\n"
+                         "for i = 1, 100 do game:setBackground(('b'):rep(65536) .. i) end\n"
+                         "game:setLevelName('Pictures')\n"));
+    ASSERT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
+    EXPECT_EQ(g_game.m_level_name, "Pictures");
+    EXPECT_LE(registry.size(), plain + 256);
+    for (const auto& [name, object] : registry)
+        EXPECT_LE(name.size(), 1024u);
+    load(m_dir.write("plain.lvl", std::string(kLevel) + "s.crate('c', 200, 200, 20, 20)\n"));
+    EXPECT_LE(registry.size(), plain);
+    expectTheNextLevelPlays();
 }
 
 // What a level reaches through the game's bindings: objects of its own that the collector would free

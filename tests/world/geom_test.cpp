@@ -1,9 +1,18 @@
+#include "core/lua/limits.h"
 #include "media/image/image.h"
+#include "media/opengl/texture.h"
+#include "media/opengl/texture_object.h"
 #include "platform/log.h"
 #include "services/camera.h"
+#include "services/render_infos.h"
+#include "services/render_manager.h"
 #include "support/temp_dir.h"
 #include "support/world/level_test.h"
 #include "world/physics_simul.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
 
 namespace world_test {
 namespace {
@@ -155,6 +164,108 @@ TEST_F(GeomTest, ARollingBallTiltedOutOfThePlaneIsStillDrawnRound) {
         EXPECT_NEAR(height, 30, 1e-3) << "frame " << frame;
         EXPECT_NEAR(m(0, 0) * m(0, 1) + m(1, 0) * m(1, 1), 0, 1e-2) << "the axes stay square";
     }
+}
+
+// Labels and drawing, on the offscreen context.
+class GeomGLTest : public test::LevelGLTest {
+protected:
+    /// A new geom, as the global `g`.
+    static Geom* make() {
+        run("g = object_mgr:createGeometry()");
+        return asGeom(g_object_mgr.m_objects[Object::GEOM].back());
+    }
+};
+
+// A level's label keeps at most 4 KB of text, cut between characters, and its style; the name the geom
+// keeps is what it draws.
+TEST_F(GeomGLTest, ALabelKeepsAtMostItsLimitOfTextAndItsStyle) {
+    std::string e; // "é", two bytes
+    e += '\xc3';
+    e += '\xa9';
+    auto times = [](const std::string& text, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += text;
+        return out;
+    };
+    const struct {
+        std::string texture, kept;
+    } cases[] = {
+        {"text:Hit the bullseye;16;1", "text:Hit the bullseye;16;1"},
+        {"text:" + times(e, 3000) + ";18;1", "text:" + times(e, 2048) + ";18;1"},
+        {"text:a" + times(e, 3000) + ";18;1", "text:a" + times(e, 2047) + ";18;1"},
+        {"text:Hi;18;1;" + std::string(10000, 'x'), "text:Hi;18;1;" + std::string(58, 'x')},
+        {"text:" + std::string(1 << 20, 'W') + ";30;2", "text:" + std::string(4096, 'W') + ";30;2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.texture.substr(0, 40));
+        Geom* g = make();
+        lua_pushlstring(lbl::L, c.texture.data(), c.texture.size());
+        lua_setglobal(lbl::L, "texture");
+        run("g:setProperty('texture', texture)");
+        EXPECT_EQ(g->m_texture_name, c.kept);
+        EXPECT_NE(g->getTexture(), nullptr);
+    }
+}
+
+// A label's texture, up to megabytes for a large font, counts against the level's cap of objects: a
+// script making large labels without end stops after holding no more than the cap allows.
+TEST_F(GeomGLTest, ALabelCountsAgainstTheCapOfObjectsForItsTexture) {
+    const std::size_t kBytesPerObject = std::size_t(8) << 10;
+    const std::size_t before = lbl::ObjectsInUse();
+    Geom* g = make();
+    run("g:setProperty('texture', 'text:W;400;1')");
+    ASSERT_NE(g->getTexture(), nullptr);
+    const std::size_t bytes = g->getTexture()->m_object->m_bytes;
+    EXPECT_GE(bytes, std::size_t(256) << 10);
+    EXPECT_GE((lbl::ObjectsInUse() - before - 1) * kBytesPerObject, bytes);
+    run("g:setProperty('texture', '')");
+    EXPECT_EQ(lbl::ObjectsInUse(), before + 1) << "refunded with the texture";
+
+    const std::size_t cap = 200;
+    lbl::g_scriptLimits.objects = lbl::ObjectsInUse() + cap;
+    EXPECT_FALSE(lbl::RunString("for i = 1, 100 do"
+                                "  object_mgr:createGeometry():setProperty('texture', 'text:W;400;1')"
+                                " end"));
+    EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::Objects);
+    std::size_t held = 0;
+    for (Object* object : g_object_mgr.m_objects[Object::GEOM])
+        if (asGeom(object)->getTexture())
+            held += asGeom(object)->getTexture()->m_object->m_bytes;
+    EXPECT_LE(held, cap * kBytesPerObject);
+    lbl::ClearFault();
+    lbl::g_scriptLimits = lbl::DefaultScriptLimits();
+    g_object_mgr.clear();
+    EXPECT_EQ(lbl::ObjectsInUse(), before);
+}
+
+// A level may give any int as a priority: the geoms draw in the order of their priorities all the same,
+// the extremes first and last.
+TEST_F(GeomGLTest, ExtremePrioritiesKeepTheirDrawingOrder) {
+    const int priorities[] = {std::numeric_limits<int>::min(),
+                              std::numeric_limits<int>::min() / 10 - 1,
+                              -1000,
+                              -1,
+                              0,
+                              1,
+                              std::numeric_limits<int>::max() / 10 + 1,
+                              std::numeric_limits<int>::max()};
+    const Vector2<float> camera = getCameraPosition();
+    int i = 0;
+    for (int priority : priorities) {
+        Geom* g = make();
+        g->m_position = camera + Vector2<float>(float(20 * i++) - 80, 0);
+        g->m_size = g->m_size_visible = {10, 10};
+        g->m_color = Color<float>(0.5f, 0.5f, 0.5f, 1);
+        g->m_priority = priority;
+    }
+    g_object_mgr.m_objects[Object::GEOM].back()->setSelected(true, true);
+    drawFrame();
+    std::vector<int> order; // geoms by their place in the table, in drawing order
+    for (const RenderManager::RenderInfo* item : g_render_mgr.drawnItems())
+        if (auto quad = dynamic_cast<const SimpleRenderInfo*>(item))
+            order.push_back(int(std::lround((quad->model(0, 3) - camera.x + 80) / 20)));
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
 }
 
 TEST_F(GeomTest, ReleasingOneGeomOfAnAttachedBodyRemovesItsShapeFromTheWorld) {

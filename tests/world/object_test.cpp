@@ -2,6 +2,7 @@
 #include "world/properties.h"
 #include "support/world/level_test.h"
 
+#include <limits>
 #include <memory>
 
 namespace world_test {
@@ -91,6 +92,33 @@ TEST_F(ObjectLuaTest, ObjectsOwnTableHasNameAndPriority) {
     EXPECT_FALSE(table.getBinding("priority").isEmpty());
     EXPECT_TRUE(table.getBinding("size").isEmpty());
     EXPECT_EQ(table.getParent(), nullptr);
+}
+
+// A level may give any number as a priority, on any object: objects draw at ten times theirs and a
+// little more, so a priority is kept where that cannot overflow, and priorities keep their order.
+TEST_F(ObjectLuaTest, ExtremePrioritiesAreKeptWhereDrawingCannotOverflow) {
+    const int kMax = std::numeric_limits<int>::max() / 10 - 10;
+    const struct {
+        const char* given;
+        int kept;
+    } cases[] = {{"-2147483648", -kMax},
+                 {"-1e300", -kMax},
+                 {"-214748365", -kMax},
+                 {"-1000", -1000},
+                 {"0", 0},
+                 {"7", 7},
+                 {"214748365", kMax},
+                 {"2147483647", kMax},
+                 {"1e300", kMax}};
+    run("objects = { object_mgr:createGeometry(), object_mgr:createBody(Body.NORMAL),"
+        " object_mgr:createBody(Body.CANNON), object_mgr:createJoint(Joint.HINGE) }"
+        " objects[2]:addChild(objects[1])");
+    for (const auto& c : cases) {
+        run(std::string("for _, o in ipairs(objects) do o:setProperty('priority', ") + c.given + ") end");
+        for (int type : {Object::GEOM, Object::BODY, Object::JOINT})
+            for (const Object* object : zd2::g_object_mgr.m_objects[type])
+                EXPECT_EQ(object->getPriority(), c.kept) << c.given << " on an object of type " << type;
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/gl_check.h"
 #include "platform/log.h"
 #include "platform/png_codec.h"
+#include "platform/text_limit.h"
 #include "support/media/media_gl_test.h"
 #include "support/temp_dir.h"
 
@@ -83,6 +84,32 @@ TEST_F(TextureMgrTest, AMissingImageStaysFailed) {
     writeImage("tm_late", 4, 4);
     EXPECT_EQ(TextureMgr::getTexture("img/tm_late", false), nullptr);
     EXPECT_EQ(TextureMgr::getTextureObject("img/tm_late", false), nullptr);
+}
+
+// Levels name the pictures: names of no image are remembered only until the next collection (a level's
+// load), only so many at a time, and a name longer than any image's is neither looked up nor kept, so
+// that a level asking for ever new names leaves nothing behind. Each missing name is logged once while it
+// is remembered.
+TEST_F(TextureMgrTest, NamesOfNoImageAreBoundedAndForgottenAtTheCollection) {
+    platform::LogCapture log;
+    const std::size_t before = TextureMgr::m_name_to_texture_object.size();
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 5000; ++i)
+            EXPECT_EQ(TextureMgr::getTexture("img/tm_missing_" + std::to_string(i) + "_", true), nullptr);
+    EXPECT_EQ(log.count("Image file not found: img/tm_missing_7_"), 1);
+    EXPECT_LE(TextureMgr::m_name_to_texture_object.size(), before + 256);
+    const std::string tooLong = "img/" + std::string(platform::kMaxNameBytes, 'x');
+    EXPECT_EQ(TextureMgr::getTexture(tooLong, true), nullptr);
+    EXPECT_EQ(TextureMgr::m_name_to_texture_object.count(tooLong), 0u);
+    EXPECT_FALSE(log.contains("Image file not found: img/xxx"));
+
+    TextureMgr::collectGarbage();
+    EXPECT_EQ(TextureMgr::m_name_to_texture_object.size(), before);
+    // A picture that appears later loads after the collection.
+    writeImage("tm_missing_7_", 4, 4);
+    Texture* late = TextureMgr::getTexture("img/tm_missing_7_", true);
+    EXPECT_NE(late, nullptr);
+    TextureMgr::releaseTexture(late);
 }
 
 // A shutdown frees every Texture it made that was not given back (holders learn it from generation()),

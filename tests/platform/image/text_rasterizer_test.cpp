@@ -214,6 +214,75 @@ TEST(TextRasterizer, HudStyleLabelRendersForViewing) {
     saveForViewing(ctx, "platform_text_hud.png");
 }
 
+// A line far longer than its context (a level may hand over a label of thousands of characters) costs
+// what its visible part does: only glyphs whose ink can land in the context are rasterised, wherever
+// the line lies, with outline and shadow as ever.
+struct FarLine {
+    const char* name;
+    platform::TextAlign align; ///< in a column as wide as the context
+    float top;                 ///< of the line, in pixels down from the context's top
+    bool shows;
+};
+
+void PrintTo(const FarLine& line, std::ostream* out) {
+    *out << line.name;
+}
+
+class TextRasterizerFarLineTest : public ::testing::TestWithParam<FarLine> {};
+
+TEST_P(TextRasterizerFarLineTest, RasterisesOnlyTheGlyphsThatCanShow) {
+    auto face = FontFace::fromName("TimesNewRomanPS-BoldMT");
+    ASSERT_NE(face, nullptr);
+    TextStyle style;
+    style.size = 22;
+    style.fill = {1, 1, 1, 1};
+    style.stroke = {0, 0, 0, 1};
+    style.strokeWidth = 2;
+    style.shadowColor = {0, 0, 0, 1};
+    style.shadowBlur = 3;
+    const std::vector<std::string> lines{std::string(20000, 'W')};
+    BitmapContext ctx(200, 40);
+    const std::uint64_t before = platform::glyphsRasterised();
+    platform::drawLines(ctx, *face, style, lines, 0, GetParam().top, 200, GetParam().align);
+    const std::uint64_t rasterised = platform::glyphsRasterised() - before;
+    // About ten W's fill the context; a few more are rasterised for the ink that may reach into it.
+    EXPECT_LE(rasterised, 20u);
+    if (GetParam().shows) {
+        EXPECT_GE(rasterised, 9u);
+        EXPECT_GT(countAlpha(ctx, 0, 0, 200, 40, 128), 500);
+    } else {
+        EXPECT_EQ(rasterised, 0u);
+        EXPECT_EQ(countAlpha(ctx, 0, 0, 200, 40), 0);
+    }
+}
+
+const FarLine kFarLines[] = {
+    {"StartingAtTheLeftEdge", platform::TextAlign::Left, 8, true},
+    {"Centred", platform::TextAlign::Center, 8, true},
+    {"EndingAtTheRightEdge", platform::TextAlign::Right, 8, true},
+    {"FarBelow", platform::TextAlign::Left, 5000, false},
+    {"FarAbove", platform::TextAlign::Left, -5000, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, TextRasterizerFarLineTest, ::testing::ValuesIn(kFarLines),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What is left out could not have shown: the long line's picture is its visible part's.
+TEST(TextRasterizer, ALongLineLooksLikeItsVisiblePart) {
+    auto face = FontFace::fromName("TimesNewRomanPS-BoldMT");
+    ASSERT_NE(face, nullptr);
+    TextStyle style;
+    style.size = 22;
+    style.fill = {1, 1, 1, 1};
+    style.stroke = {0, 0, 0, 1};
+    style.strokeWidth = 2;
+    BitmapContext whole(200, 40), part(200, 40);
+    platform::drawLine(whole, *face, style, std::string(20000, 'W'), -3, 30);
+    platform::drawLine(part, *face, style, std::string(20, 'W'), -3, 30);
+    EXPECT_GT(countAlpha(part, 150, 0, 200, 40, 128), 50) << "the part reaches past the right edge";
+    EXPECT_EQ(whole.pixels(), part.pixels());
+}
+
 } // namespace
 
 namespace {
