@@ -1,9 +1,12 @@
 // The script limits leave the levels plenty of room: every shipped level's load, intro and recorded
 // solution (the stress level and the benchmark scenes: their own play) stays far below the instruction
-// budget of a pass, the memory cap, the cap of objects alive and the collision pass's budget of contacts
-// and tested pairs per step, so that no player ever meets them in a level of the game.
+// budget of a pass, the memory cap, the cap of objects alive, the collision pass's budget of contacts
+// and tested pairs per step and the bound of the heap's growth over a level's start, so that no player
+// ever meets them in a level of the game. (A frame's time is measured by bench_level_frames: a time
+// depends on the machine.)
 
 #include "core/lua/limits.h"
+#include "gameplay/level_budget.h"
 #include "world/collision.h"
 #include "level_player.h"
 #include "recorded_solutions.h"
@@ -23,6 +26,8 @@ constexpr std::size_t kObjectHeadroom = 8;
 /// A collision pass of a shipped level makes at most this share of the contacts (and tests at most
 /// this share of the pairs) of the budget.
 constexpr int kContactHeadroom = 8;
+/// A shipped level grows the heap by at most this share of the bound.
+constexpr std::size_t kGrowthHeadroom = 8;
 
 const Solution* solutionOf(const ShippedLevel& level) {
     for (const Solution& solution : recordedSolutions())
@@ -38,6 +43,7 @@ TEST_P(ScriptLimitsTest, TheLevelStaysFarInsideTheLimits) {
     EventCounter failed("levelFailed");
     lbl::ResetPeakUsage();
     zd2::resetPeakCollisionCounts();
+    zd2::LevelBudget::resetPeaks();
     startLevel(level.path);
     ASSERT_FALSE(zd2::g_game.levelLoadFailed());
     ASSERT_TRUE(playIntro(400, false));
@@ -60,14 +66,17 @@ TEST_P(ScriptLimitsTest, TheLevelStaysFarInsideTheLimits) {
     const lbl::ScriptLimits limits = lbl::DefaultScriptLimits();
     const zd2::CollisionCounts collisions = zd2::peakCollisionCounts();
     const zd2::CollisionBudget budget = zd2::defaultCollisionBudget();
-    std::printf("script use %s/%s: %llu instructions, %zu KB, %zu objects; per step %d contacts, %d pairs\n",
+    const std::size_t growth = zd2::LevelBudget::peaks().growth;
+    std::printf("script use %s/%s: %llu instructions, %zu KB, %zu objects; per step %d contacts, %d pairs; "
+                "heap grown by %zu KB\n",
                 level.room.c_str(), level.name.c_str(), static_cast<unsigned long long>(peak.instructions),
-                peak.memory >> 10, peak.objects, collisions.contacts, collisions.pairs);
+                peak.memory >> 10, peak.objects, collisions.contacts, collisions.pairs, growth >> 10);
     EXPECT_LE(peak.instructions * kInstructionHeadroom, limits.instructions);
     EXPECT_LE(peak.memory * kMemoryHeadroom, limits.memory);
     EXPECT_LE(peak.objects * kObjectHeadroom, limits.objects);
     EXPECT_LE(collisions.contacts * kContactHeadroom, budget.contacts);
     EXPECT_LE(collisions.pairs * kContactHeadroom, budget.pairs);
+    EXPECT_LE(growth * kGrowthHeadroom, zd2::defaultLevelGrowthLimit());
     EXPECT_EQ(failed.count(), 0);
     EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::None);
 }
