@@ -247,10 +247,12 @@ void PrintTo(const Leftover& leftover, std::ostream* out) {
 
 // Lua memory a level holds past its end in a way the collector meets late or never: a callback whose
 // function holds the callback itself, and one in a global that the collector finalizes before it can
-// free what the callback holds. Four loads of 8 MB, or two of 16 MB, would be past the memory cap.
+// free what the callback holds. Four loads of 8 MB, or two of 16 MB, would be past the memory cap (each
+// load's strings its own: equal strings would be one).
 const Leftover kLeftovers[] = {
-    {"ACallbackThatHoldsItself", "local big = ('x'):rep(8 * 2^20) local c c = Callback.new(function() return big, c end)"},
-    {"ACallbackInAGlobal", "local big = {} for i = 1, 16 do big[i] = ('x'):rep(2^20) .. i end\n"
+    {"ACallbackThatHoldsItself", "local big = {} for i = 1, 8 do big[i] = ('x'):rep(2^20) .. tostring(big) .. i end\n"
+                                 "local c c = Callback.new(function() return big, c end)"},
+    {"ACallbackInAGlobal", "local big = {} for i = 1, 16 do big[i] = ('x'):rep(2^20) .. tostring(big) .. i end\n"
                            "kept = Callback.new(function() return big end)"},
 };
 
