@@ -25,8 +25,10 @@
 
 namespace zd2 {
 
-/// Bytes the game's heap may grow over a level's start: eight times the most any shipped level or
-/// benchmark scene takes (measured by the content tests).
+/// Bytes the game's heap may grow over a level's start: far above what any shipped level or benchmark
+/// scene grows it by as the program plays them (18 MB at most, the GL driver's first drawings included,
+/// bench_level_frames), with room for the menus a player opens over a level; the content tests hold
+/// every level to an eighth of it.
 std::size_t defaultLevelGrowthLimit();
 /// The bound in force; tests lower it.
 extern std::size_t g_levelGrowthLimit;
