@@ -7,7 +7,9 @@
 #include "core/lua/resource_chunk.h"
 #include "core/strings.h"
 #include "gameplay/game.h"
+#include "gameplay/debug_switches.h"
 #include "gameplay/game_world.h"
+#include "gameplay/level_budget.h"
 #include "gameplay/level_script.h"
 #include "gameplay/level_sounds.h"
 #include "gameplay/script_pass.h"
@@ -79,6 +81,11 @@ void Game::clearLevel() {
     m_new_best = false;
     m_startup_crosshair_pending = false;
     m_best_animation_timer = 0.0f;
+    // What the level switched on for debugging, and everything it left in Lua, go with it: the next
+    // level starts with the memory the game had before this one.
+    restoreDebugSwitches();
+    releaseLevelEnvironment();
+    LevelBudget::levelCleared();
 }
 
 void Game::reset() {
@@ -156,6 +163,7 @@ void Game::loadLevelFile(const char* path) {
     // Teardown events the level publishes while it loads wait until the whole load is done.
     ScriptPass pass;
     clearLevel();
+    LevelBudget::levelLoading();
     const std::string absolute = file::FileMgr::getAbsolutePath(path);
     std::string text;
     m_level_load_failed = true;
@@ -175,6 +183,7 @@ void Game::loadLevelFile(const char* path) {
         }
     }
     opengl::TextureMgr::collectGarbage();
+    LevelBudget::levelLoaded();
 }
 
 void Game::loadLevelFromMemory(const InMemoryLevel* level) {
@@ -184,6 +193,7 @@ void Game::loadLevelFromMemory(const InMemoryLevel* level) {
     }
     ScriptPass pass;
     clearLevel();
+    LevelBudget::levelLoading();
     // Bytes from memory have no file to vouch for them: text only.
     m_level_load_failed = level->data == nullptr || level->size > kMaxLevelBytes ||
                           !runLevelChunk(level->data, level->size, "loadLevelFromMemory", false);
@@ -191,6 +201,7 @@ void Game::loadLevelFromMemory(const InMemoryLevel* level) {
         dbg::print("Error: Failed to load level of size %d from memory\n", static_cast<int>(level->size));
     }
     opengl::TextureMgr::collectGarbage();
+    LevelBudget::levelLoaded();
 }
 
 } // namespace zd2

@@ -7,6 +7,7 @@
 #include "gameplay/game.h"
 #include "gameplay/game_world.h"
 #include "gameplay/hud.h"
+#include "gameplay/level_budget.h"
 #include "gameplay/script_pass.h"
 #include "services/camera.h"
 #include "services/globals.h"
@@ -193,6 +194,12 @@ void Game::update(const double* dt) {
         return;
     }
     const double d = *dt;
+    // The last frame was drawn and its world stepped: a level whose frame took too long ends before it
+    // takes another.
+    const LevelBudget::Overrun lastFrame = LevelBudget::beginFrame();
+    if (lastFrame != LevelBudget::Overrun::None) {
+        endLevelPastItsLimits(LevelBudget::message(lastFrame));
+    }
     if (game_world::physicsWorldExists()) {
         opengl::TextureMgr::update(d, false);
         ParticleManager::update(d);
@@ -275,16 +282,21 @@ void Game::update(const double* dt) {
     }
 
     // Once every pass of the frame is over: a level whose script or whose heap of bodies went past its
-    // limits ends here, before the world steps with the contacts made.
+    // limits, or that took too long or too much memory whichever way, ends here, before the world steps
+    // with the contacts made.
+    const LevelBudget::Overrun overrun = LevelBudget::endUpdate();
     if (!withinCollisionBudget) {
         endLevelPastItsLimits(game_world::collisionBudgetMessage());
     } else if (lbl::CurrentFault() != lbl::ScriptFault::None) {
         endLevelPastItsLimits(lbl::FaultMessage(lbl::CurrentFault()));
+    } else if (overrun != LevelBudget::Overrun::None) {
+        endLevelPastItsLimits(LevelBudget::message(overrun));
     }
 }
 
 void Game::performPhysics() {
     if (isPlayingState(m_state)) {
+        LevelBudget::Work step(LevelBudget::Work::WorldStep);
         game_world::performSimulationStep();
     }
 }

@@ -1,6 +1,7 @@
 #include "gameplay/level_events.h"
 
 #include "core/debug.h"
+#include "gameplay/debug_switches.h"
 #include "gameplay/level_sounds.h"
 #include "gameplay/zd2lua.h"
 
@@ -11,20 +12,18 @@ namespace zd2 {
 
 namespace {
 
-/// Besides the sound-effect requests (see level_sounds.h).
-constexpr std::array<std::string_view, 11> kLevelEvents = {
+/// Besides the sound-effect requests (see level_sounds.h) and the debug display switches (see
+/// debug_switches.h).
+constexpr std::array<std::string_view, 4> kLevelEvents = {
     "vibrate",
     // The camera and the crosshair, published by nothing in the game but for scripts.
     "cameraZoomIn", "cameraZoomOut", "resetCrosshair",
-    // The debug display switches, driven only by publishing their names.
-    "showBodies", "showLockedBodies", "showJoints", "showGhostGeoms", "showForceFields", "showGravityRegions",
-    "showGrid",
 };
 
 } // namespace
 
 bool levelMayPublish(const std::string& name) {
-    if (isLevelSoundRequest(name.c_str())) {
+    if (isLevelSoundRequest(name.c_str()) || isDebugSwitch(name)) {
         return true;
     }
     for (std::string_view allowed : kLevelEvents) {
@@ -47,6 +46,9 @@ bool publishLevelEvent(const char* name, const char* text) {
                        "holds %zu sounds already\n",
                        event.c_str(), text != nullptr ? text : "", kMaxLevelSounds);
         }
+    } else if (isDebugSwitch(event)) {
+        publishLevelSwitch(event.c_str(), text);
+        published = true;
     } else {
         publishEvent(event.c_str(), text);
         published = true;

@@ -15,7 +15,8 @@ namespace zd2 {
 bool levelMayPublish(const std::string& name);
 
 /// Publishes a level script's event (zd2::publishEvent), a sound request through the level's sound
-/// bookkeeping (gameplay/level_sounds.h). Refused, with a debug line and nothing published, when the
+/// bookkeeping (gameplay/level_sounds.h), a debug display switch as the level's own until it is cleared
+/// (gameplay/debug_switches.h). Refused, with a debug line and nothing published, when the
 /// level may not publish it or the sound request is refused; false then.
 bool publishLevelEvent(const char* name, const char* text);
 

@@ -142,9 +142,19 @@ void publishEvent(const char* name, const char* text) {
 
 void runScript(void*, void* payload) {
     if (payload != nullptr && lbl::L != nullptr) {
+        lbl::PushSandbox(lbl::L);
+        const bool cleared = lua_isnil(lbl::L, -1);
+        lua_pop(lbl::L, 1);
+        if (cleared) {
+            newLevelEnvironment();
+        }
         const char* text = static_cast<const char*>(payload);
         lbl::RunInSandbox(text, std::strlen(text), text);
     }
+}
+
+void releaseLevelEnvironment() {
+    lbl::ReleaseSandbox();
 }
 
 bool newLevelEnvironment() {

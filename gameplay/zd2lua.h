@@ -19,6 +19,9 @@ void initializeLua();
 /// in `support` reaches the next. False when it could not be made (a sandbox without its own support
 /// module still counts as made).
 bool newLevelEnvironment();
+/// Lets the level environment go with everything the level left in Lua (core/lua/sandbox.h), so that
+/// the state holds what it held before the level; the next level or "runScript" text gets a new one.
+void releaseLevelEnvironment();
 /// Runs a level's text in a new level environment under the script limits; false when it does not
 /// compile or fails while running. A precompiled chunk only when `allowBinary`.
 bool runLevelScript(const char* data, std::size_t size, const char* chunkName, bool allowBinary);
@@ -30,8 +33,8 @@ void printForLua(const char* text);
 /// "publishEvent" reaches it only for the events a level may publish (gameplay/level_events.h).
 void publishEvent(const char* name, const char* text);
 
-/// "runScript": runs the payload text as Lua in the current level's sandbox (a debugging aid; levels may
-/// not publish it).
+/// "runScript": runs the payload text as Lua in the current level's sandbox, or in a new level
+/// environment when the level has been cleared (a debugging aid; levels may not publish it).
 void runScript(void* user, void* payload);
 /// "shutdown": closes the Lua state.
 void shutdownLua(void* user, void* payload);

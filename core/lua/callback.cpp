@@ -125,30 +125,33 @@ void Callback::CallCppFn(Table table) const {
         m_function.cpp(std::move(table));
 }
 
+void Callback::pushObject(lua_State* state, CallOp call, int function, int self) {
+    // The block exists before its environment is made, so an allocation error leaves nothing the
+    // collector cannot free: its header stays unbuilt (the finalizer passes it by) until the callback is
+    // in place.
+    void* block = detail::newBlock<Callback>(state, Metatable<Callback>::szMeta);
+    lua_createtable(state, 2, 0);
+    lua_pushvalue(state, function);
+    lua_rawseti(state, -2, 1);
+    if (self != 0) {
+        lua_pushvalue(state, self);
+        lua_rawseti(state, -2, 2);
+    }
+    lua_setfenv(state, -2);
+    ::new (PayloadOf(block)) Callback(call, LUA_NOREF, LUA_NOREF);
+    *HeaderOf(block) = {Metatable<Callback>::szMeta, kValue};
+}
+
 int Callback::New(lua_State* state) {
     int type = lua_type(state, 1);
     if (type != LUA_TFUNCTION && type != LUA_TTABLE)
         luaL_typerror(state, 1, "function or table");
     if (type == LUA_TTABLE)
         luaL_checktype(state, 2, LUA_TFUNCTION);
-
-    // The block exists before the references are taken, so an allocation error leaks nothing that the
-    // collector cannot find: its header stays unbuilt until the callback is in place.
-    void* block = detail::newBlock<Callback>(state, Metatable<Callback>::szMeta);
-    int function = LUA_NOREF;
-    int self = LUA_NOREF;
-    if (type == LUA_TFUNCTION) {
-        lua_pushvalue(state, 1);
-        function = luaL_ref(state, LUA_REGISTRYINDEX);
-    } else {
-        lua_pushvalue(state, 2);
-        function = luaL_ref(state, LUA_REGISTRYINDEX);
-        lua_pushvalue(state, 1);
-        self = luaL_ref(state, LUA_REGISTRYINDEX);
-    }
-    CallOp call = type == LUA_TFUNCTION ? &Callback::CallLuaFn : &Callback::CallLuaMfn;
-    ::new (PayloadOf(block)) Callback(call, self, function);
-    *HeaderOf(block) = {Metatable<Callback>::szMeta, kValue};
+    if (type == LUA_TFUNCTION)
+        pushObject(state, &Callback::CallLuaFn, 1, 0);
+    else
+        pushObject(state, &Callback::CallLuaMfn, 2, 1);
     return 1;
 }
 
@@ -169,14 +172,44 @@ Callback Callback::MarshalIn(lua_State* state, int index) {
         lua_pushvalue(state, index);
         return Callback(&Callback::CallLuaFn, LUA_NOREF, luaL_ref(state, LUA_REGISTRYINDEX));
     }
-    return *detail::checkedObject<Callback>(state, index, "Callback", true);
+    const Callback* object = detail::checkedObject<Callback>(state, index, "Callback", true);
+    if (!object->isLua())
+        return *object;
+    // Native code keeps what the object's environment holds through references of its own.
+    lua_getfenv(state, index);
+    lua_rawgeti(state, -1, 1);
+    Callback copy(object->m_call, LUA_NOREF, luaL_ref(state, LUA_REGISTRYINDEX));
+    if (copy.m_call == &Callback::CallLuaMfn) {
+        lua_rawgeti(state, -1, 2);
+        copy.m_self = luaL_ref(state, LUA_REGISTRYINDEX);
+    }
+    lua_pop(state, 1);
+    return copy;
+}
+
+void Callback::MarshalOut(lua_State* state, Callback callback) {
+    if (!callback.isLua() || !callback.IsLive()) {
+        // A native function, or one of a closed state: the copy holds no references.
+        MarshalValOut<Callback>(state, std::move(callback));
+        return;
+    }
+    lua_rawgeti(state, LUA_REGISTRYINDEX, callback.m_function.ref);
+    const int function = lua_gettop(state);
+    int self = 0;
+    if (callback.m_call == &Callback::CallLuaMfn) {
+        lua_rawgeti(state, LUA_REGISTRYINDEX, callback.m_self);
+        self = lua_gettop(state);
+    }
+    pushObject(state, callback.m_call, function, self);
+    lua_replace(state, function);
+    lua_settop(state, function);
 }
 
 void InitCallback() {
     Metatable<Callback>::szName = "Callback";
     Metatable<Callback>::szMeta = "Callback_MT";
     Marshal<Callback>::pfnIn = &Callback::MarshalIn;
-    Marshal<Callback>::pfnOut = &MarshalValOut<Callback>;
+    Marshal<Callback>::pfnOut = &Callback::MarshalOut;
     ExportObj("Callback", "Callback_MT", nullptr, nullptr, &Callback::New, &Destroy<Callback>,
               &ToString<Callback>, nullptr);
     luaL_getmetatable(L, "Callback_MT");

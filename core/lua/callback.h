@@ -1,12 +1,14 @@
 #pragma once
 // A callable that native code holds and calls with one table: a Lua function, a Lua method (function
-// plus the table passed as self) or a native function. Lua kinds own registry references to their
-// function and self table; copies take their own and destruction releases them. A failing Lua callback
-// is reported through the alert hook and its caller goes on.
+// plus the table passed as self) or a native function. Lua kinds held by native code own registry
+// references to their function and self table; copies take their own and destruction releases them. A
+// failing Lua callback is reported through the alert hook and its caller goes on.
 //
 // Scripts see the class "Callback": Callback.new(f) or Callback.new(t, f) makes one, and calling it
 // with a table (or nil for a new empty one) runs it. Plain Lua functions are accepted wherever native
-// code reads an lbl::Callback.
+// code reads an lbl::Callback. A "Callback" object keeps its function and self table in its own
+// environment, never in the registry: the collector sees what it holds, so an object whose function
+// or self table leads back to it is garbage like any other cycle once nothing else holds it.
 
 #include "core/lua/table.h"
 
@@ -39,11 +41,16 @@ public:
     static int Call(lua_State* state);
     /// The reader of lbl::Marshal<Callback>: a Lua function, or a "Callback" object (copied).
     static Callback MarshalIn(lua_State* state, int index);
+    /// The writer of lbl::Marshal<Callback>: a new "Callback" object calling what the callback calls.
+    static void MarshalOut(lua_State* state, Callback callback);
 
 private:
     using CallOp = void (Callback::*)(Table table) const;
 
     Callback(CallOp call, int self, int function);
+    /// Pushes a "Callback" object calling `call`, with the function and the self table (0: none) at
+    /// those indices in its environment.
+    static void pushObject(lua_State* state, CallOp call, int function, int self);
     /// True for the two Lua kinds, which hold registry references.
     bool isLua() const { return m_call != &Callback::CallCppFn; }
     /// New references of this callback's function and self, for a copy.

@@ -258,9 +258,9 @@ void RecordStandardNames() {
     lua_settop(L, top);
 }
 
-bool NewSandbox() {
+void ReleaseSandbox() {
     if (!L)
-        return false;
+        return;
     // The last sandbox and what hangs from it go first: a level that ended at the memory cap leaves it
     // all behind, and the new one must not meet the cap with it. Its fields go even where the table
     // itself stays held (the game's compiled chunks keep the last sandbox as their environment).
@@ -279,7 +279,14 @@ bool NewSandbox() {
     lua_setfield(L, LUA_REGISTRYINDEX, kSandbox);
     lua_pushnil(L);
     lua_setfield(L, LUA_REGISTRYINDEX, kSandboxStrings);
-    lua_gc(L, LUA_GCCOLLECT, 0);
+    CollectGarbage();
+}
+
+bool NewSandbox() {
+    if (!L)
+        return false;
+    if (hasSandbox(L))
+        ReleaseSandbox();
     const int top = lua_gettop(L);
     const int handler = InstallErrorHandler();
     lua_pushcfunction(L, &buildSandbox);

@@ -27,10 +27,13 @@ namespace lbl {
 /// as above (part of Initialize).
 void RecordStandardNames();
 
-/// Makes a new sandbox the current one, after letting the current one go and collecting the garbage
-/// (what the last level left is free before the next one runs); false, with no sandbox current, when it
-/// cannot be made. Pushes nothing.
+/// Makes a new sandbox the current one, after letting the current one go (ReleaseSandbox) when there is
+/// one; false, with no sandbox current, when it cannot be made. Pushes nothing.
 bool NewSandbox();
+/// Lets the current sandbox go with what hangs from it and collects the garbage (CollectGarbage): what
+/// the last level left is free, and the state holds what it held before that level. No sandbox is
+/// current afterwards.
+void ReleaseSandbox();
 /// Pushes the current sandbox, or nil when there is none.
 void PushSandbox(lua_State* state);
 /// Gives the Lua function at `index` the current sandbox as its environment; nothing without one.

@@ -336,6 +336,13 @@ void Alert(const char* text) {
     pfnAlert(text ? text : "");
 }
 
+void CollectGarbage() {
+    if (!L)
+        return;
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    lua_gc(L, LUA_GCCOLLECT, 0);
+}
+
 bool RunString(const char* text) {
     if (!L || !text)
         return false;

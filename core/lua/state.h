@@ -53,6 +53,10 @@ bool Initialize(lua_State* outside, AlertFn alert, AllocFn alloc, FreeFn free);
 void Shutdown();
 /// Passes the text to the alert hook.
 void Alert(const char* text);
+/// A full collection that frees what finalized objects held too: an object with a finalizer (a
+/// "Callback" object, a handle of the game's) keeps what it leads to alive through the collection that
+/// runs its finalizer, until the next one. Nothing without a state.
+void CollectGarbage();
 
 /// Which chunks a run accepts. Lua 5.1 does not verify precompiled chunks, so they are accepted only
 /// from files under the resource directories; text from anywhere else runs as text only.

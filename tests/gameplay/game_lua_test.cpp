@@ -83,11 +83,13 @@ TEST_F(GameLuaTest, OverridesLastUntilTheNextClearLevel) {
 // them themselves: hostile_level_test.cpp).
 TEST_F(GameLuaTest, ClearLevelPublishedDuringALevelTakesEffectAfterItsChunk) {
     ::test::exportGamePublish();
+    // What the chunk sees goes out on an event: its globals go with the level.
+    EventRecorder seen("seenName");
     const std::string chunk = "game:setLevelName('Half built'); gamePublish('clearLevel', ''); "
-                              "seen_name = game:getLevelName()";
+                              "gamePublish('seenName', game:getLevelName())";
     InMemoryLevel level{chunk.data(), static_cast<unsigned>(chunk.size())};
     g_game.loadLevelFromMemory(&level);
-    EXPECT_EQ(levelGlobal("seen_name"), "Half built") << "not cleared in the middle of the chunk";
+    EXPECT_EQ(seen.texts(), std::vector<std::string>{"Half built"}) << "not cleared in the middle of the chunk";
     EXPECT_EQ(g_game.m_level_name, "Untitled") << "cleared once the chunk was over";
 }
 

@@ -213,15 +213,18 @@ TEST_F(GamePlayTest, TheResetPathSkipsTheIntroAndPutsTheCameraAtTheCannon) {
 // them themselves: hostile_level_test.cpp).
 TEST_F(GamePlayTest, TeardownFromABodyUpdateWaitsForTheEndOfThePass) {
     test::exportGamePublish();
+    // What the update sees goes out on an event: the level's globals go with it.
+    test::EventRecorder seen("seenName");
     const std::string level = std::string(kSmallLevel) +
                               "local b = s.crate('stopper', 200, 200, 20, 20)\n"
                               "b:setProperties({ update = \"function(body, info, dt) "
-                              "gamePublish('clearLevel', ''); seen = game:getLevelName() end\" })\n";
+                              "gamePublish('clearLevel', ''); gamePublish('seenName', game:getLevelName()) end\" })\n";
     const std::string path = m_dir.write("stopper.lvl", level);
     evt::doPublish("loadLevelFromPath", const_cast<char*>(path.c_str()));
     evt::publish("startSimulation");
     runUntil([] { return false; }, 0.02);
-    EXPECT_EQ(levelGlobal("seen"), "Small") << "the level was whole while bodies updated";
+    ASSERT_FALSE(seen.texts().empty());
+    EXPECT_EQ(seen.texts().front(), "Small") << "the level was whole while bodies updated";
     EXPECT_EQ(g_game.m_level_name, "Untitled") << "and cleared after the pass";
     EXPECT_EQ(game_world::objectCount(), 0u);
 }

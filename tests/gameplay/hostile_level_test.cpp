@@ -6,6 +6,7 @@
 #include "core/lua/lbl.h"
 #include "gameplay/game.h"
 #include "gameplay/game_world.h"
+#include "gameplay/level_budget.h"
 #include "gameplay/level_sounds.h"
 #include "media/opengl/texture_mgr.h"
 #include "media/sound/sound_effect.h"
@@ -16,13 +17,19 @@
 #include "platform/private_file.h"
 #include "platform/text_rasterizer.h"
 #include "services/globals.h"
+#include "services/render_manager.h"
 #include "world/body.h"
 #include "world/collision.h"
 #include "world/geom.h"
+#include "world/gravity_region.h"
+#include "world/gravity_well.h"
+#include "world/joint.h"
 #include "world/object_manager.h"
 #include "world/portal.h"
+#include "world/ragdoll.h"
 #include "support/core/lua_session.h"
 #include "support/gameplay/game_env.h"
+#include "support/manual_clock.h"
 #include "support/sound_file_writer.h"
 #include "support/temp_dir.h"
 
@@ -235,6 +242,197 @@ TEST_F(HostileLevelTest, MemoryKeptFrameAfterFrameEndsTheLevel) {
     EXPECT_EQ(game_world::objectCount(), 0u);
     expectTheNextLevelPlays();
 }
+
+struct Leftover {
+    const char* name;
+    const char* script;
+};
+
+void PrintTo(const Leftover& leftover, std::ostream* out) {
+    *out << leftover.name;
+}
+
+// Lua memory a level holds past its end in a way the collector meets late or never: a callback whose
+// function holds the callback itself, and one in a global that the collector finalizes before it can
+// free what the callback holds. Four loads of 8 MB, or two of 16 MB, would be past the memory cap (each
+// load's strings its own: equal strings would be one).
+const Leftover kLeftovers[] = {
+    {"ACallbackThatHoldsItself", "local big = {} for i = 1, 8 do big[i] = ('x'):rep(2^20) .. tostring(big) .. i end\n"
+                                 "local c c = Callback.new(function() return big, c end)"},
+    {"ACallbackInAGlobal", "local big = {} for i = 1, 16 do big[i] = ('x'):rep(2^20) .. tostring(big) .. i end\n"
+                           "kept = Callback.new(function() return big end)"},
+};
+
+class LeftoverTest : public HostileLevelTest, public ::testing::WithParamInterface<Leftover> {};
+
+// What a level made goes with it: after each clear Lua holds what it held before the level, and the
+// next level loads as ever.
+TEST_P(LeftoverTest, GoesWithTheLevel) {
+    evt::publish("clearLevel");
+    lua_gc(lbl::L, LUA_GCCOLLECT, 0);
+    lua_gc(lbl::L, LUA_GCCOLLECT, 0);
+    const std::size_t baseline = lbl::MemoryInUse();
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        load(m_dir.write("leftover.lvl", std::string(kLevel) + GetParam().script + "\n"));
+        ASSERT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
+        evt::publish("clearLevel");
+        EXPECT_LT(lbl::MemoryInUse(), baseline + (std::size_t(1) << 20)) << "Lua holds what it held before";
+    }
+    load(m_dir.write("ordinary.lvl", std::string(kLevel) + "local keep = ('x'):rep(3 * 2^20)\n"
+                                                           "game:setLevelName('Ordinary')\n"));
+    EXPECT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
+    EXPECT_EQ(g_game.m_level_name, "Ordinary");
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LeftoverTest, ::testing::ValuesIn(kLeftovers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The debug display switches a level turns on or off are the level's: clearing it, or loading the
+// next, puts them back at the developer's own setting. One the developer sets while the level runs
+// stands.
+TEST_F(HostileLevelTest, DebugSwitchesALevelTurnsEndWithIt) {
+    const std::pair<const char*, const evt::AutoSwitch*> switches[] = {
+        {"showBodies", &g_render_bodies},           {"showLockedBodies", &g_mark_locked_bodies},
+        {"showJoints", &g_render_joints},           {"showGhostGeoms", &g_render_ghost_geoms},
+        {"showForceFields", &g_show_force_fields}, {"showGravityRegions", &g_render_gravity_regions},
+        {"showGrid", &g_show_gridlines},
+    };
+    auto set = [](const char* name, bool on) { evt::doPublish(name, const_cast<char*>(on ? "1" : "0")); };
+    for (const auto& [name, value] : switches) {
+        const bool start = value->getValue();
+        for (const bool own : {false, true}) {
+            const std::string flip = std::string("publishEvent('") + name + "', '" + (own ? "0" : "1") + "')\n";
+            for (const char* end : {"clearLevel", "loadLevelFromPath"}) {
+                SCOPED_TRACE(std::string(name) + (own ? " on, " : " off, ") + end);
+                set(name, own);
+                load(m_dir.write("debug.lvl", std::string(kLevel) + flip));
+                ASSERT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
+                EXPECT_EQ(value->getValue(), !own) << "the level's own setting while it runs";
+                if (std::string(end) == "clearLevel")
+                    evt::publish("clearLevel");
+                else
+                    load(m_dir.write("plain.lvl", kLevel));
+                EXPECT_EQ(value->getValue(), own);
+            }
+            // The developer's word while the level runs is the last.
+            load(m_dir.write("debug.lvl", std::string(kLevel) + flip));
+            set(name, !own);
+            evt::publish("clearLevel");
+            EXPECT_EQ(value->getValue(), !own) << name;
+        }
+        set(name, start);
+    }
+}
+
+/// Work of a binding that no limit of its own bounds, as a level calls it: "workNatively(seconds)" takes
+/// that much processor time by the level budget's clock, "keepNatively(megabytes)" keeps that much of
+/// the heap until the test ends.
+class NativeWorkTest : public HostileLevelTest {
+protected:
+    void SetUp() override {
+        HostileLevelTest::SetUp();
+        LevelBudget::setClock(m_clock.reader());
+        s_clock = &m_clock;
+        lbl::ExportFn("workNatively", &workNatively);
+        lbl::ExportFn("keepNatively", &keepNatively);
+        test::exportGamePublish();
+    }
+
+    void TearDown() override {
+        LevelBudget::setClock(nullptr);
+        g_levelGrowthLimit = defaultLevelGrowthLimit();
+        HostileLevelTest::TearDown();
+        s_kept.clear();
+        s_clock = nullptr;
+    }
+
+    static int workNatively(lua_State* state) {
+        s_clock->advance(luaL_checknumber(state, 1));
+        return 0;
+    }
+
+    static int keepNatively(lua_State* state) {
+        s_kept.emplace_back(static_cast<std::size_t>(luaL_checknumber(state, 1) * (1 << 20)), 'x');
+        return 0;
+    }
+
+    static void keep(int megabytes) { s_kept.emplace_back(std::size_t(megabytes) << 20, 'x'); }
+
+    test::ManualClock m_clock{100.0};
+    static inline test::ManualClock* s_clock = nullptr;
+    static inline std::vector<std::string> s_kept;
+};
+
+struct NativeWork {
+    const char* name;
+    const char* atLoad;    ///< run by the level's chunk
+    const char* eachFrame; ///< run by a body's update every frame; `frame` counts them from 1
+    double idleSeconds;    ///< processor time passing between two frames, outside the game's frames
+    int keptBefore;        ///< megabytes the game holds before the level loads
+    LevelBudget::Overrun ends;
+};
+
+void PrintTo(const NativeWork& work, std::ostream* out) {
+    *out << work.name;
+}
+
+// With the heap's growth bound lowered to 32 MB and the frame's time at its 5 seconds. A load within a
+// frame is not the frame's: "$SLOW" is a level whose load works 60 seconds.
+const NativeWork kNativeWork[] = {
+    {"TimeOfOneFrame", "", "if frame == 3 then workNatively(6) end", 0, 0, LevelBudget::Overrun::FrameTime},
+    {"MemoryKeptFrameAfterFrame", "", "keepNatively(12)", 0, 0, LevelBudget::Overrun::Memory},
+    {"MemoryKeptAtLoad", "keepNatively(40)", "", 0, 0, LevelBudget::Overrun::Memory},
+    {"FramesEachWithinTheTime", "", "workNatively(4)", 0, 0, LevelBudget::Overrun::None},
+    {"TimeOfTheLoad", "workNatively(60)", "", 0, 0, LevelBudget::Overrun::None},
+    {"TimeBetweenFrames", "", "", 60, 0, LevelBudget::Overrun::None},
+    {"ALoadWithinAFrame", "", "if frame == 3 then gamePublish('loadLevelFromPath', '$SLOW') end", 0, 0,
+     LevelBudget::Overrun::None},
+    {"MemoryTheGameHeldBefore", "", "", 0, 40, LevelBudget::Overrun::None},
+};
+
+class LevelBudgetTest : public NativeWorkTest, public ::testing::WithParamInterface<NativeWork> {};
+
+// Whatever way a level takes time or memory, a frame of it past the time limit, or its growth of the
+// heap past the bound, ends it as one past its limits at the next frame at the latest. Time outside its
+// frames and memory the game held before it never count.
+TEST_P(LevelBudgetTest, EndsALevelPastItAtTheNextFrame) {
+    const NativeWork& work = GetParam();
+    g_levelGrowthLimit = std::size_t(32) << 20;
+    keep(work.keptBefore);
+    EventRecorder failed("levelFailed");
+    platform::LogCapture log;
+    const std::string slow = m_dir.write("slow.lvl", std::string(kLevel) + "workNatively(60)\n");
+    load(m_dir.write("native.lvl", std::string(kLevel) + "frame = 0\n" + work.atLoad + "\n" +
+                                       "s.crate('crate', 200, 200, 20, 20):setProperty('update', "
+                                       "[[function() frame = frame + 1 " +
+                                       filled(work.eachFrame, {{"$SLOW", slow}}) + " end]])\n"));
+    ASSERT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
+    evt::publish("startSimulation");
+    int played = 0;
+    while (played < 8 && failed.count() == 0) {
+        frames(1);
+        m_clock.advance(work.idleSeconds);
+        ++played;
+    }
+    if (work.ends == LevelBudget::Overrun::None) {
+        EXPECT_EQ(failed.count(), 0u) << test::LuaSession::alertText();
+        EXPECT_FALSE(g_game.levelLoadFailed());
+        EXPECT_GT(game_world::bodyCount(), 0u);
+    } else {
+        EXPECT_EQ(failed.count(), 1u);
+        EXPECT_LE(played, work.ends == LevelBudget::Overrun::FrameTime ? 4 : 3)
+            << "the frame after the one past the limit at the latest";
+        EXPECT_TRUE(g_game.levelLoadFailed());
+        EXPECT_EQ(g_game.getState(), Game::IDLE);
+        EXPECT_EQ(game_world::objectCount(), 0u) << "nothing of the level stays under the message";
+        EXPECT_TRUE(log.contains(LevelBudget::message(work.ends))) << LevelBudget::message(work.ends);
+        expectTheNextLevelPlays();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelBudgetTest, ::testing::ValuesIn(kNativeWork),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct FileSize {
     const char* name;

@@ -13,6 +13,7 @@ protected:
         LuaTest::SetUp();
         lbl::ExportFn("callWith", lbl::Caller<&callWith>);
         lbl::ExportFn("keepCallback", lbl::Caller<&keepCallback>);
+        lbl::ExportFn("copyCallback", lbl::Caller<&copyCallback>);
     }
     void TearDown() override {
         g_kept = lbl::Callback();
@@ -27,6 +28,8 @@ protected:
         callback(table);
     }
     static void keepCallback(lbl::Callback callback) { g_kept = callback; }
+    /// Native code handing a callback back to Lua: a new object holding a copy.
+    static lbl::Callback copyCallback(lbl::Callback callback) { return callback; }
 
     static inline lbl::Callback g_kept;
 };
@@ -122,6 +125,34 @@ TEST_F(CallbackTest, CreatingAndDroppingCallbacksLeaksNoReferences) {
     EXPECT_EQ(liveRefs(), before + 1) << "only the kept callback's function";
     g_kept = lbl::Callback();
     EXPECT_EQ(liveRefs(), before);
+}
+
+// A callback object whose function or self table leads back to the object is garbage like any other
+// cycle once nothing else holds it: what it holds (here 8 MB) is free after the collection, and none of
+// its references stays behind in the registry.
+TEST_F(CallbackTest, ACallbackThatLeadsBackToItselfIsCollected) {
+    const struct {
+        const char* what;
+        const char* script;
+    } cases[] = {
+        {"a function holding its callback", "local c c = Callback.new(function(t) return big, c end)"},
+        {"a self table holding its callback", "local o = { big = big } o.c = Callback.new(o, function(self, t) end)"},
+        {"a copy native code handed back",
+         "local c c = copyCallback(Callback.new(function(t) return big, c end)) c({})"},
+        {"a callback called once", "local c c = Callback.new(function(t) t.big = big t.c = c end) c({})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        run("collectgarbage() collectgarbage()");
+        const int refs = liveRefs();
+        const std::size_t before = lbl::MemoryInUse();
+        run(std::string("do local big = ('x'):rep(8 * 2^20) ") + c.script + " end");
+        ASSERT_GT(lbl::MemoryInUse(), before + (std::size_t(8) << 20));
+        // The first collection runs the object's finalizer, the second frees what it held.
+        run("collectgarbage() collectgarbage()");
+        EXPECT_LT(lbl::MemoryInUse(), before + (std::size_t(1) << 20)) << "the 8 MB are free";
+        EXPECT_EQ(liveRefs(), refs);
+    }
 }
 
 TEST_F(CallbackTest, StaleCallbacksNeverTouchALaterState) {

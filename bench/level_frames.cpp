@@ -1,0 +1,196 @@
+// How far the shipped levels stay from the level budget (gameplay/level_budget.h), measured by the
+// budget itself as the program plays them: the game view's frame driver on the run loop (update, world
+// step on the physics thread, drawing), headless on Mesa, the clock stepped by one frame period per
+// pass. Every shipped level and benchmark scene plays its intro and then its first recorded solution
+// (the stress level and the scenes: 600 frames of their own play).
+// - BM_ShippedLevels: the slowest level frame of them all by the budget's measure (processor time of
+//   the threads doing the frame's work) and the most the heap grew over a level's start, each beside
+//   its limit (limit_ratio: the time limit over the slowest frame; growth_ratio: the bound over the
+//   most growth). Each level's figures go to standard error. ZD_LEVELS=text plays only the levels
+//   whose room or name holds the text.
+// - BM_HeapInUse: what reading the heap's use costs, as the budget reads it once a frame.
+
+#include "core/lua/limits.h"
+#include "gameplay/game.h"
+#include "gameplay/level_budget.h"
+#include "gameplay/touch.h"
+#include "platform/clock.h"
+#include "platform/renderer_threads.h"
+#include "platform/ui/application.h"
+#include "platform/ui/run_loop.h"
+#include "platform/ui/window.h"
+#include "services/globals.h"
+#include "shell/zandoro2_gl_view.h"
+#include "gameplay/content/recorded_solutions.h"
+#include "gameplay/content/shipped_levels.h"
+
+#include <GLES/gl.h>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+// The renderer threads the game chooses, set before main as it sets them first thing.
+const bool g_renderer_threads_chosen = (platform::chooseRendererThreads(), true);
+
+using platform::ui::Application;
+using platform::ui::RunLoop;
+
+/// The program's window with the game view as its only view, on a stepped clock.
+struct Program {
+    std::unique_ptr<Application> app;
+    std::shared_ptr<platform::ui::Window> window;
+    Zandoro2GLView::Ptr view;
+    std::shared_ptr<double> now = std::make_shared<double>(0.0);
+
+    bool open() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("ALSOFT_DRIVERS", "null", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        app = std::make_unique<Application>(nullptr, Application::Options{1, true, "level frames"});
+        if (!app->start())
+            return false;
+        view = Zandoro2GLView::create({0, 0, 480, 320}, GLView::TIMER_RUN_LOOP);
+        if (!view)
+            return false;
+        g_glView = view.get();
+        window = std::make_shared<platform::ui::Window>();
+        window->addSubview(view);
+        app->setWindow(window);
+        RunLoop::main().setClock([now = now] { return *now; });
+        platform::setClockHook([now = now] { return *now; });
+        zd2::g_game.initializeEvent.publish();
+        return true;
+    }
+
+    void play(const std::string& path) {
+        view->stopAnimation();
+        zd2::g_game.stopSimulationEvent.publish();
+        zd2::g_game.clearLevelEvent.publish();
+        zd2::g_game.loadLevelFromPathEvent.publish(path.c_str());
+        zd2::g_game.m_best_score = 0;
+        zd2::g_game.startLevelEvent.publish();
+        view->startAnimation();
+    }
+
+    void close() {
+        view->stopAnimation();
+        zd2::g_game.stopSimulationEvent.publish();
+        zd2::g_game.clearLevelEvent.publish();
+        zd2::g_game.shutdownEvent.publish();
+        view->stopPhysicsThread();
+        view->removeFromSuperview();
+        g_glView = nullptr;
+        view.reset();
+        window.reset();
+        RunLoop::main().setClock(nullptr);
+        platform::setClockHook(nullptr);
+        app.reset();
+    }
+
+    /// One pass of the run loop, one frame period later: the frame driver draws one frame.
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            *now += zd2::g_max_framerate;
+            RunLoop::main().runPass();
+        }
+    }
+
+    void tap(float x, float y) {
+        zd2::Touch touch{x, y, 1};
+        zd2::g_game.onTouchDownEvent.publish(touch);
+        zd2::g_game.onTouchUpEvent.publish(touch);
+    }
+};
+
+Program* g_program = nullptr;
+
+Program* program() {
+    static const bool ready = [] {
+        g_program = new Program();
+        const bool opened = g_program->open();
+        std::atexit([] {
+            if (g_program->view)
+                g_program->close();
+        });
+        return opened;
+    }();
+    return ready ? g_program : nullptr;
+}
+
+const content_test::Solution* solutionOf(const content_test::ShippedLevel& level) {
+    for (const content_test::Solution& solution : content_test::recordedSolutions())
+        if (solution.room == level.room && solution.level == level.name)
+            return &solution;
+    return nullptr;
+}
+
+std::vector<content_test::ShippedLevel> measuredLevels() {
+    std::vector<content_test::ShippedLevel> levels = content_test::shippedLevels();
+    for (const char* scene : {"scene253", "scene1003"})
+        levels.push_back({scene, "bench", std::string(ZD_BENCH_DIR) + "/" + scene + ".lvl"});
+    const char* only = std::getenv("ZD_LEVELS");
+    if (only != nullptr)
+        std::erase_if(levels, [only](const content_test::ShippedLevel& level) {
+            return level.room.find(only) == std::string::npos && level.name.find(only) == std::string::npos;
+        });
+    return levels;
+}
+
+void BM_ShippedLevels(benchmark::State& state) {
+    Program* p = program();
+    if (p == nullptr) {
+        state.SkipWithError("no headless window with GL ES 1.1 framebuffers");
+        return;
+    }
+    double slowest = 0.0;
+    std::size_t growth = 0;
+    int levels = 0;
+    for (auto _ : state) {
+        for (const content_test::ShippedLevel& level : measuredLevels()) {
+            zd2::LevelBudget::resetPeaks();
+            p->play(level.path);
+            for (int i = 0; i < 400 && zd2::g_game.getState() != zd2::Game::PLAYING; ++i)
+                p->frames(1);
+            if (const content_test::Solution* solution = solutionOf(level)) {
+                int frame = 0;
+                for (const content_test::Tap& shot : solution->alternatives.front()) {
+                    p->frames(shot.frame - frame);
+                    frame = shot.frame;
+                    p->tap(shot.x, shot.y);
+                }
+                p->frames(solution->budget);
+            } else {
+                p->frames(600);
+            }
+            glFinish();
+            p->frames(1); // the last frame's drawing and world step are judged by the next update
+            const zd2::LevelBudget::Peaks peaks = zd2::LevelBudget::peaks();
+            std::fprintf(stderr, "%-14s %-32s slowest frame %7.2f ms, heap grown by %6.1f MB\n", level.room.c_str(),
+                         level.name.c_str(), peaks.frameSeconds * 1e3, double(peaks.growth) / (1 << 20));
+            slowest = std::max(slowest, peaks.frameSeconds);
+            growth = std::max(growth, peaks.growth);
+            ++levels;
+        }
+    }
+    state.counters["levels"] = levels;
+    state.counters["slowest_frame_ms"] = slowest * 1e3;
+    state.counters["limit_ratio"] = lbl::DefaultScriptLimits().seconds / std::max(slowest, 1e-9);
+    state.counters["growth_MB"] = double(growth) / (1 << 20);
+    state.counters["growth_ratio"] = double(zd2::defaultLevelGrowthLimit()) / double(std::max<std::size_t>(growth, 1));
+}
+BENCHMARK(BM_ShippedLevels)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_HeapInUse(benchmark::State& state) {
+    std::size_t total = 0;
+    for (auto _ : state)
+        total += zd2::LevelBudget::heapInUse();
+    benchmark::DoNotOptimize(total);
+}
+BENCHMARK(BM_HeapInUse)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,88 @@
+#pragma once
+// What a level may take of the game, whichever way it takes it. The script limits (core/lua/limits.h),
+// the collision pass's budget and the caps of single bindings each bound one way a level has of costing
+// the game; this bounds them all together, so that a way nobody listed cannot hold the game either:
+//
+//   - one level frame (the update with its script passes and the native work of the bindings they call,
+//     the world step, the drawing) may take at most lbl::g_scriptLimits.seconds;
+//   - the game's heap may grow by at most g_levelGrowthLimit bytes over what it held when the level
+//     started loading.
+//
+// The game asks at the start and at the end of every update, so a level past either ends as one past
+// its limits at the next frame at the latest.
+//
+// A frame's time is the processor time its work takes on the threads doing it (the main thread for the
+// update and the drawing, whichever thread steps the world), never the wall clock: a machine loaded by
+// other programs, a stopped process (SIGSTOP, a debugger) or a window that draws nothing stretch the
+// wall clock and leave that alone. Nothing outside the level's frames counts: its load (the script
+// limits bound the load's scripts), the start-up, the time between frames, redraws of a frame already
+// drawn.
+//
+// Main thread only, but for Work, which the world step opens on the thread that runs it.
+
+#include <cstddef>
+#include <functional>
+
+namespace zd2 {
+
+/// Bytes the game's heap may grow over a level's start: far above what any shipped level or benchmark
+/// scene grows it by as the program plays them (18 MB at most, the GL driver's first drawings included,
+/// bench_level_frames), with room for the menus a player opens over a level; the content tests hold
+/// every level to an eighth of it.
+std::size_t defaultLevelGrowthLimit();
+/// The bound in force; tests lower it.
+extern std::size_t g_levelGrowthLimit;
+
+class LevelBudget {
+public:
+    enum class Overrun { None, FrameTime, Memory };
+    /// "the level took more than 5 seconds in one frame" and the like, with the limit in force.
+    static const char* message(Overrun overrun);
+
+    /// A level starts loading, the last one cleared: the heap's growth counts from what it holds now.
+    static void levelLoading();
+    /// The level has loaded: its frames are measured from now on (the load is not one of them).
+    static void levelLoaded();
+    /// The level is gone: nothing is measured until the next one loads.
+    static void levelCleared();
+
+    /// The update that begins a level frame: the last frame (its update, world step and drawing) is
+    /// judged, and a new one starts.
+    static Overrun beginFrame();
+    /// The update ends: the frame so far is judged, and the heap's growth since the level started.
+    static Overrun endUpdate();
+
+    /// Work of the current level frame outside its update, counted while this lives on the thread that
+    /// made it: the world step, and the frame's drawing. Only the first drawing after an update counts:
+    /// a redraw of a frame already drawn (a screenshot, a paused screen) is not the level's work.
+    class Work {
+    public:
+        enum Kind { WorldStep, Drawing };
+        explicit Work(Kind kind);
+        ~Work();
+        Work(const Work&) = delete;
+        Work& operator=(const Work&) = delete;
+
+    private:
+        Kind m_kind;
+        bool m_counts;
+        double m_start;
+    };
+
+    /// Processor seconds of the calling thread (CLOCK_THREAD_CPUTIME_ID) measure the work; tests put a
+    /// clock of their own in its place (null restores it).
+    static void setClock(std::function<double()> clock);
+    /// Bytes of the process's heap in use: glibc's blocks, small and mapped (mallinfo2), or those of a
+    /// sanitizer's allocator when one replaced glibc's.
+    static std::size_t heapInUse();
+
+    /// The longest frame (seconds of work) and the most growth (bytes) judged since resetPeaks.
+    struct Peaks {
+        double frameSeconds;
+        std::size_t growth;
+    };
+    static Peaks peaks();
+    static void resetPeaks();
+};
+
+} // namespace zd2

@@ -1,0 +1,116 @@
+// What the level budget counts as a level's frame: the work of its update, of its world step on
+// whichever thread runs it and of its first drawing, by the budget's clock; never the time between
+// them, a redraw, a load or a frame with no level. And the heap's growth since the level started.
+
+#include "core/lua/limits.h"
+#include "gameplay/level_budget.h"
+#include "support/manual_clock.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+
+namespace zd2 {
+namespace {
+
+using Overrun = LevelBudget::Overrun;
+
+class LevelBudgetUnitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LevelBudget::setClock(m_clock.reader());
+        LevelBudget::levelLoading();
+        LevelBudget::levelLoaded();
+    }
+
+    void TearDown() override {
+        LevelBudget::levelCleared();
+        LevelBudget::setClock(nullptr);
+        g_levelGrowthLimit = defaultLevelGrowthLimit();
+    }
+
+    /// A frame as the frame driver makes it: the update, the world step on the physics thread and the
+    /// drawing, each taking its seconds of work. Answers what the end of the update judged.
+    Overrun frame(double update, double step, double drawing) {
+        EXPECT_EQ(LevelBudget::beginFrame(), Overrun::None);
+        m_clock.advance(update);
+        const Overrun afterUpdate = LevelBudget::endUpdate();
+        std::thread physics([&] {
+            LevelBudget::Work work(LevelBudget::Work::WorldStep);
+            m_clock.advance(step);
+        });
+        physics.join();
+        {
+            LevelBudget::Work work(LevelBudget::Work::Drawing);
+            m_clock.advance(drawing);
+        }
+        return afterUpdate;
+    }
+
+    test::ManualClock m_clock{10.0};
+};
+
+TEST_F(LevelBudgetUnitTest, TheUpdateTheWorldStepAndTheDrawingMakeOneFrame) {
+    const struct {
+        double update, step, drawing;
+        Overrun afterUpdate, atTheNextFrame;
+    } cases[] = {
+        {1.6, 1.6, 1.6, Overrun::None, Overrun::None},
+        {2.0, 2.0, 2.0, Overrun::None, Overrun::FrameTime},
+        {0.0, 6.0, 0.0, Overrun::None, Overrun::FrameTime},
+        {0.0, 0.0, 6.0, Overrun::None, Overrun::FrameTime},
+        {6.0, 0.0, 0.0, Overrun::FrameTime, Overrun::FrameTime},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.update) + " " + std::to_string(c.step) + " " + std::to_string(c.drawing));
+        EXPECT_EQ(frame(c.update, c.step, c.drawing), c.afterUpdate);
+        EXPECT_EQ(LevelBudget::beginFrame(), c.atTheNextFrame);
+        // Each frame on its own: a level that took 4 seconds a frame for ever never ends.
+        LevelBudget::levelLoaded();
+    }
+    EXPECT_DOUBLE_EQ(LevelBudget::peaks().frameSeconds, 6.0);
+}
+
+TEST_F(LevelBudgetUnitTest, TimeOutsideTheLevelsFramesNeverCounts) {
+    for (int i = 0; i < 3; ++i) {
+        frame(1.0, 1.0, 1.0);
+        // The drawing again (a screenshot, a paused screen), and time between frames: a stopped
+        // process, a window that draws nothing, the menus.
+        {
+            LevelBudget::Work redraw(LevelBudget::Work::Drawing);
+            m_clock.advance(100.0);
+        }
+        m_clock.advance(100.0);
+    }
+    // A level loaded from within an update: the frame starts over once it has loaded.
+    EXPECT_EQ(LevelBudget::beginFrame(), Overrun::None);
+    m_clock.advance(3.0);
+    LevelBudget::levelLoading();
+    m_clock.advance(100.0);
+    LevelBudget::levelLoaded();
+    m_clock.advance(1.0);
+    EXPECT_EQ(LevelBudget::endUpdate(), Overrun::None);
+    // No level: nothing to measure.
+    LevelBudget::levelCleared();
+    EXPECT_EQ(LevelBudget::beginFrame(), Overrun::None);
+    m_clock.advance(100.0);
+    EXPECT_EQ(LevelBudget::endUpdate(), Overrun::None);
+    EXPECT_EQ(LevelBudget::beginFrame(), Overrun::None);
+}
+
+TEST_F(LevelBudgetUnitTest, TheHeapsGrowthCountsFromTheLevelsStart) {
+    g_levelGrowthLimit = std::size_t(16) << 20;
+    const std::string before(std::size_t(32) << 20, 'x');
+    LevelBudget::levelLoading();
+    LevelBudget::levelLoaded();
+    LevelBudget::resetPeaks();
+    EXPECT_EQ(frame(0, 0, 0), Overrun::None) << "what the game held before the level";
+    const std::string grown(std::size_t(24) << 20, 'x');
+    EXPECT_EQ(frame(0, 0, 0), Overrun::Memory);
+    EXPECT_GE(LevelBudget::peaks().growth, std::size_t(20) << 20);
+    EXPECT_STREQ(LevelBudget::message(Overrun::Memory), "the level grew the game's memory by more than 16 MB");
+    EXPECT_STREQ(LevelBudget::message(Overrun::FrameTime), "the level took more than 5 seconds in one frame");
+}
+
+} // namespace
+} // namespace zd2
