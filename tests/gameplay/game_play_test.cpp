@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <gtest/gtest.h>
 #include <string>
 #include <tuple>
@@ -238,6 +239,10 @@ struct PastItsLimits {
     std::function<void()> lowerTheLimit;
     std::function<std::string()> message;        ///< once the limit is lowered
 };
+
+void PrintTo(const PastItsLimits& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GameLevelPastItsLimitsTest : public GamePlayTest, public ::testing::WithParamInterface<PastItsLimits> {
 protected:

@@ -8,6 +8,7 @@
 #include "support/temp_dir.h"
 
 #include <functional>
+#include <ostream>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -27,6 +28,10 @@ struct LevelEntry {
     const char* name;
     std::function<void(const std::string& path)> enter;
 };
+
+void PrintTo(const LevelEntry& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PlayedGameSeedTest : public test::GameLuaTest, public ::testing::WithParamInterface<LevelEntry> {
 protected:
