@@ -3,6 +3,7 @@
 #include "platform/hex.h"
 #include "platform/private_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -23,6 +24,8 @@ constexpr std::size_t kMaxText = 512;
 /// One frame of a record: a file name (at most 255 bytes), "+" and an offset.
 constexpr std::size_t kMaxLine = 320;
 constexpr double kPendingWritesSeconds = 0.5;
+/// How long a crash waits for the writer; negative: until it has written everything.
+double g_pendingWritesSeconds = kPendingWritesSeconds;
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kMaxFrames = 64;
 char g_recordPath[4096];
@@ -121,7 +124,10 @@ void finishRecord(const char* text, std::size_t size) {
     }
     // The analytics queue and the other files handed to the writer a moment ago are usually on disk
     // within milliseconds: given a bounded wait, a crash does not lose them.
-    platform::finishPendingWrites(kPendingWritesSeconds);
+    if (g_pendingWritesSeconds < 0)
+        platform::finishPendingWrites();
+    else
+        platform::finishPendingWrites(g_pendingWritesSeconds);
 }
 
 void onTerminate() {
@@ -230,6 +236,10 @@ void installFatalSignalHandler() {
     sigemptyset(&action.sa_mask);
     for (std::size_t i = 0; i < std::size(kFatalSignals); ++i)
         sigaction(kFatalSignals[i], &action, &g_previousActions[i]);
+}
+
+void setCrashWriteWait(std::optional<double> seconds) {
+    g_pendingWritesSeconds = seconds ? std::max(*seconds, 0.0) : -1.0;
 }
 
 std::optional<std::string> takeCrashRecord(const std::string& path) {

@@ -25,6 +25,11 @@ void installCrashHandler(const std::string& path);
 /// second call does nothing.
 void installFatalSignalHandler();
 
+/// How long a crash waits for the files handed to the writer: half a second unless set otherwise. A test
+/// that looks at what a crash left behind sets no bound (none): on a busy machine the writer may need
+/// longer, and the test is about what the crash waits for, not how fast the disk is.
+void setCrashWriteWait(std::optional<double> seconds);
+
 /// The text of the record at `path` (at most 512 bytes), and the record removed; none when there is no
 /// record.
 std::optional<std::string> takeCrashRecord(const std::string& path);

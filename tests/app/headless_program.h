@@ -7,6 +7,7 @@
 #include "gameplay/user_data_store.h"
 #include "platform/paths.h"
 #include "platform/ui/image.h"
+#include "support/command.h"
 #include "support/gl_fixture.h"
 #include "support/temp_dir.h"
 
@@ -22,7 +23,8 @@ namespace app_test {
 
 /// Runs `program` headless for `frames` with the scripted input, its saved files and settings under
 /// `dataDir`; the screenshot goes to test-output/<shot>.png and is read back into `screenshot` (null
-/// when none was saved). Answers the exit status.
+/// when none was saved). Answers the exit status. When the run fails, what the program wrote to its
+/// standard error (a crash's backtrace) goes to the test's output.
 inline int runHeadless(const std::string& program, const std::string& dataDir, long frames,
                        const std::vector<std::string>& input, const std::string& shot,
                        platform::ui::Image::Ptr& screenshot) {
@@ -31,11 +33,11 @@ inline int runHeadless(const std::string& program, const std::string& dataDir, l
                           "' --headless --frames " + std::to_string(frames) + " --screenshot '" + path + "'";
     for (const std::string& arg : input)
         command += " '" + arg + "'";
-    command += " >/dev/null 2>&1";
+    command += " >/dev/null";
     std::filesystem::remove(path);
-    const int status = std::system(command.c_str());
+    const int status = test::runCommandShowingErrors(command).status;
     screenshot = platform::ui::Image::fromFile(path);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status;
 }
 
 /// RGB at a point of a screenshot of the program's window (two pixels per point).

@@ -1,5 +1,6 @@
 // The game program itself, run headless the way people and tests drive it.
 
+#include "headless_program.h"
 #include "platform/paths.h"
 #include "platform/ui/image.h"
 #include "support/command.h"
@@ -10,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,12 +28,13 @@ protected:
         ASSERT_TRUE(std::filesystem::exists(m_program)) << "the program is not built: " << m_program;
     }
 
-    /// Runs the program with the arguments (each one quoted) in a data folder of its own.
-    Result run(const std::vector<std::string>& args) const {
+    /// Runs the program with the arguments (each one quoted) in a data folder of its own; its standard
+    /// error goes to the test's output when it ends otherwise than with `expectedStatus`.
+    Result run(const std::vector<std::string>& args, int expectedStatus = 0) const {
         std::string command = "XDG_DATA_HOME='" + m_data.path() + "' '" + m_program + "'";
         for (const std::string& arg : args)
             command += " '" + arg + "'";
-        return test::runCommand(command + " 2>/dev/null");
+        return test::runCommandShowingErrors(command, expectedStatus);
     }
 
     /// RGB of a pixel of a saved picture.
@@ -58,7 +62,7 @@ TEST_F(ProgramTest, WrongArgumentsDoNotStart) {
         {"--drag", "1,2:3@4"}, {"--bogus"},  {"level.lvl"},        {"--touch", "a,b@1"},
     };
     for (const auto& args : cases)
-        EXPECT_EQ(run(args).status, 2) << ::testing::PrintToString(args);
+        EXPECT_EQ(run(args, 2).status, 2) << ::testing::PrintToString(args);
 }
 
 TEST_F(ProgramTest, HeadlessItShowsTheSplashThenTheMainMenuAtTheWindowsPixelSize) {
@@ -110,8 +114,8 @@ TEST_F(ProgramTest, TheStartUpForksOnlyWhileItHasOneThread) {
     const std::string command = "env -u DBUS_SESSION_BUS_ADDRESS DISPLAY=:97 ZD_FORK_WITNESS_LOG='" + log +
                                 "' LD_PRELOAD='" ZD_FORK_WITNESS "' ASAN_OPTIONS='" + std::string(asan ? asan : "") +
                                 ":verify_asan_link_order=0' XDG_DATA_HOME='" + m_data.path() + "' '" + m_program +
-                                "' --headless --frames 5 2>/dev/null";
-    EXPECT_EQ(test::runCommand(command).status, 0);
+                                "' --headless --frames 5";
+    EXPECT_EQ(test::runCommandShowingErrors(command).status, 0);
     std::ifstream in(log);
     std::vector<int> threads;
     for (int count = 0; in >> count;)
@@ -119,6 +123,52 @@ TEST_F(ProgramTest, TheStartUpForksOnlyWhileItHasOneThread) {
     ASSERT_FALSE(threads.empty()) << "the program never forked: the bus was not launched, nothing was tested";
     for (int count : threads)
         EXPECT_EQ(count, 1) << "a fork while the program had " << count << " threads";
+}
+
+/// What the test writes to std::cerr while it lives.
+class ErrorOutputCapture {
+public:
+    ErrorOutputCapture() : m_old(std::cerr.rdbuf(m_text.rdbuf())) {}
+    ~ErrorOutputCapture() { std::cerr.rdbuf(m_old); }
+    ErrorOutputCapture(const ErrorOutputCapture&) = delete;
+    ErrorOutputCapture& operator=(const ErrorOutputCapture&) = delete;
+    std::string text() const { return m_text.str(); }
+
+private:
+    std::ostringstream m_text;
+    std::streambuf* m_old;
+};
+
+// A program that crashes under a test prints its backtrace on its standard error, the only trace of a
+// crash seen once: a failed headless run shows it in the test's output; a run that ends well keeps the
+// output quiet.
+TEST(HeadlessRunTest, AFailedRunShowsWhatTheProgramWroteToItsStandardError) {
+    const struct {
+        const char* name;
+        const char* ending;
+        const char* how; ///< how the run ended, as shown; none when nothing is shown
+    } cases[] = {
+        {"aborted", "kill -ABRT $$", "signal 6"},
+        {"failed", "exit 3", "status 3"},
+        {"ended well", "exit 0", nullptr},
+    };
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string program =
+            dir.write(std::string(c.name) + ".sh", std::string("#!/bin/sh\necho 'last words of the run' >&2\n") +
+                                                        c.ending + "\n");
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        platform::ui::Image::Ptr shot;
+        ErrorOutputCapture output;
+        const int status = app_test::runHeadless(program, dir.path(), 5, {}, "headless_run_stderr", shot);
+        const bool shown = c.how != nullptr;
+        EXPECT_EQ(status != 0, shown) << status;
+        EXPECT_EQ(output.text().find("last words of the run") != std::string::npos, shown) << output.text();
+        if (shown) {
+            EXPECT_NE(output.text().find(c.how), std::string::npos) << output.text();
+        }
+    }
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 #include "core/random.h"
 #include "core/file_mgr.h"
 #include "core/lua/lbl.h"
+#include "core/lua/limits.h"
 #include "gameplay/zd2lua.h"
+#include "platform/log.h"
 #include "platform/paths.h"
 #include "support/gameplay/game_env.h"
 #include "gameplay/game_world.h"
@@ -14,11 +16,15 @@
 #include "services/particle_manager.h"
 #include "support/temp_dir.h"
 #include "world/body.h"
+#include "world/collision.h"
 #include "world/object_manager.h"
 #include "world/physics_simul.h"
 
 #include <cmath>
+#include <functional>
+#include <ostream>
 #include <gtest/gtest.h>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -228,6 +234,60 @@ TEST_F(GamePlayTest, TeardownFromABodyUpdateWaitsForTheEndOfThePass) {
     EXPECT_EQ(g_game.m_level_name, "Untitled") << "and cleared after the pass";
     EXPECT_EQ(game_world::objectCount(), 0u);
 }
+
+/// A level that goes past one of its limits while it plays, with the limit lowered so that a small level
+/// reaches it, and the message its ending gives.
+struct PastItsLimits {
+    const char* name;
+    const char* level;                            ///< added to the small level
+    std::function<void()> lowerTheLimit;
+    std::function<std::string()> message;        ///< once the limit is lowered
+};
+
+void PrintTo(const PastItsLimits& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GameLevelPastItsLimitsTest : public GamePlayTest, public ::testing::WithParamInterface<PastItsLimits> {
+protected:
+    void TearDown() override {
+        g_collision_budget = defaultCollisionBudget();
+        lbl::g_scriptLimits = lbl::DefaultScriptLimits();
+        GamePlayTest::TearDown();
+    }
+};
+
+// The level ends with its own limit's message in the debug log, the one place that tells a level's maker
+// why it ended.
+TEST_P(GameLevelPastItsLimitsTest, TheLevelEndsWithItsOwnLimitsMessage) {
+    const PastItsLimits& c = GetParam();
+    const std::string path = m_dir.write("limits.lvl", std::string(kSmallLevel) + c.level);
+    evt::doPublish("loadLevelFromPath", const_cast<char*>(path.c_str()));
+    ASSERT_FALSE(g_game.levelLoadFailed());
+    c.lowerTheLimit();
+    EventRecorder failed("levelFailed");
+    platform::LogCapture log;
+    evt::publish("startSimulation");
+    runUntil([&] { return failed.count() > 0; }, 0.2);
+    ASSERT_EQ(failed.count(), 1u);
+    EXPECT_TRUE(log.contains("Error: " + c.message() + ": the level ends")) << ::testing::PrintToString(log.messages());
+    EXPECT_EQ(log.count(": the level ends"), 1);
+    EXPECT_TRUE(g_game.levelLoadFailed());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, GameLevelPastItsLimitsTest,
+    ::testing::Values(
+        PastItsLimits{"ContactsOfAHeap",
+                      "for i = 1, 12 do s.crate('crate' .. i, 200, 200, 20, 20) end\n",
+                      [] { g_collision_budget.contacts = 8; },
+                      [] { return std::string(collisionBudgetMessage()); }},
+        PastItsLimits{"InstructionsOfAnUpdate",
+                      "s.crate('spinner', 200, 200, 20, 20):setProperty('update', "
+                      "'function() for i = 1, 1e9 do end end')\n",
+                      [] { lbl::g_scriptLimits.instructions = 100'000; },
+                      [] { return std::string(lbl::FaultMessage(lbl::ScriptFault::Instructions)); }}),
+    [](const ::testing::TestParamInfo<PastItsLimits>& info) { return std::string(info.param.name); });
 
 class GameWellOutroTest : public GamePlayTest, public ::testing::WithParamInterface<int> {};
 

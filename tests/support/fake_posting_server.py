@@ -19,11 +19,11 @@ facebook:
   POST /me/feed (Authorization: Bearer TOKEN; form attachment, action_links) -> {"id": ...}
 
 Every request is appended to the log as one JSON line (method, path, query, body, oauth_valid,
-reused). The control file (JSON, read for every request) may hold {"rules": [...]}: a rule
-{"method": "POST", "path_prefix": "/me/feed"} with one of "status": n, "delay": seconds, "drop": true,
-"body": text (answered as it is, 200), "html": text (answered as it is, as a page) or "page_bytes": n
-(a page of exactly n bytes that shows the PIN and the login code, the rest filler) replaces the normal
-answer of every matching request.
+reused) before its answer goes out. The control file (JSON, read for every request) may hold
+{"rules": [...]}: a rule {"method": "POST", "path_prefix": "/me/feed"} with one of "status": n,
+"delay": seconds, "drop": true, "body": text (answered as it is, 200), "html": text (answered as it is,
+as a page) or "page_bytes": n (a page of exactly n bytes that shows the PIN and the login code, the rest
+filler) replaces the normal answer of every matching request.
 """
 
 import argparse
@@ -40,6 +40,7 @@ import fake_oauth
 
 ARGS = None
 LOCK = threading.Lock()
+LOG_LOCK = threading.Lock()  # apart from LOCK: some answers go out while LOCK is held
 REQUEST_TOKENS = {}  # token -> {"secret", "pin", "used"}
 ACCESS_TOKENS = {}   # token -> secret
 FB_CODES = set()
@@ -69,7 +70,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
+    def record(self):
+        """Appends the request to the log once, before anything of the answer goes out: a test that has
+        its answer finds the line there."""
+        if self.recorded:
+            return
+        self.recorded = True
+        with LOG_LOCK, open(ARGS.log, "a") as f:
+            f.write(json.dumps(self.entry) + "\n")
+
     def answer(self, status, raw=b"", content_type="text/plain"):
+        self.record()
         self.send_response(status)
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(raw)))
@@ -102,9 +113,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         form = dict(urllib.parse.parse_qsl(body.decode("utf-8", "replace"), keep_blank_values=True))
         self.entry = {"method": self.command, "path": path, "query": split.query,
                       "body": body.decode("utf-8", "replace"), "oauth_valid": None}
+        self.recorded = False
         try:
             for rule in control().get("rules", []):
                 if rule.get("method", self.command) == self.command and path.startswith(rule.get("path_prefix", "/")):
+                    self.record()  # nothing more is learnt of a request a rule answers
                     time.sleep(rule.get("delay", 0))
                     if rule.get("drop"):
                         self.close_connection = True
@@ -122,8 +135,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return self.twitter(path, query, body, form)
             return self.facebook(path, query, form)
         finally:
-            with LOCK, open(ARGS.log, "a") as f:
-                f.write(json.dumps(self.entry) + "\n")
+            self.record()
 
     def signed(self, body, tokens):
         ok, params = fake_oauth.check(self, body, ARGS.client_key, ARGS.client_secret, tokens)

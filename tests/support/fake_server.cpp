@@ -86,7 +86,8 @@ std::string FakeServer::url(const std::string& path) const {
 std::vector<std::string> FakeServer::lines(const std::string& name) const {
     std::vector<std::string> out;
     std::ifstream in(m_dir.file(name));
-    for (std::string line; std::getline(in, line);)
+    // A last line without its line break is still being written: it is not there yet.
+    for (std::string line; std::getline(in, line) && !in.eof();)
         if (!line.empty())
             out.push_back(line);
     return out;

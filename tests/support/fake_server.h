@@ -1,7 +1,9 @@
 #pragma once
 // A fake remote side for the online tests: one of the Python servers in tests/support, started on a
 // free loopback port for the life of the object and stopped (killed and reaped) when it goes. Each
-// server gets its own temporary folder for its files (routes, request log, state).
+// server gets its own temporary folder for its files (routes, request log, state). Every server logs a
+// request before it answers it, so a test that has an answer finds its request in the log, however busy
+// the machine.
 
 #include "support/temp_dir.h"
 
@@ -27,7 +29,8 @@ public:
     std::string url(const std::string& path = "/") const;
     /// The server's folder.
     const TempDir& dir() const { return m_dir; }
-    /// The lines of the file `name` in the server's folder (its request log, say); empty when missing.
+    /// The whole lines of the file `name` in the server's folder (its request log, say); empty when
+    /// missing.
     std::vector<std::string> lines(const std::string& name) const;
 
 private:

@@ -1,6 +1,7 @@
 #include "core/lua/limits.h"
 #include "media/image/image.h"
 #include "media/opengl/texture.h"
+#include "media/opengl/texture_mgr.h"
 #include "media/opengl/texture_object.h"
 #include "platform/log.h"
 #include "services/camera.h"
@@ -12,6 +13,9 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace world_test {
@@ -290,8 +294,32 @@ TEST_F(GeomTest, MissingImageAndUnknownFormsBecome32Square) {
     EXPECT_EQ(g->getTexture(), nullptr);
 }
 
+/// The image names known when it was made, put back when it goes: the image files registered, and the
+/// names the texture manager found no image for. A name registered for a folder of a test's own would
+/// otherwise keep pointing there after the folder is gone, and a name that failed stays failed: a second
+/// run of the test (--gtest_repeat) would find neither its own image nor the log line it looks for.
+class ImageNamesKept {
+public:
+    ImageNamesKept() : m_files(image::Image::m_file_info_cache) {
+        for (const auto& [name, object] : opengl::TextureMgr::m_name_to_texture_object)
+            m_textures.insert(name);
+    }
+    ~ImageNamesKept() {
+        image::Image::m_file_info_cache = m_files;
+        std::erase_if(opengl::TextureMgr::m_name_to_texture_object,
+                      [&](const auto& entry) { return entry.second == nullptr && !m_textures.count(entry.first); });
+    }
+    ImageNamesKept(const ImageNamesKept&) = delete;
+    ImageNamesKept& operator=(const ImageNamesKept&) = delete;
+
+private:
+    std::map<std::string, image::Image::FileInfo> m_files;
+    std::set<std::string> m_textures;
+};
+
 // An image file that is there but damaged draws as a missing one, and is named in the log once.
 TEST_F(GeomTest, ADamagedImageLooksMissingAndIsLoggedOnce) {
+    const ImageNamesKept names;
     ::test::TempDir dir;
     dir.write("img/geom_test_damaged.png", "\x89PNG\r\n\x1a\n but nothing after the signature");
     image::Image::registerAbsPathForImages(dir.file("img"), "img", false);

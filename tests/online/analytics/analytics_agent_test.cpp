@@ -7,6 +7,7 @@
 #include "online/net/http.h"
 #include "online/net/json_value.h"
 #include "platform/log.h"
+#include "platform/pending_writes.h"
 #include "platform/private_file.h"
 #include "platform/ui/operation_queue.h"
 #include "platform/ui/run_loop.h"
@@ -22,8 +23,10 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -378,9 +381,20 @@ TEST(AnalyticsCrashRecordDeathTest, AStackOverflowLeavesABacktraceAndARecord) {
         << text;
 }
 
-// Queue writes left to the writer a moment before the crash still reach the disk. The crash comes in a
-// fresh process: a fork of this one would carry the writer's worker an earlier test started, without
-// its thread.
+/// A write for the writer that ends only once the file `bytes` names is there: handed over before the
+/// others, it holds them back until then.
+bool waitUntilThere(const std::string&, std::string_view bytes, std::string*) {
+    const std::string awaited(bytes);
+    while (::access(awaited.c_str(), F_OK) != 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+}
+
+// Queue writes left to the writer a moment before the crash still reach the disk: the crash waits for
+// them. The writer is held back until the crash record is there, so the queue can only reach the disk
+// while the crash waits; the wait has no bound here, so a busy machine's slow writer is waited for too.
+// The crash comes in a fresh process: a fork of this one would carry the writer's worker an earlier test
+// started, without its thread.
 TEST(AnalyticsCrashRecord, TheQueueWrittenJustBeforeACrashIsNotLost) {
     test::FreshProcessDeathTest fresh;
     test::TempDir dir;
@@ -389,6 +403,8 @@ TEST(AnalyticsCrashRecord, TheQueueWrittenJustBeforeACrashIsNotLost) {
     EXPECT_DEATH(
         {
             online::installCrashHandler(record);
+            online::setCrashWriteWait(std::nullopt);
+            platform::pending_writes::add(dir.file("held"), record, waitUntilThere);
             AnalyticsQueue(queue, 4096).append(R"({"name":"LAST_WORDS"})");
             std::thread([] { throw std::runtime_error("crashed at once"); }).join();
         },
@@ -398,6 +414,24 @@ TEST(AnalyticsCrashRecord, TheQueueWrittenJustBeforeACrashIsNotLost) {
     std::string text;
     ASSERT_EQ(platform::readPrivateFile(written[0], text, 4096), platform::ReadStatus::Ok);
     EXPECT_NE(text.find("LAST_WORDS"), std::string::npos);
+}
+
+// The wait is bounded as the program has it: a writer that never finishes does not keep a crashed
+// program alive.
+TEST(AnalyticsCrashRecord, AWriterThatNeverFinishesDoesNotHoldTheCrashUp) {
+    test::FreshProcessDeathTest fresh;
+    test::TempDir dir;
+    const std::string record = dir.mkdir("analytics") + "/crash";
+    EXPECT_DEATH(
+        {
+            online::installCrashHandler(record);
+            platform::pending_writes::add(dir.file("held"), dir.file("never"), waitUntilThere);
+            std::thread([] { throw std::runtime_error("crashed at once"); }).join();
+        },
+        "");
+    const std::vector<std::string> records = fresh.filesNamed("crash");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(online::takeCrashRecord(records[0]).value_or(""), "crashed at once");
 }
 
 // The next run reports the record as the error "Uncaught" / "Crash!".

@@ -215,16 +215,32 @@ TEST_F(LocalKitTest, DataIsSignedAndDataThatFailsItsCheckIsKeptAsideNeverHandedO
         EXPECT_FALSE(fetchAndWait(*kit, ann, "userdata").altered) << "told once: nothing is stored now";
     }
 
-    // Data that fails its check is never signed along with a new value.
-    Dictionary root = signedFile;
-    (*root["data"].dictionaryValue())["more"] = Value::data(bytes("x"));
-    writeFile(root);
-    ASSERT_TRUE(storeAndWait(*kit, ann, "userdata", bytes("new")).ok());
-    EXPECT_EQ(keptAside(), ++aside);
-    const auto data = readFile()["data"];
-    ASSERT_TRUE(data.isDictionary());
-    EXPECT_EQ(data.dictionaryValue()->size(), 1u) << "only the value just stored";
-    EXPECT_EQ(fetchAndWait(*kit, ann, "userdata").bytes, bytes("new"));
+    // Data that fails its check, or was never signed, is never signed along with a new value: it is kept
+    // aside before the save writes over it.
+    const struct {
+        const char* name;
+        std::function<void(Dictionary&)> change;
+    } beforeASave[] = {
+        {"a key added by hand", [](Dictionary&) {}},
+        {"never signed (from before)",
+         [](Dictionary& root) {
+             root.erase("ts");
+             root.erase("checksum");
+         }},
+    };
+    for (const auto& c : beforeASave) {
+        SCOPED_TRACE(c.name);
+        Dictionary root = signedFile;
+        (*root["data"].dictionaryValue())["more"] = Value::data(bytes("x"));
+        c.change(root);
+        writeFile(root);
+        ASSERT_TRUE(storeAndWait(*kit, ann, "userdata", bytes("new")).ok());
+        EXPECT_EQ(keptAside(), ++aside);
+        const auto data = readFile()["data"];
+        ASSERT_TRUE(data.isDictionary());
+        EXPECT_EQ(data.dictionaryValue()->size(), 1u) << "only the value just stored";
+        EXPECT_EQ(fetchAndWait(*kit, ann, "userdata").bytes, bytes("new"));
+    }
 }
 
 // The checksum covers the player's id: one player's file copied over another's would give the second

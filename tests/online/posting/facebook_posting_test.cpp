@@ -119,8 +119,9 @@ TEST_F(FacebookPostingTest, TheLoginThenTheStreamDialogPostTheStoryOnceWithItsEv
     again->skipButtonClicked();
     EXPECT_EQ(events.events,
               (std::vector<std::string>{"facebookAddonSentTweet", "facebookAddonCancelledPost"}));
-    pumpFor(0.1);
-    EXPECT_EQ(VTOp::liveCount(), 0u) << "every operation let go after its dialog ended";
+    // Let go on the run loop once its dialog has ended, however long a busy machine takes.
+    EXPECT_TRUE(pumpUntil([] { return VTOp::liveCount() == 0; }))
+        << VTOp::liveCount() << " operations kept: every operation is let go after its dialog ended";
 }
 
 TEST_F(FacebookPostingTest, EachFailureAlertsAndPublishesNothing) {
