@@ -44,7 +44,7 @@ inline const std::vector<Solution>& recordedSolutions() {
         // Tutorial
         {"Tutorial", "First Shot", {{{20, 360, 192}}, {{20, 360, 200}}}},
         {"Tutorial", "Walls Are Meant to Fall", oneShot({{140, 200}, {140, 180}, {120, 200}, {450, 200}})},
-        {"Tutorial", "Swing Time", {{{82, 200, 178}}, {{85, 175, 165}}, {{160, 200, 178}}}},
+        {"Tutorial", "Swing Time", {{{48, 300, 185}}, {{40, 300, 185}}, {{56, 276, 174}}}},
         {"Tutorial", "Remote Control", {{{20, 300, 250}, {140, 160, 160}}, {{20, 300, 250}, {140, 160, 180}}}},
         {"Tutorial", "Handle With Care", oneShot({{192, 155}, {174, 155}, {156, 145}})},
         {"Tutorial", "Warp Zone", oneShot({{380, 280}, {380, 300}, {400, 280}})},
