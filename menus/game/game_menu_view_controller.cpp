@@ -277,9 +277,8 @@ void GameMenuViewController::viewWillAppear(bool) {
     ui::View::setAnimationDuration(kFlyDuration);
     ui::View::setAnimationCurve(ui::AnimationCurve::EaseInOut);
     ui::View::setAnimationDidStop(weakCall(std::static_pointer_cast<GameMenuViewController>(ptr()),
-                                           [](GameMenuViewController& menu, const std::string&, bool, const std::any&) {
-                                               menu.takeClicks(true);
-                                           }));
+                                           [](GameMenuViewController& menu, const std::string&, bool,
+                                              const std::any&) { menu.takeClicks(true); }));
     m_mask->setAlpha(kMaskAlpha);
     m_fade_layer->setAlpha(1);
     for (int tag : kFlyOrder)

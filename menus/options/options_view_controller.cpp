@@ -29,10 +29,10 @@ constexpr ui::EdgeInsets kSwitchContentInset{16, 153, 16, 30};
 constexpr ui::EdgeInsets kSwitchTitleInset{13, 16, 18, 108};
 constexpr float kSwitchTitleSize = 36;
 constexpr float kSwitchTitleAir = 8; ///< points
-constexpr float kScreenWidth = 480;   ///< points
+constexpr float kScreenWidth = 480;  ///< points
 constexpr ui::Size kSwitchSize{254, 69};
-constexpr float kFirstSwitchY = 90;   ///< right under the title plate
-constexpr float kSwitchPitch = 70;    ///< points from one switch's top to the next one's
+constexpr float kFirstSwitchY = 90; ///< right under the title plate
+constexpr float kSwitchPitch = 70;  ///< points from one switch's top to the next one's
 
 /// One switch of the screen as it stands in the options: picture, title, stored value.
 std::shared_ptr<OptionSwitch> makeSwitch(const ui::Rect& frame, int tag, const char* titleKey, bool on) {

@@ -177,8 +177,8 @@ TEST_F(PauseMenuTest, AClickWhileTheMenuFliesInDoesNothingAndTheSameClickOnceItI
     // A double click on the HUD's menu button: its second click lands where Skip Level rests (or on
     // the veil) while the buttons are still rising.
     const struct {
-        int tag;             ///< where the second click lands
-        double afterPress;   ///< seconds after the first click went down
+        int tag;           ///< where the second click lands
+        double afterPress; ///< seconds after the first click went down
     } clicks[] = {{Tag::kSkipLevelTag, 0.05},
                   {Tag::kSkipLevelTag, 0.25},
                   {Tag::kSkipLevelTag, 0.43},
@@ -205,7 +205,8 @@ TEST_F(PauseMenuTest, AClickWhileTheMenuFliesInDoesNothingAndTheSameClickOnceItI
         clickAtItsPlace();
         passes(20);
         EXPECT_EQ(top(), game.get()) << "the menu is in: the click acts";
-        const LevelIndexPath after = click.tag == Tag::kSkipLevelTag ? LevelIndexPath{0, 2} : LevelIndexPath{0, 1};
+        const LevelIndexPath after =
+            click.tag == Tag::kSkipLevelTag ? LevelIndexPath{0, 2} : LevelIndexPath{0, 1};
         EXPECT_EQ(game->currentLevel(), after);
         navigation->popToViewController(below.get(), false);
     }
