@@ -269,9 +269,16 @@ void GameMenuViewController::viewWillAppear(bool) {
     for (int tag : kFlyOrder)
         if (auto button = buttonWithTag(tag))
             button->setTransform(ui::AffineTransform::rotation(twistFor(tag)));
+    // Hit testing goes by where the buttons will rest, so while they rise a click lands on them there:
+    // a quick second click on the HUD's menu button would skip the level. Nothing takes a click until
+    // the menu is in.
+    takeClicks(false);
     ui::View::beginAnimations("pause_menu_in");
     ui::View::setAnimationDuration(kFlyDuration);
     ui::View::setAnimationCurve(ui::AnimationCurve::EaseInOut);
+    ui::View::setAnimationDidStop(weakCall(std::static_pointer_cast<GameMenuViewController>(ptr()),
+                                           [](GameMenuViewController& menu, const std::string&, bool,
+                                              const std::any&) { menu.takeClicks(true); }));
     m_mask->setAlpha(kMaskAlpha);
     m_fade_layer->setAlpha(1);
     for (int tag : kFlyOrder)
@@ -280,6 +287,14 @@ void GameMenuViewController::viewWillAppear(bool) {
             button->setCenter(restingCenter(tag));
         }
     ui::View::commitAnimations();
+}
+
+void GameMenuViewController::takeClicks(bool take) {
+    if (m_mask)
+        m_mask->setUserInteractionEnabled(take);
+    for (int tag : kFlyOrder)
+        if (auto button = buttonWithTag(tag))
+            button->setUserInteractionEnabled(take);
 }
 
 void GameMenuViewController::animateOut(std::function<void()> then) {

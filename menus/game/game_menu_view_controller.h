@@ -20,9 +20,10 @@ class Image;
 
 /// Pushed without animation by the game screen for every tap on the HUD's menu button, never reused.
 /// One tap, one action: the first button (or the veil) that starts an action makes the screen take no
-/// further touches, so a second tap during the fly-out does nothing. Pending fly-out follow-ups reach
-/// the screen only through a weak reference. The playable credits subclass it (their own title and
-/// logo, no Skip Level). Main thread only.
+/// further touches, so a second tap during the fly-out does nothing; and nothing takes a tap before the
+/// fly-in has ended, so the second click of a double click on the HUD's menu button does nothing
+/// either. Pending fly-in and fly-out follow-ups reach the screen only through a weak reference. The
+/// playable credits subclass it (their own title and logo, no Skip Level). Main thread only.
 class GameMenuViewController : public platform::ui::ViewController {
 public:
     using Ptr = std::shared_ptr<GameMenuViewController>;
@@ -71,7 +72,8 @@ public:
     virtual platform::ui::Image::Ptr getRoomLogoImage();
 
     void loadView() override;
-    /// Twists the parked buttons, then flies them in under the veil.
+    /// Twists the parked buttons, then flies them in under the veil; the buttons and the veil take no
+    /// click until they are in.
     void viewWillAppear(bool animated) override;
     void didReceiveMemoryWarning() override;
     /// The two landscape orientations only.
@@ -127,6 +129,9 @@ protected:
     static float twistFor(int tag);
 
 private:
+    /// Whether the buttons and the veil take clicks (a click they refuse lands on the shading and does
+    /// nothing).
+    void takeClicks(bool take);
     std::shared_ptr<platform::ui::Button> makeButton(const char* image, platform::ui::Size size, const char* titleKey,
                                                      const platform::ui::EdgeInsets& titleInsets, unsigned resizing,
                                                      int tag, void (GameMenuViewController::*action)());

@@ -75,10 +75,13 @@ void NewAwardsViewController::loadView() {
     auto panel = addBackgroundAndPanel();
 
     auto content = panel->contentView();
-    const float W = visibleContentWidth(*panel);
+    // The content starts a little right of the panel's left rail; as much room is left at the window's
+    // right edge, so that everything stands centred between the rail and that edge.
+    const float W = visibleContentWidth(*panel) - content->frame().x();
 
     auto heading = picture(kHeadingImage);
     heading->setFrame(ui::Rect(W / 2 - 128, 4, 256, 55));
+    heading->setTag(kHeadingTag);
     content->addSubview(heading);
 
     auto seeAll = makeBigButton(W, 260, 20, platform::localized("RC See All Awards"));
@@ -87,7 +90,7 @@ void NewAwardsViewController::loadView() {
     content->addSubview(seeAll);
     m_seeAllButton = seeAll;
 
-    auto band = std::make_shared<ui::View>(ui::Rect(0, 91, 438, 171));
+    auto band = std::make_shared<ui::View>(ui::Rect(0, 91, W, 171));
     auto bandImage = AssetProvider::assetProvider().imageAtPath(kShadowBandImage);
     band->setBackgroundColor(bandImage ? ui::Color::patternImage(bandImage) : ui::Color::clear());
     band->setOpaque(false);
@@ -125,9 +128,11 @@ void NewAwardsViewController::loadView() {
 
     auto left = picture(kLeftOverlayImage);
     left->setFrame(ui::Rect(ui::Point{0, 53}, left->bounds().size));
+    left->setTag(kLeftHousingTag);
     content->addSubview(left);
     auto right = picture(kRightOverlayImage);
     right->setFrame(ui::Rect(ui::Point{W - right->bounds().width(), 53}, right->bounds().size));
+    right->setTag(kRightHousingTag);
     content->addSubview(right);
 
     // Both texts stand on the panel's light board: dark ink reads there, where the menus' white text

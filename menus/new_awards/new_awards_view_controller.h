@@ -30,6 +30,9 @@ public:
     enum Tag {
         kStripTag = 6,
         kPageDotsTag = 7,
+        kHeadingTag = 8,
+        kLeftHousingTag = 9,   ///< the pulley housing left of the strip
+        kRightHousingTag = 10, ///< and the one right of it
     };
     static constexpr float kPageWidth = 200;  ///< points
     static constexpr float kPageHeight = 112; ///< points

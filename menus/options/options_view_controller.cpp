@@ -29,6 +29,10 @@ constexpr ui::EdgeInsets kSwitchContentInset{16, 153, 16, 30};
 constexpr ui::EdgeInsets kSwitchTitleInset{13, 16, 18, 108};
 constexpr float kSwitchTitleSize = 36;
 constexpr float kSwitchTitleAir = 8; ///< points
+constexpr float kScreenWidth = 480;  ///< points
+constexpr ui::Size kSwitchSize{254, 69};
+constexpr float kFirstSwitchY = 90; ///< right under the title plate
+constexpr float kSwitchPitch = 70;  ///< points from one switch's top to the next one's
 
 /// One switch of the screen as it stands in the options: picture, title, stored value.
 std::shared_ptr<OptionSwitch> makeSwitch(const ui::Rect& frame, int tag, const char* titleKey, bool on) {
@@ -89,30 +93,37 @@ void OptionsViewController::loadView() {
 
     auto self = std::static_pointer_cast<OptionsViewController>(ptr());
     auto content = panel->contentView();
+    // The title, its gears and the switches stand in one column down the middle of the board that
+    // shows: between the left rail and the window's right edge (the board runs on past that edge).
+    const float middle = (kScreenWidth - SlideInView::kBorderWidth) / 2 - content->frame().x();
     auto largeGear = std::make_shared<ui::ImageView>(assets.imageAtPath(kLargeGearImage));
-    largeGear->setCenter({80, 52});
+    largeGear->setCenter({middle - 110, 52});
     largeGear->setTag(kLargeGearTag);
     content->addSubview(largeGear);
     auto smallGear = std::make_shared<ui::ImageView>(assets.imageAtPath(kSmallGearImage));
-    smallGear->setFrame(ui::Rect(ui::Point{279, 38}, smallGear->bounds().size));
+    smallGear->setFrame(ui::Rect(ui::Point{middle + 89, 38}, smallGear->bounds().size));
     smallGear->setTag(kSmallGearTag);
     content->addSubview(smallGear);
     auto title = std::make_shared<ui::ImageView>(assets.imageAtPath(kTitleImage));
-    title->setFrame(ui::Rect(ui::Point{40, 6}, title->bounds().size));
+    title->setFrame(ui::Rect(ui::Point{middle - title->bounds().width() / 2, 6}, title->bounds().size));
+    title->setTag(kTitleTag);
     content->addSubview(title);
 
     const zd2::GameOptions options;
     const struct {
         int tag;
         const char* title;
-        float y;
         bool on;
-    } switches[] = {{kSoundTag, "OM Sound", 110, options.isSoundOn()},
-                    {kMusicTag, "OM Music", 180, options.isMusicOn()},
-                    {kLaserSightTag, "OM LaserSight", 250, options.isLaserSightOn()}};
+    } switches[] = {{kSoundTag, "OM Sound", options.isSoundOn()},
+                    {kMusicTag, "OM Music", options.isMusicOn()},
+                    {kLaserSightTag, "OM LaserSight", options.isLaserSightOn()}};
     std::vector<std::shared_ptr<OptionSwitch>> made;
+    // The last one ends above the bottom rail.
+    static_assert(kFirstSwitchY + 2 * kSwitchPitch + kSwitchSize.height <= kBottomRailTop);
     for (const auto& s : switches) {
-        auto control = makeSwitch(ui::Rect(100, s.y, 254, 69), s.tag, s.title, s.on);
+        const float y = kFirstSwitchY + float(made.size()) * kSwitchPitch;
+        auto control = makeSwitch(ui::Rect(ui::Point{middle - kSwitchSize.width / 2, y}, kSwitchSize), s.tag,
+                                  s.title, s.on);
         made.push_back(control);
         control->addTarget(this,
                            weakCall(self,

@@ -79,22 +79,34 @@ TEST_F(ButtonTapsProgramTest, ButtonsTappedRightAfterAShotAnswerTheFirstTap) {
     EXPECT_EQ(fired(), 1);
 }
 
-TEST_F(ButtonTapsProgramTest, ThePauseMenuTakesTapsFromItsFirstFrameAndNoneReachesTheGameBelow) {
-    // The menu comes up as the menu button is released (kShot + 5); its Continue is tapped at once,
-    // the veil while the menu flies out, and the menu button again as soon as the game is back.
+TEST_F(ButtonTapsProgramTest, ThePauseMenuTakesTapsOnceItIsInAndNoneReachesTheGameBelow) {
+    // The menu comes up as the menu button is released (kShot + 5) and flies in for 16 frames: a tap on
+    // Continue meanwhile (the second click of a double click) is refused, as is one on the veil.
     const long menuUp = kShot + 5;
-    ASSERT_EQ(runFresh(menuUp + 60,
+    ASSERT_EQ(runFresh(menuUp + 40,
                   newGameThen({tap(kAimX, kAimY, kShot), tap(kMenuX, kMenuY, kShot + 3), tap(240, 165, menuUp),
                                tap(kAimX, kAimY, menuUp + 6)}),
+                  "zandoro2_pause_flying_in"),
+              0);
+    ASSERT_TRUE(m_shot);
+    EXPECT_TRUE(showsPauseMenu()) << "taps while the menu flies in are refused";
+    EXPECT_EQ(fired(), 1) << "and reach nothing in the game below";
+
+    // Once in, Continue is taken at once, the veil is tapped while the menu flies out, and the menu
+    // button again as soon as the game is back.
+    const long menuIn = menuUp + 20;
+    ASSERT_EQ(runFresh(menuIn + 60,
+                  newGameThen({tap(kAimX, kAimY, kShot), tap(kMenuX, kMenuY, kShot + 3), tap(240, 165, menuIn),
+                               tap(kAimX, kAimY, menuIn + 6)}),
                   "zandoro2_pause_continue"),
               0);
     ASSERT_TRUE(m_shot);
     EXPECT_FALSE(showsPauseMenu()) << "Continue closed the menu";
     EXPECT_EQ(fired(), 1) << "taps on the pause menu, even as it leaves, fire nothing in the game below";
 
-    ASSERT_EQ(runFresh(menuUp + 60,
-                  newGameThen({tap(kAimX, kAimY, kShot), tap(kMenuX, kMenuY, kShot + 3), tap(240, 165, menuUp),
-                               tap(kMenuX, kMenuY, menuUp + 20)}),
+    ASSERT_EQ(runFresh(menuIn + 60,
+                  newGameThen({tap(kAimX, kAimY, kShot), tap(kMenuX, kMenuY, kShot + 3), tap(240, 165, menuIn),
+                               tap(kMenuX, kMenuY, menuIn + 20)}),
                   "zandoro2_pause_again"),
               0);
     ASSERT_TRUE(m_shot);

@@ -41,7 +41,7 @@ TEST_F(MainMenuProgramTest, TheMenuComesAfterTheSplashAndEachButtonOpensItsScree
     // Options, then its back button.
     std::vector<std::string> input = tap(240, 295, 140);
     ASSERT_EQ(run(200, input, "zandoro2_options"), 0);
-    auto sound = at(48 + 100 + 153 + 5, 110 + 16 + 32);
+    auto sound = at(48 + 76 + 153 + 5, 90 + 16 + 32);
     EXPECT_GT(sound[1], sound[0] + 30) << "the sound switch shows on (green)";
     EXPECT_FALSE(showsMenu());
     add(input, tap(22, 21, 200));
@@ -60,15 +60,15 @@ TEST_F(MainMenuProgramTest, TheMenuComesAfterTheSplashAndEachButtonOpensItsScree
 
 TEST_F(MainMenuProgramTest, TheOptionsSurviveARestart) {
     std::vector<std::string> input = tap(240, 295, 140);
-    add(input, tap(48 + 100 + 153 + 35, 180 + 34, 200)); // the music switch
+    add(input, tap(48 + 76 + 153 + 35, 160 + 34, 200)); // the music switch
     ASSERT_EQ(run(260, input, "zandoro2_options_music_off"), 0);
-    auto music = at(48 + 100 + 153 + 36, 180 + 16 + 32);
+    auto music = at(48 + 76 + 153 + 36, 160 + 16 + 32);
     EXPECT_GT(music[0], music[1] + 50) << "off (red) at once";
 
     ASSERT_EQ(run(200, tap(240, 295, 140), "zandoro2_options_after_restart"), 0);
-    music = at(48 + 100 + 153 + 36, 180 + 16 + 32);
+    music = at(48 + 76 + 153 + 36, 160 + 16 + 32);
     EXPECT_GT(music[0], music[1] + 50) << "still off after a restart";
-    auto sound = at(48 + 100 + 153 + 5, 110 + 16 + 32);
+    auto sound = at(48 + 76 + 153 + 5, 90 + 16 + 32);
     EXPECT_GT(sound[1], sound[0] + 30) << "sound still on";
 }
 

@@ -173,6 +173,45 @@ TEST_F(PauseMenuTest, SkipTwiceSkipsOneLevel) {
     EXPECT_EQ(zd2::g_game.m_level_name, "Swing Time");
 }
 
+TEST_F(PauseMenuTest, AClickWhileTheMenuFliesInDoesNothingAndTheSameClickOnceItIsInActs) {
+    // A double click on the HUD's menu button: its second click lands where Skip Level rests (or on
+    // the veil) while the buttons are still rising.
+    const struct {
+        int tag;           ///< where the second click lands
+        double afterPress; ///< seconds after the first click went down
+    } clicks[] = {{Tag::kSkipLevelTag, 0.05},
+                  {Tag::kSkipLevelTag, 0.25},
+                  {Tag::kSkipLevelTag, 0.43},
+                  {Tag::kMaskTag, 0.3}};
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(std::to_string(click.tag) + " at " + std::to_string(click.afterPress) + " s");
+        openMenu(1);
+        const double pressed = now() - 0.05; // the menu button's tap is held for two passes
+        passes(int(std::lround((pressed + click.afterPress - now()) / 0.025)));
+        ASSERT_LT(now(), pressed + 0.05 + GameMenuViewController::kFlyDuration) << "still flying in";
+        auto clickAtItsPlace = [&] {
+            if (click.tag == Tag::kMaskTag)
+                tap(420, 150); // on the veil, away from the buttons
+            else
+                tapView(click.tag);
+        };
+        clickAtItsPlace();
+        passes(20);
+        EXPECT_EQ(top(), menu.get());
+        EXPECT_FALSE(menu->isActionUnderway());
+        EXPECT_EQ(std::count(script->asked.begin(), script->asked.end(), "skip 0.1"), 0);
+        EXPECT_EQ(game->currentLevel(), (LevelIndexPath{0, 1}));
+
+        clickAtItsPlace();
+        passes(20);
+        EXPECT_EQ(top(), game.get()) << "the menu is in: the click acts";
+        const LevelIndexPath after =
+            click.tag == Tag::kSkipLevelTag ? LevelIndexPath{0, 2} : LevelIndexPath{0, 1};
+        EXPECT_EQ(game->currentLevel(), after);
+        navigation->popToViewController(below.get(), false);
+    }
+}
+
 TEST_F(PauseMenuTest, SkipThenOptionsNeverSkipsUnderTheOptions) {
     openMenu(1);
     flyIn();

@@ -85,8 +85,8 @@ TEST_F(MenuScreensRenderTest, TheOptionsScreen) {
     runFor(1.2);
     EXPECT_FALSE(draw("options_screen").empty());
     // Sound on (green window), music off (red window): the panel's content starts at x 48.
-    auto on = at(48 + 100 + 153 + 5, 110 + 16 + 32);
-    auto off = at(48 + 100 + 153 + 36, 180 + 16 + 32);
+    auto on = at(48 + 76 + 153 + 5, 90 + 16 + 32);
+    auto off = at(48 + 76 + 153 + 36, 160 + 16 + 32);
     EXPECT_GT(on[1], on[0]) << "sound on";
     EXPECT_GT(off[0], off[1] + 50) << "music off";
 }

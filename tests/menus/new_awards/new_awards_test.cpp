@@ -55,7 +55,7 @@ protected:
 TEST_F(NewAwardsTest, EachAwardHangsOnItsPageAndTheChainRunsOnPastBothEnds) {
     ASSERT_GT(awards().count(), 20u);
     auto screen = open(three);
-    const float W = 432;
+    const float W = 406; // the content's width, as much room left at the window's edge as at the rail
     auto strip = screen->strip();
     ASSERT_TRUE(strip);
     EXPECT_EQ(strip->frame(), ui::Rect(W / 2 - 100, 0, 200, 112));
@@ -92,6 +92,36 @@ TEST_F(NewAwardsTest, EachAwardHangsOnItsPageAndTheChainRunsOnPastBothEnds) {
     EXPECT_EQ(screen->nextButton()->frame(), ui::Rect(W - 68, 260, 64, 58));
     EXPECT_TRUE(screen->panel()->backButton()->isHidden());
     EXPECT_EQ(sounds.count("snd/enter_options_&_level_screen.wav"), 1);
+}
+
+TEST_F(NewAwardsTest, EverythingStandsCentredBetweenThePanelsLeftRailAndTheWindowsRightEdge) {
+    // The board that shows runs from the left rail to the window's right edge.
+    const float middle = (SlideInView::kBorderWidth + 480) / 2;
+    auto inWindow = [](const std::shared_ptr<ui::View>& v) {
+        EXPECT_TRUE(v);
+        return v ? v->convertRectToView(v->bounds(), nullptr) : ui::Rect();
+    };
+    for (bool fromMenuRagdoll : {false, true}) {
+        SCOPED_TRACE(fromMenuRagdoll ? "from the menu's ragdoll" : "after a level");
+        auto screen = open(three, fromMenuRagdoll);
+        const ui::Rect left = inWindow(screen->view()->viewWithTag(Screen::kLeftHousingTag));
+        const ui::Rect right = inWindow(screen->view()->viewWithTag(Screen::kRightHousingTag));
+        EXPECT_NEAR(left.minX() - SlideInView::kBorderWidth, 480 - right.maxX(), 0.5f)
+            << "the right housing stands as far from the window's edge as the left one from the rail";
+        EXPECT_GT(480 - right.maxX(), 10);
+        const struct {
+            const char* name;
+            std::shared_ptr<ui::View> view;
+        } centred[] = {{"heading", screen->view()->viewWithTag(Screen::kHeadingTag)},
+                       {"strip", screen->strip()},
+                       {"strip's container", screen->stripContainer()},
+                       {"page dots", screen->pageDots()},
+                       {"award's name", screen->titleLabel()},
+                       {"award's description", screen->descriptionLabel()}};
+        for (const auto& c : centred)
+            EXPECT_NEAR(inWindow(c.view).midX(), middle, 0.5f) << c.name;
+        navigation->popViewController(false);
+    }
 }
 
 TEST_F(NewAwardsTest, AnAwardPageLaysItsShadowWithTheFirstIconOnly) {
@@ -136,7 +166,7 @@ TEST_F(NewAwardsTest, ATouchAnywhereInTheContainerGoesToTheStrip) {
         ui::Point at; ///< in the container
         bool strip;
     } points[] = {
-        {{216, 56}, true}, {{10, 10}, true}, {{420, 160}, true}, {{216, 175}, false}, {{-5, 50}, false}};
+        {{203, 56}, true}, {{10, 10}, true}, {{395, 160}, true}, {{203, 175}, false}, {{-5, 50}, false}};
     for (const auto& p : points)
         EXPECT_EQ(container->hitTest(p.at, nullptr) == screen->strip().get(), p.strip)
             << p.at.x << "," << p.at.y;

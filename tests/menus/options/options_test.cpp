@@ -71,9 +71,9 @@ TEST_F(OptionsTest, TheSwitchesShowTheStoredOptionsWithoutReportingThem) {
         ui::Rect frame;
         const char* title;
         bool on;
-    } switches[] = {{Options::kSoundTag, {100, 110, 254, 69}, "Sound", true},
-                    {Options::kMusicTag, {100, 180, 254, 69}, "Music", false},
-                    {Options::kLaserSightTag, {100, 250, 254, 69}, "Laser Sight", true}};
+    } switches[] = {{Options::kSoundTag, {76, 90, 254, 69}, "Sound", true},
+                    {Options::kMusicTag, {76, 160, 254, 69}, "Music", false},
+                    {Options::kLaserSightTag, {76, 230, 254, 69}, "Laser Sight", true}};
     for (const auto& s : switches) {
         auto control = option(s.tag);
         ASSERT_TRUE(control) << s.tag;
@@ -90,6 +90,30 @@ TEST_F(OptionsTest, TheSwitchesShowTheStoredOptionsWithoutReportingThem) {
     EXPECT_TRUE(analytics.texts().empty()) << "setting the starting values reports nothing";
     EXPECT_EQ(sounds.count("snd/enter_options_&_level_screen.wav"), 1);
     EXPECT_EQ(clicks.clicks(), 0);
+}
+
+TEST_F(OptionsTest, TheSwitchesStandCentredUnderTheTitleBesideTheLeftRailAndAboveTheBottomRail) {
+    open();
+    auto inWindow = [](const std::shared_ptr<ui::View>& v) {
+        EXPECT_TRUE(v);
+        return v ? v->convertRectToView(v->bounds(), nullptr) : ui::Rect();
+    };
+    const ui::Rect title = inWindow(options->view()->viewWithTag(Options::kTitleTag));
+    // The board that shows runs from the left rail to the window's right edge.
+    EXPECT_NEAR(title.midX(), (SlideInView::kBorderWidth + 480) / 2, 0.5f);
+    for (int tag : {Options::kSoundTag, Options::kMusicTag, Options::kLaserSightTag}) {
+        const ui::Rect row = inWindow(option(tag));
+        EXPECT_NEAR(row.midX(), title.midX(), 0.5f) << tag;
+        EXPECT_LE(row.maxY(), Options::kBottomRailTop) << tag;
+        EXPECT_GE(row.minY(), title.maxY()) << tag << ": under the title";
+    }
+    // The gears turn behind the title's two ends, as far out on either side.
+    const ui::Rect large = inWindow(options->view()->viewWithTag(Options::kLargeGearTag));
+    const ui::Rect small = inWindow(options->view()->viewWithTag(Options::kSmallGearTag));
+    EXPECT_LT(large.minX(), title.minX());
+    EXPECT_GT(large.maxX(), title.minX());
+    EXPECT_GT(small.maxX(), title.maxX());
+    EXPECT_LT(small.minX(), title.maxX());
 }
 
 TEST_F(OptionsTest, TurningMusicOffIsStoredReportedAndKeptForTheNextVisit) {
