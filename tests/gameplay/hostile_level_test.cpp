@@ -1218,7 +1218,7 @@ protected:
         ASSERT_EQ(failed.count(), 1u);
         EXPECT_LE(played, 2) << "the first collision pass meets the heap";
         EXPECT_TRUE(log.contains("tested pairs")) << "ended by the collision pass's budget";
-        // The broad phase held no more pairs than it compared.
+        // The broad phase holds no more pairs than it compares: what it held is bounded as the count is.
         EXPECT_LE(peakCollisionCounts().compared, defaultCollisionBudget().pairs + 1)
             << "the comparison past the budget is the last one made";
         EXPECT_LE(peakCollisionCounts().pairs, defaultCollisionBudget().pairs + 1)
