@@ -1,15 +1,10 @@
 // The script limits leave the levels plenty of room: every shipped level's load, intro and recorded
 // solution (the stress level and the benchmark scenes: their own play) stays far below the instruction
-<<<<<<< HEAD
-// budget of a pass, the memory cap, the cap of objects alive and the collision pass's budget of contacts
-// and pairs per step (the pairs handed to the near callback and those the broad phase compares to find
-// them, static ones included), so that no player ever meets them in a level of the game.
-=======
 // budget of a pass, the memory cap, the cap of objects alive, the collision pass's budget of contacts
-// and tested pairs per step and the bound of the heap's growth over a level's start, so that no player
+// and pairs per step (the pairs handed to the near callback and those the broad phase compares to find
+// them, static ones included) and the bound of the heap's growth over a level's start, so that no player
 // ever meets them in a level of the game. (A frame's time is measured by bench_level_frames: a time
 // depends on the machine.)
->>>>>>> s14-d
 
 #include "core/lua/limits.h"
 #include "gameplay/level_budget.h"
@@ -72,28 +67,19 @@ TEST_P(ScriptLimitsTest, TheLevelStaysFarInsideTheLimits) {
     const lbl::ScriptLimits limits = lbl::DefaultScriptLimits();
     const zd2::CollisionCounts collisions = zd2::peakCollisionCounts();
     const zd2::CollisionBudget budget = zd2::defaultCollisionBudget();
-<<<<<<< HEAD
-    std::printf("script use %s/%s: %llu instructions, %zu KB, %zu objects; per step %d contacts, %d pairs, "
-                "%d compared\n",
-                level.room.c_str(), level.name.c_str(), static_cast<unsigned long long>(peak.instructions),
-                peak.memory >> 10, peak.objects, collisions.contacts, collisions.pairs, collisions.compared);
-=======
     const std::size_t growth = zd2::LevelBudget::peaks().growth;
-    std::printf("script use %s/%s: %llu instructions, %zu KB, %zu objects; per step %d contacts, %d pairs; "
-                "heap grown by %zu KB\n",
+    std::printf("script use %s/%s: %llu instructions, %zu KB, %zu objects; per step %d contacts, %d pairs, "
+                "%d compared; heap grown by %zu KB\n",
                 level.room.c_str(), level.name.c_str(), static_cast<unsigned long long>(peak.instructions),
-                peak.memory >> 10, peak.objects, collisions.contacts, collisions.pairs, growth >> 10);
->>>>>>> s14-d
+                peak.memory >> 10, peak.objects, collisions.contacts, collisions.pairs, collisions.compared,
+                growth >> 10);
     EXPECT_LE(peak.instructions * kInstructionHeadroom, limits.instructions);
     EXPECT_LE(peak.memory * kMemoryHeadroom, limits.memory);
     EXPECT_LE(peak.objects * kObjectHeadroom, limits.objects);
     EXPECT_LE(collisions.contacts * kContactHeadroom, budget.contacts);
     EXPECT_LE(collisions.pairs * kContactHeadroom, budget.pairs);
-<<<<<<< HEAD
     EXPECT_LE(collisions.compared * kContactHeadroom, budget.pairs);
-=======
     EXPECT_LE(growth * kGrowthHeadroom, zd2::defaultLevelGrowthLimit());
->>>>>>> s14-d
     EXPECT_EQ(failed.count(), 0);
     EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::None);
 }
