@@ -34,17 +34,22 @@ bool levelMayPublish(const std::string& name) {
     return false;
 }
 
+/// What a warning shows of a name or path a level handed over: a level may hand over megabytes, and the
+/// log line would copy them all.
+constexpr int kLoggedLength = 256;
+
 bool publishLevelEvent(const char* name, const char* text) {
     const std::string event = name != nullptr ? name : "";
     bool published = false;
     if (!levelMayPublish(event)) {
-        dbg::print("Warning: a level may not publish \"%s\"; not published\n", event.c_str());
+        dbg::print("Warning: a level may not publish \"%.*s\"; not published\n", kLoggedLength,
+                   event.c_str());
     } else if (isLevelSoundRequest(event.c_str())) {
         published = publishLevelSoundRequest(event.c_str(), text);
         if (!published) {
-            dbg::print("Warning: \"%s\" of \"%s\" refused: no sound file of the game's data, or the level "
+            dbg::print("Warning: \"%s\" of \"%.*s\" refused: no sound file of the game's data, or the level "
                        "holds %zu sounds already\n",
-                       event.c_str(), text != nullptr ? text : "", kMaxLevelSounds);
+                       event.c_str(), kLoggedLength, text != nullptr ? text : "", kMaxLevelSounds);
         }
     } else if (isDebugSwitch(event)) {
         publishLevelSwitch(event.c_str(), text);
