@@ -112,9 +112,9 @@ TEST_F(ProgramTest, TheStartUpForksOnlyWhileItHasOneThread) {
     const char* asan = std::getenv("ASAN_OPTIONS");
     // The witness is preloaded ahead of a sanitizer's runtime, which would otherwise refuse to start.
     const std::string command = "env -u DBUS_SESSION_BUS_ADDRESS DISPLAY=:97 ZD_FORK_WITNESS_LOG='" + log +
-                                "' LD_PRELOAD='" ZD_FORK_WITNESS "' ASAN_OPTIONS='" + std::string(asan ? asan : "") +
-                                ":verify_asan_link_order=0' XDG_DATA_HOME='" + m_data.path() + "' '" + m_program +
-                                "' --headless --frames 5";
+                                "' LD_PRELOAD='" ZD_FORK_WITNESS "' ASAN_OPTIONS='" +
+                                std::string(asan ? asan : "") + ":verify_asan_link_order=0' XDG_DATA_HOME='" +
+                                m_data.path() + "' '" + m_program + "' --headless --frames 5";
     EXPECT_EQ(test::runCommandShowingErrors(command).status, 0);
     std::ifstream in(log);
     std::vector<int> threads;
@@ -156,8 +156,8 @@ TEST(HeadlessRunTest, AFailedRunShowsWhatTheProgramWroteToItsStandardError) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string program =
-            dir.write(std::string(c.name) + ".sh", std::string("#!/bin/sh\necho 'last words of the run' >&2\n") +
-                                                        c.ending + "\n");
+            dir.write(std::string(c.name) + ".sh",
+                      std::string("#!/bin/sh\necho 'last words of the run' >&2\n") + c.ending + "\n");
         std::filesystem::permissions(program, std::filesystem::perms::owner_all);
         platform::ui::Image::Ptr shot;
         ErrorOutputCapture output;

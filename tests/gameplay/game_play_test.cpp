@@ -22,8 +22,8 @@
 
 #include <cmath>
 #include <functional>
-#include <ostream>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -239,9 +239,9 @@ TEST_F(GamePlayTest, TeardownFromABodyUpdateWaitsForTheEndOfThePass) {
 /// reaches it, and the message its ending gives.
 struct PastItsLimits {
     const char* name;
-    const char* level;                            ///< added to the small level
+    const char* level; ///< added to the small level
     std::function<void()> lowerTheLimit;
-    std::function<std::string()> message;        ///< once the limit is lowered
+    std::function<std::string()> message; ///< once the limit is lowered
 };
 
 void PrintTo(const PastItsLimits& c, std::ostream* os) {
@@ -270,7 +270,8 @@ TEST_P(GameLevelPastItsLimitsTest, TheLevelEndsWithItsOwnLimitsMessage) {
     evt::publish("startSimulation");
     runUntil([&] { return failed.count() > 0; }, 0.2);
     ASSERT_EQ(failed.count(), 1u);
-    EXPECT_TRUE(log.contains("Error: " + c.message() + ": the level ends")) << ::testing::PrintToString(log.messages());
+    EXPECT_TRUE(log.contains("Error: " + c.message() + ": the level ends"))
+        << ::testing::PrintToString(log.messages());
     EXPECT_EQ(log.count(": the level ends"), 1);
     EXPECT_TRUE(g_game.levelLoadFailed());
 }
@@ -278,8 +279,7 @@ TEST_P(GameLevelPastItsLimitsTest, TheLevelEndsWithItsOwnLimitsMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Limits, GameLevelPastItsLimitsTest,
     ::testing::Values(
-        PastItsLimits{"ContactsOfAHeap",
-                      "for i = 1, 12 do s.crate('crate' .. i, 200, 200, 20, 20) end\n",
+        PastItsLimits{"ContactsOfAHeap", "for i = 1, 12 do s.crate('crate' .. i, 200, 200, 20, 20) end\n",
                       [] { g_collision_budget.contacts = 8; },
                       [] { return std::string(collisionBudgetMessage()); }},
         PastItsLimits{"InstructionsOfAnUpdate",

@@ -8,8 +8,8 @@
 #include "support/temp_dir.h"
 
 #include <functional>
-#include <ostream>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 namespace zd2 {
@@ -79,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
     Entries, PlayedGameSeedTest,
     ::testing::Values(LevelEntry{"Load", [](const std::string& path) { playedGame().loadLevel(path, 0); }},
                       // The reset button's way: the level loaded again and played at once.
-                      LevelEntry{"Restart", [](const std::string& path) { playedGame().restartLevel(path); }}),
+                      LevelEntry{"Restart",
+                                 [](const std::string& path) { playedGame().restartLevel(path); }}),
     [](const ::testing::TestParamInfo<LevelEntry>& info) { return std::string(info.param.name); });
 
 } // namespace

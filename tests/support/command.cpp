@@ -67,8 +67,8 @@ CommandResult runCommandShowingErrors(const std::string& command, int expectedSt
         report << "[... the first " << err.size() - kShownErrorBytes << " bytes left out]\n";
         err.erase(0, err.size() - kShownErrorBytes);
     }
-    report << "--- its standard error:\n" << err << (err.empty() || err.back() == '\n' ? "" : "\n")
-           << "--- end of its standard error\n";
+    report << "--- its standard error:\n"
+           << err << (err.empty() || err.back() == '\n' ? "" : "\n") << "--- end of its standard error\n";
     report.flush();
     return result;
 }

@@ -306,8 +306,9 @@ public:
     }
     ~ImageNamesKept() {
         image::Image::m_file_info_cache = m_files;
-        std::erase_if(opengl::TextureMgr::m_name_to_texture_object,
-                      [&](const auto& entry) { return entry.second == nullptr && !m_textures.count(entry.first); });
+        std::erase_if(opengl::TextureMgr::m_name_to_texture_object, [&](const auto& entry) {
+            return entry.second == nullptr && !m_textures.count(entry.first);
+        });
     }
     ImageNamesKept(const ImageNamesKept&) = delete;
     ImageNamesKept& operator=(const ImageNamesKept&) = delete;
