@@ -22,7 +22,7 @@ constexpr long kShotFrame = 320;              ///< well into the first level's p
 constexpr long kFrames = kShotFrame + 40;     ///< the level won, its bodies spinning off in the outro
 
 constexpr int kRagdollX = 98, kRagdollY = 240; ///< the main menu's ragdoll, poked between its waves
-constexpr long kPokeFrame = 228; ///< after its first wave, which it spoke a line for
+constexpr long kPokeFrame = 228;               ///< after its first wave, which it spoke a line for
 /// The ragdoll's third wave, after two delays drawn at random with the poke's line between them.
 constexpr long kMenuFrames = 420;
 
@@ -70,10 +70,10 @@ protected:
                    const std::string& input, const std::string& shot) const {
         const std::string path = test::testOutputPath(shot + ".png");
         std::filesystem::remove(path);
-        return test::runCommand(environment + " XDG_DATA_HOME='" + data.path() + "' XDG_CONFIG_HOME='" +
-                                data.path() + "/config' '" + m_program + "' --headless --frames " +
-                                std::to_string(frames) + " " + input + " --screenshot '" + path +
-                                "' >/dev/null 2>&1")
+        return test::runCommandShowingErrors(environment + " XDG_DATA_HOME='" + data.path() +
+                                             "' XDG_CONFIG_HOME='" + data.path() + "/config' '" + m_program +
+                                             "' --headless --frames " + std::to_string(frames) + " " + input +
+                                             " --screenshot '" + path + "' >/dev/null")
             .status;
     }
 
@@ -82,8 +82,8 @@ protected:
     platform::ui::Image::Ptr stayOnTheMenu(const std::string& environment, const std::string& shot) const {
         test::TempDir data;
         const int status = runProgram(environment, data, kMenuFrames,
-                                      "--touch " + std::to_string(kRagdollX) + "," + std::to_string(kRagdollY) +
-                                          "@" + std::to_string(kPokeFrame),
+                                      "--touch " + std::to_string(kRagdollX) + "," +
+                                          std::to_string(kRagdollY) + "@" + std::to_string(kPokeFrame),
                                       shot);
         EXPECT_EQ(status, 0) << environment;
         return status == 0 ? platform::ui::Image::fromFile(test::testOutputPath(shot + ".png")) : nullptr;
@@ -93,12 +93,12 @@ protected:
     /// frame (saved as test-output/<shot>.png); null when the run failed or did not win the first level.
     platform::ui::Image::Ptr play(const std::string& environment, const std::string& shot) const {
         test::TempDir data;
-        const int status = runProgram(environment, data, kFrames,
-                                      "--touch " + std::to_string(kNewGameX) + "," + std::to_string(kNewGameY) +
-                                          "@" + std::to_string(kNewGameFrame) + " --touch " +
-                                          std::to_string(kTargetX) + "," + std::to_string(kTargetY) + "@" +
-                                          std::to_string(kShotFrame),
-                                      shot);
+        const int status =
+            runProgram(environment, data, kFrames,
+                       "--touch " + std::to_string(kNewGameX) + "," + std::to_string(kNewGameY) + "@" +
+                           std::to_string(kNewGameFrame) + " --touch " + std::to_string(kTargetX) + "," +
+                           std::to_string(kTargetY) + "@" + std::to_string(kShotFrame),
+                       shot);
         EXPECT_EQ(status, 0) << environment;
         zd2::UserData::init(zd2::createLocalUserDataStore(data.path() + "/zandoro2"));
         const int score = zd2::UserData().getBestScore("Tutorial", "First Shot");
@@ -164,8 +164,8 @@ TEST_F(HeadlessCourseTest, TheMainMenuPlaysTheSameFramesWhateverTheClocksReadAnd
         ASSERT_EQ(other->width(), first->width());
         ASSERT_EQ(other->height(), first->height());
         EXPECT_EQ(differingPixels(*first, *other), 0u)
-            << runs[i].shot << ": the last frame differs from the first run's (see " << runs[0].shot << ".png and "
-            << runs[i].shot << ".png)";
+            << runs[i].shot << ": the last frame differs from the first run's (see " << runs[0].shot
+            << ".png and " << runs[i].shot << ".png)";
     }
 }
 

@@ -77,10 +77,11 @@ protected:
     /// The last frame is saved as test-output/<shot>.png when shot is given.
     bool runProgram(const std::string& dataDir, long frames, const std::string& input,
                     const std::string& shot = "") const {
-        const std::string screenshot = shot.empty() ? "" : " --screenshot '" + test::testOutputPath(shot + ".png") + "'";
-        const test::CommandResult result =
-            test::runCommand("XDG_DATA_HOME='" + dataDir + "' XDG_CONFIG_HOME='" + dataDir + "/config' '" + m_program +
-                             "' --headless --frames " + std::to_string(frames) + screenshot + input + " >/dev/null 2>&1");
+        const std::string screenshot =
+            shot.empty() ? "" : " --screenshot '" + test::testOutputPath(shot + ".png") + "'";
+        const test::CommandResult result = test::runCommandShowingErrors(
+            "XDG_DATA_HOME='" + dataDir + "' XDG_CONFIG_HOME='" + dataDir + "/config' '" + m_program +
+            "' --headless --frames " + std::to_string(frames) + screenshot + input + " >/dev/null");
         return result.status == 0;
     }
 
@@ -96,9 +97,9 @@ protected:
     /// Whether a press on `frame` after the load wins the level in the runner.
     bool runnerWinsWithPressAt(const std::string& path, long frame, const Solution& first) const {
         const Tap& shot = first.alternatives.front().front();
-        const test::CommandResult result =
-            test::runCommand("'" + m_runner + "' --headless --frames " + std::to_string(frame + first.budget) +
-                             touch(shot.x, 320 - shot.y, frame) + " '" + path + "' 2>/dev/null");
+        const test::CommandResult result = test::runCommandShowingErrors(
+            "'" + m_runner + "' --headless --frames " + std::to_string(frame + first.budget) +
+            touch(shot.x, 320 - shot.y, frame) + " '" + path + "'");
         return result.status == 0 && result.out.find("levelComplete") != std::string::npos;
     }
 
@@ -125,12 +126,13 @@ protected:
                 first = &solution;
         const std::string path = shippedLevelPath(first->room, first->level);
         const int intro = introFrames(path);
-        const long inRunner =
-            earliest(0, intro + 40, intro - 2, [&](long frame) { return runnerWinsWithPressAt(path, frame, *first); });
+        const long inRunner = earliest(
+            0, intro + 40, intro - 2, [&](long frame) { return runnerWinsWithPressAt(path, frame, *first); });
         if (inRunner < 0)
             return -1;
-        const long inProgram = earliest(kMenuFrame + 10, kMenuFrame + 400, kLevelLoadFrame + inRunner,
-                                        [&](long frame) { return programWinsFirstLevelWithPressAt(frame, *first); });
+        const long inProgram =
+            earliest(kMenuFrame + 10, kMenuFrame + 400, kLevelLoadFrame + inRunner,
+                     [&](long frame) { return programWinsFirstLevelWithPressAt(frame, *first); });
         return inProgram < 0 ? -1 : inProgram - inRunner;
     }
 
