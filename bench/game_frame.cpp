@@ -18,18 +18,13 @@
 // Mesa's software renderer about 90 MB of it is shared library code, mostly LLVM) and the peak of the
 // process's own anonymous memory (anon_MB: heap, stacks, GL buffers), sampled every 25 frames.
 
+#include "game_program.h"
 #include "core/event.h"
 #include "gameplay/game.h"
 #include "media/opengl/quad_batch.h"
-#include "platform/clock.h"
 #include "platform/paths.h"
-#include "platform/renderer_threads.h"
-#include "platform/ui/application.h"
-#include "platform/ui/run_loop.h"
-#include "platform/ui/window.h"
 #include "services/globals.h"
 #include "services/render_manager.h"
-#include "shell/zandoro2_gl_view.h"
 #include "world/physics_simul.h"
 
 #include <GLES/gl.h>
@@ -48,8 +43,6 @@
 
 namespace {
 std::atomic<unsigned long long> g_allocations{0};
-// The renderer threads the game and the runner choose, set before main as they set it first thing.
-const bool g_renderer_threads_chosen = (platform::chooseRendererThreads(), true);
 } // namespace
 
 // Counted, then served by malloc as usual (GCC cannot see that the two pair up).
@@ -77,9 +70,6 @@ void operator delete[](void* p, std::size_t) noexcept {
 }
 
 namespace {
-
-using platform::ui::Application;
-using platform::ui::RunLoop;
 
 double peakMegabytes() {
     rusage usage{};
@@ -113,81 +103,10 @@ double texturesDrawn() {
     return double(textures.size());
 }
 
-/// The program's window with the game view as its only view, on a stepped clock.
-struct Program {
-    std::unique_ptr<Application> app;
-    std::shared_ptr<platform::ui::Window> window;
-    Zandoro2GLView::Ptr view;
-    std::shared_ptr<double> now = std::make_shared<double>(0.0);
-
-    bool open() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("ALSOFT_DRIVERS", "null", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        app = std::make_unique<Application>(nullptr, Application::Options{1, true, "frame benchmark"});
-        if (!app->start())
-            return false;
-        view = Zandoro2GLView::create({0, 0, 480, 320}, GLView::TIMER_RUN_LOOP);
-        if (!view)
-            return false;
-        g_glView = view.get();
-        window = std::make_shared<platform::ui::Window>();
-        window->addSubview(view);
-        app->setWindow(window);
-        RunLoop::main().setClock([now = now] { return *now; });
-        platform::setClockHook([now = now] { return *now; });
-        zd2::g_game.initializeEvent.publish();
-        return true;
-    }
-
-    void play(const std::string& path) {
-        view->stopAnimation();
-        zd2::g_game.stopSimulationEvent.publish();
-        zd2::g_game.clearLevelEvent.publish();
-        zd2::g_game.loadLevelFromPathEvent.publish(path.c_str());
-        zd2::g_game.startLevelEvent.publish();
-        view->startAnimation();
-    }
-
-    /// Shuts the game down as the program does at exit (the physics thread stops), then the window.
-    void close() {
-        view->stopAnimation();
-        zd2::g_game.stopSimulationEvent.publish();
-        zd2::g_game.clearLevelEvent.publish();
-        zd2::g_game.shutdownEvent.publish();
-        view->stopPhysicsThread();
-        view->removeFromSuperview();
-        g_glView = nullptr;
-        view.reset();
-        window.reset();
-        RunLoop::main().setClock(nullptr);
-        platform::setClockHook(nullptr);
-        app.reset();
-    }
-
-    /// One pass of the run loop, one frame period later: the frame driver's timer draws one frame.
-    void frame(bool finish) {
-        *now += zd2::g_max_framerate;
-        RunLoop::main().runPass();
-        if (finish)
-            glFinish();
-    }
-};
-
-// Opened on first use and closed at exit before the run loop and the game's statics go.
-Program* g_program = nullptr;
+using Program = bench::GameProgram;
 
 Program* program() {
-    static const bool ready = [] {
-        g_program = new Program();
-        const bool opened = g_program->open();
-        std::atexit([] {
-            if (g_program->view)
-                g_program->close();
-        });
-        return opened;
-    }();
-    return ready ? g_program : nullptr;
+    return bench::gameProgram("frame benchmark");
 }
 
 void runLevel(benchmark::State& state, const std::string& path, bool finish_each_frame) {

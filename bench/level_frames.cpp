@@ -10,17 +10,10 @@
 //   whose room or name holds the text.
 // - BM_HeapInUse: what reading the heap's use costs, as the budget reads it once a frame.
 
+#include "game_program.h"
 #include "core/lua/limits.h"
 #include "gameplay/game.h"
 #include "gameplay/level_budget.h"
-#include "gameplay/touch.h"
-#include "platform/clock.h"
-#include "platform/renderer_threads.h"
-#include "platform/ui/application.h"
-#include "platform/ui/run_loop.h"
-#include "platform/ui/window.h"
-#include "services/globals.h"
-#include "shell/zandoro2_gl_view.h"
 #include "gameplay/content/recorded_solutions.h"
 #include "gameplay/content/shipped_levels.h"
 
@@ -34,92 +27,10 @@
 
 namespace {
 
-// The renderer threads the game chooses, set before main as it sets them first thing.
-const bool g_renderer_threads_chosen = (platform::chooseRendererThreads(), true);
-
-using platform::ui::Application;
-using platform::ui::RunLoop;
-
-/// The program's window with the game view as its only view, on a stepped clock.
-struct Program {
-    std::unique_ptr<Application> app;
-    std::shared_ptr<platform::ui::Window> window;
-    Zandoro2GLView::Ptr view;
-    std::shared_ptr<double> now = std::make_shared<double>(0.0);
-
-    bool open() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("ALSOFT_DRIVERS", "null", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        app = std::make_unique<Application>(nullptr, Application::Options{1, true, "level frames"});
-        if (!app->start())
-            return false;
-        view = Zandoro2GLView::create({0, 0, 480, 320}, GLView::TIMER_RUN_LOOP);
-        if (!view)
-            return false;
-        g_glView = view.get();
-        window = std::make_shared<platform::ui::Window>();
-        window->addSubview(view);
-        app->setWindow(window);
-        RunLoop::main().setClock([now = now] { return *now; });
-        platform::setClockHook([now = now] { return *now; });
-        zd2::g_game.initializeEvent.publish();
-        return true;
-    }
-
-    void play(const std::string& path) {
-        view->stopAnimation();
-        zd2::g_game.stopSimulationEvent.publish();
-        zd2::g_game.clearLevelEvent.publish();
-        zd2::g_game.loadLevelFromPathEvent.publish(path.c_str());
-        zd2::g_game.m_best_score = 0;
-        zd2::g_game.startLevelEvent.publish();
-        view->startAnimation();
-    }
-
-    void close() {
-        view->stopAnimation();
-        zd2::g_game.stopSimulationEvent.publish();
-        zd2::g_game.clearLevelEvent.publish();
-        zd2::g_game.shutdownEvent.publish();
-        view->stopPhysicsThread();
-        view->removeFromSuperview();
-        g_glView = nullptr;
-        view.reset();
-        window.reset();
-        RunLoop::main().setClock(nullptr);
-        platform::setClockHook(nullptr);
-        app.reset();
-    }
-
-    /// One pass of the run loop, one frame period later: the frame driver draws one frame.
-    void frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            *now += zd2::g_max_framerate;
-            RunLoop::main().runPass();
-        }
-    }
-
-    void tap(float x, float y) {
-        zd2::Touch touch{x, y, 1};
-        zd2::g_game.onTouchDownEvent.publish(touch);
-        zd2::g_game.onTouchUpEvent.publish(touch);
-    }
-};
-
-Program* g_program = nullptr;
+using Program = bench::GameProgram;
 
 Program* program() {
-    static const bool ready = [] {
-        g_program = new Program();
-        const bool opened = g_program->open();
-        std::atexit([] {
-            if (g_program->view)
-                g_program->close();
-        });
-        return opened;
-    }();
-    return ready ? g_program : nullptr;
+    return bench::gameProgram("level frames");
 }
 
 const content_test::Solution* solutionOf(const content_test::ShippedLevel& level) {
@@ -154,6 +65,7 @@ void BM_ShippedLevels(benchmark::State& state) {
         for (const content_test::ShippedLevel& level : measuredLevels()) {
             zd2::LevelBudget::resetPeaks();
             p->play(level.path);
+            zd2::g_game.m_best_score = 0;
             for (int i = 0; i < 400 && zd2::g_game.getState() != zd2::Game::PLAYING; ++i)
                 p->frames(1);
             if (const content_test::Solution* solution = solutionOf(level)) {
