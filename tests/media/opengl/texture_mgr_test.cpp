@@ -1,3 +1,5 @@
+#include "core/file_mgr.h"
+#include "media/image/image.h"
 #include "media/opengl/renderer_mgr.h"
 #include "media/opengl/texture.h"
 #include "media/opengl/texture_mgr.h"
@@ -20,6 +22,15 @@ using test::solidImage;
 
 class TextureMgrTest : public test::MediaGLTest {
 protected:
+    // The images written here leave the image cache with their folder, so that a repeated run finds
+    // them missing again.
+    void TearDown() override {
+        const std::string folder = file::FileMgr::fixPath(m_dir.path());
+        std::erase_if(image::Image::m_file_info_cache,
+                      [&](const auto& entry) { return entry.second.m_path.rfind(folder, 0) == 0; });
+        test::MediaGLTest::TearDown();
+    }
+
     // Writes img/<name>.png (a solid colour) into the temporary tree and registers the folder.
     void writeImage(const std::string& name, int width, int height) {
         platform::RasterImage png;
