@@ -9,7 +9,6 @@
 #include "core/timer.h"
 #include "gameplay/game_options.h"
 #include "gameplay/game_world.h"
-#include "gameplay/level_budget.h"
 #include "services/camera.h"
 #include "services/globals.h"
 #include "services/ode_init.h"
@@ -225,7 +224,6 @@ void Game::releaseTextures() {
 }
 
 void Game::render() {
-    LevelBudget::Work drawing(LevelBudget::Work::Drawing);
     g_render_mgr.render();
 }
 

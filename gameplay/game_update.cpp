@@ -194,8 +194,8 @@ void Game::update(const double* dt) {
         return;
     }
     const double d = *dt;
-    // The last frame was drawn and its world stepped: a level whose frame took too long ends before it
-    // takes another.
+    // The last frame was drawn, presented and its world stepped: a level whose frame took too long ends
+    // before it takes another.
     const LevelBudget::Overrun lastFrame = LevelBudget::beginFrame();
     if (lastFrame != LevelBudget::Overrun::None) {
         endLevelPastItsLimits(LevelBudget::message(lastFrame));
@@ -296,7 +296,6 @@ void Game::update(const double* dt) {
 
 void Game::performPhysics() {
     if (isPlayingState(m_state)) {
-        LevelBudget::Work step(LevelBudget::Work::WorldStep);
         game_world::performSimulationStep();
     }
 }

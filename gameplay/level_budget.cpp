@@ -3,7 +3,6 @@
 #include "core/lua/limits.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <malloc.h>
@@ -19,12 +18,11 @@ namespace {
 
 std::function<double()> s_clock;
 bool s_running = false;
-/// Main thread: when the update under way began, and the work of the frame so far on it.
-double s_updateStart = 0.0;
+/// Whether a frame is under way (from its update to its presentation), when it began, and what the last
+/// frame took once it ended.
+bool s_frameOpen = false;
+double s_frameStart = 0.0;
 double s_frameSeconds = 0.0;
-/// The frame's world step, on whichever thread runs it.
-std::atomic<double> s_stepSeconds{0.0};
-bool s_drawingDue = false;
 std::size_t s_heapAtStart = 0;
 LevelBudget::Peaks s_peaks{0.0, 0};
 
@@ -33,20 +31,19 @@ double now() {
         return s_clock();
     }
     timespec time{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
     return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
 }
 
-LevelBudget::Overrun judgeTime() {
-    const double seconds = s_frameSeconds + s_stepSeconds.load();
-    s_peaks.frameSeconds = std::max(s_peaks.frameSeconds, seconds);
-    return seconds > lbl::g_scriptLimits.seconds ? LevelBudget::Overrun::FrameTime : LevelBudget::Overrun::None;
+/// What the frame took so far, or in all once it ended.
+double frameSeconds() {
+    return s_frameOpen ? now() - s_frameStart : s_frameSeconds;
 }
 
-void startFrame() {
-    s_frameSeconds = 0.0;
-    s_stepSeconds = 0.0;
-    s_updateStart = now();
+LevelBudget::Overrun judge(double seconds) {
+    s_peaks.frameSeconds = std::max(s_peaks.frameSeconds, seconds);
+    return seconds > lbl::g_scriptLimits.seconds ? LevelBudget::Overrun::FrameTime
+                                                 : LevelBudget::Overrun::None;
 }
 
 } // namespace
@@ -81,8 +78,9 @@ void LevelBudget::levelLoading() {
 
 void LevelBudget::levelLoaded() {
     s_running = true;
-    s_drawingDue = false;
-    startFrame();
+    // A load within an update: the rest of that frame is the new level's, the load is not.
+    s_frameStart = now();
+    s_frameSeconds = 0.0;
 }
 
 void LevelBudget::levelCleared() {
@@ -90,12 +88,10 @@ void LevelBudget::levelCleared() {
 }
 
 LevelBudget::Overrun LevelBudget::beginFrame() {
-    if (!s_running) {
-        return Overrun::None;
-    }
-    const Overrun last = judgeTime();
-    startFrame();
-    s_drawingDue = true;
+    const Overrun last = s_running ? judge(frameSeconds()) : Overrun::None;
+    s_frameOpen = true;
+    s_frameStart = now();
+    s_frameSeconds = 0.0;
     return last;
 }
 
@@ -103,11 +99,7 @@ LevelBudget::Overrun LevelBudget::endUpdate() {
     if (!s_running) {
         return Overrun::None;
     }
-    const double end = now();
-    s_frameSeconds += end - s_updateStart;
-    // A later part of the same update (the frame is not over until it is drawn) counts from here.
-    s_updateStart = end;
-    if (judgeTime() != Overrun::None) {
+    if (judge(frameSeconds()) != Overrun::None) {
         return Overrun::FrameTime;
     }
     const std::size_t heap = heapInUse();
@@ -116,21 +108,10 @@ LevelBudget::Overrun LevelBudget::endUpdate() {
     return growth > g_levelGrowthLimit ? Overrun::Memory : Overrun::None;
 }
 
-LevelBudget::Work::Work(Kind kind) : m_kind(kind), m_counts(kind == WorldStep || s_drawingDue), m_start(now()) {
-    if (kind == Drawing) {
-        s_drawingDue = false;
-    }
-}
-
-LevelBudget::Work::~Work() {
-    if (!m_counts) {
-        return;
-    }
-    const double seconds = now() - m_start;
-    if (m_kind == WorldStep) {
-        s_stepSeconds.fetch_add(seconds);
-    } else {
-        s_frameSeconds += seconds;
+void LevelBudget::endFrame() {
+    if (s_frameOpen) {
+        s_frameSeconds = now() - s_frameStart;
+        s_frameOpen = false;
     }
 }
 

@@ -1,24 +1,27 @@
 #pragma once
 // What a level may take of the game, whichever way it takes it. The script limits (core/lua/limits.h),
-// the collision pass's budget and the caps of single bindings each bound one way a level has of costing
-// the game; this bounds them all together, so that a way nobody listed cannot hold the game either:
+// the collision pass's budget, the drawing's bound and the caps of single bindings each bound one way a
+// level has of costing the game; this bounds them all together, so that a way nobody listed cannot hold
+// the game either:
 //
-//   - one level frame (the update with its script passes and the native work of the bindings they call,
-//     the world step, the drawing) may take at most lbl::g_scriptLimits.seconds;
+//   - one level frame (its update with the script passes and the native work of the bindings they call,
+//     the world step, the drawing and the presentation of what was drawn) may take at most
+//     lbl::g_scriptLimits.seconds;
 //   - the game's heap may grow by at most g_levelGrowthLimit bytes over what it held when the level
 //     started loading.
 //
 // The game asks at the start and at the end of every update, so a level past either ends as one past
-// its limits at the next frame at the latest.
+// its limits at the next frame at the latest. The intro's frames are the level's frames like any other.
 //
-// A frame's time is the processor time its work takes on the threads doing it (the main thread for the
-// update and the drawing, whichever thread steps the world), never the wall clock: a machine loaded by
-// other programs, a stopped process (SIGSTOP, a debugger) or a window that draws nothing stretch the
-// wall clock and leave that alone. Nothing outside the level's frames counts: its load (the script
-// limits bound the load's scripts), the start-up, the time between frames, redraws of a frame already
-// drawn.
+// A frame's time is the processor time of the whole process from the start of its update to the end of
+// its presentation: the main thread, the physics thread's world step, and the threads the GL driver
+// draws on (a software rasterizer's, whose work the main thread only waits for). Never the wall clock: a
+// machine loaded by other programs, a stopped process (SIGSTOP, a debugger) or a window that draws
+// nothing stretch the wall clock and leave that alone. Nothing outside the level's frames counts: its
+// load (the script limits bound the load's scripts), the start-up, the time between frames (the menus,
+// redraws of a frame already drawn, the sound mixer while the game waits for its next frame).
 //
-// Main thread only, but for Work, which the world step opens on the thread that runs it.
+// Main thread only.
 
 #include <cstddef>
 #include <functional>
@@ -46,31 +49,17 @@ public:
     /// The level is gone: nothing is measured until the next one loads.
     static void levelCleared();
 
-    /// The update that begins a level frame: the last frame (its update, world step and drawing) is
-    /// judged, and a new one starts.
+    /// The update that begins a level frame: the last frame (its update, world step, drawing and
+    /// presentation) is judged, and a new one starts.
     static Overrun beginFrame();
     /// The update ends: the frame so far is judged, and the heap's growth since the level started.
     static Overrun endUpdate();
+    /// The frame has been presented and its world step is over: its time stops counting until the next
+    /// update. A frame nobody ends (a test that only updates) lasts until the next update.
+    static void endFrame();
 
-    /// Work of the current level frame outside its update, counted while this lives on the thread that
-    /// made it: the world step, and the frame's drawing. Only the first drawing after an update counts:
-    /// a redraw of a frame already drawn (a screenshot, a paused screen) is not the level's work.
-    class Work {
-    public:
-        enum Kind { WorldStep, Drawing };
-        explicit Work(Kind kind);
-        ~Work();
-        Work(const Work&) = delete;
-        Work& operator=(const Work&) = delete;
-
-    private:
-        Kind m_kind;
-        bool m_counts;
-        double m_start;
-    };
-
-    /// Processor seconds of the calling thread (CLOCK_THREAD_CPUTIME_ID) measure the work; tests put a
-    /// clock of their own in its place (null restores it).
+    /// Processor seconds of the process (CLOCK_PROCESS_CPUTIME_ID) measure the frames; tests put a clock
+    /// of their own in its place (null restores it).
     static void setClock(std::function<double()> clock);
     /// Bytes of the process's heap in use: glibc's blocks, small and mapped (mallinfo2), or those of a
     /// sanitizer's allocator when one replaced glibc's.

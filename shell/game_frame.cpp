@@ -2,6 +2,7 @@
 
 #include "core/event.h"
 #include "gameplay/game.h"
+#include "gameplay/level_budget.h"
 #include "platform/ui/application.h"
 #include "platform/ui/run_loop.h"
 #include "shell/physics_thread.h"
@@ -22,6 +23,9 @@ public:
     }
     void prepareRender(bool removed) override { zd2::g_game.prepareRender(removed); }
     void render() override { zd2::g_game.render(); }
+    // The level frame's time ends here. What the GL driver's threads still draw of it counts in the
+    // next frame, whose presentation waits for it.
+    void framePresented() override { zd2::LevelBudget::endFrame(); }
 
     static void onInitialize(void* self, void*) { static_cast<LiveGame*>(self)->m_ready = true; }
     static void onShutdown(void* self, void*) {
@@ -81,6 +85,7 @@ bool runGameFrame(FrameSurface& surface, FrameGame& game, double step) {
     surface.present();
     if (start && done)
         done->wait();
+    game.framePresented();
     return true;
 }
 

@@ -19,6 +19,8 @@ public:
     virtual void prepareRender(bool removed) = 0;
     /// Draws the prepared render queue into the bound framebuffer.
     virtual void render() = 0;
+    /// The frame that began with the last update has been presented and its world step is over.
+    virtual void framePresented() {}
 };
 
 /// Where a frame is drawn.
@@ -40,8 +42,8 @@ FrameGame& liveGame();
 
 /// One game frame on the main thread: make current, bind, update by `step`, the world step (signalled
 /// to g_physics_thread when there is one, else run here; skipped when the game has none to make),
-/// render, present, then wait for the world step. Before the game is ready the frame only clears and
-/// presents. False when the surface could not be drawn on.
+/// render, present, wait for the world step, then framePresented. Before the game is ready the frame only
+/// clears and presents. False when the surface could not be drawn on.
 bool runGameFrame(FrameSurface& surface, FrameGame& game, double step);
 /// Draws the current state again without advancing it or stepping the world: make current, bind,
 /// prepareRender(false), render; presents only when `present` is set. False when the surface could not

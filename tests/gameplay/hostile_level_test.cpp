@@ -43,6 +43,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <optional>
+#include <tuple>
 #include <set>
 #include <sstream>
 #include <string>
@@ -88,11 +89,13 @@ protected:
 
     void load(const std::string& path) { evt::doPublish("loadLevelFromPath", const_cast<char*>(path.c_str())); }
 
+    /// Frames as the frame driver makes them, each ended once its world step is over.
     static void frames(int count) {
         const double dt = g_ode_step_size;
         for (int i = 0; i < count; ++i) {
             g_game.update(&dt);
             g_game.performPhysics();
+            LevelBudget::endFrame();
         }
     }
 
@@ -391,22 +394,35 @@ const NativeWork kNativeWork[] = {
     {"MemoryTheGameHeldBefore", "", "", 0, 40, LevelBudget::Overrun::None},
 };
 
-class LevelBudgetTest : public NativeWorkTest, public ::testing::WithParamInterface<NativeWork> {};
+enum class LoadRoute { File, Memory };
 
-// Whatever way a level takes time or memory, a frame of it past the time limit, or its growth of the
-// heap past the bound, ends it as one past its limits at the next frame at the latest. Time outside its
-// frames and memory the game held before it never count.
+void PrintTo(LoadRoute route, std::ostream* out) {
+    *out << (route == LoadRoute::File ? "from a file" : "from memory");
+}
+
+class LevelBudgetTest : public NativeWorkTest,
+                        public ::testing::WithParamInterface<std::tuple<NativeWork, LoadRoute>> {};
+
+// Whatever way a level takes time or memory, and whichever way it was loaded, a frame of it past the
+// time limit, or its growth of the heap past the bound, ends it as one past its limits at the next
+// frame at the latest. Time outside its frames and memory the game held before it never count.
 TEST_P(LevelBudgetTest, EndsALevelPastItAtTheNextFrame) {
-    const NativeWork& work = GetParam();
+    const auto& [work, route] = GetParam();
     g_levelGrowthLimit = std::size_t(32) << 20;
     keep(work.keptBefore);
     EventRecorder failed("levelFailed");
     platform::LogCapture log;
     const std::string slow = m_dir.write("slow.lvl", std::string(kLevel) + "workNatively(60)\n");
-    load(m_dir.write("native.lvl", std::string(kLevel) + "frame = 0\n" + work.atLoad + "\n" +
-                                       "s.crate('crate', 200, 200, 20, 20):setProperty('update', "
-                                       "[[function() frame = frame + 1 " +
-                                       filled(work.eachFrame, {{"$SLOW", slow}}) + " end]])\n"));
+    const std::string level = std::string(kLevel) + "frame = 0\n" + work.atLoad + "\n" +
+                              "s.crate('crate', 200, 200, 20, 20):setProperty('update', "
+                              "[[function() frame = frame + 1 " +
+                              filled(work.eachFrame, {{"$SLOW", slow}}) + " end]])\n";
+    if (route == LoadRoute::File) {
+        load(m_dir.write("native.lvl", level));
+    } else {
+        InMemoryLevel inMemory{level.data(), static_cast<unsigned>(level.size())};
+        evt::doPublish("loadLevelFromMemory", &inMemory);
+    }
     ASSERT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
     evt::publish("startSimulation");
     int played = 0;
@@ -431,8 +447,13 @@ TEST_P(LevelBudgetTest, EndsALevelPastItAtTheNextFrame) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelBudgetTest, ::testing::ValuesIn(kNativeWork),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Levels, LevelBudgetTest,
+                         ::testing::Combine(::testing::ValuesIn(kNativeWork),
+                                            ::testing::Values(LoadRoute::File, LoadRoute::Memory)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) == LoadRoute::File ? "FromAFile" : "FromMemory");
+                         });
 
 struct FileSize {
     const char* name;

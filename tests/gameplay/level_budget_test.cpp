@@ -1,6 +1,6 @@
-// What the level budget counts as a level's frame: the work of its update, of its world step on
-// whichever thread runs it and of its first drawing, by the budget's clock; never the time between
-// them, a redraw, a load or a frame with no level. And the heap's growth since the level started.
+// What the level budget counts as a level's frame: the processor time from the start of its update to
+// the end of its presentation, by the budget's clock; never the time between frames, a redraw, a load
+// or a frame with no level. And the heap's growth since the level started.
 
 #include "core/lua/limits.h"
 #include "gameplay/level_budget.h"
@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 #include <string>
-#include <thread>
 
 namespace zd2 {
 namespace {
@@ -29,21 +28,14 @@ protected:
         g_levelGrowthLimit = defaultLevelGrowthLimit();
     }
 
-    /// A frame as the frame driver makes it: the update, the world step on the physics thread and the
-    /// drawing, each taking its seconds of work. Answers what the end of the update judged.
-    Overrun frame(double update, double step, double drawing) {
+    /// A frame as the frame driver makes it: the update, the world step, the drawing and the
+    /// presentation, each taking its seconds of processor time. Answers what the end of the update judged.
+    Overrun frame(double update, double step, double drawing, double presentation = 0.0) {
         EXPECT_EQ(LevelBudget::beginFrame(), Overrun::None);
         m_clock.advance(update);
         const Overrun afterUpdate = LevelBudget::endUpdate();
-        std::thread physics([&] {
-            LevelBudget::Work work(LevelBudget::Work::WorldStep);
-            m_clock.advance(step);
-        });
-        physics.join();
-        {
-            LevelBudget::Work work(LevelBudget::Work::Drawing);
-            m_clock.advance(drawing);
-        }
+        m_clock.advance(step + drawing + presentation);
+        LevelBudget::endFrame();
         return afterUpdate;
     }
 
@@ -52,18 +44,20 @@ protected:
 
 TEST_F(LevelBudgetUnitTest, TheUpdateTheWorldStepAndTheDrawingMakeOneFrame) {
     const struct {
-        double update, step, drawing;
+        double update, step, drawing, presentation;
         Overrun afterUpdate, atTheNextFrame;
     } cases[] = {
-        {1.6, 1.6, 1.6, Overrun::None, Overrun::None},
-        {2.0, 2.0, 2.0, Overrun::None, Overrun::FrameTime},
-        {0.0, 6.0, 0.0, Overrun::None, Overrun::FrameTime},
-        {0.0, 0.0, 6.0, Overrun::None, Overrun::FrameTime},
-        {6.0, 0.0, 0.0, Overrun::FrameTime, Overrun::FrameTime},
+        {1.2, 1.2, 1.2, 1.2, Overrun::None, Overrun::None},
+        {1.5, 1.5, 1.5, 1.5, Overrun::None, Overrun::FrameTime},
+        {0.0, 6.0, 0.0, 0.0, Overrun::None, Overrun::FrameTime},
+        {0.0, 0.0, 6.0, 0.0, Overrun::None, Overrun::FrameTime},
+        {0.0, 0.0, 0.0, 6.0, Overrun::None, Overrun::FrameTime},
+        {6.0, 0.0, 0.0, 0.0, Overrun::FrameTime, Overrun::FrameTime},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.update) + " " + std::to_string(c.step) + " " + std::to_string(c.drawing));
-        EXPECT_EQ(frame(c.update, c.step, c.drawing), c.afterUpdate);
+        SCOPED_TRACE(std::to_string(c.update) + " " + std::to_string(c.step) + " " +
+                     std::to_string(c.drawing) + " " + std::to_string(c.presentation));
+        EXPECT_EQ(frame(c.update, c.step, c.drawing, c.presentation), c.afterUpdate);
         EXPECT_EQ(LevelBudget::beginFrame(), c.atTheNextFrame);
         // Each frame on its own: a level that took 4 seconds a frame for ever never ends.
         LevelBudget::levelLoaded();
@@ -73,15 +67,15 @@ TEST_F(LevelBudgetUnitTest, TheUpdateTheWorldStepAndTheDrawingMakeOneFrame) {
 
 TEST_F(LevelBudgetUnitTest, TimeOutsideTheLevelsFramesNeverCounts) {
     for (int i = 0; i < 3; ++i) {
-        frame(1.0, 1.0, 1.0);
-        // The drawing again (a screenshot, a paused screen), and time between frames: a stopped
-        // process, a window that draws nothing, the menus.
-        {
-            LevelBudget::Work redraw(LevelBudget::Work::Drawing);
-            m_clock.advance(100.0);
-        }
+        frame(1.0, 1.0, 1.0, 1.0);
+        // Time between frames: the drawing again (a screenshot, a paused screen), the menus, the sound
+        // mixer while the game waits for its next frame.
         m_clock.advance(100.0);
     }
+    // A frame nobody ends (an update without the frame driver) lasts until the next update.
+    EXPECT_EQ(LevelBudget::beginFrame(), Overrun::None);
+    m_clock.advance(6.0);
+    EXPECT_EQ(LevelBudget::beginFrame(), Overrun::FrameTime);
     // A level loaded from within an update: the frame starts over once it has loaded.
     EXPECT_EQ(LevelBudget::beginFrame(), Overrun::None);
     m_clock.advance(3.0);
@@ -108,7 +102,8 @@ TEST_F(LevelBudgetUnitTest, TheHeapsGrowthCountsFromTheLevelsStart) {
     const std::string grown(std::size_t(24) << 20, 'x');
     EXPECT_EQ(frame(0, 0, 0), Overrun::Memory);
     EXPECT_GE(LevelBudget::peaks().growth, std::size_t(20) << 20);
-    EXPECT_STREQ(LevelBudget::message(Overrun::Memory), "the level grew the game's memory by more than 16 MB");
+    EXPECT_STREQ(LevelBudget::message(Overrun::Memory),
+                 "the level grew the game's memory by more than 16 MB");
     EXPECT_STREQ(LevelBudget::message(Overrun::FrameTime), "the level took more than 5 seconds in one frame");
 }
 

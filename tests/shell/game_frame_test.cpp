@@ -1,8 +1,18 @@
+#include "core/lua/limits.h"
+#include "gameplay/level_budget.h"
+#include "platform/log.h"
+#include "platform/paths.h"
 #include "recording_game.h"
 #include "shell/physics_thread.h"
+#include "support/gameplay/game_env.h"
 
+#include <GLES/gl.h>
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <gtest/gtest.h>
+#include <optional>
+#include <thread>
 
 namespace shell_test {
 namespace {
@@ -57,7 +67,8 @@ private:
 
 TEST_F(GameFrameTest, WithoutThreadUpdatePhysicsAndRenderRunInOrder) {
     ASSERT_TRUE(runGameFrame(surface, game, 0.02));
-    EXPECT_EQ(log.calls(), (Calls{"makeCurrent", "bind", "update 0.02", "physics", "render", "present"}));
+    EXPECT_EQ(log.calls(),
+              (Calls{"makeCurrent", "bind", "update 0.02", "physics", "render", "present", "presented"}));
     ASSERT_EQ(game.physicsThreads().size(), 1u);
     EXPECT_EQ(game.physicsThreads()[0], std::this_thread::get_id());
 }
@@ -68,9 +79,11 @@ TEST_F(GameFrameTest, WithThreadTheStepRunsThereAndEndsBeforeTheFrameReturns) {
         log.clear();
         ASSERT_TRUE(runGameFrame(surface, game, 0.02));
         Calls calls = log.calls();
-        // The step overlaps render and present, so only its place after the update is fixed.
-        ASSERT_EQ(calls.size(), 6u);
+        // The step overlaps render and present, so only its place after the update is fixed; the frame
+        // ends once both are over.
+        ASSERT_EQ(calls.size(), 7u);
         EXPECT_EQ(Calls(calls.begin(), calls.begin() + 3), (Calls{"makeCurrent", "bind", "update 0.02"}));
+        EXPECT_EQ(calls.back(), "presented");
         auto at = [&](const std::string& call) {
             return std::find(calls.begin(), calls.end(), call) - calls.begin();
         };
@@ -88,7 +101,8 @@ TEST_F(GameFrameTest, WithoutAWorldStepNoThreadIsWokenAndNothingSteps) {
         useThread(thread);
         log.clear();
         ASSERT_TRUE(runGameFrame(surface, game, 0.02));
-        EXPECT_EQ(log.calls(), (Calls{"makeCurrent", "bind", "update 0.02", "render", "present"}));
+        EXPECT_EQ(log.calls(),
+                  (Calls{"makeCurrent", "bind", "update 0.02", "render", "present", "presented"}));
     }
     EXPECT_TRUE(game.physicsThreads().empty());
     // The next frame that has a step makes it as usual.
@@ -125,6 +139,150 @@ TEST_F(GameFrameTest, NoSurfaceNoGameCalls) {
     surface.current = false;
     EXPECT_FALSE(runGameFrame(surface, game, 0.02));
     EXPECT_EQ(log.calls(), (Calls{"makeCurrent", "bind", "makeCurrent", "bind", "makeCurrent"}));
+}
+
+/// Processor seconds of the calling thread.
+double threadSeconds() {
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return double(time.tv_sec) + double(time.tv_nsec) * 1e-9;
+}
+
+/// Takes `seconds` of processor time on a thread of its own, as a GL driver's threads draw while the
+/// main thread waits for them. However busy the machine, it ends once it has had that much.
+void workOnAnotherThread(double seconds) {
+    std::thread([seconds] {
+        const double end = threadSeconds() + seconds;
+        while (threadSeconds() < end) {
+        }
+    }).join();
+}
+
+enum class FramePart { WorldStep, Drawing, Presentation };
+
+/// The live game, with work of its own in one part of one frame.
+class WorkingGame : public FrameGame {
+public:
+    std::optional<FramePart> workIn;
+    double seconds = 0.0;
+
+    bool isReady() const override { return liveGame().isReady(); }
+    void update(double step) override { liveGame().update(step); }
+    bool hasWorldStep() const override { return liveGame().hasWorldStep(); }
+    void performPhysics() override {
+        work(FramePart::WorldStep);
+        liveGame().performPhysics();
+    }
+    void prepareRender(bool removed) override { liveGame().prepareRender(removed); }
+    void render() override {
+        liveGame().render();
+        work(FramePart::Drawing);
+    }
+    void framePresented() override { liveGame().framePresented(); }
+
+    void work(FramePart part) {
+        if (workIn == part)
+            workOnAnotherThread(seconds);
+    }
+};
+
+/// The offscreen context's own framebuffer; its presentation takes the game's work in it, or sleeps.
+class WorkingSurface : public FrameSurface {
+public:
+    WorkingSurface(WorkingGame& game) : m_game(game) {}
+    double sleepSeconds = 0.0;
+
+    bool makeCurrent() override { return true; }
+    bool bindFramebuffer() override { return true; }
+    void present() override {
+        glFlush();
+        m_game.work(FramePart::Presentation);
+        std::this_thread::sleep_for(std::chrono::duration<double>(sleepSeconds));
+    }
+    void clear() override { glClear(GL_COLOR_BUFFER_BIT); }
+
+private:
+    WorkingGame& m_game;
+};
+
+/// A level played by the frame driver, the world stepped on a physics thread, under a frame time limit
+/// of half a second of processor time.
+class LevelFrameTimeTest : public test::GameGLTest {
+protected:
+    void SetUp() override {
+        test::GameGLTest::SetUp();
+        lbl::g_scriptLimits.seconds = 0.5;
+        m_thread = std::make_unique<PhysicsThread>(m_start, m_done, [this] { m_game.performPhysics(); });
+        g_physics_thread = m_thread.get();
+        g_physics_start = &m_start;
+        g_physics_done = &m_done;
+    }
+
+    /// Loads the level afresh and starts playing it.
+    static void play() {
+        const std::string level =
+            platform::resourceDir() + "/rooms/Tutorial.bundle/Contents/Resources/levels/First Shot.lvl";
+        zd2::g_game.loadLevelFromPathEvent.publish(level.c_str());
+        ASSERT_FALSE(zd2::g_game.levelLoadFailed());
+        zd2::g_game.startSimulationEvent.publish();
+    }
+
+    void TearDown() override {
+        g_physics_thread = nullptr;
+        g_physics_start = g_physics_done = nullptr;
+        m_thread.reset();
+        lbl::g_scriptLimits = lbl::DefaultScriptLimits();
+        test::GameGLTest::TearDown();
+    }
+
+    void frames(int count) {
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE(runGameFrame(m_surface, m_game, 0.02));
+    }
+
+    WorkingGame m_game;
+    WorkingSurface m_surface{m_game};
+
+private:
+    ThreadLock m_start, m_done;
+    std::unique_ptr<PhysicsThread> m_thread;
+};
+
+// A frame's time is the whole process's processor time from its update to the end of its
+// presentation, whichever thread takes it: a frame past the limit anywhere in it ends the level at the
+// next frame with the frame time's message. A frame that waits without working takes nothing, as a
+// stopped process or a busy machine does not.
+TEST_F(LevelFrameTimeTest, WorkAnywhereInAFrameCountsAndWaitingDoesNot) {
+    const struct {
+        const char* name;
+        std::optional<FramePart> workIn;
+        double sleepSeconds;
+        bool ends;
+    } cases[] = {
+        {"the world step", FramePart::WorldStep, 0.0, true},
+        {"the drawing", FramePart::Drawing, 0.0, true},
+        {"the presentation", FramePart::Presentation, 0.0, true},
+        {"a presentation that waits", std::nullopt, 1.5, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        play();
+        test::EventRecorder failed("levelFailed");
+        platform::LogCapture log;
+        frames(3);
+        ASSERT_EQ(failed.count(), 0u) << "frames of the level on their own";
+        m_game.workIn = c.workIn;
+        m_game.seconds = 1.0;
+        m_surface.sleepSeconds = c.sleepSeconds;
+        frames(1);
+        m_game.workIn.reset();
+        m_surface.sleepSeconds = 0.0;
+        EXPECT_EQ(failed.count(), 0u) << "the frame itself plays out";
+        frames(1);
+        EXPECT_EQ(failed.count(), c.ends ? 1u : 0u);
+        EXPECT_EQ(log.contains(zd2::LevelBudget::message(zd2::LevelBudget::Overrun::FrameTime)), c.ends);
+        EXPECT_EQ(zd2::g_game.getState(), c.ends ? zd2::Game::IDLE : zd2::Game::PLAYING);
+    }
 }
 
 } // namespace

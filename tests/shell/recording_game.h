@@ -62,6 +62,7 @@ public:
         if (drawing)
             drawing();
     }
+    void framePresented() override { m_log.add("presented"); }
     std::vector<std::thread::id> physicsThreads() const {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_physicsThreads;
