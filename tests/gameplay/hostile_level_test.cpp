@@ -292,8 +292,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, LeftoverTest, ::testing::ValuesIn(kLeftovers),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The debug display switches a level turns on or off are the level's: clearing it, or loading the
-// next, puts them back at the developer's own setting. One the developer sets while the level runs
-// stands.
+// next, puts them back at the developer's own setting, however often the level published them. One the
+// developer sets while the level runs stands.
 TEST_F(HostileLevelTest, DebugSwitchesALevelTurnsEndWithIt) {
     const std::pair<const char*, const evt::AutoSwitch*> switches[] = {
         {"showBodies", &g_render_bodies},           {"showLockedBodies", &g_mark_locked_bodies},
@@ -301,25 +301,36 @@ TEST_F(HostileLevelTest, DebugSwitchesALevelTurnsEndWithIt) {
         {"showForceFields", &g_show_force_fields}, {"showGravityRegions", &g_render_gravity_regions},
         {"showGrid", &g_show_gridlines},
     };
+    // What the level publishes, as the values it sets in turn ('f' the other of the developer's, 'o'
+    // the developer's own); the last is the level's setting while it runs.
+    const char* const publications[] = {"f", "ff", "fof", "of"};
     auto set = [](const char* name, bool on) { evt::doPublish(name, const_cast<char*>(on ? "1" : "0")); };
     for (const auto& [name, value] : switches) {
         const bool start = value->getValue();
         for (const bool own : {false, true}) {
-            const std::string flip = std::string("publishEvent('") + name + "', '" + (own ? "0" : "1") + "')\n";
-            for (const char* end : {"clearLevel", "loadLevelFromPath"}) {
-                SCOPED_TRACE(std::string(name) + (own ? " on, " : " off, ") + end);
-                set(name, own);
-                load(m_dir.write("debug.lvl", std::string(kLevel) + flip));
-                ASSERT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
-                EXPECT_EQ(value->getValue(), !own) << "the level's own setting while it runs";
-                if (std::string(end) == "clearLevel")
-                    evt::publish("clearLevel");
-                else
-                    load(m_dir.write("plain.lvl", kLevel));
-                EXPECT_EQ(value->getValue(), own);
+            auto script = [&, name = name](const std::string& values) {
+                std::string text = kLevel;
+                for (const char v : values)
+                    text += std::string("publishEvent('") + name + "', '" + ((v == 'o') == own ? "1" : "0") +
+                            "')\n";
+                return text;
+            };
+            for (const char* values : publications) {
+                for (const char* end : {"clearLevel", "loadLevelFromPath"}) {
+                    SCOPED_TRACE(std::string(name) + (own ? " on, " : " off, ") + values + ", " + end);
+                    set(name, own);
+                    load(m_dir.write("debug.lvl", script(values)));
+                    ASSERT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
+                    EXPECT_EQ(value->getValue(), !own) << "the level's own setting while it runs";
+                    if (std::string(end) == "clearLevel")
+                        evt::publish("clearLevel");
+                    else
+                        load(m_dir.write("plain.lvl", kLevel));
+                    EXPECT_EQ(value->getValue(), own);
+                }
             }
             // The developer's word while the level runs is the last.
-            load(m_dir.write("debug.lvl", std::string(kLevel) + flip));
+            load(m_dir.write("debug.lvl", script("f")));
             set(name, !own);
             evt::publish("clearLevel");
             EXPECT_EQ(value->getValue(), !own) << name;

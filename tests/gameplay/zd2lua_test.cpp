@@ -97,6 +97,20 @@ TEST_F(GameLuaTest, ABrokenRunScriptLeavesTheStateUsable) {
     EXPECT_EQ(levelGlobal("result"), "still here");
 }
 
+// The developer's "runScript" runs in the level that runs, among its globals; once the level is cleared,
+// in a new level environment with a support module of its own, which reads that environment's globals.
+TEST_F(GameLuaTest, ARunScriptRunsInTheRunningLevelOrInANewOne) {
+    ASSERT_TRUE(newLevelEnvironment());
+    evt::doPublish("runScript", const_cast<char*>("level_value = 'kept'"));
+    evt::doPublish("runScript", const_cast<char*>("result = level_value"));
+    EXPECT_EQ(levelGlobal("result"), "kept");
+
+    releaseLevelEnvironment();
+    evt::doPublish("runScript", const_cast<char*>("screen_size = {x = 1000, y = 10}\n"
+                                                  "result = level_value or support.screenCentre().x"));
+    EXPECT_EQ(levelGlobal("result"), "500");
+}
+
 TEST_F(GameLuaTest, VectorsReadFromNamedOrArrayTables) {
     EXPECT_EQ(runForResult("local a = calcScreenCoord(calcGameCoord({x = 3, y = 4})); "
                            "local b = calcScreenCoord(calcGameCoord({3, 4})); "

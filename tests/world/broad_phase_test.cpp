@@ -267,5 +267,41 @@ TEST_F(BroadPhaseTest, ASearchPastItsLimitHandsOverNoPair) {
     dSpaceDestroy(space);
 }
 
+// Long walls heaped on one spot, each too big for the hash grid, and two crates among them: every wall is
+// compared with each crate (the crates with each other first), then with every other wall, and the limit
+// holds wherever it falls, among the walls' comparisons with each other too.
+TEST_F(BroadPhaseTest, WallsTooBigForTheGridCountAgainstTheLimitAmongThemselves) {
+    dSpaceID space = dHashSpaceCreate(nullptr);
+    for (int i = 0; i < 2; ++i) {
+        dGeomID crate = dCreateBox(space, 1, 1, 1);
+        dGeomSetPosition(crate, 0.2 * i, 0, 0);
+    }
+    constexpr int kWalls = 40;
+    for (int i = 0; i < kWalls; ++i)
+        dCreateBox(space, 5000, 1, 1);
+    // 1 between the crates, 2 x 40 between crates and walls, 40 x 39 / 2 between the walls.
+    constexpr std::size_t kAll = 1 + 2 * kWalls + kWalls * (kWalls - 1) / 2;
+    const struct {
+        std::size_t limit;
+        bool stopped;
+        std::size_t compared;
+    } cases[] = {
+        {SIZE_MAX, false, kAll}, {kAll, false, kAll}, {kAll - 1, true, kAll}, {100, true, 101},
+        {81, true, 82},          {80, true, 81},      {0, true, 1},
+    };
+    BroadPhase broad_phase;
+    for (const auto& c : cases) {
+        Pairs ode;
+        Pairs ours;
+        dSpaceCollide(space, &ode, &record);
+        ASSERT_EQ(ode.size(), kAll);
+        EXPECT_TRUE(broad_phase.collide(space, &ours, &record, c.limit)) << c.limit;
+        EXPECT_EQ(broad_phase.stoppedPastLimit(), c.stopped) << c.limit;
+        EXPECT_EQ(broad_phase.pairsCompared(), c.compared) << c.limit;
+        EXPECT_EQ(ours, c.stopped ? Pairs{} : ode) << c.limit;
+    }
+    dSpaceDestroy(space);
+}
+
 } // namespace
 } // namespace world_test

@@ -100,7 +100,8 @@ TEST_F(TextureMgrTest, AMissingImageStaysFailed) {
 // Levels name the pictures: names of no image are remembered only until the next collection (a level's
 // load), only so many at a time, and a name longer than any image's is neither looked up nor kept, so
 // that a level asking for ever new names leaves nothing behind. Each missing name is logged once while it
-// is remembered.
+// is remembered, and one past the bound not at all (it would be on every request). The bound starts
+// afresh at the collection.
 TEST_F(TextureMgrTest, NamesOfNoImageAreBoundedAndForgottenAtTheCollection) {
     platform::LogCapture log;
     const std::size_t before = TextureMgr::m_name_to_texture_object.size();
@@ -108,6 +109,7 @@ TEST_F(TextureMgrTest, NamesOfNoImageAreBoundedAndForgottenAtTheCollection) {
         for (int i = 0; i < 5000; ++i)
             EXPECT_EQ(TextureMgr::getTexture("img/tm_missing_" + std::to_string(i) + "_", true), nullptr);
     EXPECT_EQ(log.count("Image file not found: img/tm_missing_7_"), 1);
+    EXPECT_LE(log.count("Image file not found: img/tm_missing_"), 256);
     EXPECT_LE(TextureMgr::m_name_to_texture_object.size(), before + 256);
     const std::string tooLong = "img/" + std::string(platform::kMaxNameBytes, 'x');
     EXPECT_EQ(TextureMgr::getTexture(tooLong, true), nullptr);
@@ -116,6 +118,11 @@ TEST_F(TextureMgrTest, NamesOfNoImageAreBoundedAndForgottenAtTheCollection) {
 
     TextureMgr::collectGarbage();
     EXPECT_EQ(TextureMgr::m_name_to_texture_object.size(), before);
+    log.clear();
+    for (int round = 0; round < 2; ++round)
+        EXPECT_EQ(TextureMgr::getTexture("img/tm_missing_after_", true), nullptr);
+    EXPECT_EQ(log.count("Image file not found: img/tm_missing_after_"), 1);
+    EXPECT_EQ(TextureMgr::m_name_to_texture_object.count("img/tm_missing_after_"), 1u);
     // A picture that appears later loads after the collection.
     writeImage("tm_missing_7_", 4, 4);
     Texture* late = TextureMgr::getTexture("img/tm_missing_7_", true);
