@@ -195,6 +195,9 @@ void Game::loadLevelFromMemory(const InMemoryLevel* level) {
     clearLevel();
     LevelBudget::levelLoading();
     // Bytes from memory have no file to vouch for them: text only.
+    if (level->data != nullptr && level->size > kMaxLevelBytes) {
+        dbg::print("Error: Level in memory larger than %u bytes\n", static_cast<unsigned>(kMaxLevelBytes));
+    }
     m_level_load_failed = level->data == nullptr || level->size > kMaxLevelBytes ||
                           !runLevelChunk(level->data, level->size, "loadLevelFromMemory", false);
     if (m_level_load_failed) {

@@ -3,8 +3,8 @@
 #include "core/lua/state.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 
 namespace lbl {
 
@@ -18,13 +18,21 @@ ScriptFault s_fault = ScriptFault::None;
 int s_scopes = 0;    ///< open budget scopes (ScriptScope and PCall)
 int s_protected = 0; ///< protected calls running (PCall, LoadBuffer): the memory cap holds
 std::uint64_t s_ticks = 0;
-std::chrono::steady_clock::time_point s_started;
+double s_started = 0.0;
 std::size_t s_inUse = 0;
 std::size_t s_objects = 0;
 ScriptUsage s_peak{0, 0, 0};
 
+/// Processor seconds of the calling thread, the one that runs the scripts: a machine loaded by other
+/// programs or a stopped process (SIGSTOP, a debugger) stretches the wall clock and leaves this alone.
+double now() {
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
+}
+
 double secondsSinceStart() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - s_started).count();
+    return now() - s_started;
 }
 
 /// Every instruction raises the fault once it is set; until then the hook runs every kHookStep.
@@ -58,7 +66,7 @@ void countHook(lua_State* state, lua_Debug*) {
 void openScope() {
     if (s_scopes++ == 0) {
         s_ticks = 0;
-        s_started = std::chrono::steady_clock::now();
+        s_started = now();
         setHookRate(L);
     }
 }

@@ -1,5 +1,5 @@
 #pragma once
-// What a script may take of the game while it runs: a budget of VM instructions and of wall-clock time
+// What a script may take of the game while it runs: a budget of VM instructions and of processor time
 // per budget scope, a cap on the bytes the Lua state holds, and a cap on the game's objects that scripts
 // make through its bindings and that live outside the state. A script past any of them stops with a
 // Lua error, and the fault stays set (every further script call fails at its first instruction) until
@@ -11,7 +11,9 @@
 // the memory error Lua raises when an allocation is refused unwinds to the call; outside them native
 // code pushes values unprotected and is never refused. The time limit is a backstop for instructions
 // that each do much work (comparing or joining long strings): the instruction budget is what levels
-// are measured against, and it is the same on every machine.
+// are measured against, and it is the same on every machine. The time is the processor time of the
+// thread running the scripts, never the wall clock: a machine loaded by other programs or a stopped
+// process (SIGSTOP, Ctrl-Z, a debugger) stretches the wall clock and must not fail a level.
 //
 // Main thread only, like the rest of the layer.
 
@@ -24,7 +26,7 @@ namespace lbl {
 struct ScriptLimits {
     std::uint64_t instructions; ///< VM instructions per budget scope
     std::size_t memory;         ///< bytes the state may hold while a script runs
-    double seconds;             ///< wall-clock seconds per budget scope
+    double seconds;             ///< processor seconds of the scripts' thread per budget scope
     std::size_t objects;        ///< the game's objects alive at once (ChargeObject)
 };
 

@@ -319,12 +319,19 @@ bool RunInSandbox(const char* data, std::size_t length, const char* chunkName, C
         return false;
     if (!hasSandbox(L) && !NewSandbox())
         return false;
-    if (mode == ChunkMode::TextOnly && length > 0 && data[0] == LUA_SIGNATURE[0])
+    // Why a chunk did not compile is the first thing its maker needs to know: alerted like a failed run.
+    if (mode == ChunkMode::TextOnly && length > 0 && data[0] == LUA_SIGNATURE[0]) {
+        Alert("precompiled chunks are accepted only from the game's resource files");
         return false;
+    }
     const int top = lua_gettop(L);
     const int handler = InstallErrorHandler();
     int status = LoadBuffer(L, data ? data : "", length, chunkName ? chunkName : "?");
-    if (status == 0) {
+    if (status != 0) {
+        const ScriptFault fault = CurrentFault();
+        Alert(status == LUA_ERRMEM && fault != ScriptFault::None ? FaultMessage(fault)
+                                                                 : DescribeError(L, -1).c_str());
+    } else {
         PlaceInSandbox(L, -1);
         status = PCall(L, 0, 0, handler);
     }

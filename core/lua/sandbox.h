@@ -40,8 +40,8 @@ void PushSandbox(lua_State* state);
 void PlaceInSandbox(lua_State* state, int index);
 
 /// Compiles the text (a precompiled chunk only with TextOrBinary) and runs it in the current sandbox
-/// (a new one when there is none) under the limits. As RunBuffer: false without an alert when it does
-/// not compile, false with one alert when it fails while running; the stack as it was.
+/// (a new one when there is none) under the limits. False with one alert when it fails, whether it was
+/// refused, did not compile (the compiler's message) or failed while running; the stack as it was.
 bool RunInSandbox(const char* data, std::size_t length, const char* chunkName,
                   ChunkMode mode = ChunkMode::TextOnly);
 

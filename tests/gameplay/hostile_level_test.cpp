@@ -8,6 +8,7 @@
 #include "gameplay/game_world.h"
 #include "gameplay/level_budget.h"
 #include "gameplay/level_sounds.h"
+#include "gameplay/zd2lua.h"
 #include "media/opengl/texture_mgr.h"
 #include "media/sound/sound_effect.h"
 #include "media/sound/sound_mgr.h"
@@ -39,6 +40,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -208,6 +210,70 @@ TEST_P(RunawayLoadTest, IsNotLoaded) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, RunawayLoadTest, ::testing::ValuesIn(kRunaways),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct NotLoaded {
+    const char* name;
+    const char* level;
+    std::function<void()> lowerTheLimit;
+    std::function<std::string()> reason; ///< in the debug log, once the limit is lowered
+};
+
+void PrintTo(const NotLoaded& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class NotLoadedTest : public HostileLevelTest, public ::testing::WithParamInterface<NotLoaded> {
+protected:
+    void TearDown() override {
+        lbl::g_scriptLimits = lbl::DefaultScriptLimits();
+        HostileLevelTest::TearDown();
+    }
+};
+
+// A level that is not loaded tells its maker why in the debug log, once, next to the message that it
+// failed, whichever way it was loaded.
+TEST_P(NotLoadedTest, SaysWhyInTheDebugLog) {
+    const NotLoaded& c = GetParam();
+    lbl::pfnAlert = &printForLua; // the game's own alert hook: the debug log
+    lbl::ExportFn("burnFor", &test::LuaSession::burnFor);
+    c.lowerTheLimit();
+    const std::string text = c.level;
+    for (const bool fromMemory : {false, true}) {
+        SCOPED_TRACE(fromMemory ? "from memory" : "from a file");
+        platform::LogCapture log;
+        if (fromMemory) {
+            InMemoryLevel level{text.data(), static_cast<unsigned>(text.size())};
+            evt::doPublish("loadLevelFromMemory", &level);
+        } else {
+            load(m_dir.write("broken.lvl", text));
+        }
+        EXPECT_TRUE(g_game.levelLoadFailed());
+        EXPECT_EQ(log.count(c.reason()), 1) << ::testing::PrintToString(log.messages());
+        EXPECT_EQ(log.count("Error: Failed to load level"), 1) << ::testing::PrintToString(log.messages());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, NotLoadedTest,
+    ::testing::Values(
+        // One call works past the limit; the loop after it lets the hook look at the clock.
+        NotLoaded{"PastTheTimeLimit", "burnFor(0.2) for i = 1, 1000 do end",
+                  [] { lbl::g_scriptLimits.seconds = 0.1; },
+                  [] { return std::string(lbl::FaultMessage(lbl::ScriptFault::Time)); }},
+        NotLoaded{"PastTheInstructionBudget", "while true do end",
+                  [] { lbl::g_scriptLimits.instructions = 100'000; },
+                  [] { return std::string(lbl::FaultMessage(lbl::ScriptFault::Instructions)); }},
+        NotLoaded{"CatchingItsFault", "while true do pcall(function() while true do end end) end",
+                  [] { lbl::g_scriptLimits.instructions = 100'000; },
+                  [] { return std::string(lbl::FaultMessage(lbl::ScriptFault::Instructions)); }},
+        NotLoaded{"PastTheMemoryCap", "local s = ('x'):rep(48 * 2^20)", [] {},
+                  [] { return std::string(lbl::FaultMessage(lbl::ScriptFault::Memory)); }},
+        NotLoaded{"AnError", "error('the level broke')", [] {},
+                  [] { return std::string("the level broke"); }},
+        NotLoaded{"NotCompiling", "x = = 1", [] {}, [] { return std::string("unexpected symbol near '='"); }},
+        NotLoaded{"Precompiled", "\x1bLua", [] {},
+                  [] { return std::string("precompiled chunks are accepted only"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class RunawayUpdateTest : public HostileLevelTest, public ::testing::WithParamInterface<Runaway> {};
 
@@ -505,9 +571,12 @@ TEST_F(HostileLevelTest, LevelsInMemoryPastTheLimitAreRefused) {
     text.resize((1u << 20) + 1, ' ');
     text.replace(text.size() - 3, 3, "]]\n");
     InMemoryLevel level{text.data(), static_cast<unsigned>(text.size())};
+    platform::LogCapture log;
     evt::doPublish("loadLevelFromMemory", &level);
     EXPECT_TRUE(g_game.levelLoadFailed());
     EXPECT_EQ(g_game.m_level_name, "Untitled");
+    EXPECT_EQ(log.count("Error: Level in memory larger than 1048576 bytes"), 1)
+        << ::testing::PrintToString(log.messages());
 }
 
 

@@ -1,10 +1,13 @@
 // The script limits: scripts that loop or allocate without end stop with an error at their budget or
 // memory cap, however they try to catch it, and leave the state usable; the calls of one scope share a
-// budget; the time backstop stops instructions that each do much work; native code is never refused.
+// budget; the time backstop stops instructions that each do much work, counting the processor time of
+// the scripts' thread only; native code is never refused.
 
 #include "support/core/lua_session.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace lbl_test {
 using test::LuaTest;
@@ -106,6 +109,33 @@ TEST_F(LimitsTest, TheTimeBackstopLooksAtTheClockEveryFewHundredInstructions) {
     EXPECT_GT(globalNumber("n"), 0);
     EXPECT_LE(globalNumber("n"), 64)
         << "iterations (four instructions each) before the first look at the clock";
+}
+
+/// sleepFor(seconds): the thread waits, as in a stopped process or on a machine busy with others.
+int sleepFor(lua_State* state) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(luaL_checknumber(state, 1)));
+    return 0;
+}
+
+// The time limit counts the processor time of the thread running the scripts: a scope that waits far
+// longer than the limit completes, and one that works past it stops, however fast the machine.
+TEST_F(LimitsTest, TheTimeLimitCountsOnlyTheProcessorTimeOfTheScriptsThread) {
+    lbl::ExportFn("sleepFor", &sleepFor);
+    lbl::ExportFn("burnFor", &burnFor);
+    lbl::g_scriptLimits.seconds = 0.05;
+    {
+        lbl::ScriptScope pass;
+        run("sleepFor(0.1) for i = 1, 1000 do end"); // the loop lets the hook look at the clock
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        run("for i = 1, 1000 do end");
+    }
+    EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::None);
+
+    // Each call works 5 ms in four instructions: at the hook's first look (128 instructions) the limit
+    // has passed. The instruction budget, a few looks later, ends the loop if the time is never seen.
+    lbl::g_scriptLimits.instructions = 8 * 128;
+    EXPECT_FALSE(lbl::RunString("while true do burnFor(0.005) end"));
+    EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::Time);
 }
 
 TEST_F(LimitsTest, NativeCodeIsNeverRefused) {

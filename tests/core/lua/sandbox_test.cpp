@@ -23,6 +23,11 @@ protected:
             " remover = os.remove");
         ASSERT_TRUE(lbl::NewSandbox());
     }
+    void TearDown() override {
+        lbl::g_scriptLimits = lbl::DefaultScriptLimits();
+        lbl::ClearFault();
+        LuaTest::TearDown();
+    }
 
     static int answer(lua_State* state) {
         lua_pushinteger(state, 42);
@@ -88,7 +93,8 @@ TEST_F(SandboxTest, RealBytecodeIsRefusedWithoutRunning) {
     const std::string bytecode = globalString("bytecode");
     ASSERT_EQ(bytecode[0], '\033');
     EXPECT_FALSE(lbl::RunInSandbox(bytecode.data(), bytecode.size(), "=bytes"));
-    EXPECT_TRUE(alerts().empty()) << "refused as a chunk that does not compile" << alertText();
+    ASSERT_EQ(alerts().size(), 1u) << "refused as a chunk that does not compile" << alertText();
+    EXPECT_NE(alerts()[0].find("precompiled chunks are accepted only"), std::string::npos) << alertText();
     lbl::PushSandbox(lbl::L);
     ASSERT_TRUE(lua_istable(lbl::L, -1));
     lua_getfield(lbl::L, -1, "ranBytecode");
@@ -101,6 +107,33 @@ TEST_F(SandboxTest, RealBytecodeIsRefusedWithoutRunning) {
 
 // A chunk the game keeps compiled holds the last sandbox as its environment until it runs in the next:
 // what the last level left there is free all the same before the next level runs.
+struct Failure {
+    const char* what;
+    std::string text;
+    const char* reason; ///< in the one alert
+};
+
+// A level's maker learns why it failed from the alert alone, whatever the failure: one alert each, with
+// the reason in it.
+TEST_F(SandboxTest, EveryFailureAlertsItsReasonOnce) {
+    lbl::g_scriptLimits.memory = lbl::MemoryInUse() + (std::size_t(1) << 20);
+    const Failure failures[] = {
+        {"an error", "error('the level broke')", "level:1: the level broke"},
+        {"a chunk that does not compile", "x = = 1", "level:1: unexpected symbol near '='"},
+        {"a constant past the memory cap while it compiles",
+         "x = '" + std::string(std::size_t(2) << 20, 'x') + "'", "memory cap"},
+        {"a precompiled chunk", "\x1bLua", "precompiled chunks are accepted only"},
+    };
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.what);
+        alerts().clear();
+        EXPECT_FALSE(runInSandbox(failure.text));
+        ASSERT_EQ(alerts().size(), 1u) << alertText();
+        EXPECT_NE(alerts()[0].find(failure.reason), std::string::npos) << alertText();
+        lbl::ClearFault();
+    }
+}
+
 TEST_F(SandboxTest, WhatTheLastLevelLeftIsFreeEvenWhereItsSandboxIsHeld) {
     const char* text = "return 1";
     ASSERT_EQ(luaL_loadbuffer(lbl::L, text, std::strlen(text), "=kept"), 0);

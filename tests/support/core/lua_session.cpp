@@ -1,6 +1,18 @@
 #include "support/core/lua_session.h"
 
+#include <ctime>
+
 namespace test {
+
+namespace {
+
+double threadSeconds() {
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
+}
+
+} // namespace
 
 bool LuaSession::start() {
     alerts().clear();
@@ -71,6 +83,13 @@ int LuaSession::liveRefs() {
         lua_pop(lbl::L, 1);
     }
     return count;
+}
+
+int LuaSession::burnFor(lua_State* state) {
+    const double end = threadSeconds() + luaL_checknumber(state, 1);
+    while (threadSeconds() < end) {
+    }
+    return 0;
 }
 
 } // namespace test

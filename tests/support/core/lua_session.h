@@ -36,6 +36,9 @@ public:
     static std::string globalString(const char* name);
     /// Registry entries that hold a reference (integer keys whose value is not a free-list link).
     static int liveRefs();
+    /// burnFor(seconds), a function for scripts (lbl::ExportFn): works that much processor time of the
+    /// calling thread in one instruction of the script, however fast or busy the machine.
+    static int burnFor(lua_State* state);
 };
 
 class LuaTest : public ::testing::Test, protected LuaSession {
