@@ -75,16 +75,15 @@ void NewAwardsViewController::loadView() {
     auto panel = addBackgroundAndPanel();
 
     auto content = panel->contentView();
-    // The content starts a little right of the panel's left rail; as much room is left at the window's
-    // right edge, so that everything stands centred between the rail and that edge.
-    const float W = visibleContentWidth(*panel) - content->frame().x();
+    // Everything stands centred between the panel's left rail and the window's right edge.
+    const float W = panel->centredContentWidth();
 
     auto heading = picture(kHeadingImage);
     heading->setFrame(ui::Rect(W / 2 - 128, 4, 256, 55));
     heading->setTag(kHeadingTag);
     content->addSubview(heading);
 
-    auto seeAll = makeBigButton(W, 260, 20, platform::localized("RC See All Awards"));
+    auto seeAll = makeBigButton(W, 20, platform::localized("RC See All Awards"));
     seeAll->addTarget(this, weakAction(self(), &NewAwardsViewController::seeAllAwardsClicked),
                       ui::ControlEventTouchUpInside);
     content->addSubview(seeAll);
@@ -159,7 +158,7 @@ void NewAwardsViewController::loadView() {
     }
 
     addPostingButtons(*content);
-    addNextButton(*content, W, 260);
+    addNextButton(*content, W);
 }
 
 void NewAwardsViewController::buildStrip(ui::ScrollView& strip) {

@@ -29,7 +29,6 @@ constexpr ui::EdgeInsets kSwitchContentInset{16, 153, 16, 30};
 constexpr ui::EdgeInsets kSwitchTitleInset{13, 16, 18, 108};
 constexpr float kSwitchTitleSize = 36;
 constexpr float kSwitchTitleAir = 8; ///< points
-constexpr float kScreenWidth = 480;  ///< points
 constexpr ui::Size kSwitchSize{254, 69};
 constexpr float kFirstSwitchY = 90; ///< right under the title plate
 constexpr float kSwitchPitch = 70;  ///< points from one switch's top to the next one's
@@ -95,7 +94,7 @@ void OptionsViewController::loadView() {
     auto content = panel->contentView();
     // The title, its gears and the switches stand in one column down the middle of the board that
     // shows: between the left rail and the window's right edge (the board runs on past that edge).
-    const float middle = (kScreenWidth - SlideInView::kBorderWidth) / 2 - content->frame().x();
+    const float middle = panel->centredContentWidth() / 2;
     auto largeGear = std::make_shared<ui::ImageView>(assets.imageAtPath(kLargeGearImage));
     largeGear->setCenter({middle - 110, 52});
     largeGear->setTag(kLargeGearTag);
@@ -119,7 +118,7 @@ void OptionsViewController::loadView() {
                     {kLaserSightTag, "OM LaserSight", options.isLaserSightOn()}};
     std::vector<std::shared_ptr<OptionSwitch>> made;
     // The last one ends above the bottom rail.
-    static_assert(kFirstSwitchY + 2 * kSwitchPitch + kSwitchSize.height <= kBottomRailTop);
+    static_assert(kFirstSwitchY + 2 * kSwitchPitch + kSwitchSize.height <= SlideInView::kBottomRailTop);
     for (const auto& s : switches) {
         const float y = kFirstSwitchY + float(made.size()) * kSwitchPitch;
         auto control = makeSwitch(ui::Rect(ui::Point{middle - kSwitchSize.width / 2, y}, kSwitchSize), s.tag,

@@ -36,9 +36,6 @@ public:
     static constexpr const char* kTitleImage = "img/UI/Options_title.png";
     static constexpr double kLargeGearTurn = 15; ///< seconds per turn, clockwise
     static constexpr double kSmallGearTurn = 9;  ///< seconds per turn, anticlockwise
-    /// Points from the top of the screen to the panel's bottom rail (the board's last 14 points):
-    /// every switch ends above it.
-    static constexpr float kBottomRailTop = 306;
 
     static Ptr create();
     OptionsViewController() : PanelScreen(kBackgroundTag, kPanelTag) {}

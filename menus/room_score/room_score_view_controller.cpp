@@ -58,10 +58,11 @@ void RoomScoreViewController::loadView() {
     auto panel = addBackgroundAndPanel();
 
     auto content = panel->contentView();
-    const float W = visibleContentWidth(*panel);
+    const float W = panel->centredContentWidth();
 
     auto logo = std::make_shared<ui::ImageView>(m_levelData->roomLogo(m_roomNumber));
     logo->setFrame(ui::Rect(W / 2 - 128, 4, 256, 55));
+    logo->setTag(kLogoTag);
     content->addSubview(logo);
 
     auto myScore = ScoreView::create(ui::Rect(18, 69, W - 48, 50));
@@ -80,7 +81,7 @@ void RoomScoreViewController::loadView() {
         par->setCaption(platform::localized("RC Leaderboard Par"));
         content->addSubview(par);
 
-        auto leaderboard = makeBigButton(W, 257, 24, platform::localized("RC Leaderboard"));
+        auto leaderboard = makeBigButton(W, 24, platform::localized("RC Leaderboard"));
         leaderboard->addTarget(this, weakAction(self(), &RoomScoreViewController::leaderboardButtonClicked),
                                ui::ControlEventTouchUpInside);
         content->addSubview(leaderboard);
@@ -89,7 +90,7 @@ void RoomScoreViewController::loadView() {
         addPostingButtons(*content);
     }
 
-    addNextButton(*content, W, 258);
+    addNextButton(*content, W);
 
     fillScores();
 }

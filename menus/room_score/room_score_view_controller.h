@@ -27,6 +27,7 @@ public:
     enum Tag {
         kBestScoreTag = 3,
         kParScoreTag = 4,
+        kLogoTag = 6,
     };
     static constexpr int kMaxShownScore = 999;
     static constexpr const char* kClassName = "RoomScoreViewController";

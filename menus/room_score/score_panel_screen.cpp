@@ -12,8 +12,6 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr float kScreenWidth = 480;
-
 std::shared_ptr<ui::Button> makeButton(const ui::Rect& frame, const char* image, float fontSize) {
     auto button = std::make_shared<ui::Button>(frame);
     setButtonDefaultsWithBackground(*button, AssetProvider::assetProvider().imageAtPath(image),
@@ -40,14 +38,10 @@ std::shared_ptr<SlideInView> ScorePanelScreen::addBackgroundAndPanel() {
     return panel;
 }
 
-float ScorePanelScreen::visibleContentWidth(const SlideInView& panel) {
-    return kScreenWidth - SlideInView::kBorderWidth - panel.contentView()->frame().x();
-}
-
-std::shared_ptr<ui::Button> ScorePanelScreen::makeBigButton(float contentWidth, float y, float fontSize,
+std::shared_ptr<ui::Button> ScorePanelScreen::makeBigButton(float contentWidth, float fontSize,
                                                             const std::string& title) {
-    auto button =
-        makeButton(ui::Rect(contentWidth / 2 - 85, y, 181, 58), "img/UI/menu_bigbutton.png", fontSize);
+    auto button = makeButton(ui::Rect(contentWidth / 2 - 85, SlideInView::kBottomRailTop - 58, 181, 58),
+                             "img/UI/menu_bigbutton.png", fontSize);
     button->setTitle(title, ui::ControlState::Normal);
     button->setTitleEdgeInsets(ui::EdgeInsets{15, 19, 18, 25});
     return button;
@@ -55,19 +49,21 @@ std::shared_ptr<ui::Button> ScorePanelScreen::makeBigButton(float contentWidth, 
 
 void ScorePanelScreen::addPostingButtons(ui::View& content) {
     auto self = std::static_pointer_cast<ScorePanelScreen>(ptr());
-    auto facebook = makeButton(ui::Rect(9, 264, 46, 42), "img/UI/facebook_button_small.png", 24);
+    const float y = SlideInView::kBottomRailTop - 42;
+    auto facebook = makeButton(ui::Rect(9, y, 46, 42), "img/UI/facebook_button_small.png", 24);
     facebook->addTarget(this, weakAction(self, &ScorePanelScreen::facebookButtonClicked), ui::ControlEventTouchUpInside);
     content.addSubview(facebook);
     m_facebookButton = facebook;
 
-    auto twitter = makeButton(ui::Rect(72, 264, 46, 42), "img/UI/twitter_button_small.png", 24);
+    auto twitter = makeButton(ui::Rect(72, y, 46, 42), "img/UI/twitter_button_small.png", 24);
     twitter->addTarget(this, weakAction(self, &ScorePanelScreen::twitterButtonClicked), ui::ControlEventTouchUpInside);
     content.addSubview(twitter);
     m_twitterButton = twitter;
 }
 
-void ScorePanelScreen::addNextButton(ui::View& content, float contentWidth, float y) {
-    auto next = std::make_shared<ui::Button>(ui::Rect(contentWidth - 68, y, 64, 58));
+void ScorePanelScreen::addNextButton(ui::View& content, float contentWidth) {
+    auto next =
+        std::make_shared<ui::Button>(ui::Rect(contentWidth - 68, SlideInView::kBottomRailTop - 58, 64, 58));
     next->setTag(kNextButtonTag);
     next->setBackgroundImage(AssetProvider::assetProvider().imageAtPath("img/UI/next_button.png"),
                              ui::ControlState::Normal);

@@ -49,16 +49,15 @@ protected:
     /// Adds the background picture and the panel (its back button hidden as set) to the view; answers
     /// the panel, for the subclass to fill.
     std::shared_ptr<SlideInView> addBackgroundAndPanel();
-    /// The width of the panel's content that shows on the screen: the board runs on past the right
-    /// edge.
-    static float visibleContentWidth(const SlideInView& panel);
-    /// A wide menu button with a title, centred in a content of the given visible width.
-    static std::shared_ptr<platform::ui::Button> makeBigButton(float contentWidth, float y, float fontSize,
+    // The bottom row's buttons stand on the panel's bottom rail, every one ending above it.
+    /// A wide menu button with a title, centred in a content of the given width (the panel's
+    /// `centredContentWidth`).
+    static std::shared_ptr<platform::ui::Button> makeBigButton(float contentWidth, float fontSize,
                                                                const std::string& title);
     /// The Facebook and Twitter buttons at the bottom left of the panel's content.
     void addPostingButtons(platform::ui::View& content);
     /// The next button (tagged, hidden as set) at the bottom right of a content of the given width.
-    void addNextButton(platform::ui::View& content, float contentWidth, float y);
+    void addNextButton(platform::ui::View& content, float contentWidth);
     /// The picture the presenter handed over, at its size, in the background view.
     void showBackgroundImage();
     /// The corner button goes, then the exit sound.

@@ -6,6 +6,7 @@
 namespace ui = platform::ui;
 
 namespace {
+constexpr float kWindowWidth = 480; ///< points: the panel covers the window
 const ui::Rect kParkedBorder{-SlideInView::kBorderWidth, 0, SlideInView::kBorderWidth, 320};
 const ui::Rect kShownBorder{0, 0, SlideInView::kBorderWidth, 320};
 const ui::Rect kParkedBackButton{0, -60, 44, 42};
@@ -50,6 +51,10 @@ SlideInView::SlideInView(Action action, ui::Image::Ptr background)
     addSubview(m_border);
     addSubview(m_container);
     addSubview(m_backButton);
+}
+
+float SlideInView::centredContentWidth() const {
+    return kWindowWidth - kBorderWidth - 2 * m_contentView->frame().x();
 }
 
 void SlideInView::animateIn() {

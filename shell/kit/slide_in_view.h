@@ -30,6 +30,9 @@ public:
     using Action = std::function<void(SlideInView&)>;
 
     static constexpr float kBorderWidth = 22;     ///< points
+    /// Points from the top of the panel to the top of the board's bottom rail (the board's last 14
+    /// points): the content ends above it.
+    static constexpr float kBottomRailTop = 306;
     static constexpr double kSlideDuration = 0.75; ///< seconds, container and back button
     static constexpr double kBorderDuration = 0.25; ///< seconds, the border's slide in
     static constexpr const char* kDefaultBackground = "img/UI/options_bg.png";
@@ -44,6 +47,11 @@ public:
 
     /// The clear view inside the sliding container that callers fill.
     std::shared_ptr<platform::ui::View> contentView() const { return m_contentView; }
+    /// The width in which the content view's content stands centred on the board that shows: the board
+    /// runs on past the window's right edge, so the content keeps as much room at that edge as the
+    /// content view keeps from the left rail. Every panel screen lays its content out in it, so that
+    /// nothing moves as the player goes from one to the next.
+    float centredContentWidth() const;
     /// The back button; callers may add targets of their own (they run after the panel's).
     std::shared_ptr<platform::ui::Button> backButton() const { return m_backButton; }
     std::shared_ptr<platform::ui::ImageView> container() const { return m_container; }

@@ -17,7 +17,7 @@ TEST_F(ScoreScreensProgramTest, TheTutorialsScoresFromTheLevelSelect) {
     add(input, tap(330, 130, 200));
     ASSERT_EQ(run(245, input, "zandoro2_room_score"), 0);
     ASSERT_TRUE(m_shot);
-    const auto plate = at(400, 94); // the cream window of the my-score plate
+    const auto plate = at(354, 94); // the cream window of the my-score plate
     EXPECT_GT(plate[0], 200);
     EXPECT_GT(plate[1], 180);
     const auto next = at(10, 21); // the panel's back button: the way back to the list

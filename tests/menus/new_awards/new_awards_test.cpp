@@ -89,7 +89,7 @@ TEST_F(NewAwardsTest, EachAwardHangsOnItsPageAndTheChainRunsOnPastBothEnds) {
         EXPECT_TRUE(shadow.a == 0 || shadow.r + shadow.g + shadow.b > ink.r + ink.g + ink.b) << label->text();
     }
     EXPECT_EQ(screen->seeAllButton()->currentTitle(), "See All Awards");
-    EXPECT_EQ(screen->nextButton()->frame(), ui::Rect(W - 68, 260, 64, 58));
+    EXPECT_EQ(screen->nextButton()->frame(), ui::Rect(W - 68, 248, 64, 58));
     EXPECT_TRUE(screen->panel()->backButton()->isHidden());
     EXPECT_EQ(sounds.count("snd/enter_options_&_level_screen.wav"), 1);
 }

@@ -104,7 +104,7 @@ TEST_F(OptionsTest, TheSwitchesStandCentredUnderTheTitleBesideTheLeftRailAndAbov
     for (int tag : {Options::kSoundTag, Options::kMusicTag, Options::kLaserSightTag}) {
         const ui::Rect row = inWindow(option(tag));
         EXPECT_NEAR(row.midX(), title.midX(), 0.5f) << tag;
-        EXPECT_LE(row.maxY(), Options::kBottomRailTop) << tag;
+        EXPECT_LE(row.maxY(), SlideInView::kBottomRailTop) << tag;
         EXPECT_GE(row.minY(), title.maxY()) << tag << ": under the title";
     }
     // The gears turn behind the title's two ends, as far out on either side.

@@ -51,7 +51,7 @@ TEST_F(RoomScoreTest, ALeaderboardRoomShowsItsScoreTheBestWhenItComesAndThePar) 
     win("Tutorial", "Tut 2", 2);
     win("Tutorial", "Tut 3", 4);
     auto screen = open(0);
-    const float W = 432; // the panel's content as far as the screen shows it
+    const float W = 406; // the content's width, as much room left at the window's edge as at the rail
 
     ASSERT_TRUE(screen->myScoreView());
     EXPECT_EQ(text(screen->myScoreView()), "7");
@@ -62,11 +62,11 @@ TEST_F(RoomScoreTest, ALeaderboardRoomShowsItsScoreTheBestWhenItComesAndThePar) 
     EXPECT_EQ(screen->parScoreView()->frame(), ui::Rect(18, 189, W - 48, 50));
     EXPECT_EQ(screen->parScoreView()->caption(), "Par");
     EXPECT_EQ(text(screen->parScoreView()), "8") << "the par shows at once";
-    EXPECT_EQ(screen->leaderboardButton()->frame(), ui::Rect(W / 2 - 85, 257, 181, 58));
+    EXPECT_EQ(screen->leaderboardButton()->frame(), ui::Rect(W / 2 - 85, 248, 181, 58));
     EXPECT_EQ(screen->leaderboardButton()->currentTitle(), "Leaderboard");
     EXPECT_EQ(screen->facebookButton()->frame(), ui::Rect(9, 264, 46, 42));
     EXPECT_EQ(screen->twitterButton()->frame(), ui::Rect(72, 264, 46, 42));
-    EXPECT_EQ(screen->nextButton()->frame(), ui::Rect(W - 68, 258, 64, 58));
+    EXPECT_EQ(screen->nextButton()->frame(), ui::Rect(W - 68, 248, 64, 58));
     EXPECT_FALSE(screen->nextButton()->isHidden());
     EXPECT_TRUE(screen->panel()->backButton()->isHidden()) << "after a level there is no way back";
     // Every button and box is on the screen.
@@ -177,7 +177,7 @@ TEST_F(RoomScoreTest, ARoomWithoutALeaderboardShowsOnlyItsLogoItsScoreAndNext) {
     auto logo = std::dynamic_pointer_cast<ui::ImageView>(content->subviews().front());
     ASSERT_TRUE(logo);
     EXPECT_EQ(logo->image(), rooms->m_logo);
-    EXPECT_EQ(logo->frame(), ui::Rect(216 - 128, 4, 256, 55));
+    EXPECT_EQ(logo->frame(), ui::Rect(406 / 2 - 128, 4, 256, 55));
 }
 
 TEST_F(RoomScoreTest, OnlyTheRoomsLeaderboardAnswersCountAndAFailureNeverTakesBackAScore) {

@@ -1,8 +1,10 @@
 // What both score panels share, the room's score and the new awards: opened by the chain after a level
 // (back hidden) or from a menu (next hidden), each leaves once however often it is tapped, and hands
-// over to its presenter only when its panel is out.
+// over to its presenter only when its panel is out; and with the options they stand alike, so that
+// nothing jumps as the player goes from one panel screen to the next.
 
 #include "menus/new_awards/new_awards_view_controller.h"
+#include "menus/options/options_view_controller.h"
 #include "menus/room_score/room_score_view_controller.h"
 #include "online/plus/kit_ui.h"
 #include "platform/ui/button.h"
@@ -10,6 +12,8 @@
 #include "shell/kit/slide_in_view.h"
 
 #include <gtest/gtest.h>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -83,6 +87,65 @@ TYPED_TEST(ScorePanelTest, FromAMenuBackLeavesOnceAndThereIsNoNext) {
     EXPECT_EQ(this->sounds.count("snd/exit_options_&_level_screen.wav"), 1);
     EXPECT_EQ(this->presenter->finished.size(), 1u);
     EXPECT_EQ(this->stack(), (std::vector<std::string>{"splash", "game"}));
+}
+
+// The room score, the new awards and the options one after the other: the heading stands midway between
+// the panel's left rail and the window's right edge on each, the next arrow as far from that edge on
+// the two that have one, and every button and switch of the bottom row ends above the bottom rail.
+TEST_F(ScoreScreensTest, ThePanelScreensStandAlikeWithEveryButtonAboveTheBottomRail) {
+    auto roomScore = slideIn(RoomScorePanel::make(), false, LevelIndexPath{0, 3});
+    auto inWindow = [](const std::shared_ptr<ui::View>& v) {
+        return v ? v->convertRectToView(v->bounds(), nullptr) : ui::Rect();
+    };
+    struct Layout {
+        const char* name;
+        ui::Rect heading;
+        std::optional<ui::Rect> next; ///< none: the screen has no next arrow
+        std::vector<ui::Rect> bottomRow;
+    };
+    std::vector<Layout> layouts;
+    layouts.push_back({"room score",
+                       inWindow(roomScore->view()->viewWithTag(RoomScoreViewController::kLogoTag)),
+                       inWindow(roomScore->nextButton()),
+                       {inWindow(roomScore->facebookButton()), inWindow(roomScore->twitterButton()),
+                        inWindow(roomScore->leaderboardButton()), inWindow(roomScore->nextButton())}});
+    navigation->popViewController(false);
+
+    auto newAwards = slideIn(NewAwardsPanel::make(), false, LevelIndexPath{0, 3});
+    layouts.push_back({"new awards",
+                       inWindow(newAwards->view()->viewWithTag(NewAwardsViewController::kHeadingTag)),
+                       inWindow(newAwards->nextButton()),
+                       {inWindow(newAwards->facebookButton()), inWindow(newAwards->twitterButton()),
+                        inWindow(newAwards->seeAllButton()), inWindow(newAwards->nextButton())}});
+    navigation->popViewController(false);
+
+    auto options = OptionsViewController::create();
+    navigation->pushViewController(options, false);
+    step(0.8);
+    layouts.push_back({"options",
+                       inWindow(options->view()->viewWithTag(OptionsViewController::kTitleTag)),
+                       std::nullopt,
+                       {inWindow(options->view()->viewWithTag(OptionsViewController::kSoundTag)),
+                        inWindow(options->view()->viewWithTag(OptionsViewController::kMusicTag)),
+                        inWindow(options->view()->viewWithTag(OptionsViewController::kLaserSightTag))}});
+
+    const float middle = (SlideInView::kBorderWidth + 480) / 2;
+    const float nextMargin = 480 - layouts[1].next->maxX();
+    EXPECT_GT(nextMargin, 10) << "the arrow keeps clear of the window's edge";
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        EXPECT_GT(layout.heading.width(), 0);
+        EXPECT_NEAR(layout.heading.midX(), middle, 0.5f) << "the heading";
+        if (layout.next) {
+            EXPECT_NEAR(480 - layout.next->maxX(), nextMargin, 0.5f) << "the next arrow's margin";
+        }
+        for (const ui::Rect& button : layout.bottomRow) {
+            EXPECT_GT(button.height(), 0);
+            EXPECT_LE(button.maxY(), SlideInView::kBottomRailTop) << button.minX() << "," << button.minY();
+            EXPECT_GE(button.minX(), SlideInView::kBorderWidth) << button.minX() << "," << button.minY();
+            EXPECT_LE(button.maxX(), 480.f) << button.minX() << "," << button.minY();
+        }
+    }
 }
 
 } // namespace

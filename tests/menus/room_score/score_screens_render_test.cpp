@@ -1,14 +1,18 @@
 // The room score and new awards screens drawn offscreen over a picture of the menu, as a player sees
 // them, saved for a person to look at: test-output/room_score_screen.png (a complete room, the best
 // score in), room_score_sliding_in.png (its panel on the way in), new_awards_screen.png and
-// new_awards_dragging.png (the strip pulled towards the next award, its labels faded), and
-// room_score_not_available.png (the alert of posting with nothing set up, at two pixels a point).
+// new_awards_dragging.png (the strip pulled towards the next award, its labels faded),
+// room_score_not_available.png (the alert of posting with nothing set up, at two pixels a point), and
+// panel_room_score.png, panel_new_awards.png and panel_options.png (the three panel screens one after
+// the other at two pixels a point, as a player flips between them: heading and arrow stand still).
 
 #include "core/file_mgr.h"
 #include "core/storage/file_backend.h"
+#include "gameplay/game_options.h"
 #include "gameplay/user_data.h"
 #include "menus/new_awards/new_awards_view_controller.h"
 #include "menus/new_awards/page_dots_view.h"
+#include "menus/options/options_view_controller.h"
 #include "menus/room_score/room_score_view_controller.h"
 #include "menus/room_score/score_view.h"
 #include "menus/room_score/screen_connectivity.h"
@@ -22,10 +26,15 @@
 #include "platform/ui/window.h"
 #include "score_screens_fixture.h"
 #include "shell/kit/asset_provider.h"
-#include "support/ui_gl_fixture.h"
+#include "shell/kit/slide_in_view.h"
 #include "support/temp_dir.h"
+#include "support/ui_gl_fixture.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -37,6 +46,7 @@ protected:
         UiGLFixture::SetUp();
         file::FileMgr::init();
         zd2::UserData::init(new storage::FileBackend(dir.file("userdata.plist"), true));
+        zd2::GameOptions::init(new storage::FileBackend(dir.file("options.plist"), true));
         setScreenConnectivitySource([] { return 1; });
         window->setRootViewController(navigation);
     }
@@ -80,7 +90,7 @@ TEST_F(ScoreScreensRenderTest, TheRoomScoreOfACompleteRoom) {
     static_cast<PlusLeaderboardsDelegate&>(*screen).plusLeaderboardRetrievedTopScore(5, 0);
     runFor(0.1);
     EXPECT_FALSE(draw("room_score_screen").empty());
-    auto plate = at(400, 155); // the cream window of the best score's plate
+    auto plate = at(354, 155); // the cream window of the best score's plate
     EXPECT_GT(plate[0], 200);
     EXPECT_GT(plate[1], 180);
 
@@ -163,6 +173,93 @@ TEST_F(ScoreScreensRenderTest, TheNewAwardsStripAtRestAndWhileDragged) {
     screen->strip()->setContentOffset({100, 0});
     runFor(0.6);
     EXPECT_FALSE(draw("new_awards_dragging").empty());
+}
+
+// The three panel screens as a player meets them one after the other, over the menu's picture at two
+// pixels a point: the room score and new awards after a level (next shown), then the options. In the
+// pictures the heading's teal plate is centred alike on all three, the next arrow ends as far from the
+// window's edge on both that have one, and no button's wood or brass lies on the bottom rail.
+TEST_F(ScoreScreensRenderTest, ThePanelScreensOneAfterTheOther) {
+    window->makeKeyAndVisible();
+    auto roomScore = RoomScoreViewController::create(rooms, 0);
+    roomScore->setBackButtonHidden(true);
+    auto newAwards = NewAwardsViewController::create({0, 12, 30});
+    newAwards->setBackButtonHidden(true);
+    auto options = OptionsViewController::create();
+    options->setBackgroundImage(AssetProvider::assetProvider().imageAtPath("img/UI/menu_bg.png"));
+    const struct {
+        const char* file;
+        std::shared_ptr<ui::ViewController> screen;
+        bool hasNext;
+    } shots[] = {{"panel_room_score.png", roomScore, true},
+                 {"panel_new_awards.png", newAwards, true},
+                 {"panel_options.png", options, false}};
+    // Pixels of a shot, two a point; columns left of the network's corner button and right of the
+    // options' back button.
+    const int left = 100, right = 850, rail = int(2 * SlideInView::kBottomRailTop);
+    std::vector<float> headingMiddles;
+    std::vector<int> nextRightEdges;
+    for (const auto& shot : shots) {
+        SCOPED_TRACE(shot.file);
+        if (auto score = std::dynamic_pointer_cast<ScorePanelScreen>(shot.screen))
+            score->setBackgroundImage(AssetProvider::assetProvider().imageAtPath("img/UI/menu_bg.png"));
+        navigation->pushViewController(shot.screen, false);
+        runFor(1.0);
+        ui::Compositor compositor;
+        auto picture = compositor.snapshot(*window, {480, 320}, 2);
+        ASSERT_TRUE(picture);
+        ASSERT_EQ(picture->width(), 960);
+        EXPECT_TRUE(picture->savePNG(test::testOutputPath(shot.file)));
+        auto rgb = [&](int x, int y) {
+            const std::uint8_t* p = &picture->pixels()[(std::size_t(y) * 960 + std::size_t(x)) * 4];
+            return std::array<int, 3>{p[0], p[1], p[2]};
+        };
+        // The heading plate: the widest run of teal on a row through the top fifth.
+        int from = 0, to = -1;
+        for (int y = 20; y < 130; ++y) {
+            int first = -1, last = -1;
+            for (int x = left; x < right; ++x) {
+                const auto c = rgb(x, y);
+                if (c[1] > c[0] + 25 && c[2] > c[0] + 15) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                }
+            }
+            if (first >= 0 && last - first > to - from) {
+                from = first;
+                to = last;
+            }
+        }
+        EXPECT_GT(to - from, 400) << "the heading's plate";
+        headingMiddles.push_back(float(from + to) / 2);
+        // The next arrow: the rightmost dark outline in the bottom row, right of the middle.
+        if (shot.hasNext) {
+            int edge = -1;
+            for (int y = 540; y < rail; ++y)
+                for (int x = 740; x < 960; ++x) {
+                    const auto c = rgb(x, y);
+                    if (c[0] + c[1] + c[2] < 480)
+                        edge = std::max(edge, x);
+                }
+            EXPECT_GT(edge, 0) << "the next arrow";
+            nextRightEdges.push_back(edge);
+        }
+        // The rail's first rows show only the rail's gray: no button's warm wood or brass.
+        int warm = 0;
+        for (int y = rail; y < rail + 8; ++y)
+            for (int x = 60; x < 940; ++x) {
+                const auto c = rgb(x, y);
+                warm += c[0] > c[2] + 50 && c[0] > 120 ? 1 : 0;
+            }
+        EXPECT_EQ(warm, 0) << "button pixels on the bottom rail";
+        navigation->popViewController(false);
+        runFor(0.1);
+    }
+    ASSERT_EQ(headingMiddles.size(), 3u);
+    EXPECT_NEAR(headingMiddles[0], headingMiddles[1], 1.f) << "room score and new awards headings";
+    EXPECT_NEAR(headingMiddles[2], headingMiddles[1], 1.f) << "options and new awards headings";
+    ASSERT_EQ(nextRightEdges.size(), 2u);
+    EXPECT_NEAR(nextRightEdges[0], nextRightEdges[1], 1) << "room score and new awards next arrows";
 }
 
 } // namespace
