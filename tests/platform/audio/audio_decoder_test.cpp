@@ -7,7 +7,11 @@
 namespace {
 
 using platform::AudioDecodeStatus;
-using platform::decodeAudioFile;
+
+/// Decodes the file at the path, opened by its name.
+platform::DecodedAudio decode(const std::string& path, int maxChannels) {
+    return platform::decodeAudioFile(test_sound::openForReading(path), maxChannels);
+}
 
 class AudioDecoderTest : public ::testing::Test {
 protected:
@@ -33,7 +37,7 @@ TEST_F(AudioDecoderTest, DecodesWavToExactly16BitFrames) {
         SCOPED_TRACE(c.name);
         std::string path = dir + "/" + c.name;
         ASSERT_TRUE(test_sound::writeConstant(path, c.channels, c.rate, c.frames, 0.5f));
-        platform::DecodedAudio audio = decodeAudioFile(path, 2);
+        platform::DecodedAudio audio = decode(path, 2);
         ASSERT_EQ(audio.status, AudioDecodeStatus::Ok);
         EXPECT_EQ(audio.channels, c.channels);
         EXPECT_EQ(audio.sampleRate, c.rate);
@@ -46,7 +50,7 @@ TEST_F(AudioDecoderTest, DecodesWavToExactly16BitFrames) {
 }
 
 TEST_F(AudioDecoderTest, DecodesMp3Fixture) {
-    platform::DecodedAudio audio = decodeAudioFile(test_sound::fixture("tone_22k_mono.mp3"), 2);
+    platform::DecodedAudio audio = decode(test_sound::fixture("tone_22k_mono.mp3"), 2);
     ASSERT_EQ(audio.status, AudioDecodeStatus::Ok);
     EXPECT_EQ(audio.channels, 1);
     EXPECT_EQ(audio.sampleRate, 22050);
@@ -66,15 +70,15 @@ TEST_F(AudioDecoderTest, RefusesWhatItCannotDecode) {
     std::string garbage = dir + "/garbage.wav";
     std::ofstream(garbage) << "this is not a sound file at all";
 
-    platform::DecodedAudio refused = decodeAudioFile(three, 2);
+    platform::DecodedAudio refused = decode(three, 2);
     EXPECT_EQ(refused.status, AudioDecodeStatus::TooManyChannels);
     EXPECT_EQ(refused.channels, 3);
     EXPECT_TRUE(refused.samples.empty());
-    EXPECT_EQ(decodeAudioFile(three, 0).status, AudioDecodeStatus::Ok);
+    EXPECT_EQ(decode(three, 0).status, AudioDecodeStatus::Ok);
 
     for (const std::string& path : {dir + "/missing.wav", garbage, dir}) {
         SCOPED_TRACE(path);
-        platform::DecodedAudio audio = decodeAudioFile(path, 2);
+        platform::DecodedAudio audio = decode(path, 2);
         EXPECT_EQ(audio.status, AudioDecodeStatus::OpenFailed);
         EXPECT_NE(audio.error, 0);
         EXPECT_TRUE(audio.samples.empty());
@@ -84,7 +88,7 @@ TEST_F(AudioDecoderTest, RefusesWhatItCannotDecode) {
 TEST_F(AudioDecoderTest, EmptyFileDecodesToNoFrames) {
     std::string path = dir + "/empty.wav";
     ASSERT_TRUE(test_sound::writeSamples(path, 1, 22050, {}));
-    platform::DecodedAudio audio = decodeAudioFile(path, 2);
+    platform::DecodedAudio audio = decode(path, 2);
     EXPECT_EQ(audio.status, AudioDecodeStatus::Ok);
     EXPECT_EQ(audio.frames(), 0u);
 }

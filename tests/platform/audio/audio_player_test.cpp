@@ -29,7 +29,7 @@ protected:
                                           int rate = kRate) {
         std::string path = dir + "/" + name;
         EXPECT_TRUE(test_sound::writeConstant(path, 1, rate, frames, value));
-        return AudioPlayer::create(path, mixer);
+        return AudioPlayer::create(test_sound::openForReading(path), path, mixer);
     }
 
     AudioMixer mixer{AudioMixer::Output::Manual};
@@ -73,7 +73,7 @@ TEST_F(AudioPlayerTest, PauseKeepsThePosition) {
         ramp[i] = i / 1000.0f;
     }
     ASSERT_TRUE(test_sound::writeSamples(path, 1, kRate, ramp));
-    auto player = AudioPlayer::create(path, mixer);
+    auto player = AudioPlayer::create(test_sound::openForReading(path), path, mixer);
     ASSERT_TRUE(player);
     player->play();
     render(100);
@@ -159,8 +159,10 @@ TEST_F(AudioPlayerTest, CallbacksOfDestroyedPlayersAreDropped) {
 }
 
 TEST_F(AudioPlayerTest, RefusesFilesItCannotOpen) {
-    EXPECT_EQ(AudioPlayer::create(dir + "/missing.wav", mixer), nullptr);
-    EXPECT_EQ(AudioPlayer::create(dir, mixer), nullptr);
+    for (const std::string& path : {dir + "/missing.wav", dir}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(AudioPlayer::create(test_sound::openForReading(path), path, mixer), nullptr);
+    }
 }
 
 TEST(AudioMixerClock, AdvancesPlayersWithoutADevice) {
@@ -169,7 +171,7 @@ TEST(AudioMixerClock, AdvancesPlayersWithoutADevice) {
     AudioMixer mixer(AudioMixer::Output::Clock);
     std::string path = test_sound::freshDir("clock") + "/tiny.wav";
     ASSERT_TRUE(test_sound::writeConstant(path, 1, kRate, kRate / 10, 0.5f));
-    auto player = AudioPlayer::create(path, mixer);
+    auto player = AudioPlayer::create(test_sound::openForReading(path), path, mixer);
     ASSERT_TRUE(player);
     bool finished = false;
     player->setFinishedCallback([&](AudioPlayer&, bool) { finished = true; });
@@ -192,7 +194,7 @@ TEST(AudioMixerDevice, OpensTheDeviceOnTheFirstPlay) {
     platform::AudioMixer mixer(platform::AudioMixer::Output::Device);
     std::string path = test_sound::freshDir("device") + "/device.wav";
     ASSERT_TRUE(test_sound::writeConstant(path, 2, 22050, 2205, 0.5f));
-    auto player = platform::AudioPlayer::create(path, mixer);
+    auto player = platform::AudioPlayer::create(test_sound::openForReading(path), path, mixer);
     ASSERT_TRUE(player);
     EXPECT_TRUE(player->play());
     EXPECT_EQ(mixer.output(), platform::AudioMixer::Output::Device) << "SDL's dummy driver opens";
@@ -257,7 +259,7 @@ TEST(AudioMixerDevice, WithoutAnySoundOutputPlaysSilentlyAndQuietly) {
         AudioMixer mixer(AudioMixer::Output::Device);
         std::string path = test_sound::freshDir("silent") + "/silent.wav";
         ASSERT_TRUE(test_sound::writeConstant(path, 1, kRate, kRate / 10, 0.5f));
-        auto player = AudioPlayer::create(path, mixer);
+        auto player = AudioPlayer::create(test_sound::openForReading(path), path, mixer);
         ASSERT_TRUE(player);
         EXPECT_TRUE(player->play());
         EXPECT_EQ(mixer.output(), AudioMixer::Output::Clock) << "time still moves, so sounds still end";
