@@ -4,7 +4,7 @@
 #include "media/sound/missing_sounds.h"
 #include "platform/audio/audio_player.h"
 
-SoundEffect::SoundEffect(const std::string& path, bool loops, SoundOrigin origin)
+SoundEffect::SoundEffect(const std::string& path, bool loops, sound::SoundOrigin origin)
     : m_loops(loops), m_path(path), m_origin(origin) {}
 
 std::unique_ptr<SoundEffect> SoundEffect::initWithSound(const std::string& name, const std::string& type,
@@ -23,8 +23,8 @@ SoundEffect::~SoundEffect() {
 platform::AudioPlayer* SoundEffect::spawnOneMorePlayer() {
     // Opened here and decoded from the descriptor: the file played is the file checked as opened, never
     // one put in its place after the request was checked.
-    file::Descriptor fd = m_origin == SoundOrigin::Level ? file::FileMgr::openResource(m_path)
-                                                         : file::FileMgr::openGameFile(m_path);
+    file::Descriptor fd = m_origin == sound::SoundOrigin::Level ? file::FileMgr::openResource(m_path)
+                                                                : file::FileMgr::openGameFile(m_path);
     std::unique_ptr<platform::AudioPlayer> player =
         fd ? platform::AudioPlayer::create(fd.release(), m_path) : nullptr;
     if (player) {

@@ -9,6 +9,8 @@ namespace platform {
 class AudioPlayer;
 }
 
+namespace sound {
+
 /// Who names a sound file, and so where the file may lie.
 enum class SoundOrigin {
     /// Anything from outside the game's code (a level's request): a regular file inside the game's data
@@ -18,6 +20,8 @@ enum class SoundOrigin {
     /// links of the installed data wherever they lead (`file::FileMgr::openGameFile`).
     Game,
 };
+
+} // namespace sound
 
 /// One sound file played through the system audio player, not positioned: a pool of players that
 /// grows so that the file can overlap itself. Menu and screen sounds and the background music use
@@ -31,7 +35,7 @@ public:
 
     /// An effect of the file at an absolute path, with an empty pool; each player opens the file as its
     /// origin allows.
-    SoundEffect(const std::string& path, bool loops, SoundOrigin origin = SoundOrigin::Level);
+    SoundEffect(const std::string& path, bool loops, sound::SoundOrigin origin = sound::SoundOrigin::Level);
     /// The effect of folder/name.type found through the file manager's search paths (as a level's).
     static std::unique_ptr<SoundEffect> initWithSound(const std::string& name, const std::string& type,
                                                       const std::string& folder, bool loops);
@@ -67,8 +71,8 @@ public:
     void audioPlayerDidFinishPlaying(platform::AudioPlayer& player, bool successfully);
 
     /// From now on its players open the file as a level's request is opened: a level asked for it too.
-    void keepInsideData() { m_origin = SoundOrigin::Level; }
-    SoundOrigin getOrigin() const { return m_origin; }
+    void keepInsideData() { m_origin = sound::SoundOrigin::Level; }
+    sound::SoundOrigin getOrigin() const { return m_origin; }
     bool getLoops() const { return m_loops; }
     const std::string& getPath() const { return m_path; }
     int getPlayerCount() const { return static_cast<int>(m_players.size()); }
@@ -76,7 +80,7 @@ public:
 private:
     bool m_loops;
     std::string m_path;
-    SoundOrigin m_origin;
+    sound::SoundOrigin m_origin;
     std::vector<std::unique_ptr<platform::AudioPlayer>> m_players;
 };
 

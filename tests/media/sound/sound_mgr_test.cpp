@@ -102,9 +102,11 @@ TEST_F(SoundMgrTest, DecodesIntoBuffersOfExactlyTheFramesRead) {
 
 TEST_F(SoundMgrTest, MissingAndUndecodableFiles) {
     platform::LogCapture log;
-    EXPECT_EQ(SoundMgr::getSoundBuffer("snd/no_such_sound.wav"), nullptr);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(SoundMgr::getSoundBuffer("snd/no_such_sound.wav"), nullptr);
+    }
     EXPECT_EQ(countOf("no_such_sound.wav"), -1);
-    EXPECT_TRUE(log.contains("Cannot find sound file: snd/no_such_sound.wav"));
+    EXPECT_EQ(log.count("Cannot find sound file: snd/no_such_sound.wav"), 1) << "logged once";
 
     std::string garbage = dir.write("garbage_sound.wav", "RIFF but not really a sound");
     SoundBuffer* broken = SoundMgr::getSoundBuffer(garbage);
