@@ -207,6 +207,24 @@ TEST_F(SoundEffectTest, AFileReplacedAfterItsRequestIsNotPlayed) {
     releaseSoundEffect(victim, false);
 }
 
+// An effect the game made is the level's too once a level asks for it: from then on it is opened as a
+// level's sound, and a link put in the file's place is not followed.
+TEST_F(SoundEffectTest, AGameEffectALevelAskedForIsOpenedAsALevels) {
+    test::TempDir outside;
+    const std::string away = outside.file("away.wav");
+    ASSERT_TRUE(test_sound::writeConstant(away, 1, test_sound::kLoopbackRate, 441, 0.5f));
+    const std::string path = constant("snd/shared_effect.wav", 441);
+    SoundEffect* effect = getSoundEffect("snd/shared_effect.wav", false, sound::SoundOrigin::Game);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_EQ(getSoundEffect("snd/shared_effect.wav", false), effect);
+    std::filesystem::rename(path, path + ".kept");
+    ASSERT_EQ(::symlink(away.c_str(), path.c_str()), 0);
+    EXPECT_EQ(playInAChild(*effect), Played::Nothing);
+    std::filesystem::remove(path);
+    std::filesystem::rename(path + ".kept", path);
+    releaseSoundEffect("snd/shared_effect.wav", false, sound::SoundOrigin::Game);
+}
+
 // The game's own sounds follow the links of the installed data, but a FIFO there, or a link to one, is
 // no sound either: it plays nothing and is never waited on.
 TEST_F(SoundEffectTest, TheGamesOwnSoundsNeverWaitOnAFifo) {

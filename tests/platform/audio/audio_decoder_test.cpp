@@ -1,6 +1,7 @@
 #include "platform/audio/audio_decoder.h"
 #include "support/sound_file_writer.h"
 
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -83,6 +84,32 @@ TEST_F(AudioDecoderTest, RefusesWhatItCannotDecode) {
         EXPECT_NE(audio.error, 0);
         EXPECT_TRUE(audio.samples.empty());
     }
+}
+
+// The decoder takes the descriptor it is given and closes it, whatever the outcome.
+TEST_F(AudioDecoderTest, ClosesTheDescriptorItIsGiven) {
+    const std::string good = dir + "/good.wav";
+    ASSERT_TRUE(test_sound::writeConstant(good, 1, 22050, 10, 0.1f));
+    const std::string three = dir + "/three_closed.wav";
+    ASSERT_TRUE(test_sound::writeConstant(three, 3, 22050, 10, 0.1f));
+    const std::string garbage = dir + "/garbage_closed.wav";
+    std::ofstream(garbage) << "this is not a sound file at all";
+    const struct {
+        std::string path;
+        AudioDecodeStatus status;
+    } cases[] = {
+        {good, AudioDecodeStatus::Ok},
+        {three, AudioDecodeStatus::TooManyChannels},
+        {garbage, AudioDecodeStatus::OpenFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const int fd = test_sound::openForReading(c.path);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(platform::decodeAudioFile(fd, 2).status, c.status);
+        EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "left open";
+    }
+    EXPECT_EQ(platform::decodeAudioFile(-1, 2).status, AudioDecodeStatus::OpenFailed);
 }
 
 TEST_F(AudioDecoderTest, EmptyFileDecodesToNoFrames) {

@@ -1,12 +1,14 @@
 #include "platform/audio/audio_player.h"
 #include "platform/log.h"
-#include "support/sound_file_writer.h"
 #include "support/manual_clock.h"
+#include "support/sound_file_writer.h"
 #include "support/temp_dir.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -163,6 +165,33 @@ TEST_F(AudioPlayerTest, RefusesFilesItCannotOpen) {
         SCOPED_TRACE(path);
         EXPECT_EQ(AudioPlayer::create(test_sound::openForReading(path), path, mixer), nullptr);
     }
+}
+
+bool isOpen(int fd) {
+    return ::fcntl(fd, F_GETFD) != -1;
+}
+
+// A player takes the descriptor it is given: it holds it while it lives and closes it with itself. A
+// file it cannot decode has its descriptor closed at once.
+TEST_F(AudioPlayerTest, TakesTheDescriptorItIsGiven) {
+    const std::string garbage = dir + "/garbage.wav";
+    std::ofstream(garbage) << "not a sound at all";
+    for (const std::string& path : {garbage, dir}) {
+        SCOPED_TRACE(path);
+        const int fd = test_sound::openForReading(path);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(AudioPlayer::create(fd, path, mixer), nullptr);
+        EXPECT_FALSE(isOpen(fd));
+    }
+    const std::string path = dir + "/held.wav";
+    ASSERT_TRUE(test_sound::writeConstant(path, 1, kRate, 441, 0.5f));
+    const int fd = test_sound::openForReading(path);
+    auto player = AudioPlayer::create(fd, path, mixer);
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->path(), path);
+    EXPECT_TRUE(isOpen(fd));
+    player.reset();
+    EXPECT_FALSE(isOpen(fd));
 }
 
 TEST(AudioMixerClock, AdvancesPlayersWithoutADevice) {
