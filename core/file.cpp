@@ -19,27 +19,35 @@ void File::setPath(const std::string& p) {
     }
 }
 
-bool File::openReadOnly() {
-    close();
+Descriptor openRegularFile(const std::string& path, bool follow_last_link) {
     if (path.empty()) {
-        return false;
+        return Descriptor();
     }
     // Only a regular file is a file to read: a folder reads nothing, a FIFO would block the open (and
     // the game) until something writes to it, and a device never ends. Opened without blocking, then
     // checked, then read normally.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        return false;
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (follow_last_link ? 0 : O_NOFOLLOW);
+    Descriptor fd(::open(path.c_str(), flags));
+    if (!fd) {
+        return fd;
     }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        ::close(fd);
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK) != 0) {
+        return Descriptor();
+    }
+    return fd;
+}
+
+bool File::openReadOnly() {
+    close();
+    Descriptor fd = openRegularFile(path, true);
+    if (!fd) {
         return false;
     }
-    file = ::fdopen(fd, "rb");
-    if (file == nullptr) {
-        ::close(fd);
+    file = ::fdopen(fd.get(), "rb");
+    if (file != nullptr) {
+        fd.release(); // the stream closes it
     }
     return file != nullptr;
 }

@@ -2,11 +2,19 @@
 // A handle on one file opened by path through the file manager. Usual order: setPath, openReadOnly,
 // getSize, read, close (or destruction).
 
+#include "core/descriptor.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 namespace file {
+
+/// Opens a path for reading as `File::openReadOnly` does: never waiting on it (a FIFO or a device is
+/// refused at once, not waited on), close-on-exec, kept only when the open file is a regular file, and
+/// blocking again once checked. With `follow_last_link` false, a path whose last part is a link is
+/// refused (O_NOFOLLOW). Empty when refused.
+Descriptor openRegularFile(const std::string& path, bool follow_last_link);
 
 class File {
 public:

@@ -4,6 +4,7 @@
 #include "platform/paths.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <dirent.h>
 #include <fnmatch.h>
@@ -158,6 +159,40 @@ std::string FileMgr::getAbsolutePath(const std::string& path) {
     return "";
 }
 
+namespace {
+
+/// The search directories as given and with their links resolved: what a file of the game's data
+/// resolves to lies inside one of them.
+std::vector<std::string> searchFolders() {
+    std::vector<std::string> folders;
+    for (const std::string& base : FileMgr::base_paths) {
+        folders.push_back(base);
+        std::string real = resolved(base);
+        if (!real.empty() && real != base) {
+            folders.push_back(std::move(real));
+        }
+    }
+    return folders;
+}
+
+bool insideAFolder(const std::string& path, const std::vector<std::string>& folders) {
+    return std::any_of(folders.begin(), folders.end(),
+                       [&](const std::string& folder) { return isInside(path, folder); });
+}
+
+/// Where the system has the open file: its path with every link resolved, "" when it cannot tell.
+std::string openedPath(int fd) {
+    char buffer[PATH_MAX];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = ::readlink(link.c_str(), buffer, sizeof(buffer));
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof(buffer)) {
+        return "";
+    }
+    return std::string(buffer, static_cast<std::size_t>(length));
+}
+
+} // namespace
+
 std::string FileMgr::getResourcePath(const std::string& path) {
     // Longer than any name the system takes: refused before any work on it.
     if (path.size() > max_resource_path) {
@@ -167,20 +202,7 @@ std::string FileMgr::getResourcePath(const std::string& path) {
     if (fixed.empty()) {
         return "";
     }
-    // The search directories as given and with their links resolved: what a candidate resolves to must
-    // lie inside one of them.
-    std::vector<std::string> folders;
-    for (const std::string& base : base_paths) {
-        folders.push_back(base);
-        std::string real = resolved(base);
-        if (!real.empty() && real != base) {
-            folders.push_back(std::move(real));
-        }
-    }
-    const auto insideAFolder = [&](const std::string& candidate) {
-        return std::any_of(folders.begin(), folders.end(),
-                           [&](const std::string& folder) { return isInside(candidate, folder); });
-    };
+    const std::vector<std::string> folders = searchFolders();
     std::vector<std::string> candidates;
     if (isRelativePath(fixed)) {
         // Normalised, a relative path that climbs out of where it starts begins with "..".
@@ -190,7 +212,7 @@ std::string FileMgr::getResourcePath(const std::string& path) {
         for (const std::string& base : base_paths) {
             candidates.push_back(fixPath(base + path_separator + fixed));
         }
-    } else if (insideAFolder(fixed)) {
+    } else if (insideAFolder(fixed, folders)) {
         candidates.push_back(fixed);
     }
     for (const std::string& candidate : candidates) {
@@ -198,12 +220,34 @@ std::string FileMgr::getResourcePath(const std::string& path) {
         if (::stat(candidate.c_str(), &st) == 0) {
             // The first match is the one a search finds: when it is no regular file of the search
             // directories once its links are followed, nothing is. The resolved path is the answer, so
-            // that what is opened later is exactly what was checked here.
+            // that it is opened without following any link (`openFoundResource`).
             const std::string real = S_ISREG(st.st_mode) ? resolved(candidate) : std::string();
-            return insideAFolder(real) ? real : std::string();
+            return insideAFolder(real, folders) ? real : std::string();
         }
     }
     return "";
+}
+
+Descriptor FileMgr::openResource(const std::string& path) {
+    return openFoundResource(getResourcePath(path));
+}
+
+Descriptor FileMgr::openFoundResource(const std::string& found) {
+    if (isRelativePath(found)) {
+        return Descriptor();
+    }
+    // The name was checked earlier; what counts is the file opened now. The answer has no link left in
+    // it, so a last part that is a link now was swapped in since, and is not followed (nor a FIFO waited
+    // on); a folder on the way swapped for a link shows in where the system has the open file.
+    Descriptor fd = openRegularFile(found, false);
+    if (fd && !insideAFolder(openedPath(fd.get()), searchFolders())) {
+        return Descriptor();
+    }
+    return fd;
+}
+
+Descriptor FileMgr::openGameFile(const std::string& path) {
+    return openRegularFile(getAbsolutePath(path), true);
 }
 
 void FileMgr::getAbsolutePaths(const std::string& path, std::vector<std::string>& out) {

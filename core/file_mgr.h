@@ -4,6 +4,8 @@
 // order they were added). Failures show only in results (empty text, false, no entries). Not
 // re-entrant: path normalisation works in shared scratch; main thread only.
 
+#include "core/descriptor.h"
+
 #include <climits>
 #include <cstddef>
 #include <set>
@@ -52,11 +54,26 @@ public:
     /// The file of the game's data that a path from outside the game's own code names (a level's sound,
     /// say): a relative path searched as `getAbsolutePath` does, or an absolute one inside a search
     /// directory (as given or with its links resolved), answered with every link resolved (realpath), so
-    /// that what is opened is what was checked. "" when it leads out of every search directory (an
-    /// absolute path elsewhere, ".." past the top, a link to a file elsewhere), when what it names first
-    /// is not a regular file (a folder, a FIFO or a device is refused on its status alone, never opened)
-    /// or when it is longer than max_resource_path (refused before any work on it).
+    /// that it can be opened without following any link (`openFoundResource`). "" when it leads out of
+    /// every search directory (an absolute path elsewhere, ".." past the top, a link to a file
+    /// elsewhere), when what it names first is not a regular file (a folder, a FIFO or a device is
+    /// refused on its status alone, never opened) or when it is longer than max_resource_path (refused
+    /// before any work on it).
     static std::string getResourcePath(const std::string& path);
+    /// The file `getResourcePath` answers for the path, opened for reading (`openFoundResource`): the
+    /// way every path from outside the game's code is opened. Empty when refused.
+    static Descriptor openResource(const std::string& path);
+    /// Opens an answer of `getResourcePath` given earlier and checks the file opened, not its name
+    /// again: what is there now is opened without following a last link and without waiting on it
+    /// (`openRegularFile`), and kept only when it is a regular file that the system places inside a
+    /// search directory (/proc/self/fd; without /proc nothing is kept). A link put in its place since
+    /// the check is refused unopened, a FIFO without being waited on, and a folder on the way swapped
+    /// for a link elsewhere once opened. Empty when refused.
+    static Descriptor openFoundResource(const std::string& found);
+    /// A file of the game's own (a screen's sound, say) opened for reading: found as `getAbsolutePath`
+    /// finds it, with the links of the installed data followed wherever they lead, and a regular file
+    /// only, never waited on (`openRegularFile`). Empty when not found or refused.
+    static Descriptor openGameFile(const std::string& path);
     static bool fileExists(const std::string& path);
     /// stat() on the path exactly as given: no search, no normalisation.
     static bool fileExistsAbsolutePath(const std::string& path);

@@ -51,7 +51,8 @@ bool publishLevelSoundRequest(const char* name, const char* path) {
     } else if (!existed && g_level_sounds.size() >= kMaxLevelSounds) {
         return false;
     }
-    // The resolved path: the sound manager opens exactly the file checked here.
+    // The resolved path: the sound manager opens it without following a link and keeps what it opened
+    // only inside the data (file::FileMgr::openResource), whatever was put in its place since.
     evt::doPublish(name, const_cast<char*>(resolved.c_str()));
     if (!release && !existed && sound::findSoundEffect(resolved, loops) != nullptr) {
         g_level_sounds.insert({resolved, loops});

@@ -9,7 +9,8 @@ namespace sound {
 
 unsigned createOpenALBufferFromWavFile(const std::string& path) {
     using platform::AudioDecodeStatus;
-    platform::DecodedAudio audio = platform::decodeAudioFile(path, 2);
+    // The game's own files: opened as such, a FIFO or a device refused rather than waited on.
+    platform::DecodedAudio audio = platform::decodeAudioFile(file::FileMgr::openGameFile(path).release(), 2);
     switch (audio.status) {
     case AudioDecodeStatus::Ok:
         break;

@@ -28,8 +28,9 @@ private:
     bool m_preloaded = false;
 };
 
-/// Decodes the file at an absolute path to 16-bit PCM (mono or stereo) into a new OpenAL buffer;
-/// returns its name, or 0 (with a printed reason) on any failure.
+/// Decodes the file at an absolute path, a file of the game's own (`file::FileMgr::openGameFile`), to
+/// 16-bit PCM (mono or stereo) into a new OpenAL buffer; returns its name, or 0 (with a printed reason)
+/// on any failure.
 unsigned createOpenALBufferFromWavFile(const std::string& path);
 
 } // namespace sound

@@ -1,9 +1,11 @@
 #include "media/sound/sound_effect.h"
 
 #include "core/file_mgr.h"
+#include "media/sound/missing_sounds.h"
 #include "platform/audio/audio_player.h"
 
-SoundEffect::SoundEffect(const std::string& path, bool loops) : m_loops(loops), m_path(path) {}
+SoundEffect::SoundEffect(const std::string& path, bool loops, sound::SoundOrigin origin)
+    : m_loops(loops), m_path(path), m_origin(origin) {}
 
 std::unique_ptr<SoundEffect> SoundEffect::initWithSound(const std::string& name, const std::string& type,
                                                         const std::string& folder, bool loops) {
@@ -19,7 +21,12 @@ SoundEffect::~SoundEffect() {
 }
 
 platform::AudioPlayer* SoundEffect::spawnOneMorePlayer() {
-    std::unique_ptr<platform::AudioPlayer> player = platform::AudioPlayer::create(m_path);
+    // Opened here and decoded from the descriptor: the file played is the file checked as opened, never
+    // one put in its place after the request was checked.
+    file::Descriptor fd = m_origin == sound::SoundOrigin::Level ? file::FileMgr::openResource(m_path)
+                                                                : file::FileMgr::openGameFile(m_path);
+    std::unique_ptr<platform::AudioPlayer> player =
+        fd ? platform::AudioPlayer::create(fd.release(), m_path) : nullptr;
     if (player) {
         if (m_loops) {
             player->setNumberOfLoops(-1);
@@ -139,22 +146,32 @@ std::string keyFor(const std::string& absolute, bool loops) {
     return absolute + (loops ? "_LOOPS" : "_DOESNT_LOOP");
 }
 
+std::string absolutePath(const std::string& path, SoundOrigin origin) {
+    return origin == SoundOrigin::Level ? file::FileMgr::getResourcePath(path)
+                                        : file::FileMgr::getAbsolutePath(path);
+}
+
 } // namespace
 
-SoundEffect* getSoundEffect(const std::string& path, bool loops) {
-    std::string absolute = file::FileMgr::getResourcePath(path);
+SoundEffect* getSoundEffect(const std::string& path, bool loops, SoundOrigin origin) {
+    std::string absolute = absolutePath(path, origin);
     if (absolute.empty()) {
+        if (origin == SoundOrigin::Game) {
+            logMissingSound(path);
+        }
         return nullptr;
     }
     SoundEffect*& effect = g_sounds[keyFor(absolute, loops)];
     if (!effect) {
-        effect = new SoundEffect(absolute, loops);
+        effect = new SoundEffect(absolute, loops, origin);
+    } else if (origin == SoundOrigin::Level) {
+        effect->keepInsideData();
     }
     return effect;
 }
 
-SoundEffect* findSoundEffect(const std::string& path, bool loops) {
-    std::string absolute = file::FileMgr::getResourcePath(path);
+SoundEffect* findSoundEffect(const std::string& path, bool loops, SoundOrigin origin) {
+    std::string absolute = absolutePath(path, origin);
     if (absolute.empty()) {
         return nullptr;
     }
@@ -162,8 +179,8 @@ SoundEffect* findSoundEffect(const std::string& path, bool loops) {
     return it == g_sounds.end() ? nullptr : it->second;
 }
 
-void releaseSoundEffect(const std::string& path, bool loops) {
-    std::string absolute = file::FileMgr::getResourcePath(path);
+void releaseSoundEffect(const std::string& path, bool loops, SoundOrigin origin) {
+    std::string absolute = absolutePath(path, origin);
     if (absolute.empty()) {
         return;
     }

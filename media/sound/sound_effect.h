@@ -9,6 +9,20 @@ namespace platform {
 class AudioPlayer;
 }
 
+namespace sound {
+
+/// Who names a sound file, and so where the file may lie.
+enum class SoundOrigin {
+    /// Anything from outside the game's code (a level's request): a regular file inside the game's data
+    /// (`file::FileMgr::getResourcePath`), opened as it was checked (`file::FileMgr::openResource`).
+    Level,
+    /// The game's own names (a screen's sound, the music): found as the game's files are, following the
+    /// links of the installed data wherever they lead (`file::FileMgr::openGameFile`).
+    Game,
+};
+
+} // namespace sound
+
 /// One sound file played through the system audio player, not positioned: a pool of players that
 /// grows so that the file can overlap itself. Menu and screen sounds and the background music use
 /// it; effects are made and destroyed through `sound::getSoundEffect` and `sound::releaseSoundEffect`.
@@ -19,9 +33,10 @@ public:
     /// (a level, say) may ask without end.
     static constexpr int kMaxPlayers = 8;
 
-    /// An effect of the file at an absolute path, with an empty pool.
-    SoundEffect(const std::string& path, bool loops);
-    /// The effect of folder/name.type found through the file manager's search paths.
+    /// An effect of the file at an absolute path, with an empty pool; each player opens the file as its
+    /// origin allows.
+    SoundEffect(const std::string& path, bool loops, sound::SoundOrigin origin = sound::SoundOrigin::Level);
+    /// The effect of folder/name.type found through the file manager's search paths (as a level's).
     static std::unique_ptr<SoundEffect> initWithSound(const std::string& name, const std::string& type,
                                                       const std::string& folder, bool loops);
     ~SoundEffect();
@@ -55,6 +70,9 @@ public:
     /// A player reached its end: it is primed again for reuse.
     void audioPlayerDidFinishPlaying(platform::AudioPlayer& player, bool successfully);
 
+    /// From now on its players open the file as a level's request is opened: a level asked for it too.
+    void keepInsideData() { m_origin = sound::SoundOrigin::Level; }
+    sound::SoundOrigin getOrigin() const { return m_origin; }
     bool getLoops() const { return m_loops; }
     const std::string& getPath() const { return m_path; }
     int getPlayerCount() const { return static_cast<int>(m_players.size()); }
@@ -62,20 +80,23 @@ public:
 private:
     bool m_loops;
     std::string m_path;
+    sound::SoundOrigin m_origin;
     std::vector<std::unique_ptr<platform::AudioPlayer>> m_players;
 };
 
 namespace sound {
 
-/// Effects by absolute path + "_LOOPS" or "_DOESNT_LOOP"; the registry owns them.
+/// Effects by absolute path + "_LOOPS" or "_DOESNT_LOOP"; the registry owns them. A level's path is
+/// the file's with its links resolved, the game's its path in the search directories: the same only
+/// where no link leads elsewhere, and an effect a level asks for is opened as a level's from then on.
 extern std::map<std::string, SoundEffect*> g_sounds;
 
-/// The effect of a path (resolved through the file manager) and looping mode, made on first request;
-/// null when the path does not resolve.
-SoundEffect* getSoundEffect(const std::string& path, bool loops);
+/// The effect of a path, found through the file manager as its origin allows, and looping mode, made
+/// on first request; null when the path does not lead to a file (for the game's own, logged once).
+SoundEffect* getSoundEffect(const std::string& path, bool loops, SoundOrigin origin = SoundOrigin::Level);
 /// The registered effect of the path and mode, if any, without making one.
-SoundEffect* findSoundEffect(const std::string& path, bool loops);
+SoundEffect* findSoundEffect(const std::string& path, bool loops, SoundOrigin origin = SoundOrigin::Level);
 /// Stops and destroys the effect of the path and mode, if there is one.
-void releaseSoundEffect(const std::string& path, bool loops);
+void releaseSoundEffect(const std::string& path, bool loops, SoundOrigin origin = SoundOrigin::Level);
 
 } // namespace sound

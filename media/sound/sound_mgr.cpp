@@ -2,6 +2,7 @@
 
 #include "core/debug.h"
 #include "core/file_mgr.h"
+#include "media/sound/missing_sounds.h"
 #include "media/sound/openal.h"
 #include "media/sound/sound_buffer.h"
 #include "media/sound/sound_source.h"
@@ -136,7 +137,7 @@ SoundBuffer* SoundMgr::getSoundBuffer(const std::string& path) {
     }
     std::string absolute = file::FileMgr::getAbsolutePath(path);
     if (absolute.empty()) {
-        dbg::print("%s%s", "Cannot find sound file: ", path.c_str());
+        logMissingSound(path);
         return nullptr;
     }
     auto* buffer = new SoundBuffer(absolute);

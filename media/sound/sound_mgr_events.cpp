@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace sound {
 
@@ -27,6 +28,14 @@ float g_music_transition_progress = 0.0f;
 
 namespace {
 
+/// Set while the game publishes a request of its own (`requestGameSound`): every other request may
+/// come from a level.
+bool g_game_request = false;
+
+SoundOrigin requestOrigin() {
+    return g_game_request ? SoundOrigin::Game : SoundOrigin::Level;
+}
+
 // Payloads are C strings naming a sound file; a path that does not resolve has no effect and
 // the request does nothing.
 
@@ -34,7 +43,7 @@ void sendPlay(void* payload, bool loops) {
     if (!payload || !sound_enabled) {
         return;
     }
-    SoundEffect* effect = getSoundEffect(static_cast<const char*>(payload), loops);
+    SoundEffect* effect = getSoundEffect(static_cast<const char*>(payload), loops, requestOrigin());
     // A loop already going on is not started over it: another player would hold the file open again.
     if (effect && !(loops && effect->isPlaying())) {
         effect->play();
@@ -45,7 +54,7 @@ void sendPrepare(void* payload, bool loops) {
     if (!payload) {
         return;
     }
-    if (SoundEffect* effect = getSoundEffect(static_cast<const char*>(payload), loops)) {
+    if (SoundEffect* effect = getSoundEffect(static_cast<const char*>(payload), loops, requestOrigin())) {
         effect->prepare();
     }
 }
@@ -56,11 +65,11 @@ void release(void* payload, bool loops) {
     }
     // The music's effect may be the one released (a script can publish any path): forget it first
     // rather than keep a pointer to a destroyed effect.
-    if (g_curr_background_music &&
-        findSoundEffect(static_cast<const char*>(payload), loops) == g_curr_background_music) {
+    const char* path = static_cast<const char*>(payload);
+    if (g_curr_background_music && findSoundEffect(path, loops, requestOrigin()) == g_curr_background_music) {
         g_curr_background_music = nullptr;
     }
-    releaseSoundEffect(static_cast<const char*>(payload), loops);
+    releaseSoundEffect(path, loops, requestOrigin());
 }
 
 void onPlaySound(void*, void* payload) {
@@ -106,7 +115,7 @@ void onPlayBackgroundMusic(void*, void* payload) {
 
 void onReleaseBackgroundMusic(void*, void*) {
     if (!g_curr_background_music_name.empty()) {
-        releaseSoundEffect(g_curr_background_music_name, true);
+        releaseSoundEffect(g_curr_background_music_name, true, SoundOrigin::Game);
     }
     g_curr_background_music_name.clear();
     g_background_music_name_transition_to.clear();
@@ -130,6 +139,12 @@ void subscribe(const char* name, evt::Callback::PfnInfo::Function handler) {
 }
 
 } // namespace
+
+void requestGameSound(const char* path) {
+    const bool outer = std::exchange(g_game_request, true);
+    g_playSoundRequest.publish(path);
+    g_game_request = outer;
+}
 
 void SoundMgr::init() {
     if (sound_mgr) {
@@ -186,7 +201,7 @@ void SoundMgr::suspend() {
         return;
     }
     if (g_curr_background_music) {
-        releaseSoundEffect(g_curr_background_music_name, true);
+        releaseSoundEffect(g_curr_background_music_name, true, SoundOrigin::Game);
         // A track requested during a fade wins: resume starts it directly.
         if (!g_background_music_name_transition_to.empty()) {
             g_curr_background_music_name = g_background_music_name_transition_to;
@@ -204,7 +219,7 @@ void SoundMgr::resume() {
         return;
     }
     if (!g_curr_background_music_name.empty()) {
-        g_curr_background_music = getSoundEffect(g_curr_background_music_name, true);
+        g_curr_background_music = getSoundEffect(g_curr_background_music_name, true, SoundOrigin::Game);
         if (g_curr_background_music) {
             // `play` puts the chosen player at full volume, so the music volume goes on afterwards.
             g_curr_background_music->play();
@@ -230,11 +245,11 @@ void SoundMgr::updateBackgroundMusicTransition(double dt) {
     if (g_curr_background_music_name != g_background_music_name_transition_to &&
         !g_background_music_name_transition_to.empty() && 0.5 < p && p < 1.0) {
         if (!g_curr_background_music_name.empty()) {
-            releaseSoundEffect(g_curr_background_music_name, true);
+            releaseSoundEffect(g_curr_background_music_name, true, SoundOrigin::Game);
             g_curr_background_music = nullptr;
         }
         g_curr_background_music_name = g_background_music_name_transition_to;
-        g_curr_background_music = getSoundEffect(g_curr_background_music_name, true);
+        g_curr_background_music = getSoundEffect(g_curr_background_music_name, true, SoundOrigin::Game);
         if (g_curr_background_music) {
             g_curr_background_music->play();
             g_curr_background_music->setVolume(0.0f);

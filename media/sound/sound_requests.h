@@ -10,4 +10,9 @@ namespace sound {
 /// sound is on; nothing comes back to the publisher.
 extern evt::Event<char> g_playSoundRequest;
 
+/// Publishes "playSound" for a sound of the game's own (a screen's): its file is found as the game's
+/// files are, following the links of the installed data wherever they lead. The same request published
+/// any other way may come from a level, and is answered only with a regular file inside the game's data.
+void requestGameSound(const char* path);
+
 } // namespace sound

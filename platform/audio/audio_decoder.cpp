@@ -30,10 +30,15 @@ constexpr sf_count_t kMaxReservedFrames = 48000 * 60;
 
 } // namespace
 
-DecodedAudio decodeAudioFile(const std::string& path, int maxChannels) {
+DecodedAudio decodeAudioFile(int fd, int maxChannels) {
     DecodedAudio result;
+    if (fd < 0) {
+        result.error = SF_ERR_SYSTEM;
+        return result;
+    }
     SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    // Told to close the descriptor, libsndfile does so at sf_close and when the open fails.
+    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
     if (!file) {
         result.error = sf_error(nullptr);
         return result;

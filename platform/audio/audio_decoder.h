@@ -26,8 +26,9 @@ struct DecodedAudio {
     std::size_t byteCount() const { return samples.size() * sizeof(std::int16_t); }
 };
 
-/// Decodes every frame of the file at an absolute path (WAV, AIFF, CAF, FLAC, Ogg, MP3 through
-/// libsndfile). A file with more than maxChannels channels is refused (0 accepts any count).
-DecodedAudio decodeAudioFile(const std::string& path, int maxChannels = 0);
+/// Decodes every frame of the file open at the descriptor (WAV, AIFF, CAF, FLAC, Ogg, MP3 through
+/// libsndfile), which it takes and closes (-1: open failed). A file with more than maxChannels channels
+/// is refused (0 accepts any count).
+DecodedAudio decodeAudioFile(int fd, int maxChannels = 0);
 
 } // namespace platform

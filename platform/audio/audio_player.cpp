@@ -6,9 +6,13 @@
 
 namespace platform {
 
-std::unique_ptr<AudioPlayer> AudioPlayer::create(const std::string& path, AudioMixer& mixer) {
+std::unique_ptr<AudioPlayer> AudioPlayer::create(int fd, const std::string& path, AudioMixer& mixer) {
+    if (fd < 0) {
+        return nullptr;
+    }
     SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    // Told to close the descriptor, libsndfile does so at sf_close and when the open fails.
+    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
     if (!file) {
         return nullptr;
     }

@@ -18,8 +18,11 @@ public:
     /// Called on the main thread (from `AudioMixer::poll`) when the sound played to its end.
     using FinishedCallback = std::function<void(AudioPlayer& player, bool successfully)>;
 
-    /// Opens the file at an absolute path for streaming; null when it cannot be decoded.
-    static std::unique_ptr<AudioPlayer> create(const std::string& path,
+    /// Streams the file open at the descriptor, which it takes: the player closes it, or it is closed at
+    /// once when the file cannot be decoded (a descriptor of -1 gives null too). The file is read from
+    /// the descriptor alone, so whoever opened it decided what is played; path only names it
+    /// (`path()`). Null when it cannot be decoded.
+    static std::unique_ptr<AudioPlayer> create(int fd, const std::string& path,
                                                AudioMixer& mixer = AudioMixer::shared());
     ~AudioPlayer();
     AudioPlayer(const AudioPlayer&) = delete;

@@ -70,7 +70,8 @@ void playClickSound() {
 }
 
 void playScreenSound(const char* path) {
-    sound::g_playSoundRequest.publish(path);
+    // The game's own sound: it plays from a data folder installed with links out of it.
+    sound::requestGameSound(path);
 }
 
 std::shared_ptr<ui::Label> findLabel(const ui::View& view) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <ostream>
@@ -194,6 +196,123 @@ TEST_F(SearchPaths, AnAnswerThroughALinkedSearchFolderIsFoundAgain) {
     EXPECT_EQ(FileMgr::getResourcePath(found), found);
     EXPECT_EQ(FileMgr::getResourcePath(dir_.file("via/snd/other.wav")), found);
     EXPECT_EQ(FileMgr::getResourcePath(dir_.file("b/only_b.txt")), "");
+}
+
+/// What an open did, seen from a child process: a FIFO waited on keeps the child in its open until the
+/// alarm ends it.
+enum class Opened { Refused, Opened, Blocked };
+
+std::ostream& operator<<(std::ostream& out, Opened opened) {
+    return out << (opened == Opened::Refused ? "refused" : opened == Opened::Opened ? "opened" : "blocked");
+}
+
+Opened openInAChild(const std::function<file::Descriptor()>& open) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::alarm(10);
+        ::_exit(open() ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status)) {
+        return Opened::Blocked;
+    }
+    return WEXITSTATUS(status) == 0 ? Opened::Refused : Opened::Opened;
+}
+
+/// The bytes read through a descriptor, from its start.
+std::string readAll(const file::Descriptor& fd) {
+    std::string bytes(64, '\0');
+    const ssize_t got = fd ? ::pread(fd.get(), bytes.data(), bytes.size(), 0) : -1;
+    bytes.resize(got > 0 ? std::size_t(got) : 0);
+    return bytes;
+}
+
+// A level's file is checked by name and opened later. Whatever is put in its place between the two is
+// refused when it is opened, and nothing waits on a FIFO: a link (to a FIFO outside or inside, to a file
+// outside, even to a file of the data), a FIFO, or its folder replaced by a link to a folder outside
+// that holds a file of the same name.
+TEST_F(SearchPaths, AFileReplacedBetweenItsCheckAndItsOpenIsRefused) {
+    dir_.write("outside/snd/victim.wav", "outside");
+    ASSERT_EQ(::mkfifo(dir_.file("outside/pipe.wav").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(dir_.file("a/pipe.wav").c_str(), 0600), 0);
+    FileMgr::addPath(dir_.file("a"));
+    const std::string victim = dir_.file("a/snd/victim.wav");
+    const std::string folder = dir_.file("a/snd");
+    const auto linkTo = [&](const std::string& target) {
+        return [&, target] {
+            std::filesystem::rename(victim, victim + ".kept");
+            return ::symlink(target.c_str(), victim.c_str()) == 0;
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<bool()> swap;
+        std::function<void()> undo;
+    } swaps[] = {
+        {"a link to a FIFO outside", linkTo(dir_.file("outside/pipe.wav")), {}},
+        {"a link to a FIFO inside", linkTo(dir_.file("a/pipe.wav")), {}},
+        {"a link to a file outside", linkTo(dir_.file("outside/snd/victim.wav")), {}},
+        {"a link to a file inside", linkTo(dir_.file("a/shared.txt")), {}},
+        {"a FIFO",
+         [&] {
+             std::filesystem::rename(victim, victim + ".kept");
+             return ::mkfifo(victim.c_str(), 0600) == 0;
+         },
+         {}},
+        {"its folder, a link to a folder outside",
+         [&] {
+             std::filesystem::rename(folder, folder + ".kept");
+             return ::symlink(dir_.file("outside/snd").c_str(), folder.c_str()) == 0;
+         },
+         [&] {
+             std::filesystem::remove(folder);
+             std::filesystem::rename(folder + ".kept", folder);
+         }},
+    };
+    for (const auto& swap : swaps) {
+        SCOPED_TRACE(swap.name);
+        dir_.write("a/snd/victim.wav", "inside");
+        const std::string found = FileMgr::getResourcePath("snd/victim.wav");
+        ASSERT_EQ(found, victim);
+        ASSERT_TRUE(swap.swap());
+        EXPECT_EQ(openInAChild([&] { return FileMgr::openFoundResource(found); }), Opened::Refused);
+        if (swap.undo) {
+            swap.undo();
+        } else {
+            std::filesystem::remove(victim);
+            std::filesystem::rename(victim + ".kept", victim);
+        }
+    }
+
+    // Left as it was checked, it opens, and reads as the file of the data.
+    const std::string found = FileMgr::getResourcePath("snd/victim.wav");
+    EXPECT_EQ(readAll(FileMgr::openFoundResource(found)), "inside");
+    EXPECT_EQ(readAll(FileMgr::openResource("snd/victim.wav")), "inside");
+    EXPECT_FALSE(FileMgr::openFoundResource("snd/victim.wav")) << "only an answer of the check opens";
+    EXPECT_FALSE(FileMgr::openResource(dir_.file("outside/snd/victim.wav")));
+}
+
+// The game's own files may lie wherever the installed data's links lead (a folder or each file linked to
+// a shared store); what a level names through the same links stays refused. A FIFO or a folder is no
+// file of the game's either, and none is waited on.
+TEST_F(SearchPaths, TheGamesOwnFilesFollowTheInstalledLinksAndNeverBlock) {
+    dir_.write("store/enter.wav", "store");
+    ASSERT_EQ(::mkfifo(dir_.file("store/pipe.wav").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(dir_.file("store").c_str(), dir_.file("a/linked").c_str()), 0);
+    ASSERT_EQ(::symlink(dir_.file("store/enter.wav").c_str(), dir_.file("a/snd/each.wav").c_str()), 0);
+    ASSERT_EQ(::mkfifo(dir_.file("a/snd/pipe.wav").c_str(), 0600), 0);
+    FileMgr::addPath(dir_.file("a"));
+    for (const char* path : {"linked/enter.wav", "snd/each.wav"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(readAll(FileMgr::openGameFile(path)), "store");
+        EXPECT_FALSE(FileMgr::openResource(path)) << "a level's name stays inside the data";
+    }
+    EXPECT_EQ(readAll(FileMgr::openGameFile("snd/other.wav")), "o");
+    for (const char* path : {"snd/pipe.wav", "linked/pipe.wav", "img/sub.png", "snd/missing.wav", ""}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(openInAChild([&] { return FileMgr::openGameFile(path); }), Opened::Refused);
+    }
 }
 
 /// Bytes the allocator has handed out and not had back.

@@ -702,6 +702,8 @@ TEST_F(LevelSoundTest, SoundPathsLeadOnlyToRegularFilesOfTheGamesData) {
     for (const auto& [link, target] : {std::pair{"away", outsideFile}, {"beside", "../../data2/snd/tone.wav"},
                                        {"outpipe", outsideFifo}, {"alias", "tone.wav"}})
         ASSERT_EQ(::symlink(target.c_str(), m_dir.file("data/snd/" + std::string(link) + ".wav").c_str()), 0);
+    // A folder of the data linked to a store outside, as an installation may link the game's own sounds.
+    ASSERT_EQ(::symlink(m_dir.file("outside").c_str(), m_dir.file("data/linked").c_str()), 0);
     // From a search folder up past the root and down to the file outside.
     std::string climb = "snd";
     for (const auto& part : std::filesystem::path(platform::resourceDir())) {
@@ -714,9 +716,12 @@ TEST_F(LevelSoundTest, SoundPathsLeadOnlyToRegularFilesOfTheGamesData) {
         std::string path;
         std::string fifo; ///< the FIFO the path names, watched
     } refused[] = {
-        {outsideFile, ""}, {climb, ""}, {"/dev/zero", ""}, {"snd", ""},
+        {outsideFile, ""},          {climb, ""},
+        {"/dev/zero", ""},          {"snd", ""},
         {outsideFifo, outsideFifo}, {"snd/pipe.wav", insideFifo},
-        {besideFile, ""}, {"snd/away.wav", ""}, {"snd/beside.wav", ""}, {"snd/outpipe.wav", outsideFifo},
+        {besideFile, ""},           {"snd/away.wav", ""},
+        {"snd/beside.wav", ""},     {"snd/outpipe.wav", outsideFifo},
+        {"linked/tone.wav", ""},    {"linked/pipe.wav", outsideFifo},
     };
     for (const auto& path : refused) {
         for (const char* request : {"prepareSound", "playSound", "playSoundLoop"}) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <sndfile.h>
 #include <string>
@@ -38,6 +39,11 @@ inline bool writeSamples(const std::string& path, int channels, int rate, const 
     bool ok = sf_writef_float(file, samples.data(), frames) == frames;
     sf_close(file);
     return ok;
+}
+
+/// The file opened for reading by its name, as a decoder takes it: the descriptor, or -1.
+inline int openForReading(const std::string& path) {
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
 /// `frames` frames of one value on every channel.

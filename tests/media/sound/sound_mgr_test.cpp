@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -102,9 +105,11 @@ TEST_F(SoundMgrTest, DecodesIntoBuffersOfExactlyTheFramesRead) {
 
 TEST_F(SoundMgrTest, MissingAndUndecodableFiles) {
     platform::LogCapture log;
-    EXPECT_EQ(SoundMgr::getSoundBuffer("snd/no_such_sound.wav"), nullptr);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(SoundMgr::getSoundBuffer("snd/no_such_sound.wav"), nullptr);
+    }
     EXPECT_EQ(countOf("no_such_sound.wav"), -1);
-    EXPECT_TRUE(log.contains("Cannot find sound file: snd/no_such_sound.wav"));
+    EXPECT_EQ(log.count("Cannot find sound file: snd/no_such_sound.wav"), 1) << "logged once";
 
     std::string garbage = dir.write("garbage_sound.wav", "RIFF but not really a sound");
     SoundBuffer* broken = SoundMgr::getSoundBuffer(garbage);
@@ -257,6 +262,29 @@ TEST_F(SoundMgrTest, PreloadingKeepsEveryMatchingFile) {
         EXPECT_NE(g_name_to_sound_buffer[name].buffer->getBufferName(), 0u);
     }
     EXPECT_EQ(countOf("skipped.txt"), -1);
+}
+
+// A FIFO among the game's sound files, or a link to one, is no sound: preloading the folder does not
+// wait on it (in a child process, which a FIFO waited on keeps until the alarm ends it).
+TEST_F(SoundMgrTest, PreloadingNeverWaitsOnAFifo) {
+    test::TempDir store;
+    std::filesystem::create_directories(dir.file("fifo_preload/snd"));
+    ASSERT_EQ(::mkfifo(dir.file("fifo_preload/snd/pipe_here.wav").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(store.file("pipe.wav").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(store.file("pipe.wav").c_str(), dir.file("fifo_preload/snd/pipe_linked.wav").c_str()),
+              0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::alarm(10);
+        SoundMgr::preloadSoundBuffers("fifo_preload/snd", "pipe_*");
+        const bool silent = g_name_to_sound_buffer["pipe_here.wav"].buffer->getBufferName() == 0 &&
+                            g_name_to_sound_buffer["pipe_linked.wav"].buffer->getBufferName() == 0;
+        ::_exit(silent ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "preloading waited on a FIFO";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(SoundMgrTest, NothingIsKeptUpWhileSuspended) {

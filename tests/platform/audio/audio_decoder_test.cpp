@@ -1,13 +1,18 @@
 #include "platform/audio/audio_decoder.h"
 #include "support/sound_file_writer.h"
 
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
 
 using platform::AudioDecodeStatus;
-using platform::decodeAudioFile;
+
+/// Decodes the file at the path, opened by its name.
+platform::DecodedAudio decode(const std::string& path, int maxChannels) {
+    return platform::decodeAudioFile(test_sound::openForReading(path), maxChannels);
+}
 
 class AudioDecoderTest : public ::testing::Test {
 protected:
@@ -33,7 +38,7 @@ TEST_F(AudioDecoderTest, DecodesWavToExactly16BitFrames) {
         SCOPED_TRACE(c.name);
         std::string path = dir + "/" + c.name;
         ASSERT_TRUE(test_sound::writeConstant(path, c.channels, c.rate, c.frames, 0.5f));
-        platform::DecodedAudio audio = decodeAudioFile(path, 2);
+        platform::DecodedAudio audio = decode(path, 2);
         ASSERT_EQ(audio.status, AudioDecodeStatus::Ok);
         EXPECT_EQ(audio.channels, c.channels);
         EXPECT_EQ(audio.sampleRate, c.rate);
@@ -46,7 +51,7 @@ TEST_F(AudioDecoderTest, DecodesWavToExactly16BitFrames) {
 }
 
 TEST_F(AudioDecoderTest, DecodesMp3Fixture) {
-    platform::DecodedAudio audio = decodeAudioFile(test_sound::fixture("tone_22k_mono.mp3"), 2);
+    platform::DecodedAudio audio = decode(test_sound::fixture("tone_22k_mono.mp3"), 2);
     ASSERT_EQ(audio.status, AudioDecodeStatus::Ok);
     EXPECT_EQ(audio.channels, 1);
     EXPECT_EQ(audio.sampleRate, 22050);
@@ -66,25 +71,51 @@ TEST_F(AudioDecoderTest, RefusesWhatItCannotDecode) {
     std::string garbage = dir + "/garbage.wav";
     std::ofstream(garbage) << "this is not a sound file at all";
 
-    platform::DecodedAudio refused = decodeAudioFile(three, 2);
+    platform::DecodedAudio refused = decode(three, 2);
     EXPECT_EQ(refused.status, AudioDecodeStatus::TooManyChannels);
     EXPECT_EQ(refused.channels, 3);
     EXPECT_TRUE(refused.samples.empty());
-    EXPECT_EQ(decodeAudioFile(three, 0).status, AudioDecodeStatus::Ok);
+    EXPECT_EQ(decode(three, 0).status, AudioDecodeStatus::Ok);
 
     for (const std::string& path : {dir + "/missing.wav", garbage, dir}) {
         SCOPED_TRACE(path);
-        platform::DecodedAudio audio = decodeAudioFile(path, 2);
+        platform::DecodedAudio audio = decode(path, 2);
         EXPECT_EQ(audio.status, AudioDecodeStatus::OpenFailed);
         EXPECT_NE(audio.error, 0);
         EXPECT_TRUE(audio.samples.empty());
     }
 }
 
+// The decoder takes the descriptor it is given and closes it, whatever the outcome.
+TEST_F(AudioDecoderTest, ClosesTheDescriptorItIsGiven) {
+    const std::string good = dir + "/good.wav";
+    ASSERT_TRUE(test_sound::writeConstant(good, 1, 22050, 10, 0.1f));
+    const std::string three = dir + "/three_closed.wav";
+    ASSERT_TRUE(test_sound::writeConstant(three, 3, 22050, 10, 0.1f));
+    const std::string garbage = dir + "/garbage_closed.wav";
+    std::ofstream(garbage) << "this is not a sound file at all";
+    const struct {
+        std::string path;
+        AudioDecodeStatus status;
+    } cases[] = {
+        {good, AudioDecodeStatus::Ok},
+        {three, AudioDecodeStatus::TooManyChannels},
+        {garbage, AudioDecodeStatus::OpenFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const int fd = test_sound::openForReading(c.path);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(platform::decodeAudioFile(fd, 2).status, c.status);
+        EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "left open";
+    }
+    EXPECT_EQ(platform::decodeAudioFile(-1, 2).status, AudioDecodeStatus::OpenFailed);
+}
+
 TEST_F(AudioDecoderTest, EmptyFileDecodesToNoFrames) {
     std::string path = dir + "/empty.wav";
     ASSERT_TRUE(test_sound::writeSamples(path, 1, 22050, {}));
-    platform::DecodedAudio audio = decodeAudioFile(path, 2);
+    platform::DecodedAudio audio = decode(path, 2);
     EXPECT_EQ(audio.status, AudioDecodeStatus::Ok);
     EXPECT_EQ(audio.frames(), 0u);
 }

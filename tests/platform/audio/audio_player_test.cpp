@@ -1,12 +1,14 @@
 #include "platform/audio/audio_player.h"
 #include "platform/log.h"
-#include "support/sound_file_writer.h"
 #include "support/manual_clock.h"
+#include "support/sound_file_writer.h"
 #include "support/temp_dir.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -29,7 +31,7 @@ protected:
                                           int rate = kRate) {
         std::string path = dir + "/" + name;
         EXPECT_TRUE(test_sound::writeConstant(path, 1, rate, frames, value));
-        return AudioPlayer::create(path, mixer);
+        return AudioPlayer::create(test_sound::openForReading(path), path, mixer);
     }
 
     AudioMixer mixer{AudioMixer::Output::Manual};
@@ -73,7 +75,7 @@ TEST_F(AudioPlayerTest, PauseKeepsThePosition) {
         ramp[i] = i / 1000.0f;
     }
     ASSERT_TRUE(test_sound::writeSamples(path, 1, kRate, ramp));
-    auto player = AudioPlayer::create(path, mixer);
+    auto player = AudioPlayer::create(test_sound::openForReading(path), path, mixer);
     ASSERT_TRUE(player);
     player->play();
     render(100);
@@ -159,8 +161,37 @@ TEST_F(AudioPlayerTest, CallbacksOfDestroyedPlayersAreDropped) {
 }
 
 TEST_F(AudioPlayerTest, RefusesFilesItCannotOpen) {
-    EXPECT_EQ(AudioPlayer::create(dir + "/missing.wav", mixer), nullptr);
-    EXPECT_EQ(AudioPlayer::create(dir, mixer), nullptr);
+    for (const std::string& path : {dir + "/missing.wav", dir}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(AudioPlayer::create(test_sound::openForReading(path), path, mixer), nullptr);
+    }
+}
+
+bool isOpen(int fd) {
+    return ::fcntl(fd, F_GETFD) != -1;
+}
+
+// A player takes the descriptor it is given: it holds it while it lives and closes it with itself. A
+// file it cannot decode has its descriptor closed at once.
+TEST_F(AudioPlayerTest, TakesTheDescriptorItIsGiven) {
+    const std::string garbage = dir + "/garbage.wav";
+    std::ofstream(garbage) << "not a sound at all";
+    for (const std::string& path : {garbage, dir}) {
+        SCOPED_TRACE(path);
+        const int fd = test_sound::openForReading(path);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(AudioPlayer::create(fd, path, mixer), nullptr);
+        EXPECT_FALSE(isOpen(fd));
+    }
+    const std::string path = dir + "/held.wav";
+    ASSERT_TRUE(test_sound::writeConstant(path, 1, kRate, 441, 0.5f));
+    const int fd = test_sound::openForReading(path);
+    auto player = AudioPlayer::create(fd, path, mixer);
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->path(), path);
+    EXPECT_TRUE(isOpen(fd));
+    player.reset();
+    EXPECT_FALSE(isOpen(fd));
 }
 
 TEST(AudioMixerClock, AdvancesPlayersWithoutADevice) {
@@ -169,7 +200,7 @@ TEST(AudioMixerClock, AdvancesPlayersWithoutADevice) {
     AudioMixer mixer(AudioMixer::Output::Clock);
     std::string path = test_sound::freshDir("clock") + "/tiny.wav";
     ASSERT_TRUE(test_sound::writeConstant(path, 1, kRate, kRate / 10, 0.5f));
-    auto player = AudioPlayer::create(path, mixer);
+    auto player = AudioPlayer::create(test_sound::openForReading(path), path, mixer);
     ASSERT_TRUE(player);
     bool finished = false;
     player->setFinishedCallback([&](AudioPlayer&, bool) { finished = true; });
@@ -192,7 +223,7 @@ TEST(AudioMixerDevice, OpensTheDeviceOnTheFirstPlay) {
     platform::AudioMixer mixer(platform::AudioMixer::Output::Device);
     std::string path = test_sound::freshDir("device") + "/device.wav";
     ASSERT_TRUE(test_sound::writeConstant(path, 2, 22050, 2205, 0.5f));
-    auto player = platform::AudioPlayer::create(path, mixer);
+    auto player = platform::AudioPlayer::create(test_sound::openForReading(path), path, mixer);
     ASSERT_TRUE(player);
     EXPECT_TRUE(player->play());
     EXPECT_EQ(mixer.output(), platform::AudioMixer::Output::Device) << "SDL's dummy driver opens";
@@ -257,7 +288,7 @@ TEST(AudioMixerDevice, WithoutAnySoundOutputPlaysSilentlyAndQuietly) {
         AudioMixer mixer(AudioMixer::Output::Device);
         std::string path = test_sound::freshDir("silent") + "/silent.wav";
         ASSERT_TRUE(test_sound::writeConstant(path, 1, kRate, kRate / 10, 0.5f));
-        auto player = AudioPlayer::create(path, mixer);
+        auto player = AudioPlayer::create(test_sound::openForReading(path), path, mixer);
         ASSERT_TRUE(player);
         EXPECT_TRUE(player->play());
         EXPECT_EQ(mixer.output(), AudioMixer::Output::Clock) << "time still moves, so sounds still end";
