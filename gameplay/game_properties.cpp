@@ -15,16 +15,15 @@ namespace zd2 {
 
 void Game::setLevelName(const char* name) {
     // The title is drawn from the name on every level start: a level's name is kept to the longest text
-    // the game shows, cut between characters.
+    // the game shows, as well-formed UTF-8 cut between characters.
     const std::string_view wanted = name != nullptr ? name : "";
-    if (wanted.size() > platform::kMaxTextBytes) {
-        static bool logged = false;
-        if (!logged)
-            dbg::print("Level names are at most %zu bytes; one of %zu bytes is cut\n",
-                       platform::kMaxTextBytes, wanted.size());
+    m_level_name = platform::capText(wanted);
+    static bool logged = false;
+    if (!logged && m_level_name != wanted) {
+        dbg::print("Level names are kept as at most %zu bytes of UTF-8; one of %zu bytes is kept as %zu\n",
+                   platform::kMaxTextBytes, wanted.size(), m_level_name.size());
         logged = true;
     }
-    m_level_name = platform::capText(std::string(wanted.substr(0, platform::kMaxTextBytes + 1)));
     evt::doPublish("levelNameSet", m_level_name.data());
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -14,7 +15,10 @@ inline constexpr std::size_t kMaxTextBytes = 4096;
 /// 255, and no name the game ships comes near 100.
 inline constexpr std::size_t kMaxNameBytes = 1024;
 
-/// `text` cut to at most `maxBytes` bytes, at the start of a UTF-8 character so no character is split.
-std::string capText(std::string text, std::size_t maxBytes = kMaxTextBytes);
+/// `text` as well-formed UTF-8 of at most `maxBytes` bytes, cut before the first character that would
+/// not fit whole. Each malformed sequence (as readUtf8Char delimits it) is kept as U+FFFD, so bytes that
+/// are no text never vanish into an empty text, nor leave half a character at the cut. Only what is
+/// kept is read, however long `text` is.
+std::string capText(std::string_view text, std::size_t maxBytes = kMaxTextBytes);
 
 } // namespace platform

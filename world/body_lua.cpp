@@ -104,7 +104,7 @@ void luaSetupBody() {
     PropertyRows<Body>(&PropertyTableOfType<Object>::table)
         .add("priority", &Body::m_priority, &applyBodyPriority)
         .add("density", &Body::m_density, &callPropertyOnSet<Body, &Body::applyDensity>)
-        .add("update", &Body::m_update, &callPropertyOnSet<Body, &Body::applyScript>)
+        .addCode("update", &Body::m_update, &callPropertyOnSet<Body, &Body::applyScript>)
         .add("is_target", &Body::m_is_target)
         .add("surface_friction", &Body::m_surface_friction)
         .add("surface_softness", &Body::m_surface_softness)

@@ -6,6 +6,7 @@
 #include "core/lua/limits.h"
 #include "core/random.h"
 #include "platform/text_limit.h"
+#include "platform/utf8.h"
 #include "services/camera.h"
 #include "services/globals.h"
 #include "services/render_manager.h"
@@ -86,23 +87,21 @@ std::string boundedTextureName(std::string_view name) {
     if (name.substr(0, 5) != "text:")
         return boundedPropertyText(name);
     const std::string_view spec = name.substr(5);
-    if (spec.size() <= platform::kMaxTextBytes)
+    if (spec.size() <= platform::kMaxTextBytes && platform::isUtf8(spec))
         return std::string(name);
     // The fields as splitFields reads them: separators before the text count for nothing.
     const std::size_t start = std::min(spec.find_first_not_of(';'), spec.size());
     const std::size_t end = std::min(spec.find(';', start), spec.size());
-    const std::string text = platform::capText(
-        std::string(spec.substr(start, std::min(end - start, platform::kMaxTextBytes + 1))));
-    const std::string style =
-        platform::capText(std::string(spec.substr(end, kMaxLabelStyleBytes + 1)), kMaxLabelStyleBytes);
-    if (start == 0 && text.size() == end && style.size() == spec.size() - end)
-        return std::string(name);
+    const std::string text = platform::capText(spec.substr(start, end - start));
+    std::string kept = "text:" + text + platform::capText(spec.substr(end), kMaxLabelStyleBytes);
     static bool logged = false;
-    if (!logged)
-        dbg::print("Geom: label texts are at most %zu bytes; one of %zu bytes is cut\n",
-                   platform::kMaxTextBytes, end - start);
-    logged = true;
-    return "text:" + text + style;
+    if (!logged && kept != name) {
+        dbg::print(
+            "Geom: label texts are kept as at most %zu bytes of UTF-8; one of %zu bytes is kept as %zu\n",
+            platform::kMaxTextBytes, end - start, text.size());
+        logged = true;
+    }
+    return kept;
 }
 
 namespace {

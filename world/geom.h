@@ -108,8 +108,8 @@ private:
     void markMissing();
 };
 
-/// A texture name as a geom keeps it: a label's ("text:...") text cut to platform::kMaxTextBytes and
-/// what follows it to 64 bytes, between characters; any other name as text properties are kept.
+/// A texture name as a geom keeps it: a label's ("text:...") text as platform::capText keeps it, within
+/// platform::kMaxTextBytes, and what follows it within 64 bytes; any other name as text properties are kept.
 std::string boundedTextureName(std::string_view name);
 
 Geom* asGeom(Object* object);

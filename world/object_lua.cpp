@@ -1,8 +1,6 @@
 #include "world/object_lua.h"
 
-#include "core/debug.h"
 #include "core/lua/lbl.h"
-#include "platform/text_limit.h"
 #include "world/object.h"
 #include "world/properties.h"
 #include "world/value_marshal.h"
@@ -203,24 +201,6 @@ int objectsAreEqual(lua_State* state) {
     return 1;
 }
 
-namespace {
-
-/// Objects are looked up by name, and no name a level ships comes near platform::kMaxNameBytes: a
-/// longer one is cut there, between characters.
-void boundName(Object* object) {
-    if (object->m_name.size() <= platform::kMaxNameBytes)
-        return;
-    static bool logged = false;
-    if (!logged)
-        dbg::print("Object names are at most %zu bytes; one of %zu bytes is cut\n", platform::kMaxNameBytes,
-                   object->m_name.size());
-    logged = true;
-    object->m_name =
-        platform::capText(object->m_name.substr(0, platform::kMaxNameBytes + 1), platform::kMaxNameBytes);
-}
-
-} // namespace
-
 void boundPriority(Object* object) {
     constexpr int kMaxPriority = std::numeric_limits<int>::max() / 10 - 10;
     object->m_priority = std::clamp(object->m_priority, -kMaxPriority, kMaxPriority);
@@ -277,7 +257,7 @@ void luaSetupObject() {
     setInPointerMetatable(state, "__eq", &objectsAreEqual);
 
     PropertyRows<Object>(nullptr)
-        .add("name", &Object::m_name, &boundName)
+        .addName("name", &Object::m_name)
         .add("priority", &Object::m_priority, &boundPriority);
 }
 

@@ -166,6 +166,7 @@ lbl::Table ObjectManager::getObjectsOfType(int type) const {
 }
 
 Object* ObjectManager::getObjectWithName(std::string name) const {
+    name = boundedObjectName(name);
     for (int type = Object::GEOM; type < Object::NUM_TYPES; ++type) {
         for (Object* object : m_objects[type]) {
             if (object->m_name == name)

@@ -32,7 +32,8 @@ public:
 
     /// The objects of one type as a Lua array; empty for a type outside 0 to 5.
     lbl::Table getObjectsOfType(int type) const;
-    /// The first object with exactly this name, geoms first; Object::null when none.
+    /// The first object with this name, geoms first; Object::null when none. The name is read as a name
+    /// is kept (boundedObjectName), so the text an object was named with finds it.
     Object* getObjectWithName(std::string name) const;
     bool isInKillList(Object* object) const;
     /// Whether the object is in one of the lists (the manager made it and it is alive); the pointer is

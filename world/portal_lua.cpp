@@ -17,7 +17,7 @@ void luaSetupPortal() {
     PropertyRows<Portal>(&PropertyTableOfType<Body>::table)
         .add("warp_texture", &Portal::m_warp_texture_name,
              &callPropertyOnSet<Portal, &Portal::applyWarpTexture>)
-        .add("destination", &Portal::m_destination, &callPropertyOnSet<Portal, &Portal::applyDestination>)
+        .addName("destination", &Portal::m_destination, &callPropertyOnSet<Portal, &Portal::applyDestination>)
         .add("direction", &Portal::m_direction);
 }
 

@@ -5,6 +5,8 @@
 #include "core/strings.h"
 #include "platform/text_limit.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 
 namespace zd2 {
@@ -91,14 +93,25 @@ std::string escapedString(const std::string& text) {
 } // namespace
 
 std::string boundedPropertyText(std::string_view text) {
-    if (text.size() <= kMaxPropertyTextBytes)
-        return std::string(text);
+    std::string kept = platform::capText(text, kMaxPropertyTextBytes);
     static bool logged = false;
-    if (!logged)
-        dbg::print("Property texts are at most %zu bytes; one of %zu bytes is cut\n", kMaxPropertyTextBytes,
-                   text.size());
-    logged = true;
-    return platform::capText(std::string(text.substr(0, kMaxPropertyTextBytes + 1)), kMaxPropertyTextBytes);
+    if (!logged && kept != text) {
+        dbg::print("Property texts are kept as at most %zu bytes of UTF-8; one of %zu bytes is kept as %zu\n",
+                   kMaxPropertyTextBytes, text.size(), kept.size());
+        logged = true;
+    }
+    return kept;
+}
+
+std::string boundedObjectName(std::string_view text) {
+    std::string kept = platform::capText(text, platform::kMaxNameBytes);
+    static bool logged = false;
+    if (!logged && kept != text) {
+        dbg::print("Object names are kept as at most %zu bytes of UTF-8; one of %zu bytes is kept as %zu\n",
+                   platform::kMaxNameBytes, text.size(), kept.size());
+        logged = true;
+    }
+    return kept;
 }
 
 std::string_view propertyTextArg(lua_State* state, int index) {
@@ -107,6 +120,20 @@ std::string_view propertyTextArg(lua_State* state, int index) {
     std::size_t length = 0;
     const char* text = lua_tolstring(state, index, &length);
     return std::string_view(text, length);
+}
+
+void doNamePropertySet(lua_State* state, Object* object, size_t location, int index) {
+    propertyField<std::string>(object, location) = boundedObjectName(propertyTextArg(state, index));
+}
+
+void doCodePropertySet(lua_State* state, Object* object, size_t location, int index) {
+    const std::string_view code = propertyTextArg(state, index);
+    if (code.size() > kMaxPropertyTextBytes) {
+        luaL_error(state, "code is at most %d bytes; code of %d bytes is refused",
+                   static_cast<int>(kMaxPropertyTextBytes),
+                   static_cast<int>(std::min<std::size_t>(code.size(), INT_MAX)));
+    }
+    propertyField<std::string>(object, location) = std::string(code);
 }
 
 const PropertyBinding& PropertyTable::getBinding(const std::string& name) const {

@@ -76,11 +76,22 @@ template <class T> void doPropertyGet(lua_State* state, const Object* object, si
     pushPropertyValue<T>(state, propertyField<T>(object, location));
 }
 
-/// A text as a text property keeps it: cut to 8 KB, between characters (logged once).
+/// A text as a text property keeps it: 8 KB of well-formed UTF-8 (platform::capText; logged once).
 std::string boundedPropertyText(std::string_view text);
+/// A text that names a level object as names are kept, an object's own name and a text that looks one
+/// up alike: 1 KB of well-formed UTF-8 (platform::capText; logged once). The same text always finds the
+/// same object, and no text of stray bytes becomes the empty name.
+std::string boundedObjectName(std::string_view text);
 /// The text at the stack index, which Lua holds (a number is converted in place); a type error for
 /// anything else.
 std::string_view propertyTextArg(lua_State* state, int index);
+
+/// The setter of a text row that names a level object: stores boundedObjectName of the text.
+void doNamePropertySet(lua_State* state, Object* object, size_t location, int index);
+/// The setter of a text row that holds code: stores the text whole, or raises an error and leaves the
+/// field as it was when it is past 8 KB. Code is never cut, since a cut can turn a text that does not
+/// compile into one that does, and runs.
+void doCodePropertySet(lua_State* state, Object* object, size_t location, int index);
 
 template <class T> void doPropertySet(lua_State* state, Object* object, size_t location, int index) {
     // A level's text is copied only as far as it is kept.
@@ -144,9 +155,26 @@ public:
     template <class T, class M>
     PropertyRows& add(const char* name, T M::*member, PropertyOnSetFn onSet = nullptr,
                       PropertyFmtFn fmt = nullptr) {
+        return addRow(name, member, &doPropertySet<T>, onSet, fmt);
+    }
+    /// A text row that names a level object (doNamePropertySet).
+    template <class M>
+    PropertyRows& addName(const char* name, std::string M::*member, PropertyOnSetFn onSet = nullptr) {
+        return addRow(name, member, &doNamePropertySet, onSet, nullptr);
+    }
+    /// A text row that holds code (doCodePropertySet).
+    template <class M>
+    PropertyRows& addCode(const char* name, std::string M::*member, PropertyOnSetFn onSet = nullptr) {
+        return addRow(name, member, &doCodePropertySet, onSet, nullptr);
+    }
+
+private:
+    template <class T, class M>
+    PropertyRows& addRow(const char* name, T M::*member, PropertySetFn set, PropertyOnSetFn onSet,
+                         PropertyFmtFn fmt) {
         PropertyBinding binding;
         binding.get = &doPropertyGet<T>;
-        binding.set = &doPropertySet<T>;
+        binding.set = set;
         binding.fmt = fmt ? fmt : &doPropertyFmt<T>;
         binding.getDefault = &doPropertyGetDefault<C, T>;
         binding.onSet = onSet;
@@ -157,7 +185,6 @@ public:
         return *this;
     }
 
-private:
     C m_sample;
 };
 

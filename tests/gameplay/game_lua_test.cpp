@@ -50,6 +50,40 @@ TEST_F(GameLuaTest, SettersStoreAndPublishTheirNotices) {
     EXPECT_EQ(runForResult("result = game:getLevelName()"), "Tower");
 }
 
+// A level's name is kept as 4 KB of well-formed UTF-8, as published and drawn: characters of two,
+// three and four bytes straddle the limit at odd offsets, a lead byte stands at the cut, and bytes that
+// are no text are each kept as U+FFFD.
+TEST_F(GameLuaTest, LevelNamesAreKeptAsWellFormedUtf8WithinTheLimit) {
+    auto times = [](const std::string& text, std::size_t n) {
+        std::string out;
+        for (std::size_t i = 0; i < n; ++i)
+            out += text;
+        return out;
+    };
+    const std::string r = "\xEF\xBF\xBD"; // U+FFFD
+    const struct {
+        std::string given, kept;
+    } cases[] = {
+        {"x" + times("\xC3\xA9", 3000), "x" + times("\xC3\xA9", 2047)},
+        {"xy" + times("\xC3\xA9", 3000), "xy" + times("\xC3\xA9", 2047)}, // the last one ends at the limit
+        {"xy" + times("\xE2\x82\xAC", 2000), "xy" + times("\xE2\x82\xAC", 1364)},
+        {"xyz" + times("\xF0\x9F\x98\x80", 2000), "xyz" + times("\xF0\x9F\x98\x80", 1023)},
+        {std::string(4094, 'a') + "\xE2yz", std::string(4094, 'a')},
+        {std::string(5000, '\x80'), times(r, 1365)},
+        {"Tower \xE2", "Tower " + r},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.given.size() << " bytes: " << testing::PrintToString(c.given.substr(0, 8)));
+        EventRecorder levelName("levelNameSet");
+        lua_pushlstring(lbl::L, c.given.data(), c.given.size());
+        lua_setglobal(lbl::L, "name");
+        ASSERT_TRUE(lbl::RunString("game:setLevelName(name)"));
+        EXPECT_EQ(g_game.m_level_name, c.kept);
+        EXPECT_EQ(levelName.texts(), std::vector<std::string>{c.kept});
+    }
+}
+
 TEST_F(GameLuaTest, GravityTakesAnAngleAndAForce) {
     std::vector<float> notice;
     evt::Subscription gravitySet("gravitySet", evt::Callback::fromFunction(&recordGravity, &notice));

@@ -1053,8 +1053,10 @@ TEST_F(HostileLevelTest, PresentationEventsOfALevelReachTheGame) {
 
 // What a level hands the game as text is kept to limits no shipped level comes near (its longest is 83
 // bytes), cut between characters: 4 KB for a text the game shows (the level's name, a label), 1 KB for a
-// name (of an object, a picture, a background), 8 KB for any other text of an object. Drawing one costs
-// what shows of it, and names of no image leave nothing behind once the next level loads.
+// name (of an object, a picture, a background) and a text that names an object (a portal's destination),
+// 8 KB for any other text of an object. Code is never cut: an update function past 8 KB is refused.
+// Drawing one costs what shows of it, and names of no image leave nothing behind once the next level
+// loads.
 
 std::size_t longest(int type, std::size_t (*of)(const Object*)) {
     std::size_t most = 0;
@@ -1102,9 +1104,11 @@ const LevelText kLevelTexts[] = {
              return portal ? portal->m_destination.size() : std::size_t(0);
          });
      },
-     8192},
-    {"UpdateText", "s.crate('u', 200, 200, 4, 4):setProperty('update', 'function() end --' .. big)",
-     [] { return longest(Object::BODY, [](const Object* o) { return asBody(o)->m_update.size(); }); }, 8192},
+     1024},
+    {"UpdateText",
+     "local crate = s.crate('u', 200, 200, 4, 4)\n"
+     "assert(not pcall(crate.setProperty, crate, 'update', 'function() end --' .. big))",
+     [] { return longest(Object::BODY, [](const Object* o) { return asBody(o)->m_update.size(); }); }, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, LevelTextTest, ::testing::ValuesIn(kLevelTexts),

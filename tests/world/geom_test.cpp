@@ -180,8 +180,8 @@ protected:
     }
 };
 
-// A level's label keeps at most 4 KB of text, cut between characters, and its style; the name the geom
-// keeps is what it draws.
+// A level's label keeps at most 4 KB of well-formed UTF-8, cut between characters, and its style; the
+// name the geom keeps is what it draws.
 TEST_F(GeomGLTest, ALabelKeepsAtMostItsLimitOfTextAndItsStyle) {
     std::string e; // "é", two bytes
     e += '\xc3';
@@ -200,6 +200,9 @@ TEST_F(GeomGLTest, ALabelKeepsAtMostItsLimitOfTextAndItsStyle) {
         {"text:a" + times(e, 3000) + ";18;1", "text:a" + times(e, 2047) + ";18;1"},
         {"text:Hi;18;1;" + std::string(10000, 'x'), "text:Hi;18;1;" + std::string(58, 'x')},
         {"text:" + std::string(1 << 20, 'W') + ";30;2", "text:" + std::string(4096, 'W') + ";30;2"},
+        // Bytes that are no text are each kept as U+FFFD, however short the label.
+        {"text:ab\xE2;18;1", "text:ab\xEF\xBF\xBD;18;1"},
+        {"text:" + std::string(5000, '\x80') + ";18;1", "text:" + times("\xEF\xBF\xBD", 1365) + ";18;1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.texture.substr(0, 40));

@@ -2,6 +2,8 @@
 #include "support/world/level_test.h"
 #include "world/physics_simul.h"
 
+#include <string>
+
 namespace world_test {
 namespace {
 
@@ -99,6 +101,38 @@ TEST_F(HelloLevelTest, UpdateTexts) {
     EXPECT_FALSE(body("ball")->hasUpdateFunction());
     run("b:setProperty('update', 'function() end') b:setProperty('update', '')");
     EXPECT_FALSE(body("ball")->hasUpdateFunction());
+}
+
+// An update function is code, kept whole up to 8 KB and refused past it, never cut: cut at the limit, the
+// text past it (a syntax error as a whole) would compile and run. A refused text leaves the function as
+// it was, whether it comes through setProperty or setProperties.
+TEST_F(HelloLevelTest, UpdateCodePastItsLimitIsRefusedNeverCut) {
+    constexpr std::size_t kLimit = 8192;
+    auto code = [](const std::string& body, std::size_t size) {
+        std::string text = "function() ran = '" + body + "' end --";
+        text.resize(size, 'x');
+        return text;
+    };
+    auto setGlobalText = [](const char* name, const std::string& text) {
+        lua_pushlstring(lbl::L, text.data(), text.size());
+        lua_setglobal(lbl::L, name);
+    };
+    setGlobalText("whole", code("whole", kLimit));
+    setGlobalText("past", code("cut", kLimit) + "\n)");
+    setGlobalText("pastByOne", code("cut", kLimit + 1));
+    run(kHelloLevel);
+    run("b = object_mgr:getObjectWithName('ball') b:setProperty('update', whole)");
+    ASSERT_TRUE(body("ball")->hasUpdateFunction()) << alertText();
+    for (const char* statement : {"b:setProperty('update', past)", "b:setProperties({update = past})",
+                                  "b:setProperty('update', pastByOne)"}) {
+        const std::string error = errorOf(statement);
+        EXPECT_NE(error.find("code is at most 8192 bytes"), std::string::npos) << statement << ": " << error;
+        EXPECT_EQ(body("ball")->m_update.size(), kLimit) << statement;
+        EXPECT_TRUE(body("ball")->hasUpdateFunction()) << statement;
+    }
+    startSimulation();
+    simulate(2);
+    EXPECT_EQ(globalString("ran"), "whole");
 }
 
 TEST_F(HelloLevelTest, AFunctionOfAClosedLuaStateIsForgotten) {

@@ -1,9 +1,12 @@
-#include "world/object.h"
-#include "world/properties.h"
+#include "platform/utf8.h"
 #include "support/world/level_test.h"
+#include "world/object.h"
+#include "world/object_manager.h"
+#include "world/properties.h"
 
 #include <limits>
 #include <memory>
+#include <string>
 
 namespace world_test {
 namespace {
@@ -118,6 +121,30 @@ TEST_F(ObjectLuaTest, ExtremePrioritiesAreKeptWhereDrawingCannotOverflow) {
         for (int type : {Object::GEOM, Object::BODY, Object::JOINT})
             for (const Object* object : zd2::g_object_mgr.m_objects[type])
                 EXPECT_EQ(object->getPriority(), c.kept) << c.given << " on an object of type " << type;
+    }
+}
+
+// Objects are looked up by name: the text an object was named with finds it, however long or malformed,
+// and a name of stray bytes is no empty name that a lookup of "" finds.
+TEST_F(ObjectLuaTest, AnObjectIsFoundByTheTextItWasNamedWith) {
+    std::string e = "\xC3\xA9";
+    std::string longName = "x";
+    for (int i = 0; i < 750; ++i)
+        longName += e;
+    const std::string texts[] = {"crate", longName, std::string(1500, '\x80'), "ab\xE2", "\xC0\xAF"};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(testing::Message()
+                     << text.size() << " bytes: " << testing::PrintToString(text.substr(0, 8)));
+        lua_pushlstring(lbl::L, text.data(), text.size());
+        lua_setglobal(lbl::L, "text");
+        run("o = object_mgr:createGeometry() o:setProperty('name', text)"
+            " found = object_mgr:getObjectWithName(text) == o"
+            " empty = object_mgr:getObjectWithName('') == o");
+        EXPECT_TRUE(globalBool("found"));
+        EXPECT_FALSE(globalBool("empty"));
+        const Object* object = zd2::g_object_mgr.m_objects[Object::GEOM].back();
+        EXPECT_TRUE(platform::isUtf8(object->m_name));
+        EXPECT_LE(object->m_name.size(), 1024u);
     }
 }
 

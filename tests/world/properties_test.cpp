@@ -1,8 +1,11 @@
+#include "platform/utf8.h"
+#include "support/world/level_test.h"
 #include "world/object.h"
 #include "world/properties.h"
-#include "support/world/level_test.h"
 
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace world_test {
 namespace {
@@ -188,6 +191,50 @@ TEST_F(PropertiesTest, StringsAreQuotedSoTheyReadBackUnchanged) {
         gizmo->m_label = c.text;
         run("g:setProperty('label', loadstring('return ' .. g:getPropertyAsString('label'))())");
         EXPECT_EQ(gizmo->m_label, c.text);
+    }
+}
+
+std::string times(const std::string& text, std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i)
+        out += text;
+    return out;
+}
+
+// A text row keeps 8 KB and a name 1 KB, of well-formed UTF-8 whatever the level gives: characters of
+// two, three and four bytes straddle the bound at odd offsets, a lead byte stands at the cut, and bytes
+// that are no text are each kept as U+FFFD, so a name of stray bytes never becomes the empty name.
+TEST_F(PropertiesTest, TextsAreKeptAsWellFormedUtf8WithinTheirLimits) {
+    const std::string r = "\xEF\xBF\xBD"; // U+FFFD
+    const std::string e = "\xC3\xA9", euro = "\xE2\x82\xAC", smile = "\xF0\x9F\x98\x80";
+    for (const auto& [row, bound] : {std::pair<const char*, std::size_t>{"label", 8192}, {"name", 1024}}) {
+        const struct {
+            std::string text, kept;
+        } cases[] = {
+            {"x" + times(e, bound), "x" + times(e, (bound - 1) / 2)},
+            {"xy" + times(euro, bound), "xy" + times(euro, (bound - 2) / 3)},
+            {"xyz" + times(smile, bound), "xyz" + times(smile, (bound - 3) / 4)},
+            {"x" + times(smile, bound), "x" + times(smile, (bound - 1) / 4)},
+            {std::string(bound - 1, 'a') + euro, std::string(bound - 1, 'a')},
+            {std::string(bound - 2, 'a') + "\xE2yz", std::string(bound - 2, 'a')},
+            {std::string(bound - 3, 'a') + "\xE2yz", std::string(bound - 3, 'a') + r},
+            {std::string(bound + 500, '\x80'), times(r, bound / 3)},
+            {"\x80\x80", r + r},
+            {"ab\xE2", "ab" + r},
+            {"\xC0\xAF", r},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << row << " given " << c.text.size() << " bytes: "
+                                            << testing::PrintToString(c.text.substr(0, 8)) << "...");
+            lua_pushlstring(lbl::L, c.text.data(), c.text.size());
+            lua_setglobal(lbl::L, "text");
+            run(std::string("g:setProperty('") + row + "', text) back = g:getProperty('" + row + "')");
+            const std::string& kept = std::string(row) == "name" ? gizmo->m_name : gizmo->m_label;
+            EXPECT_EQ(kept, c.kept);
+            EXPECT_TRUE(platform::isUtf8(kept));
+            EXPECT_LE(kept.size(), bound);
+            EXPECT_EQ(globalString("back"), kept);
+        }
     }
 }
 

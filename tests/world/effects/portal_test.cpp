@@ -89,6 +89,32 @@ TEST_F(PortalTest, LastPortalRuleAndResolution) {
     ragdoll.setLastPortal(nullptr);
 }
 
+// A destination names a portal as the portal's own name is kept: a name past the limit of names, set as
+// the name of one portal and the destination of the other, leads from one to the other, whether the
+// destination is set before the portals are attached or during play.
+TEST_F(PortalTest, ALongDestinationReachesThePortalOfThatName) {
+    std::string name = "x"; // 1.5 KB, its two-byte characters at odd offsets
+    for (int i = 0; i < 768; ++i)
+        name += "\xC3\xA9";
+    Portal* a = makePortal("a", {0, 0}, "");
+    Portal* b = makePortal("b", {300, 100}, "");
+    setGlobalObject("a", a);
+    setGlobalObject("b", b);
+    lua_pushlstring(lbl::L, name.data(), name.size());
+    lua_setglobal(lbl::L, "name");
+    run("b:setProperty('name', name) a:setProperty('destination', name)");
+    EXPECT_EQ(a->m_destination, b->getName());
+    g_object_mgr.attachObjectsToPhysics();
+    EXPECT_EQ(a->getDestination(), b);
+    run("a:setProperty('destination', 'nobody')");
+    ASSERT_EQ(a->getDestination(), nullptr);
+    run("a:setProperty('destination', name)");
+    EXPECT_EQ(a->getDestination(), b);
+    Ragdoll ragdoll(nullptr, {0, 0}, {0, 0});
+    a->warp(&ragdoll);
+    EXPECT_EQ(ragdoll.m_warp_target, Vector2<float>(300, 100));
+}
+
 TEST_F(PortalTest, ReleasingAPortalClearsThoseThatLeadToIt) {
     Portal* a = makePortal("a", {0, 0}, "b");
     Portal* b = makePortal("b", {300, 0}, "b");
