@@ -162,12 +162,16 @@ TEST_F(RunLoopTest, ReplacingTheWakeFunctionWaitsForTheCallsInProgress) {
         std::condition_variable changed;
         bool entered = false, open = false, left = false;
     } gate;
-    loop.setWakeFunction([&gate] {
-        std::unique_lock lock(gate.m);
-        gate.entered = true;
-        gate.changed.notify_all();
-        gate.changed.wait(lock, [&] { return gate.open; });
-        gate.left = true;
+    // The function holds nothing of its own: replaced while it runs, it must not read freed captures.
+    static Gate* current;
+    current = &gate;
+    loop.setWakeFunction([] {
+        Gate& g = *current;
+        std::unique_lock lock(g.m);
+        g.entered = true;
+        g.changed.notify_all();
+        g.changed.wait(lock, [&] { return g.open; });
+        g.left = true;
     });
     std::atomic<bool> ran{false};
     std::thread poster([&] { loop.postToMain([&] { ran = true; }); });
