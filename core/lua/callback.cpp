@@ -173,7 +173,9 @@ Callback Callback::MarshalIn(lua_State* state, int index) {
         return Callback(&Callback::CallLuaFn, LUA_NOREF, luaL_ref(state, LUA_REGISTRYINDEX));
     }
     const Callback* object = detail::checkedObject<Callback>(state, index, "Callback", true);
-    if (!object->isLua())
+    // A native function, or a callback of a closed state that native code handed to this one: its
+    // environment holds nothing of its own, and the copy does nothing when called, as the original does.
+    if (!object->isLua() || !object->IsLive())
         return *object;
     // Native code keeps what the object's environment holds through references of its own.
     lua_getfenv(state, index);

@@ -74,13 +74,18 @@ void RunLoop::postToMain(std::function<void()> fn, bool wait) {
     {
         std::lock_guard lock(m_postMutex);
         m_posted.emplace_back(std::move(fn), done);
+        if (m_wake)
+            m_wake();
     }
-    if (m_wake)
-        m_wake();
     if (wait) {
         std::unique_lock lock(m_postMutex);
         m_postDone.wait(lock, [&] { return *done; });
     }
+}
+
+void RunLoop::setWakeFunction(std::function<void()> wake) {
+    std::lock_guard lock(m_postMutex);
+    m_wake = std::move(wake);
 }
 
 int RunLoop::addStageHandler(Stage stage, std::function<void()> fn) {

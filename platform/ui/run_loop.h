@@ -88,8 +88,10 @@ public:
     void stop() { m_stopped = true; }
     /// The function `run` waits with: it gets the longest wait in seconds and returns early on input.
     void setWaitFunction(std::function<void(double)> wait) { m_wait = std::move(wait); }
-    /// Wakes a waiting `run` (posted work); set by the application to push a wake-up event.
-    void setWakeFunction(std::function<void()> wake) { m_wake = std::move(wake); }
+    /// Wakes a waiting `run` (posted work); set by the application to push a wake-up event. Posting
+    /// threads call it under the posting lock, so it must not post; once this returns, no thread is still
+    /// in or will enter the function it replaced.
+    void setWakeFunction(std::function<void()> wake);
 
     /// While this answers true (something is moving on screen), `run` draws on a fixed grid of
     /// `kFrameInterval` (the game's frame period), whatever each pass costs: a pass between two points
@@ -142,7 +144,7 @@ private:
     bool m_stopped = false;
     std::thread::id m_mainThread;
     std::function<void(double)> m_wait;
-    std::function<void()> m_wake;
+    std::function<void()> m_wake; ///< under m_postMutex: set on the main thread, called by posters
     std::function<bool()> m_frameDemand;
     /// How early a pass may start and still count as the grid's point (a wait never ends early).
     static constexpr double kGridSlack = 0.0002;

@@ -215,19 +215,32 @@ TEST_F(GeomGLTest, ALabelKeepsAtMostItsLimitOfTextAndItsStyle) {
     }
 }
 
-// A label's texture, up to megabytes for a large font, counts against the level's cap of objects: a
-// script making large labels without end stops after holding no more than the cap allows.
+// A label's texture, from a few KB to megabytes for a large font, counts against the level's cap of
+// objects, one object for every 8 KB begun: a script making labels without end stops after holding no
+// more than the cap allows.
 TEST_F(GeomGLTest, ALabelCountsAgainstTheCapOfObjectsForItsTexture) {
     const std::size_t kBytesPerObject = std::size_t(8) << 10;
     const std::size_t before = lbl::ObjectsInUse();
-    Geom* g = make();
-    run("g:setProperty('texture', 'text:W;400;1')");
-    ASSERT_NE(g->getTexture(), nullptr);
-    const std::size_t bytes = g->getTexture()->m_object->m_bytes;
-    EXPECT_GE(bytes, std::size_t(256) << 10);
-    EXPECT_GE((lbl::ObjectsInUse() - before - 1) * kBytesPerObject, bytes);
-    run("g:setProperty('texture', '')");
-    EXPECT_EQ(lbl::ObjectsInUse(), before + 1) << "refunded with the texture";
+    const struct {
+        const char* texture;
+        std::size_t minBytes, maxBytes; ///< of the label's texture
+    } labels[] = {
+        {"text:W;400;1", std::size_t(256) << 10, std::size_t(8) << 20},
+        {"text:i;8;0", 1, kBytesPerObject - 1},
+    };
+    for (const auto& label : labels) {
+        SCOPED_TRACE(label.texture);
+        const std::size_t inUse = lbl::ObjectsInUse();
+        Geom* g = make();
+        run(std::string("g:setProperty('texture', '") + label.texture + "')");
+        ASSERT_NE(g->getTexture(), nullptr);
+        const std::size_t bytes = g->getTexture()->m_object->m_bytes;
+        EXPECT_GE(bytes, label.minBytes);
+        EXPECT_LE(bytes, label.maxBytes);
+        EXPECT_EQ(lbl::ObjectsInUse() - inUse - 1, (bytes + kBytesPerObject - 1) / kBytesPerObject);
+        run("g:setProperty('texture', '')");
+        EXPECT_EQ(lbl::ObjectsInUse(), inUse + 1) << "refunded with the texture";
+    }
 
     const std::size_t cap = 200;
     lbl::g_scriptLimits.objects = lbl::ObjectsInUse() + cap;
@@ -247,7 +260,7 @@ TEST_F(GeomGLTest, ALabelCountsAgainstTheCapOfObjectsForItsTexture) {
 }
 
 // A level may give any int as a priority: the geoms draw in the order of their priorities all the same,
-// the extremes first and last.
+// the extremes first and last, and the selection's frame over the geom of the highest priority last.
 TEST_F(GeomGLTest, ExtremePrioritiesKeepTheirDrawingOrder) {
     const int priorities[] = {std::numeric_limits<int>::min(),
                               std::numeric_limits<int>::min() / 10 - 1,
@@ -268,11 +281,14 @@ TEST_F(GeomGLTest, ExtremePrioritiesKeepTheirDrawingOrder) {
     }
     g_object_mgr.m_objects[Object::GEOM].back()->setSelected(true, true);
     drawFrame();
-    std::vector<int> order; // geoms by their place in the table, in drawing order
+    // The geoms by their place in the table, the selection's frame as -1, in drawing order.
+    std::vector<int> order;
     for (const RenderManager::RenderInfo* item : g_render_mgr.drawnItems())
         if (auto quad = dynamic_cast<const SimpleRenderInfo*>(item))
             order.push_back(int(std::lround((quad->model(0, 3) - camera.x + 80) / 20)));
-    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+        else if (dynamic_cast<const LineQuadRenderInfo*>(item))
+            order.push_back(-1);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, -1}));
 }
 
 TEST_F(GeomTest, ReleasingOneGeomOfAnAttachedBodyRemovesItsShapeFromTheWorld) {

@@ -11,9 +11,14 @@ class CallbackTest : public LuaTest {
 protected:
     void SetUp() override {
         LuaTest::SetUp();
+        exportFunctions();
+    }
+    /// Lets the current state's scripts hand callbacks to native code and take them back.
+    static void exportFunctions() {
         lbl::ExportFn("callWith", lbl::Caller<&callWith>);
         lbl::ExportFn("keepCallback", lbl::Caller<&keepCallback>);
         lbl::ExportFn("copyCallback", lbl::Caller<&copyCallback>);
+        lbl::ExportFn("keptCallback", lbl::Caller<&keptCallback>);
     }
     void TearDown() override {
         g_kept = lbl::Callback();
@@ -30,6 +35,7 @@ protected:
     static void keepCallback(lbl::Callback callback) { g_kept = callback; }
     /// Native code handing a callback back to Lua: a new object holding a copy.
     static lbl::Callback copyCallback(lbl::Callback callback) { return callback; }
+    static lbl::Callback keptCallback() { return g_kept; }
 
     static inline lbl::Callback g_kept;
 };
@@ -171,6 +177,32 @@ TEST_F(CallbackTest, StaleCallbacksNeverTouchALaterState) {
     EXPECT_EQ(globalString("called"), "<not a string>");
     lbl::Shutdown();
     copy(table); // no state at all
+}
+
+// Native code may hand a callback it kept from a closed state to the next one: there it does nothing
+// when called, by scripts or native code, as it does when native code calls it, and takes no reference.
+TEST_F(CallbackTest, AStaleCallbackHandedToALaterStateDoesNothing) {
+    const char* const kept[] = {
+        "keepCallback(Callback.new(function(t) called = true end))",
+        "keepCallback(Callback.new({}, function(self, t) called = true end))",
+        "keepCallback(function(t) called = true end)",
+    };
+    for (const char* script : kept) {
+        SCOPED_TRACE(script);
+        ASSERT_TRUE(start());
+        exportFunctions();
+        run(script);
+        ASSERT_TRUE(start());
+        exportFunctions();
+        const int before = liveRefs();
+        run("c = keptCallback() c({}) c(nil) callWith(c, 1) keepCallback(c) copyCallback(c)({})");
+        g_kept(lbl::Table());
+        EXPECT_TRUE(alerts().empty()) << alertText();
+        EXPECT_EQ(globalString("called"), "<not a string>");
+        EXPECT_FALSE(g_kept.IsLive());
+        run("c = nil collectgarbage() collectgarbage()");
+        EXPECT_EQ(liveRefs(), before);
+    }
 }
 
 } // namespace

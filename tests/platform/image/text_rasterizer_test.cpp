@@ -283,6 +283,43 @@ TEST(TextRasterizer, ALongLineLooksLikeItsVisiblePart) {
     EXPECT_EQ(whole.pixels(), part.pixels());
 }
 
+// An outline reaches half its width past the glyph's ink: a line beside the context, whose glyphs lie
+// wholly outside it, still draws the part of its outline that reaches in. Each context is cut from a
+// larger one holding the whole line, at whole pixels, so its picture is the larger one's there.
+TEST(TextRasterizer, AWideOutlineReachesIntoTheContextFromBeside) {
+    auto face = FontFace::fromName("TimesNewRomanPS-BoldMT");
+    ASSERT_NE(face, nullptr);
+    TextStyle style;
+    style.size = 10;
+    style.fill = {1, 1, 1, 1};
+    style.stroke = {0, 0, 0, 1};
+    style.strokeWidth = 64; // the widest outline drawn: 32 pixels round the ink
+    const int lineX = 100, baseline = 80;
+    BitmapContext whole(240, 160);
+    platform::drawLine(whole, *face, style, "AW", float(lineX), float(baseline));
+    saveForViewing(whole, "platform_text_wide_outline.png");
+    const struct {
+        const char* where;
+        int left, top; ///< of the 40 x 40 context in the whole picture
+    } cases[] = {
+        {"left of the line", lineX - 50, baseline - 25},
+        {"right of the line", lineX + 30, baseline - 25},
+        {"above the line", lineX - 10, baseline - 60},
+        {"below the line", lineX - 10, baseline + 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        BitmapContext part(40, 40);
+        platform::drawLine(part, *face, style, "AW", float(lineX - c.left), float(baseline - c.top));
+        EXPECT_GT(countAlpha(part, 0, 0, 40, 40, 128), 40) << "the outline reaches in";
+        int differ = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+                differ += std::memcmp(part.pixelAt(x, y), whole.pixelAt(c.left + x, c.top + y), 4) != 0;
+        EXPECT_EQ(differ, 0);
+    }
+}
+
 } // namespace
 
 namespace {

@@ -1,9 +1,12 @@
+#include "platform/ui/application.h"
 #include "platform/ui/notification_center.h"
 #include "platform/ui/operation_queue.h"
 #include "platform/ui/run_loop.h"
 #include "support/ui_fixture.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,6 +116,83 @@ TEST_F(RunLoopTest, PostToMainFromAnotherThreadWaits) {
     while (!done)
         step(0);
     worker.join();
+}
+
+// The application sets the loop's wake function as it starts and clears it as it ends, on the main
+// thread, while other threads post (a download finishing, a save): every posted function runs once,
+// whether it was posted before, during or after an application's life.
+TEST_F(RunLoopTest, PostingWhileApplicationsStartAndEndLosesNothing) {
+    std::atomic<bool> stop{false}, stopped{false};
+    std::atomic<int> posted{0}, ran{0};
+    std::thread worker([&] {
+        while (!stop) {
+            // Now and then a post that waits for its function to run.
+            const bool wait = posted % 16 == 0;
+            ++posted;
+            RunLoop::main().postToMain([&] { ++ran; }, wait);
+        }
+        stopped = true;
+    });
+    for (int i = 0; i < 12; ++i) {
+        // Each start and end meets posts: the worker has posted since the last one (a waiting post is
+        // served by the passes).
+        const int seen = posted;
+        while (posted == seen)
+            step(0);
+        Application app(nullptr, {1, true, "posting test"});
+        if (!app.start()) {
+            ADD_FAILURE() << "no application";
+            break;
+        }
+        step(0);
+    }
+    stop = true;
+    while (!stopped) // a waiting post is served by the passes
+        step(0);
+    worker.join();
+    step(0);
+    EXPECT_EQ(ran, posted);
+}
+
+// Once the wake function is replaced (an application ending), no thread is still inside the old one.
+TEST_F(RunLoopTest, ReplacingTheWakeFunctionWaitsForTheCallsInProgress) {
+    auto& loop = RunLoop::main();
+    struct Gate {
+        std::mutex m;
+        std::condition_variable changed;
+        bool entered = false, open = false, left = false;
+    } gate;
+    // The function holds nothing of its own: replaced while it runs, it must not read freed captures.
+    static Gate* current;
+    current = &gate;
+    loop.setWakeFunction([] {
+        Gate& g = *current;
+        std::unique_lock lock(g.m);
+        g.entered = true;
+        g.changed.notify_all();
+        g.changed.wait(lock, [&] { return g.open; });
+        g.left = true;
+    });
+    std::atomic<bool> ran{false};
+    std::thread poster([&] { loop.postToMain([&] { ran = true; }); });
+    {
+        std::unique_lock lock(gate.m);
+        gate.changed.wait(lock, [&] { return gate.entered; });
+    }
+    std::thread opener([&] {
+        std::lock_guard lock(gate.m);
+        gate.open = true;
+        gate.changed.notify_all();
+    });
+    loop.setWakeFunction(nullptr);
+    {
+        std::lock_guard lock(gate.m);
+        EXPECT_TRUE(gate.left) << "the old wake function was still running";
+    }
+    opener.join();
+    poster.join();
+    step(0);
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(RunLoopTest, OperationsHonourDependenciesReadinessAndCancel) {
