@@ -75,9 +75,18 @@ ScreenCoverage::ScreenCoverage(const Matrix4<float>& projection, const Matrix4<f
 }
 
 void ScreenCoverage::full(const Matrix4<float>& model, bool underView, double* out) const {
-    double m[16];
-    widen(model, m);
-    multiply(underView ? m_projection_view : m_projection, m, out);
+    // Only rows x, y and w and columns x, y and the translation are ever read: everything drawn lies at
+    // depth 0 of its model.
+    const double* left = underView ? m_projection_view : m_projection;
+    for (int i : {0, 1, 3}) {
+        for (int j : {0, 1, 3}) {
+            double s = 0.0;
+            for (int k = 0; k < 4; ++k) {
+                s += left[i * 4 + k] * double(model.m[k * 4 + j]);
+            }
+            out[i * 4 + j] = s;
+        }
+    }
 }
 
 bool ScreenCoverage::toWindow(const double* m, double x, double y, double& wx, double& wy) const {

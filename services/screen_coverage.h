@@ -42,7 +42,8 @@ private:
     /// A point of model space in window pixels through `m` (projection, model-view); false when GL would
     /// divide by a w that is not positive, or the point is not finite.
     bool toWindow(const double* m, double x, double y, double& wx, double& wy) const;
-    /// The projection times the view times the model, in doubles: huge models stay finite.
+    /// The projection times the view (or not) times the model, in doubles so that huge models stay
+    /// finite: the entries of rows x, y, w and columns x, y, translation (what depth 0 reads), no others.
     void full(const Matrix4<float>& model, bool underView, double* out) const;
     /// A segment between window points clipped to the viewport, `width` pixels wide.
     double segment(double x0, double y0, double x1, double y1, double width) const;
