@@ -4,9 +4,10 @@
 // pass. Every shipped level and benchmark scene plays its intro and then its first recorded solution
 // (the stress level and the scenes: 600 frames of their own play).
 // - BM_ShippedLevels: the slowest level frame of them all by the budget's measure (processor time of
-//   the threads doing the frame's work) and the most the heap grew over a level's start, each beside
-//   its limit (limit_ratio: the time limit over the slowest frame; growth_ratio: the bound over the
-//   most growth). Each level's figures go to standard error. ZD_LEVELS=text plays only the levels
+//   the threads doing the frame's work), the most the heap grew over a level's start and the most
+//   screens' worth one frame asked to draw, each beside its limit (limit_ratio: the time limit over the
+//   slowest frame; growth_ratio: the bound over the most growth; screens_ratio: the bound of screens
+//   over the most). Each level's figures go to standard error. ZD_LEVELS=text plays only the levels
 //   whose room or name holds the text.
 // - BM_HeapInUse: what reading the heap's use costs, as the budget reads it once a frame.
 
@@ -16,6 +17,7 @@
 #include "gameplay/level_budget.h"
 #include "gameplay/content/recorded_solutions.h"
 #include "gameplay/content/shipped_levels.h"
+#include "services/render_manager.h"
 
 #include <GLES/gl.h>
 #include <algorithm>
@@ -60,10 +62,12 @@ void BM_ShippedLevels(benchmark::State& state) {
     }
     double slowest = 0.0;
     std::size_t growth = 0;
+    double screens = 0.0;
     int levels = 0;
     for (auto _ : state) {
         for (const content_test::ShippedLevel& level : measuredLevels()) {
             zd2::LevelBudget::resetPeaks();
+            zd2::g_render_mgr.resetPeakScreens();
             p->play(level.path);
             zd2::g_game.m_best_score = 0;
             for (int i = 0; i < 400 && zd2::g_game.getState() != zd2::Game::PLAYING; ++i)
@@ -82,10 +86,14 @@ void BM_ShippedLevels(benchmark::State& state) {
             glFinish();
             p->frames(1); // the last frame's drawing and world step are judged by the next update
             const zd2::LevelBudget::Peaks peaks = zd2::LevelBudget::peaks();
-            std::fprintf(stderr, "%-14s %-32s slowest frame %7.2f ms, heap grown by %6.1f MB\n", level.room.c_str(),
-                         level.name.c_str(), peaks.frameSeconds * 1e3, double(peaks.growth) / (1 << 20));
+            const double drawn = zd2::g_render_mgr.peakScreens();
+            std::fprintf(stderr,
+                         "%-14s %-32s slowest frame %7.2f ms, heap grown by %6.1f MB, %5.2f screens drawn\n",
+                         level.room.c_str(), level.name.c_str(), peaks.frameSeconds * 1e3,
+                         double(peaks.growth) / (1 << 20), drawn);
             slowest = std::max(slowest, peaks.frameSeconds);
             growth = std::max(growth, peaks.growth);
+            screens = std::max(screens, drawn);
             ++levels;
         }
     }
@@ -94,6 +102,8 @@ void BM_ShippedLevels(benchmark::State& state) {
     state.counters["limit_ratio"] = lbl::DefaultScriptLimits().seconds / std::max(slowest, 1e-9);
     state.counters["growth_MB"] = double(growth) / (1 << 20);
     state.counters["growth_ratio"] = double(zd2::defaultLevelGrowthLimit()) / double(std::max<std::size_t>(growth, 1));
+    state.counters["screens_peak"] = screens;
+    state.counters["screens_ratio"] = zd2::RenderManager::kDefaultScreensBound / std::max(screens, 1e-9);
 }
 BENCHMARK(BM_ShippedLevels)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -13,6 +13,7 @@
 #include "services/globals.h"
 #include "services/particle_manager.h"
 #include "services/random_sound.h"
+#include "services/render_manager.h"
 #include "media/image/image.h"
 #include "media/opengl/texture.h"
 #include "media/opengl/texture_mgr.h"
@@ -281,12 +282,14 @@ void Game::update(const double* dt) {
         withinCollisionBudget = game_world::performCollisionStep();
     }
 
-    // Once every pass of the frame is over: a level whose script or whose heap of bodies went past its
+    // Once every pass of the frame is over: a level whose script, heap of bodies or drawing went past its
     // limits, or that took too long or too much memory whichever way, ends here, before the world steps
     // with the contacts made.
     const LevelBudget::Overrun overrun = LevelBudget::endUpdate();
     if (!withinCollisionBudget) {
         endLevelPastItsLimits(game_world::collisionBudgetMessage());
+    } else if (g_render_mgr.pastScreensBound()) {
+        endLevelPastItsLimits(g_render_mgr.screensBoundMessage()); // its frame then goes undrawn
     } else if (lbl::CurrentFault() != lbl::ScriptFault::None) {
         endLevelPastItsLimits(lbl::FaultMessage(lbl::CurrentFault()));
     } else if (overrun != LevelBudget::Overrun::None) {

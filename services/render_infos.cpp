@@ -12,6 +12,7 @@
 #include "services/globals.h"
 #include "services/render_circle.h"
 #include "services/renderer_explosions.h"
+#include "services/screen_coverage.h"
 
 #include <GLES/gl.h>
 #include <GLES/glext.h>
@@ -89,6 +90,10 @@ void SimpleRenderInfo::render() const {
     drawQuad(model, tex_origin, tex_size, tex_angle);
 }
 
+double SimpleRenderInfo::coverage(const ScreenCoverage& screen) const {
+    return screen.quad(model);
+}
+
 bool SimpleRenderInfo::batchState(BatchState& state) const {
     return opengl::QuadBatch::canPlace(model) && simpleState(texture, state);
 }
@@ -129,6 +134,10 @@ void AnimatedRenderInfo::render() const {
     drawQuad(model, tex_origin, tex_size, tex_angle);
 }
 
+double AnimatedRenderInfo::coverage(const ScreenCoverage& screen) const {
+    return screen.quad(model);
+}
+
 bool AnimatedRenderInfo::batchState(BatchState& state) const {
     if (!opengl::QuadBatch::canPlace(model)) {
         return false;
@@ -160,6 +169,10 @@ void BumpmappedRenderInfo::render() const {
     opengl::r_bump_dot3->setColor(color);
     opengl::r_bump_dot3->setLocalLightVector(light);
     drawQuad(model, tex_origin, tex_size, tex_angle);
+}
+
+double BumpmappedRenderInfo::coverage(const ScreenCoverage& screen) const {
+    return screen.quad(model);
 }
 
 bool BumpmappedRenderInfo::batchState(BatchState& state) const {
@@ -231,6 +244,11 @@ void ParticleRenderInfo::render() const {
     ZD_GL(glDisable(GL_POINT_SPRITE_OES));
 }
 
+double ParticleRenderInfo::coverage(const ScreenCoverage& screen) const {
+    // GL divides the size by the square root of the attenuation's constant term (the only one set).
+    return screen.points(positions, size * opengl::pixelsPerPoint() / std::sqrt(attenuation));
+}
+
 void CircleRenderInfo::render() const {
     // A NaN or an out-of-range count cannot be converted to an int; such rings draw nothing.
     if (!(segments >= 1.0f)) {
@@ -238,6 +256,10 @@ void CircleRenderInfo::render() const {
     }
     const int count = segments >= float(kMaxCircleSegments) ? kMaxCircleSegments : int(segments);
     renderCircle(centre, radius, thickness, color, count, RenderManager::passProjection(), model);
+}
+
+double CircleRenderInfo::coverage(const ScreenCoverage& screen) const {
+    return segments >= 1.0f ? screen.ring(model, centre, radius, thickness) : 0.0;
 }
 
 void LineRenderInfo::render() const {
@@ -251,6 +273,10 @@ void LineRenderInfo::render() const {
     opengl::Renderer::popModelview();
 }
 
+double LineRenderInfo::coverage(const ScreenCoverage& screen) const {
+    return screen.line(model, from, to, width * opengl::pixelsPerPoint());
+}
+
 void LineQuadRenderInfo::render() const {
     opengl::RendererMgr::bindRenderer(opengl::r_lines);
     opengl::r_lines->setColor(color);
@@ -258,11 +284,19 @@ void LineQuadRenderInfo::render() const {
     drawQuad(model, kWholeWindow, kWholeSize, 0.0f);
 }
 
+double LineQuadRenderInfo::coverage(const ScreenCoverage& screen) const {
+    return screen.quadOutline(model, width * opengl::pixelsPerPoint());
+}
+
 void ExplosionRenderInfo::render() const {
     opengl::RendererMgr::bindRenderer(&r_explosions);
     r_explosions.setTexture(texture);
     ZD_GL(glColor4f(1.0f, 1.0f, 1.0f, alpha));
     drawQuad(model, kWholeWindow, kWholeSize, 0.0f);
+}
+
+double ExplosionRenderInfo::coverage(const ScreenCoverage& screen) const {
+    return screen.quad(model);
 }
 
 bool ExplosionRenderInfo::batchState(BatchState& state) const {
@@ -284,6 +318,11 @@ void ExplosionRenderInfo::addToBatch(opengl::QuadBatch& batch) const {
 
 GridRenderInfo::GridRenderInfo() {
     priority = g_background_priority + 2;
+}
+
+double GridRenderInfo::coverage(const ScreenCoverage&) const {
+    // The developer's grid: a few one-pixel lines, one item a frame at most, whatever the level does.
+    return 0.0;
 }
 
 void GridRenderInfo::render() const {

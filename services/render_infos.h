@@ -50,6 +50,7 @@ bool isSingleFrame(const opengl::Texture* texture);
 class SimpleRenderInfo : public PooledRenderInfo<SimpleRenderInfo> {
 public:
     void render() const override;
+    double coverage(const ScreenCoverage& screen) const override;
     std::uint64_t getSortTexture() const override { return sortKeyOf(texture); }
     bool batchState(BatchState& state) const override;
     void beginBatch() const override;
@@ -69,6 +70,7 @@ public:
 class AnimatedRenderInfo : public PooledRenderInfo<AnimatedRenderInfo> {
 public:
     void render() const override;
+    double coverage(const ScreenCoverage& screen) const override;
     std::uint64_t getSortTexture() const override { return sortKeyOf(texture); }
     bool batchState(BatchState& state) const override;
     void beginBatch() const override;
@@ -84,6 +86,7 @@ public:
 class BumpmappedRenderInfo : public PooledRenderInfo<BumpmappedRenderInfo> {
 public:
     void render() const override;
+    double coverage(const ScreenCoverage& screen) const override;
     std::uint64_t getSortTexture() const override { return sortKeyOf(texture); }
     bool batchState(BatchState& state) const override;
     void beginBatch() const override;
@@ -102,6 +105,7 @@ public:
 class ParticleRenderInfo : public PooledRenderInfo<ParticleRenderInfo> {
 public:
     void render() const override;
+    double coverage(const ScreenCoverage& screen) const override;
     std::uint64_t getSortTexture() const override { return sortKeyOf(texture); }
 
     std::vector<Vector2<float>> positions; ///< game pixels
@@ -119,6 +123,7 @@ public:
 class CircleRenderInfo : public PooledRenderInfo<CircleRenderInfo> {
 public:
     void render() const override;
+    double coverage(const ScreenCoverage& screen) const override;
 
     Matrix4<float> model;
     Vector4<float> color;
@@ -131,6 +136,7 @@ public:
 class LineRenderInfo : public PooledRenderInfo<LineRenderInfo> {
 public:
     void render() const override;
+    double coverage(const ScreenCoverage& screen) const override;
 
     Matrix4<float> model;
     Vector2<float> from;
@@ -142,6 +148,7 @@ public:
 class LineQuadRenderInfo : public PooledRenderInfo<LineQuadRenderInfo> {
 public:
     void render() const override;
+    double coverage(const ScreenCoverage& screen) const override;
 
     Matrix4<float> model;
     Vector4<float> color;
@@ -151,6 +158,7 @@ public:
 class ExplosionRenderInfo : public PooledRenderInfo<ExplosionRenderInfo> {
 public:
     void render() const override;
+    double coverage(const ScreenCoverage& screen) const override;
     std::uint64_t getSortTexture() const override { return sortKeyOf(texture); }
     bool batchState(BatchState& state) const override;
     void beginBatch() const override;
@@ -166,6 +174,7 @@ class GridRenderInfo : public PooledRenderInfo<GridRenderInfo> {
 public:
     GridRenderInfo();
     void render() const override;
+    double coverage(const ScreenCoverage& screen) const override;
 };
 
 } // namespace zd2

@@ -7,9 +7,11 @@
 #include "services/globals.h"
 #include "services/particle.h"
 #include "services/render_infos.h"
+#include "services/screen_coverage.h"
 
 #include <GLES/gl.h>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -172,12 +174,36 @@ void RenderManager::sync() {
         item->dequeue();
     }
     m_drawn.clear();
+    // A frame handed over and never drawn is replaced, not drawn beneath this one.
+    for (const QueueEntry& entry : m_drawing->entries) {
+        entry.item->dequeue();
+    }
+    m_drawing->entries.clear();
     std::swap(m_filling, m_drawing);
     if (g_show_gridlines) {
         push(InfoReserve<GridRenderInfo>::take());
     }
     m_projection = getProjectionMatrix();
     m_viewport = zd2::getViewport();
+    measure();
+}
+
+void RenderManager::measure() {
+    const ScreenCoverage screen(m_projection, getViewMatrix(), m_viewport);
+    double pixels = 0.0;
+    for (QueueEntry& entry : m_drawing->entries) {
+        entry.pixels = entry.item->coverage(screen);
+        pixels += entry.pixels;
+    }
+    m_frame_screens = screen.screen() > 0.0 ? pixels / screen.screen() : 0.0;
+    m_peak_screens = std::max(m_peak_screens, m_frame_screens);
+}
+
+const char* RenderManager::screensBoundMessage() const {
+    static char text[96];
+    std::snprintf(text, sizeof text, "the level asked to draw more than %.0f screens' worth in one frame",
+                  m_screens_bound);
+    return text;
 }
 
 void RenderManager::clear() {
@@ -191,6 +217,7 @@ void RenderManager::clear() {
         item->dequeue();
     }
     m_drawn.clear();
+    m_frame_screens = 0.0;
 }
 
 void RenderManager::drawn(RenderInfo* item) {
@@ -241,6 +268,21 @@ bool RenderManager::showKeptBackground(RenderInfo& item) {
 void RenderManager::render() {
     std::vector<QueueEntry>& entries = m_drawing->entries;
     std::sort(entries.begin(), entries.end(), RenderInfoComp());
+    // A frame past the bound is drawn in order while it stays within it; the rest is never drawn.
+    std::size_t count = entries.size();
+    if (pastScreensBound()) {
+        const double allowed = m_screens_bound * double(m_viewport.z) * double(m_viewport.w);
+        double pixels = 0.0;
+        count = 0;
+        while (count < entries.size() && pixels + entries[count].pixels <= allowed) {
+            pixels += entries[count].pixels;
+            ++count;
+        }
+        for (std::size_t k = count; k < entries.size(); ++k) {
+            entries[k].item->dequeue();
+        }
+        entries.resize(count);
+    }
 
     if (!entries.empty() && entries.front().priority > g_background_priority) {
         ZD_GL(glClearColor(0.0f, 0.0f, 0.0f, 1.0f));
@@ -254,7 +296,6 @@ void RenderManager::render() {
     ZD_GL(glDisable(GL_BLEND));
     const unsigned long long calls_before = opengl::drawCallCount();
     bool blending = false;
-    const std::size_t count = entries.size();
     std::size_t i = 0;
     // The background is the one item below the line when a frame has one (a fading last background
     // lies above it, blended).

@@ -8,6 +8,9 @@
 // frames, blending) are drawn with one draw call, their corners placed on the CPU.
 // Every argument is copied at queue time except texture pointers: a texture must stay alive until the
 // render that draws it. Main thread only.
+// A frame may ask to draw at most so many screens' worth of pixels (each item's covered area, clipped to
+// the viewport, summed): past the bound, render draws the frame only up to it and the game ends the
+// level, whose drawing would otherwise keep the renderer's threads busy for seconds a frame.
 
 #include "core/event.h"
 #include "core/matrix4.h"
@@ -30,6 +33,7 @@ class TextureObject;
 namespace zd2 {
 
 struct Particle;
+class ScreenCoverage;
 
 class RenderManager {
 public:
@@ -43,6 +47,8 @@ public:
         virtual void dequeue() = 0;
         /// Tie-break key within one priority: the id of the shared texture object drawn; 0 for none.
         virtual std::uint64_t getSortTexture() const { return 0; }
+        /// The pixels of the viewport the item's drawing covers.
+        virtual double coverage(const ScreenCoverage& screen) const = 0;
 
         /// The renderer state a textured quad is drawn with. Neighbours in the drawing order with equal
         /// states are drawn together, with one draw call.
@@ -76,6 +82,7 @@ public:
         std::uint64_t sort_texture; ///< texture object id, 0 for none
         std::uint64_t serial;       ///< queue order, so equal keys keep it
         RenderInfo* item;
+        double pixels = 0.0; ///< the item's coverage, measured when the queue is handed over
     };
 
     /// Draw order: lower priority first; within a priority items of one texture together, the higher
@@ -132,12 +139,14 @@ public:
     void queueExplosion(int priority, const Matrix4<float>& model, const opengl::Texture* texture,
                         float alpha);
 
-    /// Ends a frame's preparation: returns the items drawn last to their pools, hands the filled queue
-    /// over for drawing, queues the debug grid for the next frame when it is on, and captures the
-    /// projection and viewport.
+    /// Ends a frame's preparation: returns the items drawn last to their pools (and those of a frame
+    /// handed over but never drawn), hands the filled queue over for drawing, queues the debug grid for
+    /// the next frame when it is on, captures the projection and viewport, and measures the screens'
+    /// worth the frame asks to draw.
     void sync();
     /// Draws the queue handed over by the last sync. Clears the frame to black first unless the frame
-    /// has a background item (or no item at all).
+    /// has a background item (or no item at all). A frame past the bound of screens is drawn in order
+    /// only while its items stay within the bound; the rest go back to their pools undrawn.
     void render();
 
     /// Returns every queued and drawn item to its pool without drawing it: queued items point at
@@ -157,6 +166,23 @@ public:
     /// Whether the last render copied the background from the picture kept of it instead of drawing it.
     bool backgroundCopied() const { return m_background.copied(); }
 
+    /// The most screens' worth of pixels a frame of the game may draw. The busiest shipped level and
+    /// benchmark scene ask for a few (docs/performance.md); a level that stacks thousands of pictures
+    /// the size of the screen asks for thousands.
+    static constexpr double kDefaultScreensBound = 64.0;
+    /// The bound in force; tests lower it.
+    void setScreensBound(double screens) { m_screens_bound = screens; }
+    double screensBound() const { return m_screens_bound; }
+    /// Screens' worth of pixels the frame handed over by the last sync asks to draw (0 after a clear).
+    double frameScreens() const { return m_frame_screens; }
+    /// Whether that frame asks for more than the bound: it is drawn only up to it, and the level ends.
+    bool pastScreensBound() const { return m_frame_screens > m_screens_bound; }
+    /// "the level asked to draw more than N screens' worth in one frame"
+    const char* screensBoundMessage() const;
+    /// The most screens' worth of one frame since resetPeakScreens.
+    double peakScreens() const { return m_peak_screens; }
+    void resetPeakScreens() { m_peak_screens = 0.0; }
+
     /// The projection of the pass being drawn: circles load it themselves.
     static const Matrix4<float>& passProjection();
 
@@ -166,6 +192,8 @@ private:
     };
 
     void push(RenderInfo* item);
+    /// Measures the coverage of every item handed over for drawing and of the frame.
+    void measure();
     void drawn(RenderInfo* item);
     /// Draws one item as the drawing loop would, as a run of its own when it can be batched.
     static void drawAlone(const RenderInfo& item);
@@ -185,6 +213,9 @@ private:
     unsigned m_draw_calls = 0;
     opengl::KeptBackground m_background;
     opengl::KeptBackground::Key m_background_look; ///< reused, so a frame allocates nothing
+    double m_screens_bound = kDefaultScreensBound;
+    double m_frame_screens = 0.0;
+    double m_peak_screens = 0.0;
 };
 
 /// The game's render queue.

@@ -14,6 +14,7 @@
 #include "services/globals.h"
 #include "services/ode_init.h"
 #include "services/particle_manager.h"
+#include "services/render_manager.h"
 #include "support/temp_dir.h"
 #include "world/body.h"
 #include "world/collision.h"
@@ -253,6 +254,7 @@ protected:
     void TearDown() override {
         g_collision_budget = defaultCollisionBudget();
         lbl::g_scriptLimits = lbl::DefaultScriptLimits();
+        g_render_mgr.setScreensBound(RenderManager::kDefaultScreensBound);
         GamePlayTest::TearDown();
     }
 };
@@ -286,7 +288,13 @@ INSTANTIATE_TEST_SUITE_P(
                       "s.crate('spinner', 200, 200, 20, 20):setProperty('update', "
                       "'function() for i = 1, 1e9 do end end')\n",
                       [] { lbl::g_scriptLimits.instructions = 100'000; },
-                      [] { return std::string(lbl::FaultMessage(lbl::ScriptFault::Instructions)); }}),
+                      [] { return std::string(lbl::FaultMessage(lbl::ScriptFault::Instructions)); }},
+        // Geoms of a point for collisions drawn far larger than the screen: each a whole screen.
+        PastItsLimits{"ScreensOfADrawing",
+                      "for i = 1, 6 do s.wall('veil' .. i, 240, 160, 1, 1, nil, 0, "
+                      "{ geom = { size_visible = { x = 6000, y = 6000 } } }) end\n",
+                      [] { g_render_mgr.setScreensBound(4); },
+                      [] { return std::string(g_render_mgr.screensBoundMessage()); }}),
     [](const ::testing::TestParamInfo<PastItsLimits>& info) { return std::string(info.param.name); });
 
 class GameWellOutroTest : public GamePlayTest, public ::testing::WithParamInterface<int> {};

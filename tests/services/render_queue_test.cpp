@@ -15,6 +15,8 @@
 
 #include <GLES/gl.h>
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -347,3 +349,131 @@ TEST_F(RenderQueueTest, AQuadWithAProjectiveModelIsDrawnOnItsOwn) {
 }
 
 } // namespace
+
+// The pixels an item's drawing covers, clipped to the 480 x 320 screen (one game pixel a window pixel at
+// the start-up camera): a huge picture counts one screen, one off the screen nothing.
+TEST_F(RenderQueueTest, EachItemCountsThePixelsItCoversOnTheScreen) {
+    const float nan = std::nanf("");
+    Particle particles[3];
+    particles[0].position = {100, 100};
+    particles[1].position = {200, 100};
+    particles[2].position = {900, 100};
+    struct Case {
+        const char* name;
+        std::function<void()> queue;
+        double pixels;
+    };
+    const double screen = 480.0 * 320.0;
+    const Case cases[] = {
+        {"a quad on the screen",
+         [] { g_render_mgr.queueSimple(0, square(100, 100, 40), nullptr, kWhite, kOrigin, kUnit, 0); }, 1600},
+        {"a quad turned by 45 degrees",
+         [] {
+             g_render_mgr.queueAnimated(0,
+                                        Matrix4<float>::translation(240, 160) *
+                                            Matrix4<float>::rotationZ(0.785398f) *
+                                            Matrix4<float>::scale(100, 50),
+                                        nullptr, kOrigin, kUnit, 0);
+         },
+         5000},
+        {"a quad half past the left edge",
+         [] { g_render_mgr.queueSimple(0, square(0, 100, 40), nullptr, kWhite, kOrigin, kUnit, 0); }, 800},
+        {"a quad far larger than the screen",
+         [] { g_render_mgr.queueSimple(0, square(240, 160, 6000), nullptr, kWhite, kOrigin, kUnit, 0); },
+         screen},
+        {"a quad off the screen",
+         [] { g_render_mgr.queueSimple(0, square(2000, 160, 100), nullptr, kWhite, kOrigin, kUnit, 0); }, 0},
+        {"a quad past every number",
+         [nan] { g_render_mgr.queueSimple(0, square(nan, 160, 100), nullptr, kWhite, kOrigin, kUnit, 0); },
+         screen},
+        {"an explosion layer larger than the screen",
+         [] { g_render_mgr.queueExplosion(0, square(240, 160, 3000), nullptr, 0.5f); }, screen},
+        {"a line across the screen and beyond",
+         [] {
+             g_render_mgr.queueLine(0, Matrix4<float>::identity(), {-1000, 100}, {2000, 100}, kWhite, 3);
+         },
+         480 * 3},
+        {"the outline of a quad", [] { g_render_mgr.queueLineQuad(0, square(100, 100, 40), kWhite, 2); },
+         4 * 40 * 2},
+        {"particles, one off the screen",
+         [&particles] {
+             g_render_mgr.queueParticles(0, {0, 1, 2}, particles, 1.0f, 10.0f, nullptr);
+         },
+         200},
+        {"a ring",
+         [] {
+             g_render_mgr.queueCircle(0, getViewMatrix(), {240, 160}, 50, kWhite, 10, 64);
+         },
+         3.14159265 * (50 * 50 - 40 * 40)},
+        {"a ring around the screen's middle far larger than it",
+         [] {
+             g_render_mgr.queueCircle(0, getViewMatrix(), {240, 160}, 1e5f, kWhite, 5e4f, 64);
+         },
+         screen},
+    };
+    for (const Case& c : cases) {
+        c.queue();
+        frame();
+        EXPECT_NEAR(g_render_mgr.frameScreens() * screen, c.pixels, 0.5) << c.name;
+    }
+    frame();
+    EXPECT_EQ(g_render_mgr.frameScreens(), 0.0) << "an empty frame";
+}
+
+// A frame that asks for more screens than the bound is drawn in its order only as far as the bound;
+// the items past it go back to their pools undrawn. A frame just under it draws everything.
+TEST_F(RenderQueueTest, AFramePastTheBoundOfScreensIsDrawnOnlyUpToIt) {
+    struct Case {
+        std::vector<float> layers; ///< screens' worth of each quarter-white layer, drawn in this order
+        std::size_t drawn;
+    };
+    const Case cases[] = {
+        {{1, 1, 0.9f}, 3},          // 2.9 screens: all of it
+        {{1, 1, 1, 1}, 3},          // 4: the fourth would go past
+        {{1, 0.5f, 1, 1, 0.1f}, 3}, // drawing stops at the first item past the bound
+    };
+    g_render_mgr.setScreensBound(3);
+    for (const Case& c : cases) {
+        clear(0, 0, 0);
+        for (std::size_t i = 0; i < c.layers.size(); ++i) {
+            // Full width, a fraction of the height, all of them over the probed middle.
+            const Matrix4<float> model =
+                Matrix4<float>::translation(240, 160) * Matrix4<float>::scale(480, 320 * c.layers[i]);
+            g_render_mgr.queueSimple(int(i) + 1, model, nullptr, Vector4<float>(1, 1, 1, 0.25f), kOrigin,
+                                     kUnit, 0);
+        }
+        g_render_mgr.sync();
+        double asked = 0;
+        for (float layer : c.layers) {
+            asked += layer;
+        }
+        EXPECT_NEAR(g_render_mgr.frameScreens(), asked, 1e-3);
+        EXPECT_EQ(g_render_mgr.pastScreensBound(), asked > 3);
+        const std::size_t free_before = InfoReserve<SimpleRenderInfo>::reserve.size();
+        drawn.clear();
+        g_render_mgr.render();
+        ASSERT_EQ(drawn.size(), c.drawn) << asked << " screens";
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            EXPECT_EQ(drawn[i].priority, int(i) + 1) << "in the drawing order";
+        }
+        EXPECT_EQ(InfoReserve<SimpleRenderInfo>::reserve.size(), free_before + c.layers.size() - c.drawn)
+            << "what was not drawn is free again";
+        // Each layer covers the middle: a quarter of what is left to white.
+        const int expected = int(std::lround(255.0 * (1.0 - std::pow(0.75, double(c.drawn)))));
+        EXPECT_NEAR(pixelAt(240, 160)[0], expected, 2) << asked << " screens";
+    }
+}
+
+// The game draws each frame it prepares; one prepared and never drawn (a test's frames, a surface that
+// could not be drawn into) gives way to the next instead of piling up under it.
+TEST_F(RenderQueueTest, AFrameNeverDrawnGivesWayToTheNext) {
+    simple(1);
+    g_render_mgr.sync();
+    for (int priority : {2, 3, 4}) {
+        simple(priority);
+        const std::vector<Drawn> d = frame();
+        ASSERT_EQ(d.size(), 1u) << "frame " << priority;
+        EXPECT_EQ(d[0].priority, priority);
+        EXPECT_NEAR(g_render_mgr.frameScreens() * 480 * 320, 16, 1e-3) << "one 4 x 4 square";
+    }
+}

@@ -2,12 +2,13 @@
 // solution (the stress level and the benchmark scenes: their own play) stays far below the instruction
 // budget of a pass, the memory cap, the cap of objects alive, the collision pass's budget of contacts
 // and pairs per step (the pairs handed to the near callback and those the broad phase compares to find
-// them, static ones included) and the bound of the heap's growth over a level's start, so that no player
-// ever meets them in a level of the game. (A frame's time is measured by bench_level_frames: a time
-// depends on the machine.)
+// them, static ones included), the bound of the heap's growth over a level's start and the bound of the
+// screens' worth a frame may draw, so that no player ever meets them in a level of the game. (A frame's
+// time is measured by bench_level_frames: a time depends on the machine.)
 
 #include "core/lua/limits.h"
 #include "gameplay/level_budget.h"
+#include "services/render_manager.h"
 #include "world/collision.h"
 #include "level_player.h"
 #include "recorded_solutions.h"
@@ -29,6 +30,8 @@ constexpr std::size_t kObjectHeadroom = 8;
 constexpr int kContactHeadroom = 8;
 /// A shipped level grows the heap by at most this share of the bound.
 constexpr std::size_t kGrowthHeadroom = 8;
+/// A frame of a shipped level asks to draw at most this share of the screens' worth a frame may.
+constexpr double kScreensHeadroom = 8;
 
 const Solution* solutionOf(const ShippedLevel& level) {
     for (const Solution& solution : recordedSolutions())
@@ -45,6 +48,7 @@ TEST_P(ScriptLimitsTest, TheLevelStaysFarInsideTheLimits) {
     lbl::ResetPeakUsage();
     zd2::resetPeakCollisionCounts();
     zd2::LevelBudget::resetPeaks();
+    zd2::g_render_mgr.resetPeakScreens();
     startLevel(level.path);
     ASSERT_FALSE(zd2::g_game.levelLoadFailed());
     ASSERT_TRUE(playIntro(400, false));
@@ -68,11 +72,12 @@ TEST_P(ScriptLimitsTest, TheLevelStaysFarInsideTheLimits) {
     const zd2::CollisionCounts collisions = zd2::peakCollisionCounts();
     const zd2::CollisionBudget budget = zd2::defaultCollisionBudget();
     const std::size_t growth = zd2::LevelBudget::peaks().growth;
+    const double screens = zd2::g_render_mgr.peakScreens();
     std::printf("script use %s/%s: %llu instructions, %zu KB, %zu objects; per step %d contacts, %d pairs, "
-                "%d compared; heap grown by %zu KB\n",
+                "%d compared; heap grown by %zu KB; %.2f screens drawn in a frame\n",
                 level.room.c_str(), level.name.c_str(), static_cast<unsigned long long>(peak.instructions),
                 peak.memory >> 10, peak.objects, collisions.contacts, collisions.pairs, collisions.compared,
-                growth >> 10);
+                growth >> 10, screens);
     EXPECT_LE(peak.instructions * kInstructionHeadroom, limits.instructions);
     EXPECT_LE(peak.memory * kMemoryHeadroom, limits.memory);
     EXPECT_LE(peak.objects * kObjectHeadroom, limits.objects);
@@ -80,6 +85,7 @@ TEST_P(ScriptLimitsTest, TheLevelStaysFarInsideTheLimits) {
     EXPECT_LE(collisions.pairs * kContactHeadroom, budget.pairs);
     EXPECT_LE(collisions.compared * kContactHeadroom, budget.pairs);
     EXPECT_LE(growth * kGrowthHeadroom, zd2::defaultLevelGrowthLimit());
+    EXPECT_LE(screens * kScreensHeadroom, zd2::RenderManager::kDefaultScreensBound);
     EXPECT_EQ(failed.count(), 0);
     EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::None);
 }

@@ -12,6 +12,7 @@ void resetServices() {
     zd2::resetCamera();
     zd2::g_render_mgr.setDrawObserver(nullptr);
     zd2::g_render_mgr.clear();
+    zd2::g_render_mgr.setScreensBound(zd2::RenderManager::kDefaultScreensBound);
     zd2::ParticleManager::reset();
 }
 
