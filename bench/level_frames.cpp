@@ -1,22 +1,22 @@
 // How far the shipped levels stay from the level budget (gameplay/level_budget.h), measured by the
 // budget itself as the program plays them: the game view's frame driver on the run loop (update, world
-// step on the physics thread, drawing), headless on Mesa, the clock stepped by one frame period per
-// pass. Every shipped level and benchmark scene plays its intro and then its first recorded solution
-// (the stress level and the scenes: 600 frames of their own play).
-// - BM_ShippedLevels: the slowest level frame of them all by the budget's measure (processor time of
-//   the threads doing the frame's work), the most the heap grew over a level's start and the most
-//   screens' worth one frame asked to draw, each beside its limit (limit_ratio: the time limit over the
-//   slowest frame; growth_ratio: the bound over the most growth; screens_ratio: the bound of screens
-//   over the most). Each level's figures go to standard error. ZD_LEVELS=text plays only the levels
-//   whose room or name holds the text.
+// step on the physics thread, drawing, presentation), headless on Mesa, the clock stepped by one frame period
+// per pass. Every shipped level and benchmark scene plays its intro and then its first recorded solution (the
+// stress level and the scenes: 600 frames of their own play).
+// - BM_ShippedLevels: the slowest level frame of them all by the budget's measure (the process's
+//   processor time from the frame's update to its presentation, Mesa's drawing threads included), the most
+//   the heap grew over a level's start and the most screens' worth one frame asked to draw, each beside its
+//   limit (limit_ratio: the time limit over the slowest frame; growth_ratio: the bound over the most growth;
+//   screens_ratio: the bound of screens over the most). Each level's figures go to standard error.
+//   ZD_LEVELS=text plays only the levels whose room or name holds the text.
 // - BM_HeapInUse: what reading the heap's use costs, as the budget reads it once a frame.
 
-#include "game_program.h"
 #include "core/lua/limits.h"
-#include "gameplay/game.h"
-#include "gameplay/level_budget.h"
+#include "game_program.h"
 #include "gameplay/content/recorded_solutions.h"
 #include "gameplay/content/shipped_levels.h"
+#include "gameplay/game.h"
+#include "gameplay/level_budget.h"
 #include "services/render_manager.h"
 
 #include <GLES/gl.h>
@@ -101,7 +101,8 @@ void BM_ShippedLevels(benchmark::State& state) {
     state.counters["slowest_frame_ms"] = slowest * 1e3;
     state.counters["limit_ratio"] = lbl::DefaultScriptLimits().seconds / std::max(slowest, 1e-9);
     state.counters["growth_MB"] = double(growth) / (1 << 20);
-    state.counters["growth_ratio"] = double(zd2::defaultLevelGrowthLimit()) / double(std::max<std::size_t>(growth, 1));
+    state.counters["growth_ratio"] =
+        double(zd2::defaultLevelGrowthLimit()) / double(std::max<std::size_t>(growth, 1));
     state.counters["screens_peak"] = screens;
     state.counters["screens_ratio"] = zd2::RenderManager::kDefaultScreensBound / std::max(screens, 1e-9);
 }

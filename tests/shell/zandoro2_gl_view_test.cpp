@@ -85,7 +85,7 @@ TEST_F(GameViewTest, FramesStepTheGameByTheFixedStepWithTheWorldStepOnThePhysics
     EXPECT_EQ(g_physics_thread, nullptr);
     log.clear();
     view->drawView();
-    EXPECT_EQ(log.calls(), (Calls{"update 0.02", "physics", "render"}));
+    EXPECT_EQ(log.calls(), (Calls{"update 0.02", "physics", "render", "presented"}));
     EXPECT_EQ(game.physicsThreads().back(), std::this_thread::get_id());
 }
 
