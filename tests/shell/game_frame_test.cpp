@@ -218,13 +218,16 @@ protected:
         g_physics_done = &m_done;
     }
 
-    /// Loads the level afresh and starts playing it.
-    static void play() {
+    /// Loads the level afresh and starts it: its intro, or play at once.
+    static void start(zd2::Game::State state) {
         const std::string level =
             platform::resourceDir() + "/rooms/Tutorial.bundle/Contents/Resources/levels/First Shot.lvl";
         zd2::g_game.loadLevelFromPathEvent.publish(level.c_str());
         ASSERT_FALSE(zd2::g_game.levelLoadFailed());
-        zd2::g_game.startSimulationEvent.publish();
+        if (state == zd2::Game::LEVEL_INTRO)
+            zd2::g_game.startLevelEvent.publish();
+        else
+            zd2::g_game.startSimulationEvent.publish();
     }
 
     void TearDown() override {
@@ -249,28 +252,32 @@ private:
 };
 
 // A frame's time is the whole process's processor time from its update to the end of its
-// presentation, whichever thread takes it: a frame past the limit anywhere in it ends the level at the
-// next frame with the frame time's message. A frame that waits without working takes nothing, as a
-// stopped process or a busy machine does not.
+// presentation, whichever thread takes it, in the level's intro as in its play: a frame past the limit
+// anywhere in it ends the level at the next frame with the frame time's message. A frame that waits
+// without working takes nothing, as a stopped process or a busy machine does not.
 TEST_F(LevelFrameTimeTest, WorkAnywhereInAFrameCountsAndWaitingDoesNot) {
     const struct {
         const char* name;
+        zd2::Game::State state;
         std::optional<FramePart> workIn;
         double sleepSeconds;
         bool ends;
     } cases[] = {
-        {"the world step", FramePart::WorldStep, 0.0, true},
-        {"the drawing", FramePart::Drawing, 0.0, true},
-        {"the presentation", FramePart::Presentation, 0.0, true},
-        {"a presentation that waits", std::nullopt, 1.5, false},
+        {"the world step", zd2::Game::PLAYING, FramePart::WorldStep, 0.0, true},
+        {"the drawing", zd2::Game::PLAYING, FramePart::Drawing, 0.0, true},
+        {"the presentation", zd2::Game::PLAYING, FramePart::Presentation, 0.0, true},
+        {"the drawing of an intro frame", zd2::Game::LEVEL_INTRO, FramePart::Drawing, 0.0, true},
+        {"the presentation of an intro frame", zd2::Game::LEVEL_INTRO, FramePart::Presentation, 0.0, true},
+        {"a presentation that waits", zd2::Game::PLAYING, std::nullopt, 1.5, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        play();
+        start(c.state);
         test::EventRecorder failed("levelFailed");
         platform::LogCapture log;
         frames(3);
         ASSERT_EQ(failed.count(), 0u) << "frames of the level on their own";
+        ASSERT_EQ(zd2::g_game.getState(), c.state);
         m_game.workIn = c.workIn;
         m_game.seconds = 1.0;
         m_surface.sleepSeconds = c.sleepSeconds;
@@ -281,7 +288,7 @@ TEST_F(LevelFrameTimeTest, WorkAnywhereInAFrameCountsAndWaitingDoesNot) {
         frames(1);
         EXPECT_EQ(failed.count(), c.ends ? 1u : 0u);
         EXPECT_EQ(log.contains(zd2::LevelBudget::message(zd2::LevelBudget::Overrun::FrameTime)), c.ends);
-        EXPECT_EQ(zd2::g_game.getState(), c.ends ? zd2::Game::IDLE : zd2::Game::PLAYING);
+        EXPECT_EQ(zd2::g_game.getState(), c.ends ? zd2::Game::IDLE : c.state);
     }
 }
 
