@@ -1,10 +1,10 @@
 #include "gameplay/level_budget.h"
 
 #include "core/lua/limits.h"
+#include "platform/clock.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <malloc.h>
 #include <utility>
 
@@ -30,9 +30,7 @@ double now() {
     if (s_clock) {
         return s_clock();
     }
-    timespec time{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
-    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
+    return platform::processProcessorSeconds();
 }
 
 /// What the frame took so far, or in all once it ended.

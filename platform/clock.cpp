@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 
 namespace platform {
 
@@ -36,6 +37,24 @@ void setClockHook(std::function<double()> h) {
 
 bool hasClockHook() {
     return static_cast<bool>(hook());
+}
+
+namespace {
+
+double processorSeconds(clockid_t clock) {
+    timespec time{};
+    clock_gettime(clock, &time);
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
+}
+
+} // namespace
+
+double threadProcessorSeconds() {
+    return processorSeconds(CLOCK_THREAD_CPUTIME_ID);
+}
+
+double processProcessorSeconds() {
+    return processorSeconds(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 } // namespace platform

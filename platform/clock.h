@@ -17,4 +17,10 @@ std::uint64_t clockNanoseconds();
 void setClockHook(std::function<double()> hook);
 bool hasClockHook();
 
+/// Processor seconds the calling thread has used: what limits on work read, since a busy machine or a
+/// stopped process stretches the monotonic clock and leaves this alone. Not hooked.
+double threadProcessorSeconds();
+/// Processor seconds the whole process has used, every thread of it. Not hooked.
+double processProcessorSeconds();
+
 } // namespace platform

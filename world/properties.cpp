@@ -92,26 +92,29 @@ std::string escapedString(const std::string& text) {
 
 } // namespace
 
-std::string boundedPropertyText(std::string_view text) {
-    std::string kept = platform::capText(text, kMaxPropertyTextBytes);
-    static bool logged = false;
+namespace {
+
+/// The text as platform::capText keeps it within `limit`; the first text of its kind it changes is logged.
+std::string keptText(std::string_view text, std::size_t limit, const char* kind, bool& logged) {
+    std::string kept = platform::capText(text, limit);
     if (!logged && kept != text) {
-        dbg::print("Property texts are kept as at most %zu bytes of UTF-8; one of %zu bytes is kept as %zu\n",
-                   kMaxPropertyTextBytes, text.size(), kept.size());
+        dbg::print("%s are kept as at most %zu bytes of UTF-8; one of %zu bytes is kept as %zu\n", kind,
+                   limit, text.size(), kept.size());
         logged = true;
     }
     return kept;
 }
 
-std::string boundedObjectName(std::string_view text) {
-    std::string kept = platform::capText(text, platform::kMaxNameBytes);
+} // namespace
+
+std::string boundedPropertyText(std::string_view text) {
     static bool logged = false;
-    if (!logged && kept != text) {
-        dbg::print("Object names are kept as at most %zu bytes of UTF-8; one of %zu bytes is kept as %zu\n",
-                   platform::kMaxNameBytes, text.size(), kept.size());
-        logged = true;
-    }
-    return kept;
+    return keptText(text, kMaxPropertyTextBytes, "Property texts", logged);
+}
+
+std::string boundedObjectName(std::string_view text) {
+    static bool logged = false;
+    return keptText(text, platform::kMaxNameBytes, "Object names", logged);
 }
 
 std::string_view propertyTextArg(lua_State* state, int index) {

@@ -1,10 +1,10 @@
 #include "core/lua/limits.h"
 
 #include "core/lua/state.h"
+#include "platform/clock.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 
 namespace lbl {
 
@@ -23,12 +23,9 @@ std::size_t s_inUse = 0;
 std::size_t s_objects = 0;
 ScriptUsage s_peak{0, 0, 0};
 
-/// Processor seconds of the calling thread, the one that runs the scripts: a machine loaded by other
-/// programs or a stopped process (SIGSTOP, a debugger) stretches the wall clock and leaves this alone.
+/// Processor time of the thread that runs the scripts (see the header).
 double now() {
-    timespec time{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
-    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
+    return platform::threadProcessorSeconds();
 }
 
 double secondsSinceStart() {

@@ -5,11 +5,11 @@
 #include "recording_game.h"
 #include "shell/physics_thread.h"
 #include "support/gameplay/game_env.h"
+#include "support/processor_work.h"
 
 #include <GLES/gl.h>
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <gtest/gtest.h>
 #include <optional>
 #include <thread>
@@ -141,21 +141,10 @@ TEST_F(GameFrameTest, NoSurfaceNoGameCalls) {
     EXPECT_EQ(log.calls(), (Calls{"makeCurrent", "bind", "makeCurrent", "bind", "makeCurrent"}));
 }
 
-/// Processor seconds of the calling thread.
-double threadSeconds() {
-    timespec time{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
-    return double(time.tv_sec) + double(time.tv_nsec) * 1e-9;
-}
-
 /// Takes `seconds` of processor time on a thread of its own, as a GL driver's threads draw while the
-/// main thread waits for them. However busy the machine, it ends once it has had that much.
+/// main thread waits for them.
 void workOnAnotherThread(double seconds) {
-    std::thread([seconds] {
-        const double end = threadSeconds() + seconds;
-        while (threadSeconds() < end) {
-        }
-    }).join();
+    std::thread([seconds] { test::takeProcessorTime(seconds); }).join();
 }
 
 enum class FramePart { WorldStep, Drawing, Presentation };

@@ -1,18 +1,8 @@
 #include "support/core/lua_session.h"
 
-#include <ctime>
+#include "support/processor_work.h"
 
 namespace test {
-
-namespace {
-
-double threadSeconds() {
-    timespec time{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
-    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
-}
-
-} // namespace
 
 bool LuaSession::start() {
     alerts().clear();
@@ -86,9 +76,7 @@ int LuaSession::liveRefs() {
 }
 
 int LuaSession::burnFor(lua_State* state) {
-    const double end = threadSeconds() + luaL_checknumber(state, 1);
-    while (threadSeconds() < end) {
-    }
+    takeProcessorTime(luaL_checknumber(state, 1));
     return 0;
 }
 
