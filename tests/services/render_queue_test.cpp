@@ -1,5 +1,6 @@
 #include "core/file_mgr.h"
 #include "media/image/image.h"
+#include "media/opengl/pixel_scale.h"
 #include "platform/gl_check.h"
 #include "media/opengl/renderer_mgr.h"
 #include "media/opengl/texture.h"
@@ -76,6 +77,11 @@ protected:
         g_render_mgr.setDrawObserver([this](const Info& item) {
             drawn.push_back(Drawn{kindOf(item), item.priority, glIsEnabled(GL_BLEND) == GL_TRUE, &item});
         });
+    }
+
+    void TearDown() override {
+        opengl::setPixelsPerPoint(1);
+        test::ServicesGLTest::TearDown();
     }
 
     /// sync and render one frame; returns what it drew.
@@ -418,6 +424,60 @@ TEST_F(RenderQueueTest, EachItemCountsThePixelsItCoversOnTheScreen) {
     }
     frame();
     EXPECT_EQ(g_render_mgr.frameScreens(), 0.0) << "an empty frame";
+}
+
+// The screen is measured in window pixels: at two pixels a point a 480 x 320 point screen has four times
+// the pixels, and widths and sprite sizes given in points are doubled. Sprites shrink by the square
+// root of their attenuation, the camera's scale for cannon puffs: zoomed in they grow.
+TEST_F(RenderQueueTest, AtTwoPixelsAPointItemsCountWindowPixels) {
+    opengl::setPixelsPerPoint(2);
+    Particle particles[2];
+    particles[0].position = {100, 100};
+    particles[1].position = {200, 100};
+    const double pi = 3.14159265358979;
+    struct Case {
+        const char* name;
+        std::function<void()> queue;
+        double pixels;
+    };
+    const Case cases[] = {
+        {"a quad",
+         [] { g_render_mgr.queueSimple(0, square(100, 100, 40), nullptr, kWhite, kOrigin, kUnit, 0); },
+         80 * 80},
+        {"a line across the screen",
+         [] {
+             g_render_mgr.queueLine(0, Matrix4<float>::identity(), {-1000, 100}, {2000, 100}, kWhite, 3);
+         },
+         960 * 6},
+        {"the outline of a quad", [] { g_render_mgr.queueLineQuad(0, square(100, 100, 40), kWhite, 2); },
+         4 * 80 * 4},
+        {"sprites",
+         [&] {
+             g_render_mgr.queueParticles(0, {0, 1}, particles, 1, 10, nullptr);
+         },
+         2 * 20 * 20},
+        {"cannon puffs zoomed in",
+         [&] {
+             g_render_mgr.queueParticles(0, {0, 1}, particles, 0.25f, 10, nullptr);
+         },
+         2 * 40 * 40},
+        {"cannon puffs zoomed out",
+         [&] {
+             g_render_mgr.queueParticles(0, {0, 1}, particles, 4, 10, nullptr);
+         },
+         2 * 10 * 10},
+        {"a ring",
+         [] {
+             g_render_mgr.queueCircle(0, getViewMatrix(), {240, 160}, 50, kWhite, 10, 64);
+         },
+         pi * (100 * 100 - 80 * 80)},
+    };
+    const double screen = 960.0 * 640.0;
+    for (const Case& c : cases) {
+        c.queue();
+        frame();
+        EXPECT_NEAR(g_render_mgr.frameScreens() * screen, c.pixels, 0.5) << c.name;
+    }
 }
 
 // A frame that asks for more screens than the bound is drawn in its order only as far as the bound;
