@@ -159,6 +159,10 @@ double ScreenCoverage::segment(double x0, double y0, double x1, double y1, doubl
         return 0.0;
     }
     const double length = std::hypot(dx, dy) * (t1 - t0);
+    // A line of no length fills nothing however wide; an infinite width would make it NaN.
+    if (!(length > 0.0)) {
+        return 0.0;
+    }
     return std::min(length * width, screen());
 }
 
