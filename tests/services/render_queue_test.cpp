@@ -10,6 +10,7 @@
 #include "services/globals.h"
 #include "services/particle.h"
 #include "services/particle_manager.h"
+#include "services/render_circle.h"
 #include "services/render_infos.h"
 #include "services/render_manager.h"
 #include "support/services/services_gl_test.h"
@@ -428,9 +429,9 @@ TEST_F(RenderQueueTest, EachItemCountsThePixelsItCoversOnTheScreen) {
 }
 
 // Items no level should draw but a level's numbers can produce: sizes and places that are not numbers
-// or are infinite, corners behind the eye. Each counts no less than GL could fill of the 480 x 320
-// screen, and a frame of all of them sums to a number: one NaN would make the frame's sum NaN and switch
-// the bound off for everything else in it.
+// or are infinite, corners behind the eye, rings folded over their centre. Each counts no less than GL
+// could fill of the 480 x 320 screen, and a frame of all of them sums to a number: one NaN would make the
+// frame's sum NaN and switch the bound off for everything else in it.
 TEST_F(RenderQueueTest, ExtremeItemsCountWhatGLCouldFillAndNeverMakeTheFrameNaN) {
     const float nan = std::nanf("");
     const float inf = std::numeric_limits<float>::infinity();
@@ -451,6 +452,15 @@ TEST_F(RenderQueueTest, ExtremeItemsCountWhatGLCouldFillAndNeverMakeTheFrameNaN)
     Particle lost[2];
     lost[0].position = {nan, 100};
     lost[1].position = {inf, 100};
+    // A ring whose inner radius (-10) passes the centre: its triangles overlap and GL fills every one.
+    std::vector<Vector2<float>> folded;
+    buildRingVertices(folded, 50, 60, 64);
+    double folded_pixels = 0;
+    for (std::size_t i = 0; i + 2 < folded.size(); i += 3) {
+        const Vector2<float> u = folded[i + 1] - folded[i];
+        const Vector2<float> v = folded[i + 2] - folded[i];
+        folded_pixels += std::abs(double(u.x) * v.y - double(u.y) * v.x) / 2;
+    }
     const double pi = 3.14159265358979;
 
     struct Case {
@@ -572,6 +582,18 @@ TEST_F(RenderQueueTest, ExtremeItemsCountWhatGLCouldFillAndNeverMakeTheFrameNaN)
              g_render_mgr.queueCircle(0, getViewMatrix(), {240, 160}, 40, kWhite, -10, 64);
          },
          pi * (50 * 50 - 40 * 40)},
+        {"a ring folded over its centre",
+         [&] {
+             g_render_mgr.queueCircle(0, getViewMatrix(), {240, 160}, 50, kWhite, 60, 64);
+         },
+         folded_pixels},
+        // Its 128 triangles all run through the middle of the screen, each filling about half of it: each
+        // counts the screen.
+        {"a huge ring folded over its centre",
+         [&] {
+             g_render_mgr.queueCircle(0, getViewMatrix(), {240, 160}, 1e5f, kWhite, 2e5f, 64);
+         },
+         128 * screen},
     };
     double total = 0;
     for (const Case& c : cases) {
