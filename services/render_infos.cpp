@@ -249,17 +249,29 @@ double ParticleRenderInfo::coverage(const ScreenCoverage& screen) const {
     return screen.points(positions, size * opengl::pixelsPerPoint() / std::sqrt(attenuation));
 }
 
-void CircleRenderInfo::render() const {
+namespace {
+
+// The segments a ring is drawn with; 0 draws nothing.
+int drawnSegments(float segments) {
     // A NaN or an out-of-range count cannot be converted to an int; such rings draw nothing.
     if (!(segments >= 1.0f)) {
+        return 0;
+    }
+    return segments >= float(kMaxCircleSegments) ? kMaxCircleSegments : int(segments);
+}
+
+} // namespace
+
+void CircleRenderInfo::render() const {
+    const int count = drawnSegments(segments);
+    if (count == 0) {
         return;
     }
-    const int count = segments >= float(kMaxCircleSegments) ? kMaxCircleSegments : int(segments);
     renderCircle(centre, radius, thickness, color, count, RenderManager::passProjection(), model);
 }
 
 double CircleRenderInfo::coverage(const ScreenCoverage& screen) const {
-    return segments >= 1.0f ? screen.ring(model, centre, radius, thickness) : 0.0;
+    return screen.ring(model, centre, radius, thickness, drawnSegments(segments));
 }
 
 void LineRenderInfo::render() const {

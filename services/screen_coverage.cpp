@@ -159,6 +159,10 @@ double ScreenCoverage::segment(double x0, double y0, double x1, double y1, doubl
         return 0.0;
     }
     const double length = std::hypot(dx, dy) * (t1 - t0);
+    // A line of no length fills nothing however wide; an infinite width would make it NaN.
+    if (!(length > 0.0)) {
+        return 0.0;
+    }
     return std::min(length * width, screen());
 }
 
@@ -215,7 +219,10 @@ double ScreenCoverage::points(const std::vector<Vector2<float>>& positions, floa
 }
 
 double ScreenCoverage::ring(const Matrix4<float>& model, const Vector2<float>& centre, float radius,
-                            float thickness) const {
+                            float thickness, int segments) const {
+    if (segments <= 0) {
+        return 0.0;
+    }
     double m[16];
     full(model * Matrix4<float>::translation(centre.x, centre.y, 0.0f), false, m);
     double cx, cy;
@@ -226,20 +233,33 @@ double ScreenCoverage::ring(const Matrix4<float>& model, const Vector2<float>& c
     // Window pixels per unit of the ring's plane.
     const double a = m[0] * m_width / 2.0, b = m[1] * m_width / 2.0;
     const double c = m[4] * m_height / 2.0, d = m[5] * m_height / 2.0;
+    const double scale = std::abs(a * d - b * c);
     const double outer = radius;
     const double inner = double(radius) - double(thickness);
-    // An inner radius past the centre folds the ring's triangles over the middle: both discs, at most.
-    const double annulus = (outer >= 0.0) == (inner >= 0.0) ? kPi * std::abs(outer * outer - inner * inner)
-                                                            : kPi * (outer * outer + inner * inner);
-    const double area = annulus * std::abs(a * d - b * c);
     const double reach = std::max(std::abs(outer), std::abs(inner));
     const double hx = reach * std::hypot(a, b);
     const double hy = reach * std::hypot(c, d);
-    const double bounds = box(cx - hx, cy - hy, cx + hx, cy + hy);
-    if (!std::isfinite(area) || !std::isfinite(hx) || !std::isfinite(hy)) {
+    const bool finite = std::isfinite(hx) && std::isfinite(hy);
+    if ((outer >= 0.0) == (inner >= 0.0)) {
+        // The triangles tile the ring without overlapping: its area, within its bounds.
+        const double annulus = kPi * std::abs(outer * outer - inner * inner) * scale;
+        if (!finite || !std::isfinite(annulus)) {
+            return screen();
+        }
+        return std::min(annulus, box(cx - hx, cy - hy, cx + hx, cy + hy));
+    }
+    // An inner radius past the centre turns each segment's two triangles into slivers across the
+    // middle that overlap one another: GL fills every one, each at most what the ring's bounds leave of
+    // the screen. A segment's triangles have sides |outer - inner| and |inner| or |outer|.
+    const double sine = std::abs(std::sin(2.0 * kPi / double(segments)));
+    const double across = std::abs(outer - inner) * sine / 2.0 * scale;
+    const double inner_triangle = across * std::abs(inner);
+    const double outer_triangle = across * std::abs(outer);
+    if (!finite || !std::isfinite(inner_triangle) || !std::isfinite(outer_triangle)) {
         return screen();
     }
-    return std::min(area, bounds);
+    const double bounds = box(cx - hx, cy - hy, cx + hx, cy + hy);
+    return double(segments) * (std::min(inner_triangle, bounds) + std::min(outer_triangle, bounds));
 }
 
 } // namespace zd2

@@ -21,7 +21,7 @@ public:
     ScreenCoverage(const Matrix4<float>& projection, const Matrix4<float>& view,
                    const Vector4<float>& viewport);
 
-    /// The viewport's pixels: one screen, the most any one quad, line or ring can cover.
+    /// The viewport's pixels: one screen, the most any one quad, line or plain ring can cover.
     double screen() const { return m_width * m_height; }
 
     /// The unit quad around the origin (corners ±0.5) under the view and the model.
@@ -33,10 +33,11 @@ public:
                 float width) const;
     /// Square point sprites `size` pixels wide at game positions (under the view).
     double points(const std::vector<Vector2<float>>& positions, float size) const;
-    /// A flat ring between radius - thickness and radius around `centre`, under `model` in place of the
-    /// view.
-    double ring(const Matrix4<float>& model, const Vector2<float>& centre, float radius,
-                float thickness) const;
+    /// A flat ring between radius - thickness and radius around `centre` of `segments` segments (none:
+    /// nothing), under `model` in place of the view. A ring whose inner radius passes its centre is
+    /// drawn as overlapping slivers, each filled: up to one screen per triangle.
+    double ring(const Matrix4<float>& model, const Vector2<float>& centre, float radius, float thickness,
+                int segments) const;
 
 private:
     /// A point of model space in window pixels through `m` (projection, model-view); false when GL would

@@ -1,5 +1,6 @@
 #include "core/file_mgr.h"
 #include "media/image/image.h"
+#include "media/opengl/pixel_scale.h"
 #include "platform/gl_check.h"
 #include "media/opengl/renderer_mgr.h"
 #include "media/opengl/texture.h"
@@ -9,6 +10,7 @@
 #include "services/globals.h"
 #include "services/particle.h"
 #include "services/particle_manager.h"
+#include "services/render_circle.h"
 #include "services/render_infos.h"
 #include "services/render_manager.h"
 #include "support/services/services_gl_test.h"
@@ -18,6 +20,7 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -76,6 +79,11 @@ protected:
         g_render_mgr.setDrawObserver([this](const Info& item) {
             drawn.push_back(Drawn{kindOf(item), item.priority, glIsEnabled(GL_BLEND) == GL_TRUE, &item});
         });
+    }
+
+    void TearDown() override {
+        opengl::setPixelsPerPoint(1);
+        test::ServicesGLTest::TearDown();
     }
 
     /// sync and render one frame; returns what it drew.
@@ -418,6 +426,242 @@ TEST_F(RenderQueueTest, EachItemCountsThePixelsItCoversOnTheScreen) {
     }
     frame();
     EXPECT_EQ(g_render_mgr.frameScreens(), 0.0) << "an empty frame";
+}
+
+// Items no level should draw but a level's numbers can produce: sizes and places that are not numbers
+// or are infinite, corners behind the eye, rings folded over their centre. Each counts no less than GL
+// could fill of the 480 x 320 screen, and a frame of all of them sums to a number: one NaN would make the
+// frame's sum NaN and switch the bound off for everything else in it.
+TEST_F(RenderQueueTest, ExtremeItemsCountWhatGLCouldFillAndNeverMakeTheFrameNaN) {
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    const double screen = 480.0 * 320.0;
+    // GL clips a line with an end it cannot place to the screen: at most the screen's diagonal long.
+    const double diagonal = std::hypot(480.0, 320.0);
+    const Matrix4<float> identity = Matrix4<float>::identity();
+    Matrix4<float> past_the_eye = identity; // w falls below 0 past x = 100
+    past_the_eye(3, 0) = -0.01f;
+    Matrix4<float> behind = square(240, 160, 40);
+    behind(3, 3) = -1.0f;
+    Matrix4<float> half_behind = square(240, 160, 40);
+    half_behind(3, 0) = 4.0f; // w from -1 to 3 across the quad
+    Matrix4<float> ring_behind = getViewMatrix();
+    ring_behind(3, 3) = -1.0f;
+    Particle on_screen[1];
+    on_screen[0].position = {100, 100};
+    Particle lost[2];
+    lost[0].position = {nan, 100};
+    lost[1].position = {inf, 100};
+    // A ring whose inner radius (-10) passes the centre: its triangles overlap and GL fills every one.
+    std::vector<Vector2<float>> folded;
+    buildRingVertices(folded, 50, 60, 64);
+    double folded_pixels = 0;
+    for (std::size_t i = 0; i + 2 < folded.size(); i += 3) {
+        const Vector2<float> u = folded[i + 1] - folded[i];
+        const Vector2<float> v = folded[i + 2] - folded[i];
+        folded_pixels += std::abs(double(u.x) * v.y - double(u.y) * v.x) / 2;
+    }
+    const double pi = 3.14159265358979;
+
+    struct Case {
+        const char* name;
+        std::function<void()> queue;
+        double pixels;
+    };
+    const Case cases[] = {
+        // Quads of every kind.
+        {"an infinitely large quad",
+         [&] { g_render_mgr.queueSimple(0, square(240, 160, inf), nullptr, kWhite, kOrigin, kUnit, 0); },
+         screen},
+        {"a quad behind the eye",
+         [&] { g_render_mgr.queueSimple(0, behind, nullptr, kWhite, kOrigin, kUnit, 0); }, screen},
+        {"a quad partly behind the eye",
+         [&] { g_render_mgr.queueAnimated(0, half_behind, nullptr, kOrigin, kUnit, 0); }, screen},
+        {"a mirrored quad",
+         [&] {
+             g_render_mgr.queueBumpmapped(
+                 0, Matrix4<float>::translation(100, 100) * Matrix4<float>::scale(-40, 40), nullptr, nullptr,
+                 Vector3<float>(0, 0, 1), kWhite, kOrigin, kUnit, 0);
+         },
+         1600},
+        {"a quad folded flat",
+         [&] {
+             g_render_mgr.queueExplosion(
+                 0, Matrix4<float>::translation(100, 100) * Matrix4<float>::scale(0, 40), nullptr, 1);
+         },
+         0},
+        {"an explosion at a place not a number",
+         [&] { g_render_mgr.queueExplosion(0, square(240, nan, 10), nullptr, 1); }, screen},
+        // Lines.
+        {"a line from a place not a number",
+         [&] {
+             g_render_mgr.queueLine(0, identity, {nan, 100}, {200, 100}, kWhite, 1);
+         },
+         diagonal},
+        {"a line from an infinite place, wider than the screen is high",
+         [&] {
+             g_render_mgr.queueLine(0, identity, {-inf, 100}, {200, 100}, kWhite, 400);
+         },
+         screen},
+        {"a line through the eye",
+         [&] {
+             g_render_mgr.queueLine(0, past_the_eye, {0, 100}, {200, 100}, kWhite, 3);
+         },
+         3 * diagonal},
+        {"a line across the screen not a number wide",
+         [&] {
+             g_render_mgr.queueLine(0, identity, {-1000, 100}, {2000, 100}, kWhite, nan);
+         },
+         480},
+        {"a line across the screen infinitely wide",
+         [&] {
+             g_render_mgr.queueLine(0, identity, {-1000, 100}, {2000, 100}, kWhite, inf);
+         },
+         screen},
+        {"an infinitely wide line of no length",
+         [&] {
+             g_render_mgr.queueLine(0, identity, {100, 100}, {100, 100}, kWhite, inf);
+         },
+         0},
+        // Outlines.
+        {"an outline not a number wide",
+         [&] { g_render_mgr.queueLineQuad(0, square(100, 100, 40), kWhite, nan); }, 4 * 40},
+        {"an outline at a place not a number",
+         [&] { g_render_mgr.queueLineQuad(0, square(nan, 100, 40), kWhite, 2); }, 4 * 2 * diagonal},
+        {"an outline behind the eye", [&] { g_render_mgr.queueLineQuad(0, behind, kWhite, 1); },
+         4 * diagonal},
+        {"an outline infinitely wide",
+         [&] { g_render_mgr.queueLineQuad(0, square(100, 100, 40), kWhite, inf); }, screen},
+        // Sprites: each at most its own square, clipped to the screen when GL can place it.
+        {"sprites at places not numbers",
+         [&] {
+             g_render_mgr.queueParticles(0, {0, 1}, lost, 1, 10, nullptr);
+         },
+         2 * 10 * 10},
+        {"huge sprites at places not numbers",
+         [&] {
+             g_render_mgr.queueParticles(0, {0, 1}, lost, 1, 1000, nullptr);
+         },
+         2 * screen},
+        {"a sprite not a number wide",
+         [&] { g_render_mgr.queueParticles(0, {0}, on_screen, 1, nan, nullptr); }, screen},
+        {"a sprite infinitely wide", [&] { g_render_mgr.queueParticles(0, {0}, on_screen, 1, inf, nullptr); },
+         screen},
+        {"a sprite under no attenuation",
+         [&] { g_render_mgr.queueParticles(0, {0}, on_screen, 0, 10, nullptr); }, screen},
+        {"a sprite under an attenuation not a number",
+         [&] { g_render_mgr.queueParticles(0, {0}, on_screen, nan, 10, nullptr); }, screen},
+        // Rings.
+        {"a ring of a radius not a number",
+         [&] {
+             g_render_mgr.queueCircle(0, getViewMatrix(), {240, 160}, nan, kWhite, 10, 64);
+         },
+         screen},
+        {"a ring infinitely thick",
+         [&] {
+             g_render_mgr.queueCircle(0, getViewMatrix(), {240, 160}, 50, kWhite, inf, 64);
+         },
+         screen},
+        {"a ring around a place not a number",
+         [&] {
+             g_render_mgr.queueCircle(0, getViewMatrix(), {nan, 160}, 50, kWhite, 10, 64);
+         },
+         screen},
+        {"a ring behind the eye",
+         [&] {
+             g_render_mgr.queueCircle(0, ring_behind, {240, 160}, 50, kWhite, 10, 64);
+         },
+         screen},
+        {"a ring of a segment count not a number",
+         [&] {
+             g_render_mgr.queueCircle(0, getViewMatrix(), {240, 160}, 50, kWhite, 10, nan);
+         },
+         0},
+        {"a ring turned inside out",
+         [&] {
+             g_render_mgr.queueCircle(0, getViewMatrix(), {240, 160}, 40, kWhite, -10, 64);
+         },
+         pi * (50 * 50 - 40 * 40)},
+        {"a ring folded over its centre",
+         [&] {
+             g_render_mgr.queueCircle(0, getViewMatrix(), {240, 160}, 50, kWhite, 60, 64);
+         },
+         folded_pixels},
+        // Its 128 triangles all run through the middle of the screen, each filling about half of it: each
+        // counts the screen.
+        {"a huge ring folded over its centre",
+         [&] {
+             g_render_mgr.queueCircle(0, getViewMatrix(), {240, 160}, 1e5f, kWhite, 2e5f, 64);
+         },
+         128 * screen},
+    };
+    double total = 0;
+    for (const Case& c : cases) {
+        c.queue();
+        frame();
+        EXPECT_NEAR(g_render_mgr.frameScreens() * screen, c.pixels, 0.5) << c.name;
+        total += c.pixels;
+    }
+    for (const Case& c : cases) {
+        c.queue();
+    }
+    frame();
+    ASSERT_TRUE(std::isfinite(g_render_mgr.frameScreens())) << "a frame of all of them";
+    EXPECT_NEAR(g_render_mgr.frameScreens() * screen, total, 0.5) << "a frame of all of them";
+}
+
+// The screen is measured in window pixels: at two pixels a point a 480 x 320 point screen has four times
+// the pixels, and widths and sprite sizes given in points are doubled. Sprites shrink by the square
+// root of their attenuation, the camera's scale for cannon puffs: zoomed in they grow.
+TEST_F(RenderQueueTest, AtTwoPixelsAPointItemsCountWindowPixels) {
+    opengl::setPixelsPerPoint(2);
+    Particle particles[2];
+    particles[0].position = {100, 100};
+    particles[1].position = {200, 100};
+    const double pi = 3.14159265358979;
+    struct Case {
+        const char* name;
+        std::function<void()> queue;
+        double pixels;
+    };
+    const Case cases[] = {
+        {"a quad",
+         [] { g_render_mgr.queueSimple(0, square(100, 100, 40), nullptr, kWhite, kOrigin, kUnit, 0); },
+         80 * 80},
+        {"a line across the screen",
+         [] {
+             g_render_mgr.queueLine(0, Matrix4<float>::identity(), {-1000, 100}, {2000, 100}, kWhite, 3);
+         },
+         960 * 6},
+        {"the outline of a quad", [] { g_render_mgr.queueLineQuad(0, square(100, 100, 40), kWhite, 2); },
+         4 * 80 * 4},
+        {"sprites",
+         [&] {
+             g_render_mgr.queueParticles(0, {0, 1}, particles, 1, 10, nullptr);
+         },
+         2 * 20 * 20},
+        {"cannon puffs zoomed in",
+         [&] {
+             g_render_mgr.queueParticles(0, {0, 1}, particles, 0.25f, 10, nullptr);
+         },
+         2 * 40 * 40},
+        {"cannon puffs zoomed out",
+         [&] {
+             g_render_mgr.queueParticles(0, {0, 1}, particles, 4, 10, nullptr);
+         },
+         2 * 10 * 10},
+        {"a ring",
+         [] {
+             g_render_mgr.queueCircle(0, getViewMatrix(), {240, 160}, 50, kWhite, 10, 64);
+         },
+         pi * (100 * 100 - 80 * 80)},
+    };
+    const double screen = 960.0 * 640.0;
+    for (const Case& c : cases) {
+        c.queue();
+        frame();
+        EXPECT_NEAR(g_render_mgr.frameScreens() * screen, c.pixels, 0.5) << c.name;
+    }
 }
 
 // A frame that asks for more screens than the bound is drawn in its order only as far as the bound;
