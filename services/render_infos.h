@@ -142,7 +142,7 @@ public:
     Vector2<float> from;
     Vector2<float> to;
     Vector4<float> color;
-    float width = 1.0f; ///< pixels
+    float width = 1.0f; ///< points
 };
 
 class LineQuadRenderInfo : public PooledRenderInfo<LineQuadRenderInfo> {
@@ -152,7 +152,7 @@ public:
 
     Matrix4<float> model;
     Vector4<float> color;
-    float width = 1.0f; ///< pixels
+    float width = 1.0f; ///< points
 };
 
 class ExplosionRenderInfo : public PooledRenderInfo<ExplosionRenderInfo> {

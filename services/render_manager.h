@@ -121,7 +121,7 @@ public:
                          const opengl::Texture* normal_map, const Vector3<float>& light,
                          const Vector4<float>& color, const Vector2<float>& tex_origin,
                          const Vector2<float>& tex_size, float tex_angle);
-    /// Point sprites of size point_size pixels at the positions and colours of the indexed particles
+    /// Point sprites of size point_size points at the positions and colours of the indexed particles
     /// (copied now), in game coordinates; the point size is divided by sqrt(attenuation).
     void queueParticles(int priority, const std::vector<unsigned short>& indices, const Particle* particles,
                         float attenuation, float point_size, const opengl::Texture* texture);
@@ -130,10 +130,10 @@ public:
     /// game pixels).
     void queueCircle(int priority, const Matrix4<float>& model, const Vector2<float>& centre, float radius,
                      const Vector4<float>& color, float thickness, float segments);
-    /// One line segment under the model matrix; width in pixels.
+    /// One line segment under the model matrix; width in points.
     void queueLine(int priority, const Matrix4<float>& model, const Vector2<float>& from,
                    const Vector2<float>& to, const Vector4<float>& color, float width);
-    /// The outline of the unit square (corners ±0.5) under the model matrix; width in pixels.
+    /// The outline of the unit square (corners ±0.5) under the model matrix; width in points.
     void queueLineQuad(int priority, const Matrix4<float>& model, const Vector4<float>& color, float width);
     /// One explosion layer at the texture's current frames, its alpha scaled by `alpha`.
     void queueExplosion(int priority, const Matrix4<float>& model, const opengl::Texture* texture,
