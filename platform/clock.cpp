@@ -39,6 +39,11 @@ bool hasClockHook() {
     return static_cast<bool>(hook());
 }
 
+double steadySeconds() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration<double>(now).count();
+}
+
 namespace {
 
 double processorSeconds(clockid_t clock) {

@@ -18,18 +18,35 @@ ScriptFault s_fault = ScriptFault::None;
 int s_scopes = 0;    ///< open budget scopes (ScriptScope and PCall)
 int s_protected = 0; ///< protected calls running (PCall, LoadBuffer): the memory cap holds
 std::uint64_t s_ticks = 0;
-double s_started = 0.0;
+double s_started = 0.0;   ///< processor seconds of the scripts' thread when the budget scope opened
+double s_wallOrigin = 0.0; ///< steady-clock seconds since which the scope has used at most the wall time
 std::size_t s_inUse = 0;
 std::size_t s_objects = 0;
 ScriptUsage s_peak{0, 0, 0};
 
-/// Processor time of the thread that runs the scripts (see the header).
-double now() {
-    return platform::threadProcessorSeconds();
+/// The budget's time starts: the processor time of the thread that runs the scripts (see the header).
+/// The wall clock is read first, so that the wall time since then bounds the processor time since.
+void startClock() {
+    s_wallOrigin = platform::steadySeconds();
+    s_started = platform::threadProcessorSeconds();
 }
 
-double secondsSinceStart() {
-    return now() - s_started;
+/// Whether the scope has used more than its processor time. The hook asks every few hundred
+/// instructions, and the thread's processor clock is a system call ten times the cost of the monotonic
+/// clock's vDSO read: a script looping for milliseconds a frame would spend a fifth of its time reading
+/// it. The processor time never grows faster than the wall clock, so while the wall time since
+/// s_wallOrigin is within the limit the processor time is too; only past that is the processor clock
+/// read, and the origin moved on to where the wall time bounds it again. A scope that waits (a stopped
+/// process, a busy machine) costs one more read per wait, never a fault.
+bool pastTimeLimit() {
+    const double wall = platform::steadySeconds();
+    if (wall - s_wallOrigin <= g_scriptLimits.seconds)
+        return false;
+    const double used = platform::threadProcessorSeconds() - s_started;
+    if (used > g_scriptLimits.seconds)
+        return true;
+    s_wallOrigin = wall - used;
+    return false;
 }
 
 /// Every instruction raises the fault once it is set; until then the hook runs every kHookStep.
@@ -47,7 +64,7 @@ void countHook(lua_State* state, lua_Debug*) {
     if (s_fault == ScriptFault::None) {
         if (s_ticks > g_scriptLimits.instructions)
             s_fault = ScriptFault::Instructions;
-        else if (secondsSinceStart() > g_scriptLimits.seconds)
+        else if (pastTimeLimit())
             s_fault = ScriptFault::Time;
         else
             return;
@@ -63,7 +80,7 @@ void countHook(lua_State* state, lua_Debug*) {
 void openScope() {
     if (s_scopes++ == 0) {
         s_ticks = 0;
-        s_started = now();
+        startClock();
         setHookRate(L);
     }
 }

@@ -1,8 +1,10 @@
 #include "platform/clock.h"
 #include "platform/ui/run_loop.h"
 #include "support/manual_clock.h"
+#include "support/processor_work.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -58,6 +60,25 @@ TEST(Clock, OneManualClockServesTheRunLoopAndThePlatformClockAlike) {
     }
     EXPECT_EQ(loop.now(), 4.0);
     EXPECT_FALSE(platform::hasClockHook());
+}
+
+// Limits on work read these: a hand-set clock (a headless run's stands still through a frame) must not
+// lift them, and the work of the game's other threads is not the limited thread's.
+TEST(Clock, TheClocksOfWorkAreTheRealOnesAndTheCallingThreadsOwn) {
+    test::ManualClock clock(2.0);
+    clock.replacePlatformClock();
+    const double steady = platform::steadySeconds();
+    const double processor = platform::threadProcessorSeconds();
+    test::takeProcessorTime(0.02);
+    EXPECT_GE(platform::steadySeconds() - steady, 0.02) << "the real clock, not the hand-set one";
+    EXPECT_EQ(platform::clockSeconds(), 2.0);
+
+    const double before = platform::threadProcessorSeconds();
+    EXPECT_GE(before - processor, 0.02);
+    std::thread([] { test::takeProcessorTime(0.2); }).join();
+    EXPECT_LT(platform::threadProcessorSeconds() - before, 0.1)
+        << "another thread's work is not the calling thread's";
+    EXPECT_GE(platform::processProcessorSeconds() - before, 0.2) << "the process's is";
 }
 
 } // namespace

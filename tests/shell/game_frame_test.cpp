@@ -147,7 +147,9 @@ void workOnAnotherThread(double seconds) {
     std::thread([seconds] { test::takeProcessorTime(seconds); }).join();
 }
 
-enum class FramePart { WorldStep, Drawing, Presentation };
+/// Where a frame's work is; BetweenFrames is after its presentation, before the next update (a redraw,
+/// a menu over the paused level, the sound mixer).
+enum class FramePart { WorldStep, Drawing, Presentation, BetweenFrames };
 
 /// The live game, with work of its own in one part of one frame.
 class WorkingGame : public FrameGame {
@@ -167,7 +169,10 @@ public:
         liveGame().render();
         work(FramePart::Drawing);
     }
-    void framePresented() override { liveGame().framePresented(); }
+    void framePresented() override {
+        liveGame().framePresented();
+        work(FramePart::BetweenFrames);
+    }
 
     void work(FramePart part) {
         if (workIn == part)
@@ -243,7 +248,8 @@ private:
 // A frame's time is the whole process's processor time from its update to the end of its
 // presentation, whichever thread takes it, in the level's intro as in its play: a frame past the limit
 // anywhere in it ends the level at the next frame with the frame time's message. A frame that waits
-// without working takes nothing, as a stopped process or a busy machine does not.
+// without working takes nothing, as a stopped process or a busy machine does not, and the work between
+// two frames is none of the level's.
 TEST_F(LevelFrameTimeTest, WorkAnywhereInAFrameCountsAndWaitingDoesNot) {
     const struct {
         const char* name;
@@ -258,6 +264,8 @@ TEST_F(LevelFrameTimeTest, WorkAnywhereInAFrameCountsAndWaitingDoesNot) {
         {"the drawing of an intro frame", zd2::Game::LEVEL_INTRO, FramePart::Drawing, 0.0, true},
         {"the presentation of an intro frame", zd2::Game::LEVEL_INTRO, FramePart::Presentation, 0.0, true},
         {"a presentation that waits", zd2::Game::PLAYING, std::nullopt, 1.5, false},
+        {"work between frames", zd2::Game::PLAYING, FramePart::BetweenFrames, 0.0, false},
+        {"work between intro frames", zd2::Game::LEVEL_INTRO, FramePart::BetweenFrames, 0.0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

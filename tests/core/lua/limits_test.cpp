@@ -1,9 +1,11 @@
 // The script limits: scripts that loop or allocate without end stop with an error at their budget or
 // memory cap, however they try to catch it, and leave the state usable; the calls of one scope share a
 // budget; the time backstop stops instructions that each do much work, counting the processor time of
-// the scripts' thread only; native code is never refused.
+// the scripts' thread only, whatever the platform clock reads; native code is never refused.
 
 #include "support/core/lua_session.h"
+#include "support/manual_clock.h"
+#include "support/processor_work.h"
 
 #include <chrono>
 #include <string>
@@ -89,6 +91,22 @@ TEST_F(LimitsTest, TheCallsOfAScopeShareOneBudget) {
     EXPECT_GE(lbl::PeakUsage().instructions, 1'000'000u);
 }
 
+// A pass of many scripts holds the game for one time limit, not one per script.
+TEST_F(LimitsTest, TheCallsOfAScopeShareOneTimeLimit) {
+    lbl::ExportFn("burnFor", &burnFor);
+    lbl::g_scriptLimits.seconds = 0.1;
+    const char* const most = "burnFor(0.07) for i = 1, 1000 do end"; // the loop lets the hook look
+    run(most);
+    run(most);
+    EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::None) << "each call outside a scope has a limit";
+    {
+        lbl::ScriptScope pass;
+        run(most);
+        EXPECT_FALSE(lbl::RunString(most));
+    }
+    EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::Time);
+}
+
 TEST_F(LimitsTest, TheTimeLimitStopsInstructionsThatEachDoMuchWork) {
     // Each comparison walks 8 MB: few instructions, much time.
     lbl::g_scriptLimits = {1'000'000'000'000, std::size_t(256) << 20, 0.2, 10};
@@ -136,6 +154,54 @@ TEST_F(LimitsTest, TheTimeLimitCountsOnlyTheProcessorTimeOfTheScriptsThread) {
     lbl::g_scriptLimits.instructions = 8 * 128;
     EXPECT_FALSE(lbl::RunString("while true do burnFor(0.005) end"));
     EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::Time);
+}
+
+/// workElsewhere(seconds): the thread waits while another takes that much processor time of its own, as
+/// the physics thread, the GL driver's or the sound mixer's do while the scripts run.
+int workElsewhere(lua_State* state) {
+    const double seconds = luaL_checknumber(state, 1);
+    std::thread([seconds] { test::takeProcessorTime(seconds); }).join();
+    return 0;
+}
+
+// Other threads of the game work while the scripts run: their processor time is not the scripts'.
+TEST_F(LimitsTest, TheTimeLimitLeavesOutTheWorkOfOtherThreads) {
+    lbl::ExportFn("workElsewhere", &workElsewhere);
+    lbl::g_scriptLimits.seconds = 0.05;
+    {
+        lbl::ScriptScope pass;
+        run("workElsewhere(0.2) for i = 1, 1000 do end");
+        run("workElsewhere(0.2) for i = 1, 1000 do end");
+    }
+    EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::None);
+}
+
+/// moveHandClock(seconds): the platform clock, set by hand, moves on that far.
+test::ManualClock* s_handClock = nullptr;
+int moveHandClock(lua_State* state) {
+    s_handClock->advance(luaL_checknumber(state, 1));
+    return 0;
+}
+
+// A headless run sets the platform clock by hand, one step a frame, so that it stands still through a
+// frame's scripts; a test may move it on by hours. Neither moves the limit: a script working past it
+// stops, and one whose clock jumps does not.
+TEST_F(LimitsTest, TheTimeLimitHoldsWhateverThePlatformClockReads) {
+    test::ManualClock clock(100.0);
+    clock.replacePlatformClock();
+    s_handClock = &clock;
+    lbl::ExportFn("moveHandClock", &moveHandClock);
+    lbl::ExportFn("burnFor", &burnFor);
+    lbl::g_scriptLimits.seconds = 0.05;
+    run("moveHandClock(3600) for i = 1, 1000 do end");
+    EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::None);
+
+    // As in TheTimeLimitCountsOnlyTheProcessorTimeOfTheScriptsThread: the instruction budget ends the
+    // loop if the time is never seen.
+    lbl::g_scriptLimits.instructions = 8 * 128;
+    EXPECT_FALSE(lbl::RunString("while true do burnFor(0.005) end"));
+    EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::Time);
+    s_handClock = nullptr;
 }
 
 TEST_F(LimitsTest, NativeCodeIsNeverRefused) {
