@@ -19,6 +19,17 @@ namespace zd2 {
 /// The fly-in distance: the diagonal of the 480 x 320 screen.
 const float g_transition_dist = std::hypot(480.0f, 320.0f);
 
+namespace {
+
+/// One step of a timer running down to zero. A step or a timer that is not a number ends the timer
+/// instead of holding it for good (std::max keeps a NaN, and a NaN is never equal to zero).
+float countDown(float left, double dt) {
+    const double next = static_cast<double>(left) - dt;
+    return next > 0.0 ? static_cast<float>(next) : 0.0f;
+}
+
+} // namespace
+
 void Game::startLevelBeginTranstion() {
     Object* cannon = game_world::activeCannon();
     m_saved_camera_position = getCameraPosition();
@@ -54,19 +65,32 @@ Game::TransAnim Game::makeFlyIn(Object* geom, Vector2<float> to, Vector2<float> 
     // A geom on the centre has no direction of its own: it comes in from the right.
     const Vector2<float> n = length > 0.0f ? d * (1.0f / length) : Vector2<float>(1.0f, 0.0f);
     const float reach = std::max(length, 1.0f);
+    const Vector2<float> from = to + n * (g_transition_dist * scale);
+    const float duration = std::min(reach / (scale * 288.444f), 1.0f) * g_level_intro_duration;
     TransAnim anim;
-    anim.from = to + n * (g_transition_dist * scale);
+    anim.from = to;
     anim.to = to;
     anim.geom = geom;
-    anim.duration = std::min(reach / (scale * 288.444f), 1.0f) * g_level_intro_duration;
+    // A geom, centre or zoom past the finite numbers gives no path to fly, and a NaN duration would
+    // never run out: such a geom waits in place and the intro ends on time.
+    const bool flies = std::isfinite(length) && std::isfinite(from.x) && std::isfinite(from.y) &&
+                       duration >= 0.0f && duration <= g_level_intro_duration;
+    if (flies) {
+        anim.from = from;
+        anim.duration = duration;
+    }
     anim.time_left = anim.duration;
     return anim;
 }
 
 bool Game::updateLevelBeginTransition(double dt) {
+    m_transition_timer = countDown(m_transition_timer, dt);
+    // The intro lasts its own length whatever the level holds: once it is over, a geom still on its
+    // way is put where it belongs.
+    const bool over = m_transition_timer == 0.0f;
     for (auto it = m_trans_anims.begin(); it != m_trans_anims.end();) {
-        it->time_left = static_cast<float>(std::max(static_cast<double>(it->time_left) - dt, 0.0));
-        if (it->time_left == 0.0f) {
+        it->time_left = countDown(it->time_left, dt);
+        if (over || it->time_left == 0.0f) {
             game_world::setGeomPosition(it->geom, it->to);
             it = m_trans_anims.erase(it);
             continue;
@@ -75,7 +99,6 @@ bool Game::updateLevelBeginTransition(double dt) {
         game_world::setGeomPosition(it->geom, it->from + (it->to - it->from) * k);
         ++it;
     }
-    m_transition_timer = static_cast<float>(std::max(static_cast<double>(m_transition_timer) - dt, 0.0));
     if ((g_overrides & OVERRIDE_DISABLE_TITLE) == 0 && m_title_texture != nullptr) {
         const float g = m_transition_timer / g_level_intro_duration;
         const float alpha = 1.0f - (2.0f * g - 1.0f) * (2.0f * g - 1.0f);
@@ -88,7 +111,7 @@ bool Game::updateLevelBeginTransition(double dt) {
                                  Vector4<float>(1.0f, 1.0f, 1.0f, alpha), Vector2<float>(0.0f, 0.0f),
                                  Vector2<float>(1.0f, 1.0f), 0.0f);
     }
-    return m_trans_anims.empty() && m_transition_timer == 0.0f;
+    return over;
 }
 
 void Game::startLevelEndTranstion() {
@@ -139,7 +162,7 @@ bool Game::updateLevelEndTransition(double dt) {
     carrySmokeWithCannon();
     switch (m_level_transition) {
     case RETRO:
-        m_transition_timer = static_cast<float>(std::max(static_cast<double>(m_transition_timer) - dt, 0.0));
+        m_transition_timer = countDown(m_transition_timer, dt);
         return game_world::bodyCount() == 0 && m_transition_timer == 0.0f;
     case IMPLOSION:
     case EXPLOSION:

@@ -388,5 +388,113 @@ TEST_F(GamePlayTest, ClearLevelDuringTheOutroDropsTheGamesPointersIntoTheLevel) 
     EXPECT_EQ(g_game.getState(), Game::IDLE) << "the outro of an emptied level still ends";
 }
 
+/// A level whose objects hold numbers past the finite ones (what a level line such as `0/0` makes).
+struct UnboundedNumbers {
+    const char* name;
+    const char* level; ///< added to the small level
+    /// Whether every outro still ends by its own rule; otherwise some bodies are never far enough off to go
+    /// (a kill radius or camera at NaN, a view past the floats) and the outro's cap may end it.
+    bool outroByItsRule;
+};
+
+void PrintTo(const UnboundedNumbers& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const UnboundedNumbers kUnboundedNumbers[] = {
+    {"AGeomAtNaN", "s.wall('odd', 0/0, 0/0, 40, 40)\n", true},
+    {"AGeomAtInfinity", "s.wall('odd', 1/0, 0, 40, 40)\n", true},
+    {"AGeomFarOut", "s.wall('odd', 1e38, 1e38, 40, 40)\n", true},
+    {"AGeomOfNaNSizeAndRotation", "s.wall('odd', 240, 160, 0/0, 0/0, nil, 0/0)\n", true},
+    {"ACrateAtNaN", "s.crate('odd', 0/0, 0/0, 40, 40)\n", true},
+    {"AWellAtNaN", "s.well('odd', 0/0, 0/0, 40, 1)\n", true},
+    {"FortyEightGeomsOfExtremeNumbers",
+     "local v = { 0/0, 1/0, -1/0, 1e38, -1e38, 0 }\n"
+     "for i = 1, 48 do s.wall('odd' .. i, v[i % 6 + 1], v[(i * 5) % 6 + 1], v[(i * 3) % 6 + 1], "
+     "v[(i * 2) % 6 + 1], nil, v[(i * 7) % 6 + 1]) end\n",
+     true},
+    {"ACameraAtNaN",
+     "object_mgr:getObjectWithName('cannon'):setProperties({ camera_position = { x = 0/0, y = 0/0 } })\n",
+     false},
+    {"AZoomOfNaN", "object_mgr:getObjectWithName('cannon'):setProperties({ camera_zoom = 0/0 })\n", true},
+    {"AZoomOfZero", "object_mgr:getObjectWithName('cannon'):setProperties({ camera_zoom = 0 })\n", true},
+    {"AZoomPastTheFloats", "object_mgr:getObjectWithName('cannon'):setProperties({ camera_zoom = 1e38 })\n",
+     false},
+    {"AKillRadiusOfNaN", "object_mgr:setKillRadius(0/0)\n", false},
+};
+
+class GameUnboundedNumbersTest : public GamePlayTest {
+protected:
+    void startUnboundedLevel(const UnboundedNumbers& c) {
+        m_level = m_dir.write("unbounded.lvl", std::string(kSmallLevel) + c.level);
+        startLevel();
+        ASSERT_FALSE(g_game.levelLoadFailed());
+        ASSERT_EQ(g_game.getState(), Game::LEVEL_INTRO);
+    }
+};
+
+class GameUnboundedIntroTest : public GameUnboundedNumbersTest,
+                               public ::testing::WithParamInterface<UnboundedNumbers> {};
+
+// The menu button does nothing during the intro: an intro that never ended would hold the player in the
+// level for good. A geom with no finite way in waits in place; every other geom flies in as ever.
+TEST_P(GameUnboundedIntroTest, TheIntroEndsOnTimeWithEveryGeomInPlace) {
+    startUnboundedLevel(GetParam());
+    const std::vector<Game::TransAnim> anims = g_game.m_trans_anims;
+    ASSERT_EQ(anims.size(), game_world::geoms().size());
+    const int frames =
+        runUntil([] { return g_game.getState() != Game::LEVEL_INTRO; }, 2.0 * g_level_intro_duration);
+    EXPECT_EQ(g_game.getState(), Game::PLAYING);
+    EXPECT_NEAR(frames * g_ode_step_size, g_level_intro_duration, 0.021) << "the intro lasts 2.5 s";
+    EXPECT_TRUE(g_game.m_trans_anims.empty());
+    for (const Game::TransAnim& anim : anims) {
+        const Vector2<float> at = game_world::geomPosition(anim.geom);
+        if (std::isfinite(anim.to.x) && std::isfinite(anim.to.y)) {
+            EXPECT_EQ(at, anim.to) << "a geom of the level ends the intro where the level put it";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, GameUnboundedIntroTest, ::testing::ValuesIn(kUnboundedNumbers),
+                         [](const ::testing::TestParamInfo<UnboundedNumbers>& info) {
+                             return std::string(info.param.name);
+                         });
+
+class GameUnboundedOutroTest : public GameUnboundedNumbersTest,
+                               public ::testing::WithParamInterface<std::tuple<UnboundedNumbers, int>> {};
+
+TEST_P(GameUnboundedOutroTest, TheOutroEnds) {
+    const auto& [c, transition] = GetParam();
+    EventRecorder removed("levelRemoved");
+    startUnboundedLevel(c);
+    g_game.setLevelTransition(transition);
+    runUntil([] { return g_game.getState() == Game::PLAYING; }, 2.0 * g_level_intro_duration);
+    ASSERT_EQ(g_game.getState(), Game::PLAYING);
+    // Won, however the ragdoll got there (a camera at NaN leaves no way to aim).
+    g_game.m_ragdolls_fired = 1;
+    evt::publish("targetHit");
+    runUntil([] { return g_game.getState() == Game::LEVEL_OUTRO; }, 0.1);
+    ASSERT_EQ(g_game.getState(), Game::LEVEL_OUTRO);
+
+    runUntil([&] { return removed.count() > 0; }, g_level_outro_timeout + 1.0);
+    EXPECT_EQ(removed.count(), 1u);
+    EXPECT_LE(g_game.m_outro_elapsed, g_level_outro_timeout + 0.021);
+    if (c.outroByItsRule) {
+        EXPECT_LT(g_game.m_outro_elapsed, g_level_outro_timeout - 1.0) << "ended by the cap, not by its rule";
+    }
+    EXPECT_EQ(g_game.getState(), Game::IDLE);
+    EXPECT_EQ(game_world::bodyCount(), 0u);
+}
+
+std::string unboundedOutroName(const ::testing::TestParamInfo<std::tuple<UnboundedNumbers, int>>& info) {
+    static const char* const transitions[] = {"Retro", "Implosion", "Explosion"};
+    return std::string(std::get<0>(info.param).name) + transitions[std::get<1>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, GameUnboundedOutroTest,
+                         ::testing::Combine(::testing::ValuesIn(kUnboundedNumbers),
+                                            ::testing::Values(Game::RETRO, Game::IMPLOSION, Game::EXPLOSION)),
+                         unboundedOutroName);
+
 } // namespace
 } // namespace zd2

@@ -9,6 +9,7 @@
 #include "world/physics_simul.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace zd2 {
 namespace {
@@ -75,6 +76,28 @@ TEST_F(GameStateTest, ALevelRunsFromIntroThroughOutroToIdle) {
     EXPECT_EQ(stopped.count(), 1u);
     EXPECT_EQ(removed.count(), 1u);
     EXPECT_FALSE(game_world::physicsWorldExists());
+}
+
+// The menu button does nothing during the intro: an intro that outlasted its length would hold the player
+// in the level. Fly-ins left running when it is over (whatever their times hold) end with it.
+TEST_F(GameStateTest, TheIntroEndsOnTimeWhateverItsFlyInsHold) {
+    evt::publish("startLevel");
+    ASSERT_EQ(state(), Game::LEVEL_INTRO);
+    for (const float time : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             1.0e30f, 2.0f * g_level_intro_duration}) {
+        Game::TransAnim anim;
+        anim.duration = anim.time_left = time;
+        g_game.m_trans_anims.push_back(anim);
+    }
+    int frames = 0;
+    while (state() == Game::LEVEL_INTRO && frames < 1000) {
+        step();
+        ++frames;
+    }
+    EXPECT_EQ(state(), Game::PLAYING);
+    EXPECT_GE(frames, 125) << "the intro lasts 2.5 s";
+    EXPECT_LE(frames, 126);
+    EXPECT_TRUE(g_game.m_trans_anims.empty());
 }
 
 TEST_F(GameStateTest, TargetHitCountsOnlyWhilePlaying) {

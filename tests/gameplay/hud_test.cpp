@@ -3,7 +3,9 @@
 #include "gameplay/game.h"
 #include "gameplay/hud.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace zd2 {
 namespace {
@@ -56,6 +58,7 @@ TEST(FlyInTest, StartsOutsideTheScreenAndArrivesInProportionToDistance) {
         {{240.0f, 460.0f}, {240.0f, 460.0f + 576.888f}, 2.5f},
         {{340.0f, 160.0f}, {916.888f, 160.0f}, 0.8667f},
         {{240.0f, 160.5f}, {240.0f, 160.5f + 576.888f}, 2.5f / 288.444f}, // nearer than 1 counts as 1
+        {{1e38f, 1e38f}, {1e38f, 1e38f}, 2.5f}, // far out, yet finite: the whole intro, as ever
     };
     for (const FlyInCase& c : cases) {
         const Game::TransAnim anim = Game::makeFlyIn(nullptr, c.to, centre, 1.0f);
@@ -64,6 +67,42 @@ TEST(FlyInTest, StartsOutsideTheScreenAndArrivesInProportionToDistance) {
         EXPECT_NEAR(anim.duration, c.duration, 1e-3f);
         EXPECT_EQ(anim.time_left, anim.duration);
         EXPECT_EQ(anim.to, c.to);
+    }
+}
+
+struct NoPathCase {
+    const char* what;
+    Vector2<float> to;
+    Vector2<float> centre;
+    float scale;
+};
+
+bool samePoint(Vector2<float> a, Vector2<float> b) {
+    const auto same = [](float x, float y) { return x == y || (std::isnan(x) && std::isnan(y)); };
+    return same(a.x, b.x) && same(a.y, b.y);
+}
+
+// A fly-in without a finite distance, start or duration would hold the intro for good (a NaN time never
+// runs out): the geom waits where the level put it instead.
+TEST(FlyInTest, WithoutAFinitePathAGeomWaitsInPlace) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Vector2<float> centre(240.0f, 160.0f);
+    const NoPathCase cases[] = {
+        {"a geom at NaN", {nan, nan}, centre, 1.0f},
+        {"a geom at NaN on one axis", {300.0f, nan}, centre, 1.0f},
+        {"a geom at infinity", {inf, 0.0f}, centre, 1.0f},
+        {"a geom at minus infinity", {0.0f, -inf}, centre, 1.0f},
+        {"a camera at NaN", {300.0f, 100.0f}, {nan, nan}, 1.0f},
+        {"a zoom that throws the start past the floats", {300.0f, 100.0f}, centre, 1e38f},
+        {"a distance past the floats", {3e38f, 3e38f}, {-3e38f, -3e38f}, 1.0f},
+    };
+    for (const NoPathCase& c : cases) {
+        const Game::TransAnim anim = Game::makeFlyIn(nullptr, c.to, c.centre, c.scale);
+        EXPECT_TRUE(samePoint(anim.from, c.to)) << c.what << ": from " << anim.from.x << ", " << anim.from.y;
+        EXPECT_TRUE(samePoint(anim.to, c.to)) << c.what;
+        EXPECT_EQ(anim.duration, 0.0f) << c.what;
+        EXPECT_EQ(anim.time_left, 0.0f) << c.what;
     }
 }
 
