@@ -77,6 +77,11 @@ float getCameraScale() {
 }
 
 void setCameraPosition(const Vector2<float>& position) {
+    // A centre that is not a number would leave every distance check of the level (what is out of the
+    // world, where a touch aims) false for good.
+    if (!std::isfinite(position.x) || !std::isfinite(position.y)) {
+        return;
+    }
     g_camera_position = position;
     g_view_matrix = Matrix4<float>::translation(-position.x, -position.y, 0.0f);
     g_view_inverse_matrix = inverseOf(g_view_matrix);

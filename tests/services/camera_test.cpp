@@ -113,8 +113,16 @@ TEST_F(CameraTest, ScreenSizeWidensTheViewButNotTheProjection) {
     EXPECT_EQ(getViewport(), Vector4<float>(0, 0, 960, 640));
 }
 
-TEST_F(CameraTest, UnusableScaleOrScreenSizeIsIgnored) {
+TEST_F(CameraTest, UnusableScalePositionOrScreenSizeIsIgnored) {
     setCameraScale(1.5f);
+    setCameraPosition({300.0f, 200.0f});
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    for (const Vector2<float> bad : {Vector2<float>(kNaN, kNaN), Vector2<float>(kNaN, 0.0f),
+                                     Vector2<float>(0.0f, -kInf), Vector2<float>(kInf, 0.0f)}) {
+        setCameraPosition(bad);
+        expectVec(getCameraPosition(), 300.0f, 200.0f, "unusable centre");
+    }
     for (float bad :
          {0.0f, -2.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
         setCameraScale(bad);
