@@ -4,6 +4,7 @@
 #include "support/sound_file_writer.h"
 #include "support/temp_dir.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -192,6 +193,57 @@ TEST_F(AudioPlayerTest, TakesTheDescriptorItIsGiven) {
     EXPECT_TRUE(isOpen(fd));
     player.reset();
     EXPECT_FALSE(isOpen(fd));
+}
+
+// A file whose header states a format the mixer does not play is refused as its player is made, and
+// logged once by name however often it is asked for; its descriptor is closed. A real file still
+// plays, and one of six channels plays its first two, as it always has.
+TEST_F(AudioPlayerTest, RefusesHeadersThatLieAndLogsEachOnce) {
+    using test_sound::wavBytes;
+    platform::LogCapture log;
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes; ///< empty: a FLAC that claims 2^36 - 1 frames
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"rate1.wav", wavBytes(1, 1, 1000), "sample rate 1 Hz"},
+        {"rate_max.wav", wavBytes(2147483647, 1, 1000), "sample rate 2147483647 Hz"},
+        {"channels9.wav", wavBytes(kRate, 9, 100), "9 channels"},
+        {"channels255.wav", wavBytes(kRate, 255, 10), "255 channels"},
+        {"claims_2^36.flac", {}, "its header claims 68719476735"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/" + c.name;
+        ASSERT_TRUE(c.bytes.empty() ? test_sound::writeFlacClaiming(path, 1000, (std::uint64_t(1) << 36) - 1)
+                                    : test_sound::writeBytes(path, c.bytes));
+        for (int i = 0; i < 3; ++i) {
+            const int fd = test_sound::openForReading(path);
+            EXPECT_EQ(AudioPlayer::create(fd, path, mixer), nullptr);
+            EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "left open";
+        }
+        EXPECT_EQ(log.count("audio: refused sound file " + path + ": "), 1);
+        EXPECT_EQ(log.count(c.reason), 1);
+    }
+
+    auto honest = constant("honest.wav", 441, 0.5f);
+    const std::string six = dir + "/six.wav";
+    std::vector<float> frames;
+    for (int i = 0; i < 100; ++i)
+        frames.insert(frames.end(), {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f});
+    ASSERT_TRUE(test_sound::writeSamples(six, 6, kRate, frames));
+    auto surround = AudioPlayer::create(test_sound::openForReading(six), six, mixer);
+    ASSERT_TRUE(honest && surround);
+    honest->play();
+    std::vector<float> out = render(10);
+    EXPECT_NEAR(out[4], 0.5f, 1e-3);
+    honest->pause();
+    surround->play();
+    out = render(10);
+    EXPECT_NEAR(out[4], 0.1f, 1e-3);
+    EXPECT_NEAR(out[5], 0.2f, 1e-3);
+    EXPECT_EQ(log.count("refused"), int(std::size(cases)));
 }
 
 TEST(AudioMixerClock, AdvancesPlayersWithoutADevice) {
