@@ -1,4 +1,5 @@
 #include "platform/audio/audio_player.h"
+#include "platform/audio/audio_voice.h"
 #include "platform/log.h"
 #include "support/manual_clock.h"
 #include "support/sound_file_writer.h"
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -244,6 +246,87 @@ TEST_F(AudioPlayerTest, RefusesHeadersThatLieAndLogsEachOnce) {
     EXPECT_NEAR(out[4], 0.1f, 1e-3);
     EXPECT_NEAR(out[5], 0.2f, 1e-3);
     EXPECT_EQ(log.count("refused"), int(std::size(cases)));
+}
+
+/// A sound file in memory, opened through libsndfile's virtual I/O, that counts the bytes read from it
+/// and the seeks.
+class CountingFile {
+public:
+    explicit CountingFile(std::vector<unsigned char> bytes) : m_bytes(std::move(bytes)) {}
+
+    /// The file opened for reading (null on failure); the header's reading is not counted.
+    SNDFILE* open(SF_INFO& info) {
+        SF_VIRTUAL_IO io{&length, &seek, &read, &write, &tell};
+        SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, this);
+        bytesRead = seeks = 0;
+        return file;
+    }
+
+    long long bytesRead = 0;
+    long long seeks = 0;
+
+private:
+    static CountingFile& self(void* user) { return *static_cast<CountingFile*>(user); }
+    static sf_count_t length(void* user) { return sf_count_t(self(user).m_bytes.size()); }
+    static sf_count_t seek(sf_count_t offset, int whence, void* user) {
+        CountingFile& f = self(user);
+        ++f.seeks;
+        const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? f.m_at : length(user);
+        f.m_at = std::clamp<sf_count_t>(base + offset, 0, length(user));
+        return f.m_at;
+    }
+    static sf_count_t read(void* out, sf_count_t count, void* user) {
+        CountingFile& f = self(user);
+        const sf_count_t n = std::min(count, length(user) - f.m_at);
+        std::memcpy(out, f.m_bytes.data() + f.m_at, std::size_t(n));
+        f.m_at += n;
+        f.bytesRead += n;
+        return n;
+    }
+    static sf_count_t write(const void*, sf_count_t, void*) { return 0; }
+    static sf_count_t tell(void* user) { return self(user).m_at; }
+
+    std::vector<unsigned char> m_bytes;
+    sf_count_t m_at = 0;
+};
+
+// However fast a voice claims to be, one callback's mix reads a bounded number of frames and seeks a
+// bounded number of times, and a short loop plays from memory rather than by a seek per pass: a voice
+// at 2^31 - 1 Hz would otherwise step 48,700 frames (49 passes of a 1,000-frame file, each a seek)
+// for every frame mixed, and a long sound at that rate would be over within a frame. Whatever the
+// rate, the sound keeps sounding.
+TEST(AudioVoice, MixesABoundedAmountWhateverItsRateClaims) {
+    struct Case {
+        const char* name;
+        std::uint32_t rate;
+        std::uint32_t frames;
+        int loops;
+    };
+    const Case cases[] = {
+        {"2^31 - 1 Hz, 1000 frames, looped", 2147483647, 1000, -1},
+        {"2^31 - 1 Hz, 40000 frames, once", 2147483647, 40000, 0},
+        {"384 kHz, 1 frame, looped", 384000, 1, -1},
+        {"384 kHz, 3000 frames, looped", 384000, 3000, -1},
+        {"44.1 kHz, 1 frame, looped", kRate, 1, -1},
+    };
+    constexpr int kCallback = 1024;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountingFile file(test_sound::wavBytes(c.rate, 1, c.frames, 16384));
+        SF_INFO info{};
+        SNDFILE* sf = file.open(info);
+        ASSERT_NE(sf, nullptr);
+        platform::AudioVoice voice(sf, info.channels, info.samplerate, info.frames);
+        voice.numberOfLoops = voice.loopsLeft = c.loops;
+        std::vector<float> out(2 * kCallback, 0.0f);
+        ASSERT_TRUE(voice.mixInto(out.data(), kCallback, kRate)); // the first pass is read here
+        file.bytesRead = file.seeks = 0;
+        std::fill(out.begin(), out.end(), 0.0f);
+        ASSERT_TRUE(voice.mixInto(out.data(), kCallback, kRate));
+        EXPECT_LE(file.bytesRead / 2, 16 * kCallback) << "frames read";
+        EXPECT_LE(file.seeks, 8);
+        EXPECT_EQ(std::count(out.begin(), out.end(), 0.5f), 2 * kCallback) << "the sound sounds throughout";
+    }
 }
 
 TEST(AudioMixerClock, AdvancesPlayersWithoutADevice) {
