@@ -4,6 +4,7 @@
 #include "core/file_mgr.h"
 #include "media/sound/openal.h"
 #include "platform/audio/audio_decoder.h"
+#include "platform/audio/audio_format.h"
 
 namespace sound {
 
@@ -25,6 +26,12 @@ unsigned createOpenALBufferFromWavFile(const std::string& path) {
         return 0;
     case AudioDecodeStatus::ReadFailed:
         dbg::print("createOpenALBufferFromWavFile FAILED, Error = %ld\n", audio.error);
+        return 0;
+    case AudioDecodeStatus::BadSampleRate:
+    case AudioDecodeStatus::BadChannelCount:
+    case AudioDecodeStatus::TooLong:
+        // A damaged or hostile file, asked for again each time its buffer is made: logged once.
+        platform::logRefusedAudioFile(path, audio.refusal);
         return 0;
     }
 

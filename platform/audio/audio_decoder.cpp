@@ -1,5 +1,7 @@
 #include "platform/audio/audio_decoder.h"
 
+#include "platform/audio/audio_format.h"
+
 #include <algorithm>
 #include <new>
 #include <sndfile.h>
@@ -18,6 +20,12 @@ const char* audioDecodeStatusName(AudioDecodeStatus status) {
         return "out of memory";
     case AudioDecodeStatus::ReadFailed:
         return "read failed";
+    case AudioDecodeStatus::BadSampleRate:
+        return "sample rate out of range";
+    case AudioDecodeStatus::BadChannelCount:
+        return "channel count out of range";
+    case AudioDecodeStatus::TooLong:
+        return "too long";
     }
     return "unknown";
 }
@@ -30,7 +38,7 @@ constexpr sf_count_t kMaxReservedFrames = 48000 * 60;
 
 } // namespace
 
-DecodedAudio decodeAudioFile(int fd, int maxChannels) {
+DecodedAudio decodeAudioFile(int fd, int maxChannels, std::size_t maxBytes) {
     DecodedAudio result;
     if (fd < 0) {
         result.error = SF_ERR_SYSTEM;
@@ -45,8 +53,17 @@ DecodedAudio decodeAudioFile(int fd, int maxChannels) {
     }
     result.channels = info.channels;
     result.sampleRate = info.samplerate;
-    if (info.channels <= 0 || (maxChannels > 0 && info.channels > maxChannels)) {
+    const AudioFormat format{info.channels, info.samplerate, info.frames};
+    const std::size_t maxSamples = maxBytes / sizeof(std::int16_t);
+    const long long maxFrames = static_cast<long long>(maxSamples / std::max(info.channels, 1));
+    result.status = checkAudioFormat(format, maxFrames);
+    if (result.status == AudioDecodeStatus::Ok && maxChannels > 0 && info.channels > maxChannels) {
         result.status = AudioDecodeStatus::TooManyChannels;
+    }
+    if (result.status != AudioDecodeStatus::Ok) {
+        if (result.status != AudioDecodeStatus::TooManyChannels) {
+            result.refusal = describeRefusal(result.status, format, maxFrames);
+        }
         sf_close(file);
         return result;
     }
@@ -54,10 +71,13 @@ DecodedAudio decodeAudioFile(int fd, int maxChannels) {
     sf_command(file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
 
     // Read chunk by chunk rather than trusting the header's length (compressed formats only estimate
-    // it), so the samples hold exactly what was decoded and nothing uninitialised.
+    // it, and some do not know it), so the samples hold exactly what was decoded and nothing
+    // uninitialised, and never more than maxBytes whatever the header said.
+    bool tooLong = false;
     try {
         if (info.frames > 0) {
-            result.samples.reserve(static_cast<std::size_t>(std::min(info.frames, kMaxReservedFrames)) *
+            result.samples.reserve(static_cast<std::size_t>(std::min({info.frames, kMaxReservedFrames,
+                                                                      static_cast<sf_count_t>(maxFrames)})) *
                                    info.channels);
         }
         std::vector<short> chunk(static_cast<std::size_t>(kChunkFrames) * info.channels);
@@ -66,11 +86,23 @@ DecodedAudio decodeAudioFile(int fd, int maxChannels) {
             if (got <= 0) {
                 break;
             }
-            result.samples.insert(result.samples.end(), chunk.begin(), chunk.begin() + got * info.channels);
+            const std::size_t count = static_cast<std::size_t>(got) * info.channels;
+            if (result.samples.size() + count > maxSamples) {
+                tooLong = true;
+                break;
+            }
+            result.samples.insert(result.samples.end(), chunk.begin(), chunk.begin() + count);
         }
     } catch (const std::bad_alloc&) {
         result.samples = {};
         result.status = AudioDecodeStatus::OutOfMemory;
+        sf_close(file);
+        return result;
+    }
+    if (tooLong) {
+        result.samples = {};
+        result.status = AudioDecodeStatus::TooLong;
+        result.refusal = describeRefusal(result.status, format, maxFrames);
         sf_close(file);
         return result;
     }

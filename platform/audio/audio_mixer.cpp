@@ -162,19 +162,28 @@ void AudioMixer::render(float* out, int frames) {
 }
 
 void AudioMixer::poll() {
-    std::vector<std::shared_ptr<AudioVoice>> finished;
+    int due = 0;
     {
         std::lock_guard lock(m_mutex);
         if (m_output == Output::Clock) {
             double now = clockSeconds();
             double elapsed = now - m_last_poll;
             m_last_poll = now;
-            int frames = static_cast<int>(std::min(elapsed, kMaxClockStep) * kSampleRate);
-            if (frames > 0) {
-                m_scratch.resize(2 * static_cast<std::size_t>(frames));
-                mixLocked(m_scratch.data(), frames);
-            }
+            due = static_cast<int>(std::min(elapsed, kMaxClockStep) * kSampleRate);
         }
+    }
+    // One device buffer at a time, as a device's thread mixes, the lock free in between: whoever
+    // waits on the mixer never waits for more than one buffer's mix.
+    while (due > 0) {
+        const int frames = std::min(due, kDeviceFrames);
+        m_scratch.resize(2 * static_cast<std::size_t>(frames));
+        std::lock_guard lock(m_mutex);
+        mixLocked(m_scratch.data(), frames);
+        due -= frames;
+    }
+    std::vector<std::shared_ptr<AudioVoice>> finished;
+    {
+        std::lock_guard lock(m_mutex);
         finished.swap(m_finished);
     }
     for (const auto& voice : finished) {

@@ -69,7 +69,7 @@ private:
     std::uint32_t m_device = 0; ///< SDL_AudioDeviceID, 0 when closed
     bool m_owns_audio_subsystem = false;
     double m_last_poll = 0.0;     ///< platform clock seconds of the last Clock-mode advance
-    std::vector<float> m_scratch; ///< Clock mode's discarded mix
+    std::vector<float> m_scratch; ///< Clock mode's discarded mix, one device buffer
 };
 
 } // namespace platform

@@ -1,7 +1,9 @@
 #include "platform/audio/audio_player.h"
 
+#include "platform/audio/audio_format.h"
 #include "platform/audio/audio_voice.h"
 
+#include <algorithm>
 #include <sndfile.h>
 
 namespace platform {
@@ -16,7 +18,12 @@ std::unique_ptr<AudioPlayer> AudioPlayer::create(int fd, const std::string& path
     if (!file) {
         return nullptr;
     }
-    if (info.channels <= 0 || info.samplerate <= 0) {
+    // Streamed, a file holds no memory however long; a length past any music's is a lying header.
+    const AudioFormat format{info.channels, info.samplerate, info.frames};
+    const long long maxFrames = kMaxStreamedSeconds * std::max(info.samplerate, 0);
+    const AudioDecodeStatus status = checkAudioFormat(format, maxFrames);
+    if (status != AudioDecodeStatus::Ok) {
+        logRefusedAudioFile(path, describeRefusal(status, format, maxFrames));
         sf_close(file);
         return nullptr;
     }

@@ -21,7 +21,8 @@ public:
     /// Streams the file open at the descriptor, which it takes: the player closes it, or it is closed at
     /// once when the file cannot be decoded (a descriptor of -1 gives null too). The file is read from
     /// the descriptor alone, so whoever opened it decided what is played; path only names it
-    /// (`path()`). Null when it cannot be decoded.
+    /// (`path()`). Null when it cannot be decoded, or when its format is outside what the mixer plays
+    /// (audio_format.h), which is logged once per path.
     static std::unique_ptr<AudioPlayer> create(int fd, const std::string& path,
                                                AudioMixer& mixer = AudioMixer::shared());
     ~AudioPlayer();

@@ -37,10 +37,22 @@ struct AudioVoice {
 
 private:
     bool readFrame(float frame[2]);
+    /// Refills m_chunk from the file, or from the start of the pass when a loop begins; false at the
+    /// end of the last pass.
+    bool nextChunk();
+    /// The next frames of the file into m_chunk; what sf_readf_float returned.
+    sf_count_t readChunk();
+    /// Counts a loop at the end of a pass; false when no loop is left.
+    bool startNextPass();
 
     std::vector<float> m_chunk;
     std::size_t m_chunk_frames = 0;
     std::size_t m_chunk_pos = 0;
+    bool m_read_at_start = true;     ///< the file is at its first frame
+    bool m_chunk_from_start = false; ///< m_chunk begins at the pass's first frame
+    /// m_chunk holds the whole pass: a short sound loops in memory, not by a seek per pass, which
+    /// at a high rate could be several for each mixed frame.
+    bool m_chunk_is_whole_pass = false;
     bool m_primed = false; ///< m_cur and m_next hold the two frames around the play position
     float m_cur[2] = {0, 0};
     float m_next[2] = {0, 0};

@@ -3,9 +3,11 @@
 // plays or decodes.
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <sndfile.h>
 #include <string>
 #include <unistd.h>
@@ -60,6 +62,71 @@ inline bool writeTone(const std::string& path, int rate, int frames, float hz = 
         samples[i] = amplitude * std::sin(2.0f * 3.14159265f * hz * i / rate);
     }
     return writeSamples(path, 1, rate, samples);
+}
+
+/// The bytes of a 16-bit PCM WAV made byte by byte, so that its header may state what no encoder
+/// writes: any rate and channel count, and a data length other than that of the frames that follow
+/// (`claimedDataBytes`, by default the truth). Every sample is `sample`.
+inline std::vector<unsigned char> wavBytes(std::uint32_t rate, std::uint16_t channels, std::uint32_t frames,
+                                           std::int16_t sample = 16384, std::int64_t claimedDataBytes = -1) {
+    const std::uint32_t dataBytes = frames * channels * 2u;
+    const std::uint32_t claimed =
+        claimedDataBytes < 0 ? dataBytes : static_cast<std::uint32_t>(claimedDataBytes);
+    std::vector<unsigned char> out;
+    out.reserve(44 + std::size_t(frames) * channels * 2);
+    auto text = [&](const char* four) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<unsigned char>(four[i]));
+    };
+    auto le = [&](std::uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+    };
+    text("RIFF");
+    le(36u + claimed, 4);
+    text("WAVE");
+    text("fmt ");
+    le(16, 4);
+    le(1, 2); // PCM
+    le(channels, 2);
+    le(rate, 4);
+    le(std::uint64_t(rate) * channels * 2u, 4); // bytes a second, as wrong as the rate
+    le(channels * 2u, 2);
+    le(16, 2);
+    text("data");
+    le(claimed, 4);
+    for (std::uint64_t i = 0; i < std::uint64_t(frames) * channels; ++i)
+        le(static_cast<std::uint16_t>(sample), 2);
+    return out;
+}
+
+/// Writes the bytes as the file at path. True on success.
+inline bool writeBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return bool(out);
+}
+
+/// A mono 16-bit FLAC of `frames` frames of one value whose stream header claims `claimedFrames`
+/// instead (0: a length the header does not know, as a streaming encoder leaves it). True on success.
+inline bool writeFlacClaiming(const std::string& path, int frames, std::uint64_t claimedFrames,
+                              int rate = 44100) {
+    if (!writeSamples(path, 1, rate, std::vector<float>(frames, 0.5f), SF_FORMAT_FLAC | SF_FORMAT_PCM_16)) {
+        return false;
+    }
+    // "fLaC", the first block's 4-byte header, then STREAMINFO: the total is its 36 bits from the low
+    // half of byte 13 on.
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    unsigned char info[26];
+    if (!file.read(reinterpret_cast<char*>(info), sizeof info)) {
+        return false;
+    }
+    info[21] = static_cast<unsigned char>((info[21] & 0xf0) | ((claimedFrames >> 32) & 0x0f));
+    for (int i = 0; i < 4; ++i)
+        info[22 + i] = static_cast<unsigned char>(claimedFrames >> (8 * (3 - i)));
+    file.seekp(0);
+    file.write(reinterpret_cast<const char*>(info), sizeof info);
+    return bool(file);
 }
 
 /// A committed fixture of tests/fixtures/sound; found beside this header when the test runs without

@@ -242,6 +242,26 @@ TEST_F(SoundEffectTest, TheGamesOwnSoundsNeverWaitOnAFifo) {
     }
 }
 
+// A level's loop whose header lies (2^31 - 1 frames a second, 1,000 frames) gets no player: it plays
+// nothing, costs the mixer nothing, and is logged once however often the level asks for it.
+TEST_F(SoundEffectTest, ALevelLoopWhoseHeaderLiesIsSilentAndLoggedOnce) {
+    platform::LogCapture log;
+    const std::string path = dir.file("liar_loop.wav");
+    ASSERT_TRUE(test_sound::writeBytes(path, test_sound::wavBytes(2147483647, 1, 1000)));
+    std::string played;
+    for (int i = 0; i < 3; ++i) {
+        SoundEffect* effect = getSoundEffect(path, true);
+        ASSERT_NE(effect, nullptr);
+        played = effect->getPath();
+        EXPECT_EQ(effect->play(), 0);
+        EXPECT_EQ(effect->getPlayerWithIndex(0), nullptr);
+        EXPECT_FALSE(effect->isPlaying());
+        EXPECT_EQ(rms(renderPlayers(1024)), 0.0);
+        releaseSoundEffect(path, true);
+    }
+    EXPECT_EQ(log.count("audio: refused sound file " + played + ": its sample rate 2147483647 Hz"), 1);
+}
+
 // A sound the game asks for and cannot find is logged once, however often it is asked for, with at most
 // 256 bytes of its name. A level's missing path is the level's own warning (level events), not this.
 TEST_F(SoundEffectTest, AGameSoundThatCannotBeFoundIsLoggedOnce) {

@@ -137,6 +137,47 @@ TEST_F(SoundMgrTest, MissingAndUndecodableFiles) {
     SoundMgr::releaseSoundBuffer(refused);
 }
 
+// A file whose header states a rate, channel count or length outside what is played never reaches
+// OpenAL: its buffer stays silent, and it is logged once however often its buffer is made again. A
+// real file beside them still decodes.
+TEST_F(SoundMgrTest, HeadersThatLieAreRefusedAndLoggedOnce) {
+    using test_sound::wavBytes;
+    platform::LogCapture log;
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes; ///< empty: a FLAC that claims 2^36 - 1 frames
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"liar_rate_max.wav", wavBytes(2147483647, 1, 1000), "sample rate 2147483647 Hz"},
+        {"liar_rate1.wav", wavBytes(1, 2, 1000), "sample rate 1 Hz"},
+        {"liar_channels255.wav", wavBytes(22050, 255, 10), "255 channels"},
+        {"liar_length.flac", {}, "its header claims 68719476735"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(c.name);
+        ASSERT_TRUE(c.bytes.empty() ? test_sound::writeFlacClaiming(path, 1000, (std::uint64_t(1) << 36) - 1)
+                                    : test_sound::writeBytes(path, c.bytes));
+        for (int round = 0; round < 3; ++round) {
+            SoundBuffer* buffer = SoundMgr::getSoundBuffer(path);
+            ASSERT_NE(buffer, nullptr);
+            EXPECT_EQ(buffer->getBufferName(), 0u);
+            SoundMgr::releaseSoundBuffer(buffer);
+            freeUnusedBuffers(); // made again from the file at the next request
+            EXPECT_EQ(countOf(c.name), -1);
+        }
+        EXPECT_EQ(log.count("audio: refused sound file " + path + ": "), 1);
+        EXPECT_EQ(log.count(c.reason), 1);
+    }
+
+    SoundBuffer* honest = SoundMgr::getSoundBuffer(constant("honest_beside_liars.wav", 100, 0.5f, 22050));
+    ASSERT_NE(honest, nullptr);
+    EXPECT_NE(honest->getBufferName(), 0u);
+    EXPECT_EQ(bufferInfo(honest, AL_FREQUENCY), 22050);
+    SoundMgr::releaseSoundBuffer(honest);
+}
+
 TEST_F(SoundMgrTest, UnusedBuffersAreFreedOnePerUpdateInNameOrder) {
     freeUnusedBuffers();
     for (const char* name : {"order_c.wav", "order_a.wav", "order_b.wav"}) {

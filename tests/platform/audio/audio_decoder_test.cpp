@@ -86,6 +86,83 @@ TEST_F(AudioDecoderTest, RefusesWhatItCannotDecode) {
     }
 }
 
+// A header may state anything. What libsndfile refuses itself (a rate or channel count of 0) never
+// reaches the decoder; what reaches it outside the rates and channels played is refused with the reason
+// in words, and a file at the edges of those ranges decodes. A WAV's data length is what libsndfile
+// finds in the file, whatever the header claims.
+TEST_F(AudioDecoderTest, RefusesHeadersThatLie) {
+    struct Case {
+        const char* name;
+        std::uint32_t rate;
+        std::uint16_t channels;
+        std::uint32_t frames;
+        std::int64_t claimedBytes; ///< the data length the header states; -1: the truth
+        AudioDecodeStatus status;
+        const char* reason; ///< what the refusal says
+    };
+    const Case cases[] = {
+        {"rate0.wav", 0, 1, 1000, -1, AudioDecodeStatus::OpenFailed, ""},
+        {"rate1.wav", 1, 1, 1000, -1, AudioDecodeStatus::BadSampleRate, "sample rate 1 Hz"},
+        {"rate999.wav", 999, 1, 1000, -1, AudioDecodeStatus::BadSampleRate, "999 Hz"},
+        {"rate1000.wav", 1000, 1, 1000, -1, AudioDecodeStatus::Ok, ""},
+        {"rate384000.wav", 384000, 1, 1000, -1, AudioDecodeStatus::Ok, ""},
+        {"rate384001.wav", 384001, 1, 1000, -1, AudioDecodeStatus::BadSampleRate, "384001 Hz"},
+        {"rate_max.wav", 2147483647, 1, 1000, -1, AudioDecodeStatus::BadSampleRate, "2147483647 Hz"},
+        {"channels0.wav", 44100, 0, 10, -1, AudioDecodeStatus::OpenFailed, ""},
+        {"channels8.wav", 44100, 8, 10, -1, AudioDecodeStatus::Ok, ""},
+        {"channels9.wav", 44100, 9, 10, -1, AudioDecodeStatus::BadChannelCount, "9 channels"},
+        {"channels255.wav", 44100, 255, 10, -1, AudioDecodeStatus::BadChannelCount, "255 channels"},
+        {"claims_2gb.wav", 44100, 1, 1000, 0x7ffffff0, AudioDecodeStatus::Ok, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/" + c.name;
+        ASSERT_TRUE(test_sound::writeBytes(
+            path, test_sound::wavBytes(c.rate, c.channels, c.frames, 16384, c.claimedBytes)));
+        platform::DecodedAudio audio = decode(path, 0);
+        EXPECT_EQ(audio.status, c.status) << platform::audioDecodeStatusName(audio.status);
+        EXPECT_NE(audio.refusal.find(c.reason), std::string::npos) << audio.refusal;
+        if (c.status == AudioDecodeStatus::Ok) {
+            EXPECT_EQ(audio.frames(), c.frames);
+            EXPECT_EQ(audio.samples.front(), 16384);
+            EXPECT_TRUE(audio.refusal.empty());
+        } else {
+            EXPECT_TRUE(audio.samples.empty());
+        }
+    }
+}
+
+// The decoder holds no more than maxBytes of samples, whether the header claims more (refused before a
+// frame is read) or does not know its length and the frames keep coming.
+TEST_F(AudioDecoderTest, HoldsNoMoreThanItsBound) {
+    struct Case {
+        const char* name;
+        int frames;
+        std::uint64_t claimed; ///< 0: the length is unknown
+        std::size_t maxBytes;
+        AudioDecodeStatus status;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"claims_2^36.flac", 1000, (std::uint64_t(1) << 36) - 1, platform::kMaxDecodedBytes,
+         AudioDecodeStatus::TooLong, "its header claims 68719476735"},
+        {"claims_more.flac", 1000, 1000, 1998, AudioDecodeStatus::TooLong, "longer than the 999 frames"},
+        {"claims_exactly.flac", 1000, 1000, 2000, AudioDecodeStatus::Ok, ""},
+        {"unknown_long.flac", 10000, 0, 4000, AudioDecodeStatus::TooLong, "longer than the 2000 frames"},
+        {"unknown_short.flac", 10000, 0, 20000, AudioDecodeStatus::Ok, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/" + c.name;
+        ASSERT_TRUE(test_sound::writeFlacClaiming(path, c.frames, c.claimed));
+        platform::DecodedAudio audio =
+            platform::decodeAudioFile(test_sound::openForReading(path), 2, c.maxBytes);
+        EXPECT_EQ(audio.status, c.status) << platform::audioDecodeStatusName(audio.status);
+        EXPECT_NE(audio.refusal.find(c.reason), std::string::npos) << audio.refusal;
+        EXPECT_EQ(audio.frames(), c.status == AudioDecodeStatus::Ok ? std::size_t(c.frames) : 0u);
+    }
+}
+
 // The decoder takes the descriptor it is given and closes it, whatever the outcome.
 TEST_F(AudioDecoderTest, ClosesTheDescriptorItIsGiven) {
     const std::string good = dir + "/good.wav";
@@ -124,6 +201,9 @@ TEST(AudioDecodeStatusName, NamesEveryStatus) {
     EXPECT_STREQ(platform::audioDecodeStatusName(AudioDecodeStatus::Ok), "ok");
     EXPECT_STREQ(platform::audioDecodeStatusName(AudioDecodeStatus::TooManyChannels), "too many channels");
     EXPECT_STREQ(platform::audioDecodeStatusName(AudioDecodeStatus::ReadFailed), "read failed");
+    EXPECT_STREQ(platform::audioDecodeStatusName(AudioDecodeStatus::BadSampleRate),
+                 "sample rate out of range");
+    EXPECT_STREQ(platform::audioDecodeStatusName(AudioDecodeStatus::TooLong), "too long");
 }
 
 } // namespace

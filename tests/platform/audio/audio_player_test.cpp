@@ -1,11 +1,14 @@
 #include "platform/audio/audio_player.h"
+#include "platform/audio/audio_voice.h"
 #include "platform/log.h"
 #include "support/manual_clock.h"
 #include "support/sound_file_writer.h"
 #include "support/temp_dir.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -192,6 +195,138 @@ TEST_F(AudioPlayerTest, TakesTheDescriptorItIsGiven) {
     EXPECT_TRUE(isOpen(fd));
     player.reset();
     EXPECT_FALSE(isOpen(fd));
+}
+
+// A file whose header states a format the mixer does not play is refused as its player is made, and
+// logged once by name however often it is asked for; its descriptor is closed. A real file still
+// plays, and one of six channels plays its first two, as it always has.
+TEST_F(AudioPlayerTest, RefusesHeadersThatLieAndLogsEachOnce) {
+    using test_sound::wavBytes;
+    platform::LogCapture log;
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes; ///< empty: a FLAC that claims 2^36 - 1 frames
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"rate1.wav", wavBytes(1, 1, 1000), "sample rate 1 Hz"},
+        {"rate_max.wav", wavBytes(2147483647, 1, 1000), "sample rate 2147483647 Hz"},
+        {"channels9.wav", wavBytes(kRate, 9, 100), "9 channels"},
+        {"channels255.wav", wavBytes(kRate, 255, 10), "255 channels"},
+        {"claims_2^36.flac", {}, "its header claims 68719476735"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/" + c.name;
+        ASSERT_TRUE(c.bytes.empty() ? test_sound::writeFlacClaiming(path, 1000, (std::uint64_t(1) << 36) - 1)
+                                    : test_sound::writeBytes(path, c.bytes));
+        for (int i = 0; i < 3; ++i) {
+            const int fd = test_sound::openForReading(path);
+            EXPECT_EQ(AudioPlayer::create(fd, path, mixer), nullptr);
+            EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "left open";
+        }
+        EXPECT_EQ(log.count("audio: refused sound file " + path + ": "), 1);
+        EXPECT_EQ(log.count(c.reason), 1);
+    }
+
+    auto honest = constant("honest.wav", 441, 0.5f);
+    const std::string six = dir + "/six.wav";
+    std::vector<float> frames;
+    for (int i = 0; i < 100; ++i)
+        frames.insert(frames.end(), {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f});
+    ASSERT_TRUE(test_sound::writeSamples(six, 6, kRate, frames));
+    auto surround = AudioPlayer::create(test_sound::openForReading(six), six, mixer);
+    ASSERT_TRUE(honest && surround);
+    honest->play();
+    std::vector<float> out = render(10);
+    EXPECT_NEAR(out[4], 0.5f, 1e-3);
+    honest->pause();
+    surround->play();
+    out = render(10);
+    EXPECT_NEAR(out[4], 0.1f, 1e-3);
+    EXPECT_NEAR(out[5], 0.2f, 1e-3);
+    EXPECT_EQ(log.count("refused"), int(std::size(cases)));
+}
+
+/// A sound file in memory, opened through libsndfile's virtual I/O, that counts the bytes read from it
+/// and the seeks.
+class CountingFile {
+public:
+    explicit CountingFile(std::vector<unsigned char> bytes) : m_bytes(std::move(bytes)) {}
+
+    /// The file opened for reading (null on failure); the header's reading is not counted.
+    SNDFILE* open(SF_INFO& info) {
+        SF_VIRTUAL_IO io{&length, &seek, &read, &write, &tell};
+        SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, this);
+        bytesRead = seeks = 0;
+        return file;
+    }
+
+    long long bytesRead = 0;
+    long long seeks = 0;
+
+private:
+    static CountingFile& self(void* user) { return *static_cast<CountingFile*>(user); }
+    static sf_count_t length(void* user) { return sf_count_t(self(user).m_bytes.size()); }
+    static sf_count_t seek(sf_count_t offset, int whence, void* user) {
+        CountingFile& f = self(user);
+        ++f.seeks;
+        const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? f.m_at : length(user);
+        f.m_at = std::clamp<sf_count_t>(base + offset, 0, length(user));
+        return f.m_at;
+    }
+    static sf_count_t read(void* out, sf_count_t count, void* user) {
+        CountingFile& f = self(user);
+        const sf_count_t n = std::min(count, length(user) - f.m_at);
+        std::memcpy(out, f.m_bytes.data() + f.m_at, std::size_t(n));
+        f.m_at += n;
+        f.bytesRead += n;
+        return n;
+    }
+    static sf_count_t write(const void*, sf_count_t, void*) { return 0; }
+    static sf_count_t tell(void* user) { return self(user).m_at; }
+
+    std::vector<unsigned char> m_bytes;
+    sf_count_t m_at = 0;
+};
+
+// However fast a voice claims to be, one callback's mix reads a bounded number of frames and seeks a
+// bounded number of times, and a short loop plays from memory rather than by a seek per pass: a voice
+// at 2^31 - 1 Hz would otherwise step 48,700 frames (49 passes of a 1,000-frame file, each a seek)
+// for every frame mixed, and a long sound at that rate would be over within a frame. Whatever the
+// rate, the sound keeps sounding.
+TEST(AudioVoice, MixesABoundedAmountWhateverItsRateClaims) {
+    struct Case {
+        const char* name;
+        std::uint32_t rate;
+        std::uint32_t frames;
+        int loops;
+    };
+    const Case cases[] = {
+        {"2^31 - 1 Hz, 1000 frames, looped", 2147483647, 1000, -1},
+        {"2^31 - 1 Hz, 40000 frames, once", 2147483647, 40000, 0},
+        {"384 kHz, 1 frame, looped", 384000, 1, -1},
+        {"384 kHz, 3000 frames, looped", 384000, 3000, -1},
+        {"44.1 kHz, 1 frame, looped", kRate, 1, -1},
+    };
+    constexpr int kCallback = 1024;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountingFile file(test_sound::wavBytes(c.rate, 1, c.frames, 16384));
+        SF_INFO info{};
+        SNDFILE* sf = file.open(info);
+        ASSERT_NE(sf, nullptr);
+        platform::AudioVoice voice(sf, info.channels, info.samplerate, info.frames);
+        voice.numberOfLoops = voice.loopsLeft = c.loops;
+        std::vector<float> out(2 * kCallback, 0.0f);
+        ASSERT_TRUE(voice.mixInto(out.data(), kCallback, kRate)); // the first pass is read here
+        file.bytesRead = file.seeks = 0;
+        std::fill(out.begin(), out.end(), 0.0f);
+        ASSERT_TRUE(voice.mixInto(out.data(), kCallback, kRate));
+        EXPECT_LE(file.bytesRead / 2, 16 * kCallback) << "frames read";
+        EXPECT_LE(file.seeks, 8);
+        EXPECT_EQ(std::count(out.begin(), out.end(), 0.5f), 2 * kCallback) << "the sound sounds throughout";
+    }
 }
 
 TEST(AudioMixerClock, AdvancesPlayersWithoutADevice) {
