@@ -377,6 +377,13 @@ void PlusVirginViewController::noThanks() {
     close();
 }
 
+void PlusVirginViewController::handleOnBack() {
+    // At the tap, as on the other panels: left until the screen goes, the corner button would stand
+    // alone over the picture the panel slides off, as if over a game without its buttons.
+    PlusApplicationAddon::setButtonVisibility(false);
+    PanelScreen::handleOnBack();
+}
+
 void PlusVirginViewController::onBackButtonClicked(SlideInView&) {
     if (auto delegate = transitionDelegate())
         delegate->transitionViewControllerFinished(*this, next());

@@ -92,6 +92,8 @@ private:
     void awardsButtonClicked();
     /// No Thanks and Next: records that the explanation was seen, then leaves (`close`). Acts once.
     void noThanks();
+    /// The moment of leaving: the corner button goes, then the exit sound.
+    void handleOnBack() override;
     /// The panel is out: the transition delegate gets the rest of the chain.
     void onBackButtonClicked(SlideInView& panel) override;
     /// One step of No Thanks's countdown: `secondsLeft` < 1 enables it.
