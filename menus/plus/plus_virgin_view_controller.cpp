@@ -24,6 +24,14 @@ namespace ui = platform::ui;
 namespace {
 
 constexpr ui::EdgeInsets kTitleInsets{15, 19, 18, 25};
+constexpr ui::Size kMenuButtonSize{181, 58};
+constexpr float kMenuButtonGap = 10;
+// The rows of the first page and the thanks page's buttons stand on the panel picture's darker sheet,
+// which is centred on the content's width and ends above the bottom row (tools/art/plus_intro.py):
+// in content points its left edge is at x -5 and its top and bottom at y 56 and 242.
+constexpr float kRowIconMiddle = 50;
+constexpr float kFirstRowMiddle = 131;
+constexpr float kRowPitch = 42;
 constexpr float kDegrees = std::numbers::pi_v<float> / 180;
 constexpr double kHomeDelay = 0.4;
 const char* const kShowPlusPerform = "showPlus";
@@ -106,32 +114,37 @@ void PlusVirginViewController::loadView() {
     panel->hideBackButton();
 
     auto content = panel->contentView();
-    const float w = kContentWidth;
-    const float h = content->bounds().height();
+    const float w = panel->centredContentWidth();
 
-    auto description = makeLabel({27, 67, w - 54, 50}, "Plus+ Description", 20, {0, 2}, 2);
+    auto description = makeLabel({27, 62, w - 54, 50}, "Plus+ Description", 20, {0, 2}, 2);
     description->setTextAlignment(ui::TextAlignment::Center);
+    description->setTag(kDescriptionTag);
     content->addSubview(description);
 
+    // The three rows under the description, evenly spaced, each label level with its icon.
     const struct {
         const char* icon;
-        ui::Point center;
-        float labelY;
         const char* text;
-    } rows[] = {{"img/UI/plus_virgin_leaderboard_icon.png", {63, 147}, 127, "Plus+ Leaderboard Description"},
-                {"img/UI/plus_virgin_friends_icon.png", {63, 189}, 172, "Plus+ Friends Description"},
-                {"img/UI/plus_virgin_awards_icon.png", {63, 234}, 217, "Plus+ Awards Description"}};
+    } rows[] = {{"img/UI/plus_virgin_leaderboard_icon.png", "Plus+ Leaderboard Description"},
+                {"img/UI/plus_virgin_friends_icon.png", "Plus+ Friends Description"},
+                {"img/UI/plus_virgin_awards_icon.png", "Plus+ Awards Description"}};
+    float rowMiddle = kFirstRowMiddle;
     for (const auto& row : rows) {
         auto icon = std::make_shared<ui::ImageView>(assets.imageAtPath(row.icon));
-        icon->setCenter(row.center);
+        icon->setCenter({kRowIconMiddle, rowMiddle});
         content->addSubview(icon);
-        const float iconWidth = icon->bounds().width();
-        auto label = makeLabel({iconWidth + 54, row.labelY, w - iconWidth - 58, 30}, row.text, 18, {0, 2});
+        const float labelX = kRowIconMiddle + icon->bounds().width() / 2 + 16;
+        auto label = makeLabel({labelX, rowMiddle - 15, w - 4 - labelX, 30}, row.text, 18, {0, 2});
         label->setAdjustsFontSizeToFitWidth(true);
         content->addSubview(label);
+        rowMiddle += kRowPitch;
     }
 
-    m_signUp = makeMenuButton({w - 191, h - 58, 181, 58}, platform::localized("Plus+ Sign Up Button"), 24);
+    // No Thanks and Sign Up side by side, centred under the sheet, standing on the bottom rail.
+    const float rowY = SlideInView::kBottomRailTop - kMenuButtonSize.height;
+    m_signUp =
+        makeMenuButton({w / 2 + kMenuButtonGap / 2, rowY, kMenuButtonSize.width, kMenuButtonSize.height},
+                       platform::localized("Plus+ Sign Up Button"), 24);
     m_signUp->addTarget(
         this,
         weakAction(self, &PlusVirginViewController::joinPlus),
@@ -144,8 +157,8 @@ void PlusVirginViewController::loadView() {
     ragdollView->setFrame(ui::Rect(ui::Point{185 - size.width, -34}, size));
     m_signUp->addSubview(ragdollView);
 
-    const ui::Rect signUp = m_signUp->frame();
-    auto noThanks = makeMenuButton({signUp.origin.x - 191, signUp.origin.y, 181, 58},
+    auto noThanks = makeMenuButton({w / 2 - kMenuButtonGap / 2 - kMenuButtonSize.width, rowY,
+                                    kMenuButtonSize.width, kMenuButtonSize.height},
                                    countingTitle(kCountdownSeconds), 22);
     noThanks->setTag(kNoThanksTag);
     noThanks->addTarget(
@@ -257,7 +270,7 @@ void PlusVirginViewController::joinPlusSuccessful() {
     m_showsThanks = true;
     stopCountdown();
     auto content = p->contentView();
-    const float w = kContentWidth;
+    const float w = p->centredContentWidth();
     auto self = std::static_pointer_cast<PlusVirginViewController>(ptr());
 
     // 1. The introduction fades; its views stay where they are but take no touches.
@@ -288,23 +301,23 @@ void PlusVirginViewController::joinPlusSuccessful() {
         weakCall(self, [](PlusVirginViewController& screen) { screen.showPlus(); }),
         this, kShowPlusPerform);
 
-    // 4–5. The leaderboards and awards buttons, arrows at them and what they do.
-    m_leaderboardButton = makeMenuButton({18, 104, 181, 58}, platform::localized("RC Leaderboard"), 20);
+    // 4–5. The leaderboards and awards buttons on the sheet, arrows at them and what they do.
+    m_leaderboardButton = makeMenuButton({5, 96, 181, 58}, platform::localized("RC Leaderboard"), 20);
     m_leaderboardButton->addTarget(
         this,
         weakAction(self, &PlusVirginViewController::leaderboardButtonClicked),
         ui::ControlEventTouchUpInside);
-    m_awardsButton = makeMenuButton({18, 192, 181, 58}, platform::localized("RC See All Awards"), 20);
+    m_awardsButton = makeMenuButton({5, 176, 181, 58}, platform::localized("RC See All Awards"), 20);
     m_awardsButton->addTarget(
         this,
         weakAction(self, &PlusVirginViewController::awardsButtonClicked),
         ui::ControlEventTouchUpInside);
-    auto explanation = makeLabel({260, 134, 160, 80}, "Plus+ Button Descriptions", 22, {2, 2}, 3);
+    auto explanation = makeLabel({247, 122, 160, 80}, "Plus+ Button Descriptions", 22, {2, 2}, 3);
     explanation->setTextAlignment(ui::TextAlignment::Center);
     explanation->setAdjustsFontSizeToFitWidth(true);
     std::vector<std::shared_ptr<ui::View>> second{m_leaderboardButton, m_awardsButton,
-                                                  makeArrow({225, 147}, 35 * kDegrees, true),
-                                                  makeArrow({225, 202}, -35 * kDegrees, true), explanation};
+                                                  makeArrow({212, 139}, 35 * kDegrees, true),
+                                                  makeArrow({212, 186}, -35 * kDegrees, true), explanation};
     for (const auto& v : second) {
         v->setAlpha(0);
         content->addSubview(v);
@@ -314,11 +327,12 @@ void PlusVirginViewController::joinPlusSuccessful() {
             v->setAlpha(1);
     }, {}, 0.8);
 
-    // 6–7. Thanks, and Next.
-    auto thanks = makeLabel({0, 273, 335, 30}, "Plus+ Thanks", 22, {2, 2});
+    // 6–7. Thanks, and Next where the other panels have theirs, on the bottom rail.
+    m_nextButton = std::make_shared<ui::Button>(ui::Rect(w - 68, SlideInView::kBottomRailTop - 58, 64, 58));
+    auto thanks = makeLabel({0, m_nextButton->center().y - 15, m_nextButton->frame().minX() - 10, 30},
+                            "Plus+ Thanks", 22, {2, 2});
     thanks->setTextAlignment(ui::TextAlignment::Right);
     thanks->setAdjustsFontSizeToFitWidth(true);
-    m_nextButton = std::make_shared<ui::Button>(ui::Rect(w - 68, 260, 64, 58));
     m_nextButton->setBackgroundImage(AssetProvider::assetProvider().imageAtPath(kNextButtonImage),
                                      ui::ControlState::Normal);
     enableClickSound(*m_nextButton);
@@ -361,6 +375,13 @@ void PlusVirginViewController::noThanks() {
     // Recorded (and saved) before the screen leaves: no later level shows it again.
     zd2::UserData().setPlusExplanationSeen(true);
     close();
+}
+
+void PlusVirginViewController::handleOnBack() {
+    // At the tap, as on the other panels: left until the screen goes, the corner button would stand
+    // alone over the picture the panel slides off, as if over a game without its buttons.
+    PlusApplicationAddon::setButtonVisibility(false);
+    PanelScreen::handleOnBack();
 }
 
 void PlusVirginViewController::onBackButtonClicked(SlideInView&) {

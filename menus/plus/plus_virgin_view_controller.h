@@ -37,6 +37,7 @@ public:
         kPanelTag = 2,
         kRagdollTag = 4,
         kNoThanksTag = 5,
+        kDescriptionTag = 6, ///< the first page's heading: what joining brings
     };
     static constexpr const char* kPanelImage = "img/UI/plus_virgin_bg.png";
     static constexpr const char* kButtonImage = "img/UI/menu_bigbutton.png";
@@ -49,8 +50,6 @@ public:
     static constexpr double kCountdownStep = 1.0;
     /// The ragdoll's first wave, seconds after the panel is in.
     static constexpr double kFirstWave = 1.0;
-    /// The part of the panel's content that shows on the 480-point screen: the page is laid out in it.
-    static constexpr float kContentWidth = 480 - SlideInView::kBorderWidth - 26;
 
     static Ptr create();
     PlusVirginViewController() : PanelScreen(kBackgroundTag, kPanelTag) {}
@@ -93,6 +92,8 @@ private:
     void awardsButtonClicked();
     /// No Thanks and Next: records that the explanation was seen, then leaves (`close`). Acts once.
     void noThanks();
+    /// The moment of leaving: the corner button goes, then the exit sound.
+    void handleOnBack() override;
     /// The panel is out: the transition delegate gets the rest of the chain.
     void onBackButtonClicked(SlideInView& panel) override;
     /// One step of No Thanks's countdown: `secondsLeft` < 1 enables it.

@@ -40,8 +40,9 @@ std::shared_ptr<SlideInView> ScorePanelScreen::addBackgroundAndPanel() {
 
 std::shared_ptr<ui::Button> ScorePanelScreen::makeBigButton(float contentWidth, float fontSize,
                                                             const std::string& title) {
-    auto button = makeButton(ui::Rect(contentWidth / 2 - 85, SlideInView::kBottomRailTop - 58, 181, 58),
-                             "img/UI/menu_bigbutton.png", fontSize);
+    auto button =
+        makeButton(ui::Rect(contentWidth / 2 - 181.f / 2, SlideInView::kBottomRailTop - 58, 181, 58),
+                   "img/UI/menu_bigbutton.png", fontSize);
     button->setTitle(title, ui::ControlState::Normal);
     button->setTitleEdgeInsets(ui::EdgeInsets{15, 19, 18, 25});
     return button;
@@ -55,7 +56,7 @@ void ScorePanelScreen::addPostingButtons(ui::View& content) {
     content.addSubview(facebook);
     m_facebookButton = facebook;
 
-    auto twitter = makeButton(ui::Rect(72, y, 46, 42), "img/UI/twitter_button_small.png", 24);
+    auto twitter = makeButton(ui::Rect(66, y, 46, 42), "img/UI/twitter_button_small.png", 24);
     twitter->addTarget(this, weakAction(self, &ScorePanelScreen::twitterButtonClicked), ui::ControlEventTouchUpInside);
     content.addSubview(twitter);
     m_twitterButton = twitter;

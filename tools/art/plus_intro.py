@@ -3,9 +3,12 @@
 the other screens after a level (score_screens.py).
 
 The panel has the slide-in panel's layout (screen_kit.py): 532 x 320, a 22-point border strip and then
-the sliding board, whose content starts 26 points in; of it 432 points show on the screen. The board
-is the network's teal with a darker sheet pinned over it, the emblem and the network's name in the top left
-corner as the screen's title (the other texts are drawn by the game). The arrow points right at rest; the game turns and mirrors it.
+the sliding board, whose content starts 26 points in. The game lays the content out in the 406 points
+that keep as much room at the window's right edge as at the border (the room score, new awards and
+options do too), so the darker sheet pinned over the network's teal is centred on them, and it ends
+above the bottom row of buttons, which stand on the bottom rail. The emblem and the network's name stand
+above the sheet's top left corner as the screen's title (the other texts are drawn by the game). The arrow
+points right at rest; the game turns and mirrors it.
 
 Each is drawn twice from the same shapes, at one and at two pixels per point ("name@2x.png").
 """
@@ -72,6 +75,14 @@ def title(ctx, text, x, baseline, size):
     ctx.stroke()
 
 
+# The sheet, in panel points: centred on the content's shown width (from 48 to 454), its bottom edge and
+# shadow clear of the bottom row's buttons (from 248 down to the rail at 306).
+SHEET_WIDTH = 416
+SHEET_X = (22 + 26) + 406 / 2 - SHEET_WIDTH / 2
+SHEET_Y = 56
+SHEET_HEIGHT = 186
+
+
 def panel(ctx):
     # The board: the network's teal, with a faint weave.
     ctx.rectangle(22, 0, 510, 320)
@@ -88,12 +99,13 @@ def panel(ctx):
         ctx.stroke()
     ctx.restore()
     # A darker sheet pinned over it, where the explanation and the rows sit.
-    rounded_rect(ctx, 58, 58, 418, 196, 12)
+    x0, y0, w, h = SHEET_X, SHEET_Y, SHEET_WIDTH, SHEET_HEIGHT
+    rounded_rect(ctx, x0 + 2, y0 + 2, w + 2, h + 2, 12)
     set_rgb(ctx, pal.INK, 0.35)
     ctx.fill()
-    rounded_rect(ctx, 56, 56, 416, 194, 12)
-    fill_and_outline(ctx, vertical_gradient(56, 250, [(0, pal.TEAL_DARK, 0.55), (1, pal.INK, 0.45)]), 1.6)
-    for x, y in ((66, 66), (462, 66), (66, 240), (462, 240)):
+    rounded_rect(ctx, x0, y0, w, h, 12)
+    fill_and_outline(ctx, vertical_gradient(y0, y0 + h, [(0, pal.TEAL_DARK, 0.55), (1, pal.INK, 0.45)]), 1.6)
+    for x, y in ((x0 + 10, y0 + 10), (x0 + w - 10, y0 + 10), (x0 + 10, y0 + h - 10), (x0 + w - 10, y0 + h - 10)):
         _rivet(ctx, x, y, 2.6)
     # Rails along the top and bottom, as on every slide-in panel.
     for y0 in (0, 306):
@@ -108,8 +120,8 @@ def panel(ctx):
         for x in range(46, 532, 48):
             _rivet(ctx, x, y0 + 7, 2.4)
     # The emblem and the network's name beside it, top left of the content: the screen's title.
-    emblem(ctx, 86, 36, 17)
-    title(ctx, "Plus+", 112, 46, 28)
+    emblem(ctx, SHEET_X + 30, 36, 17)
+    title(ctx, "Plus+", SHEET_X + 56, 46, 28)
     # The board's shadow where it meets the border strip, and the brass strip itself.
     ctx.rectangle(22, 0, 16, 320)
     ctx.set_source(linear_gradient(22, 0, 38, 0, [(0, pal.INK, 0.35), (1, pal.INK, 0)]))

@@ -191,10 +191,30 @@ TEST_F(PlusVirginTest, ACancelledSignUpLeavesThePageAndASuccessfulOneShowsTheTha
     plus::KitUI::shared().closeOverlay(false);
     step(0);
 
+    // Next leaves as the other panels do: the corner button goes at the tap, so that it never stands
+    // alone over the picture the panel slides off, as if over a game without its buttons.
     tapView(*screen->nextButton());
     EXPECT_TRUE(zd2::UserData().plusExplanationSeen());
-    runUntil(clock.now() + 1);
+    EXPECT_FALSE(plus::KitUI::shared().isCornerButtonShown()) << "hidden at the tap";
+    auto corner = plus::KitUI::shared().cornerButton();
+    ASSERT_TRUE(corner);
+    // Frame by frame while the panel slides out, once the button's fade has had its time.
+    const double tapped = clock.now();
+    int framesWithCornerButton = 0;
+    double firstSeen = -1;
+    while (presenter->finished.empty() && clock.now() < tapped + 2) {
+        step(0.025);
+        const bool shown = corner->window() && corner->presentation().alpha > 0.01f;
+        const bool faded = clock.now() > tapped + plus::KitUI::kButtonAnimation + 0.03;
+        if (presenter->finished.empty() && faded && shown) {
+            ++framesWithCornerButton;
+            firstSeen = firstSeen < 0 ? clock.now() - tapped : firstSeen;
+        }
+    }
+    EXPECT_EQ(framesWithCornerButton, 0)
+        << "the corner button over the sliding panel, from " << firstSeen << " s";
     EXPECT_EQ(presenter->finished.size(), 1u);
+    EXPECT_GE(clock.now() - tapped, SlideInView::kSlideDuration) << "handed over once the panel is out";
 }
 
 TEST_F(PlusVirginTest, ALoginThatSucceedsAfterTheScreenHasGoneBuildsNothing) {

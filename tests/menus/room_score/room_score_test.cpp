@@ -62,10 +62,10 @@ TEST_F(RoomScoreTest, ALeaderboardRoomShowsItsScoreTheBestWhenItComesAndThePar) 
     EXPECT_EQ(screen->parScoreView()->frame(), ui::Rect(18, 189, W - 48, 50));
     EXPECT_EQ(screen->parScoreView()->caption(), "Par");
     EXPECT_EQ(text(screen->parScoreView()), "8") << "the par shows at once";
-    EXPECT_EQ(screen->leaderboardButton()->frame(), ui::Rect(W / 2 - 85, 248, 181, 58));
+    EXPECT_EQ(screen->leaderboardButton()->frame(), ui::Rect(W / 2 - 181.f / 2, 248, 181, 58)) << "centred";
     EXPECT_EQ(screen->leaderboardButton()->currentTitle(), "Leaderboard");
     EXPECT_EQ(screen->facebookButton()->frame(), ui::Rect(9, 264, 46, 42));
-    EXPECT_EQ(screen->twitterButton()->frame(), ui::Rect(72, 264, 46, 42));
+    EXPECT_EQ(screen->twitterButton()->frame(), ui::Rect(66, 264, 46, 42));
     EXPECT_EQ(screen->nextButton()->frame(), ui::Rect(W - 68, 248, 64, 58));
     EXPECT_FALSE(screen->nextButton()->isHidden());
     EXPECT_TRUE(screen->panel()->backButton()->isHidden()) << "after a level there is no way back";

@@ -1,10 +1,11 @@
 // What both score panels share, the room's score and the new awards: opened by the chain after a level
 // (back hidden) or from a menu (next hidden), each leaves once however often it is tapped, and hands
-// over to its presenter only when its panel is out; and with the options they stand alike, so that
-// nothing jumps as the player goes from one panel screen to the next.
+// over to its presenter only when its panel is out; and with the options and the network introduction
+// they stand alike, so that nothing jumps as the player goes from one panel screen to the next.
 
 #include "menus/new_awards/new_awards_view_controller.h"
 #include "menus/options/options_view_controller.h"
+#include "menus/plus/plus_virgin_view_controller.h"
 #include "menus/room_score/room_score_view_controller.h"
 #include "online/plus/kit_ui.h"
 #include "platform/ui/button.h"
@@ -89,9 +90,10 @@ TYPED_TEST(ScorePanelTest, FromAMenuBackLeavesOnceAndThereIsNoNext) {
     EXPECT_EQ(this->stack(), (std::vector<std::string>{"splash", "game"}));
 }
 
-// The room score, the new awards and the options one after the other: the heading stands midway between
-// the panel's left rail and the window's right edge on each, the next arrow as far from that edge on
-// the two that have one, and every button and switch of the bottom row ends above the bottom rail.
+// The room score, the new awards, the options and the two pages of the network introduction one after
+// the other: the heading and the wide bottom button stand midway between the panel's left rail and the
+// window's right edge, the next arrow as far from that edge on every page that has one, and every button
+// and switch of the bottom row ends above the bottom rail, none over another.
 TEST_F(ScoreScreensTest, ThePanelScreensStandAlikeWithEveryButtonAboveTheBottomRail) {
     auto roomScore = slideIn(RoomScorePanel::make(), false, LevelIndexPath{0, 3});
     auto inWindow = [](const std::shared_ptr<ui::View>& v) {
@@ -99,13 +101,14 @@ TEST_F(ScoreScreensTest, ThePanelScreensStandAlikeWithEveryButtonAboveTheBottomR
     };
     struct Layout {
         const char* name;
-        ui::Rect heading;
-        std::optional<ui::Rect> next; ///< none: the screen has no next arrow
+        std::vector<ui::Rect> centred; ///< the heading and the wide bottom button or pair of buttons
+        std::optional<ui::Rect> next;  ///< none: the page has no next arrow
         std::vector<ui::Rect> bottomRow;
     };
     std::vector<Layout> layouts;
     layouts.push_back({"room score",
-                       inWindow(roomScore->view()->viewWithTag(RoomScoreViewController::kLogoTag)),
+                       {inWindow(roomScore->view()->viewWithTag(RoomScoreViewController::kLogoTag)),
+                        inWindow(roomScore->leaderboardButton())},
                        inWindow(roomScore->nextButton()),
                        {inWindow(roomScore->facebookButton()), inWindow(roomScore->twitterButton()),
                         inWindow(roomScore->leaderboardButton()), inWindow(roomScore->nextButton())}});
@@ -113,7 +116,8 @@ TEST_F(ScoreScreensTest, ThePanelScreensStandAlikeWithEveryButtonAboveTheBottomR
 
     auto newAwards = slideIn(NewAwardsPanel::make(), false, LevelIndexPath{0, 3});
     layouts.push_back({"new awards",
-                       inWindow(newAwards->view()->viewWithTag(NewAwardsViewController::kHeadingTag)),
+                       {inWindow(newAwards->view()->viewWithTag(NewAwardsViewController::kHeadingTag)),
+                        inWindow(newAwards->seeAllButton())},
                        inWindow(newAwards->nextButton()),
                        {inWindow(newAwards->facebookButton()), inWindow(newAwards->twitterButton()),
                         inWindow(newAwards->seeAllButton()), inWindow(newAwards->nextButton())}});
@@ -123,27 +127,63 @@ TEST_F(ScoreScreensTest, ThePanelScreensStandAlikeWithEveryButtonAboveTheBottomR
     navigation->pushViewController(options, false);
     step(0.8);
     layouts.push_back({"options",
-                       inWindow(options->view()->viewWithTag(OptionsViewController::kTitleTag)),
+                       {inWindow(options->view()->viewWithTag(OptionsViewController::kTitleTag))},
                        std::nullopt,
                        {inWindow(options->view()->viewWithTag(OptionsViewController::kSoundTag)),
                         inWindow(options->view()->viewWithTag(OptionsViewController::kMusicTag)),
                         inWindow(options->view()->viewWithTag(OptionsViewController::kLaserSightTag))}});
+    navigation->popViewController(false);
+
+    // The network introduction, then its thanks page once the player has joined.
+    LocalNetwork network(m_dir.file("plus"), window);
+    auto introduction = PlusVirginViewController::create();
+    navigation->pushViewController(introduction, false);
+    step(0.8);
+    const ui::Rect noThanks = inWindow(introduction->noThanksButton());
+    const ui::Rect signUp = inWindow(introduction->signUpButton());
+    layouts.push_back(
+        {"network introduction",
+         {inWindow(introduction->view()->viewWithTag(PlusVirginViewController::kDescriptionTag)),
+          noThanks.unionWith(signUp)},
+         std::nullopt,
+         {noThanks, signUp}});
+    introduction->signUpButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(network.signUp("Ann"));
+    step(0);
+    step(0);
+    ASSERT_TRUE(introduction->showsThanks());
+    layouts.push_back({"network thanks",
+                       {},
+                       inWindow(introduction->nextButton()),
+                       {inWindow(introduction->leaderboardButton()), inWindow(introduction->awardsButton()),
+                        inWindow(introduction->nextButton())}});
 
     const float middle = (SlideInView::kBorderWidth + 480) / 2;
     const float nextMargin = 480 - layouts[1].next->maxX();
     EXPECT_GT(nextMargin, 10) << "the arrow keeps clear of the window's edge";
     for (const Layout& layout : layouts) {
         SCOPED_TRACE(layout.name);
-        EXPECT_GT(layout.heading.width(), 0);
-        EXPECT_NEAR(layout.heading.midX(), middle, 0.5f) << "the heading";
+        for (const ui::Rect& centred : layout.centred) {
+            EXPECT_GT(centred.width(), 0);
+            EXPECT_NEAR(centred.midX(), middle, 0.5f)
+                << "centred: " << centred.minX() << "," << centred.minY();
+        }
         if (layout.next) {
             EXPECT_NEAR(480 - layout.next->maxX(), nextMargin, 0.5f) << "the next arrow's margin";
+            EXPECT_EQ(layout.next->maxY(), layouts[1].next->maxY()) << "the next arrow's height";
         }
-        for (const ui::Rect& button : layout.bottomRow) {
+        for (std::size_t i = 0; i < layout.bottomRow.size(); ++i) {
+            const ui::Rect& button = layout.bottomRow[i];
             EXPECT_GT(button.height(), 0);
             EXPECT_LE(button.maxY(), SlideInView::kBottomRailTop) << button.minX() << "," << button.minY();
             EXPECT_GE(button.minX(), SlideInView::kBorderWidth) << button.minX() << "," << button.minY();
             EXPECT_LE(button.maxX(), 480.f) << button.minX() << "," << button.minY();
+            for (std::size_t j = i + 1; j < layout.bottomRow.size(); ++j) {
+                const ui::Rect& other = layout.bottomRow[j];
+                const bool apart = button.maxX() <= other.minX() || other.maxX() <= button.minX() ||
+                                   button.maxY() <= other.minY() || other.maxY() <= button.minY();
+                EXPECT_TRUE(apart) << "buttons at " << button.minX() << " and " << other.minX() << " overlap";
+            }
         }
     }
 }

@@ -10,6 +10,9 @@
 #include "menus/room_score/social_posts.h"
 #include "online/net/json_value.h"
 #include "online/plus/kit_ui.h"
+#include "online/plus/local_kit.h"
+#include "online/plus/login_page.h"
+#include "online/plus/overlay_view.h"
 #include "platform/paths.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/image.h"
@@ -72,6 +75,39 @@ inline const net::JsonValue& element(const net::JsonValue& value, std::size_t i)
     static const net::JsonValue none;
     return i < value.elements().size() ? value.elements()[i] : none;
 }
+
+/// The network kept in a folder, its pages over `window`, for the life of this object: the network
+/// introduction's Sign Up opens its login page, and `signUp` joins there as a player kept on this computer.
+class LocalNetwork {
+public:
+    LocalNetwork(const std::string& folder, const std::shared_ptr<ui::Window>& window)
+        : m_kit(std::make_shared<plus::LocalKit>(folder)) {
+        m_kit->launch();
+        plus::Kit::setShared(m_kit);
+        plus::KitUI::shared().setKit(m_kit);
+        plus::KitUI::shared().setWindow(window);
+    }
+    ~LocalNetwork() {
+        plus::KitUI::resetShared();
+        plus::Kit::setShared(nullptr);
+    }
+    LocalNetwork(const LocalNetwork&) = delete;
+    LocalNetwork& operator=(const LocalNetwork&) = delete;
+
+    /// Joins with `name` on the open login page; false when there is none.
+    bool signUp(const std::string& name) {
+        auto overlay = plus::KitUI::shared().overlay();
+        auto login = overlay ? std::dynamic_pointer_cast<plus::LoginPage>(overlay->page()) : nullptr;
+        if (!login)
+            return false;
+        login->nameField()->setText(name);
+        login->submit(true);
+        return true;
+    }
+
+private:
+    std::shared_ptr<plus::LocalKit> m_kit;
+};
 
 /// Records every hand-over and, like the game screen, replaces the finished screen by nothing: pops it.
 class Presenter : public GameTransitionViewControllerDelegate {

@@ -3,8 +3,9 @@
 // score in), room_score_sliding_in.png (its panel on the way in), new_awards_screen.png and
 // new_awards_dragging.png (the strip pulled towards the next award, its labels faded),
 // room_score_not_available.png (the alert of posting with nothing set up, at two pixels a point), and
-// panel_room_score.png, panel_new_awards.png and panel_options.png (the three panel screens one after
-// the other at two pixels a point, as a player flips between them: heading and arrow stand still).
+// panel_room_score.png, panel_new_awards.png, panel_network_introduction.png, panel_network_thanks.png
+// and panel_options.png (the panel screens one after the other at two pixels a point, as a player flips
+// between them: heading and arrow stand still).
 
 #include "core/file_mgr.h"
 #include "core/storage/file_backend.h"
@@ -13,6 +14,7 @@
 #include "menus/new_awards/new_awards_view_controller.h"
 #include "menus/new_awards/page_dots_view.h"
 #include "menus/options/options_view_controller.h"
+#include "menus/plus/plus_virgin_view_controller.h"
 #include "menus/room_score/room_score_view_controller.h"
 #include "menus/room_score/score_view.h"
 #include "menus/room_score/screen_connectivity.h"
@@ -175,36 +177,53 @@ TEST_F(ScoreScreensRenderTest, TheNewAwardsStripAtRestAndWhileDragged) {
     EXPECT_FALSE(draw("new_awards_dragging").empty());
 }
 
-// The three panel screens as a player meets them one after the other, over the menu's picture at two
-// pixels a point: the room score and new awards after a level (next shown), then the options. In the
-// pictures the heading's teal plate is centred alike on all three, the next arrow ends as far from the
-// window's edge on both that have one, and no button's wood or brass lies on the bottom rail.
+// The panel screens as a player meets them one after the other, over the menu's picture at two pixels a
+// point: the room score and new awards after a level (next shown), the network introduction and its
+// thanks page, then the options. In the pictures the heading's teal plate, or the introduction's dark
+// sheet, is centred alike on all, and so is the wide wooden button under it; the next arrow ends as far
+// from the window's edge on every page that has one; and no button's wood or brass lies on the bottom rail.
 TEST_F(ScoreScreensRenderTest, ThePanelScreensOneAfterTheOther) {
     window->makeKeyAndVisible();
+    LocalNetwork network(dir.file("plus"), window);
     auto roomScore = RoomScoreViewController::create(rooms, 0);
     roomScore->setBackButtonHidden(true);
     auto newAwards = NewAwardsViewController::create({0, 12, 30});
     newAwards->setBackButtonHidden(true);
+    auto introduction = PlusVirginViewController::create();
     auto options = OptionsViewController::create();
     options->setBackgroundImage(AssetProvider::assetProvider().imageAtPath("img/UI/menu_bg.png"));
+    for (const auto& screen :
+         std::vector<std::shared_ptr<GameTransitionViewControllerTarget>>{roomScore, newAwards, introduction})
+        screen->setBackgroundImage(AssetProvider::assetProvider().imageAtPath("img/UI/menu_bg.png"));
+    enum class Heading { Plate, Sheet };
     const struct {
         const char* file;
         std::shared_ptr<ui::ViewController> screen;
+        Heading heading;
         bool hasNext;
-    } shots[] = {{"panel_room_score.png", roomScore, true},
-                 {"panel_new_awards.png", newAwards, true},
-                 {"panel_options.png", options, false}};
+        bool hasBigButton;
+        bool signUpFirst; ///< the page shows once the player has joined
+    } shots[] = {{"panel_room_score.png", roomScore, Heading::Plate, true, true, false},
+                 {"panel_new_awards.png", newAwards, Heading::Plate, true, true, false},
+                 {"panel_network_introduction.png", introduction, Heading::Sheet, false, false, false},
+                 {"panel_network_thanks.png", introduction, Heading::Sheet, true, false, true},
+                 {"panel_options.png", options, Heading::Plate, false, false, false}};
     // Pixels of a shot, two a point; columns left of the network's corner button and right of the
     // options' back button.
     const int left = 100, right = 850, rail = int(2 * SlideInView::kBottomRailTop);
-    std::vector<float> headingMiddles;
+    std::vector<float> headingMiddles, bigButtonMiddles;
     std::vector<int> nextRightEdges;
     for (const auto& shot : shots) {
         SCOPED_TRACE(shot.file);
-        if (auto score = std::dynamic_pointer_cast<ScorePanelScreen>(shot.screen))
-            score->setBackgroundImage(AssetProvider::assetProvider().imageAtPath("img/UI/menu_bg.png"));
-        navigation->pushViewController(shot.screen, false);
-        runFor(1.0);
+        if (shot.signUpFirst) {
+            introduction->signUpButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+            ASSERT_TRUE(network.signUp("Ann"));
+            runFor(2.2); // the thanks page fades in
+            ASSERT_TRUE(introduction->showsThanks());
+        } else {
+            navigation->pushViewController(shot.screen, false);
+            runFor(1.0);
+        }
         ui::Compositor compositor;
         auto picture = compositor.snapshot(*window, {480, 320}, 2);
         ASSERT_TRUE(picture);
@@ -214,31 +233,64 @@ TEST_F(ScoreScreensRenderTest, ThePanelScreensOneAfterTheOther) {
             const std::uint8_t* p = &picture->pixels()[(std::size_t(y) * 960 + std::size_t(x)) * 4];
             return std::array<int, 3>{p[0], p[1], p[2]};
         };
-        // The heading plate: the widest run of teal on a row through the top fifth.
-        int from = 0, to = -1;
-        for (int y = 20; y < 130; ++y) {
-            int first = -1, last = -1;
-            for (int x = left; x < right; ++x) {
-                const auto c = rgb(x, y);
-                if (c[1] > c[0] + 25 && c[2] > c[0] + 15) {
-                    first = first < 0 ? x : first;
-                    last = x;
+        if (shot.heading == Heading::Plate) {
+            // The heading plate: the widest run of teal on a row through the top fifth.
+            int from = 0, to = -1;
+            for (int y = 20; y < 130; ++y) {
+                int first = -1, last = -1;
+                for (int x = left; x < right; ++x) {
+                    const auto c = rgb(x, y);
+                    if (c[1] > c[0] + 25 && c[2] > c[0] + 15) {
+                        first = first < 0 ? x : first;
+                        last = x;
+                    }
+                }
+                if (first >= 0 && last - first > to - from) {
+                    from = first;
+                    to = last;
                 }
             }
-            if (first >= 0 && last - first > to - from) {
-                from = first;
-                to = last;
-            }
+            EXPECT_GT(to - from, 400) << "the heading's plate";
+            headingMiddles.push_back(float(from + to) / 2);
+        } else {
+            // The sheet on the teal board: its grey-brown outline, the first met from either side on a
+            // row through its middle (clear of the border's shade and of the ragdoll on Sign Up).
+            auto outline = [&](int x, int y) {
+                const auto c = rgb(x, y);
+                return c[1] < c[0] + 12 && c[0] + c[1] + c[2] < 200;
+            };
+            const int y = 300;
+            int from = 60, to = 959;
+            while (from < to && !outline(from, y))
+                ++from;
+            while (to > from && !outline(to, y))
+                --to;
+            EXPECT_GT(to - from, 600) << "the sheet";
+            headingMiddles.push_back(float(from + to) / 2);
         }
-        EXPECT_GT(to - from, 400) << "the heading's plate";
-        headingMiddles.push_back(float(from + to) / 2);
-        // The next arrow: the rightmost dark outline in the bottom row, right of the middle.
+        // The wide button under the heading: the run of its wood through the window's middle column,
+        // on a row below its title.
+        if (shot.hasBigButton) {
+            auto wood = [&](int x) {
+                const auto c = rgb(x, 580);
+                return c[0] > 120 && c[0] > c[2] + 60 && c[1] < c[0] - 30;
+            };
+            int from = int(SlideInView::kBorderWidth + 480), to = from; // two pixels a point: the middle
+            ASSERT_TRUE(wood(from)) << "the wide button";
+            while (from > 0 && wood(from - 1))
+                --from;
+            while (to < 959 && wood(to + 1))
+                ++to;
+            EXPECT_GT(to - from, 300) << "the wide button";
+            bigButtonMiddles.push_back(float(from + to) / 2);
+        }
+        // The next arrow: the rightmost pixel of its gold ring in the bottom row, right of the middle.
         if (shot.hasNext) {
             int edge = -1;
-            for (int y = 540; y < rail; ++y)
+            for (int y = 500; y < rail; ++y)
                 for (int x = 740; x < 960; ++x) {
                     const auto c = rgb(x, y);
-                    if (c[0] + c[1] + c[2] < 480)
+                    if (c[0] > 150 && c[1] > 100 && c[2] < 110 && c[0] > c[2] + 80)
                         edge = std::max(edge, x);
                 }
             EXPECT_GT(edge, 0) << "the next arrow";
@@ -252,14 +304,20 @@ TEST_F(ScoreScreensRenderTest, ThePanelScreensOneAfterTheOther) {
                 warm += c[0] > c[2] + 50 && c[0] > 120 ? 1 : 0;
             }
         EXPECT_EQ(warm, 0) << "button pixels on the bottom rail";
+        if (!shot.signUpFirst && shot.screen == introduction)
+            continue; // its thanks page comes next, on the same screen
         navigation->popViewController(false);
         runFor(0.1);
     }
-    ASSERT_EQ(headingMiddles.size(), 3u);
-    EXPECT_NEAR(headingMiddles[0], headingMiddles[1], 1.f) << "room score and new awards headings";
-    EXPECT_NEAR(headingMiddles[2], headingMiddles[1], 1.f) << "options and new awards headings";
-    ASSERT_EQ(nextRightEdges.size(), 2u);
-    EXPECT_NEAR(nextRightEdges[0], nextRightEdges[1], 1) << "room score and new awards next arrows";
+    ASSERT_EQ(headingMiddles.size(), 5u);
+    for (std::size_t i = 0; i < headingMiddles.size(); ++i)
+        EXPECT_NEAR(headingMiddles[i], headingMiddles[1], 1.f) << shots[i].file << " and new awards headings";
+    ASSERT_EQ(bigButtonMiddles.size(), 2u);
+    for (float middle : bigButtonMiddles)
+        EXPECT_NEAR(middle, headingMiddles[1], 1.f) << "the wide button under the heading";
+    ASSERT_EQ(nextRightEdges.size(), 3u);
+    for (std::size_t i = 0; i < nextRightEdges.size(); ++i)
+        EXPECT_NEAR(nextRightEdges[i], nextRightEdges[1], 1) << "next arrows, " << i << " and new awards";
 }
 
 } // namespace
