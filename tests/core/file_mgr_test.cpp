@@ -198,6 +198,35 @@ TEST_F(SearchPaths, AnAnswerThroughALinkedSearchFolderIsFoundAgain) {
     EXPECT_EQ(FileMgr::getResourcePath(dir_.file("b/only_b.txt")), "");
 }
 
+// A search folder reached by a link is taken where the link led when the folder was set. The link
+// pointed elsewhere afterwards does not carry the data with it: what it leads to now is refused, found
+// or opened, while the files already found where it led stay open to the game.
+TEST_F(SearchPaths, ASearchFolderLinkPointedElsewhereLaterLeadsOutside) {
+    dir_.write("outside/snd/other.wav", "outside");
+    const std::string via = dir_.file("via");
+    ASSERT_EQ(::symlink(dir_.file("a").c_str(), via.c_str()), 0);
+    FileMgr::addPath(via);
+    const std::string found = FileMgr::getResourcePath("snd/other.wav");
+    ASSERT_EQ(found, dir_.file("a/snd/other.wav"));
+
+    ASSERT_EQ(::unlink(via.c_str()), 0);
+    ASSERT_EQ(::symlink(dir_.file("outside").c_str(), via.c_str()), 0);
+    EXPECT_EQ(FileMgr::getResourcePath("snd/other.wav"), "");
+    EXPECT_EQ(FileMgr::getResourcePath(via + "/snd/other.wav"), "");
+    EXPECT_FALSE(FileMgr::openResource("snd/other.wav"));
+    EXPECT_FALSE(FileMgr::openFoundResource(dir_.file("outside/snd/other.wav")));
+    EXPECT_TRUE(FileMgr::openFoundResource(found));
+
+    // Added again, the folder is taken where its link leads now; set directly, likewise.
+    FileMgr::addPath(via);
+    EXPECT_EQ(FileMgr::getResourcePath("snd/other.wav"), dir_.file("outside/snd/other.wav"));
+    EXPECT_FALSE(FileMgr::openFoundResource(found));
+    FileMgr::base_paths = {dir_.file("a")};
+    EXPECT_TRUE(FileMgr::openFoundResource(found));
+    FileMgr::base_paths.clear();
+    EXPECT_FALSE(FileMgr::openFoundResource(found)) << "no search folder, nothing inside one";
+}
+
 /// What an open did, seen from a child process: a FIFO waited on keeps the child in its open until the
 /// alarm ends it.
 enum class Opened { Refused, Opened, Blocked };
