@@ -447,6 +447,22 @@ TEST_F(SearchPaths, FileHandle) {
     EXPECT_EQ(missing.getSize(), 0u);
 }
 
+// The size told is the open file's: a file put in its place by name since it was opened is neither
+// measured nor read (a level, an image or a description is sized by it before it is read).
+TEST_F(SearchPaths, AnOpenFileIsSizedAsOpenedWhateverItsNameLeadsToNow) {
+    FileMgr::addPath(dir_.file("a"));
+    file::File f;
+    f.setPath("shared.txt");
+    ASSERT_TRUE(f.openReadOnly());
+    std::filesystem::rename(dir_.write("a/bigger.txt", std::string(4096, 'x')), dir_.file("a/shared.txt"));
+    EXPECT_EQ(f.getSize(), 6u);
+    unsigned char buffer[6] = {};
+    ASSERT_TRUE(f.read(buffer, 6));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 6), "from a");
+    f.close();
+    EXPECT_EQ(f.getSize(), 4096u) << "closed, the path is measured";
+}
+
 // A level or image path may name anything: a FIFO would block the open until something writes to it
 // and a device never ends. Neither is read, and neither blocks.
 TEST(FileMgr, FifosAndDevicesAreNotFilesAndNeverBlock) {
