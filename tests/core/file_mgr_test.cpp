@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -522,6 +523,54 @@ TEST(FileMgr, InitAddsTheCurrentAndTheResourceDirectory) {
     EXPECT_EQ(FileMgr::base_paths.count(FileMgr::getCurrentDir()), 1u);
     EXPECT_EQ(FileMgr::base_paths.size(), 2u);
     FileMgr::base_paths = saved;
+}
+
+/// Whether every write end of the pipe is closed: its reader (not blocking) sees the end of the stream
+/// rather than a stream with nothing in it yet. Unlike a look at the descriptor's number, it cannot be
+/// fooled by the number being given to a file opened since.
+bool writerClosed(int reader) {
+    char byte = 0;
+    return ::read(reader, &byte, 1) == 0;
+}
+
+// A descriptor has one owner, which closes it when it lets it go by any way but release: a sound
+// effect's players are made and replaced again and again, and a descriptor left open at each would
+// run the process out of them.
+TEST(Descriptor, ClosesWhatItHeldWhenLetGoOnlyThroughRelease) {
+    int held[2];
+    int other[2];
+    ASSERT_EQ(::pipe2(held, O_NONBLOCK | O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(other, O_NONBLOCK | O_CLOEXEC), 0);
+    const file::Descriptor heldReader(held[0]);
+    const file::Descriptor otherReader(other[0]);
+    {
+        file::Descriptor owner(held[1]);
+        file::Descriptor next(other[1]);
+        file::Descriptor& same = owner;
+        owner = std::move(same);
+        EXPECT_FALSE(writerClosed(held[0])) << "moved onto itself, it keeps what it holds";
+        owner = std::move(next);
+        EXPECT_TRUE(writerClosed(held[0])) << "given another, it closes the one it held";
+        EXPECT_FALSE(writerClosed(other[0]));
+        EXPECT_EQ(owner.get(), other[1]);
+        EXPECT_FALSE(next);
+        file::Descriptor moved(std::move(owner));
+        EXPECT_FALSE(writerClosed(other[0])) << "handed on by a move, it stays open";
+        moved = file::Descriptor();
+        EXPECT_TRUE(writerClosed(other[0])) << "given none, it closes the one it held";
+    }
+
+    ASSERT_EQ(::pipe2(held, O_NONBLOCK | O_CLOEXEC), 0);
+    const file::Descriptor reader(held[0]);
+    int released = -1;
+    {
+        file::Descriptor owner(held[1]);
+        released = owner.release();
+        EXPECT_FALSE(owner);
+    }
+    EXPECT_FALSE(writerClosed(held[0])) << "released, it is the receiver's to close";
+    { const file::Descriptor receiver(released); }
+    EXPECT_TRUE(writerClosed(held[0])) << "its owner gone, it is closed";
 }
 
 } // namespace
