@@ -53,8 +53,13 @@ bool File::openReadOnly() {
 }
 
 std::uint64_t File::getSize() const {
+    // An open file is measured, not its name: the name may lead to another file by now, and the size
+    // decides how much of the open one is read.
     struct stat st;
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) {
+    const int result = file != nullptr ? ::fstat(::fileno(file), &st)
+                       : path.empty()  ? -1
+                                       : ::stat(path.c_str(), &st);
+    if (result != 0) {
         return 0;
     }
     return static_cast<std::uint64_t>(st.st_size);

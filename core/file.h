@@ -30,7 +30,8 @@ public:
     /// folder, a FIFO or a device fails at once, without blocking.
     bool openReadOnly();
     bool isOpen() const { return file != nullptr; }
-    /// Size in bytes from stat(); 0 when stat fails.
+    /// Size in bytes: of the open file while one is open (whatever its name leads to now), else of the
+    /// file at the path; 0 when it cannot be told.
     std::uint64_t getSize() const;
     /// True only when exactly count bytes were read; false when no stream is open.
     bool read(unsigned char* buffer, int count);

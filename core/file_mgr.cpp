@@ -51,6 +51,42 @@ std::string resolved(const std::string& path) {
     return result;
 }
 
+/// The search directories as given and each with its links resolved as it was when the directories were
+/// set: what a file of the game's data resolves to lies inside one of them. Resolved whenever they are
+/// set (by addPath at once; base_paths changed directly, at the next lookup), not on every request: the
+/// check of an opened file then costs no call into the system. A link to the data pointed elsewhere
+/// afterwards does not move the data with it: where it leads now lies outside every folder kept here and
+/// is refused, so that changing that link cannot widen what a level may read.
+struct SearchFolders {
+    std::set<std::string> resolved_for;
+    std::vector<std::string> folders;
+
+    void resolve() {
+        resolved_for = FileMgr::base_paths;
+        folders.clear();
+        for (const std::string& base : resolved_for) {
+            folders.push_back(base);
+            std::string real = resolved(base);
+            if (!real.empty() && real != base) {
+                folders.push_back(std::move(real));
+            }
+        }
+    }
+};
+
+SearchFolders& cachedSearchFolders() {
+    static SearchFolders cache;
+    return cache;
+}
+
+const std::vector<std::string>& searchFolders() {
+    SearchFolders& cache = cachedSearchFolders();
+    if (cache.resolved_for != FileMgr::base_paths) {
+        cache.resolve();
+    }
+    return cache.folders;
+}
+
 } // namespace
 
 void pushPath(std::string& part, std::vector<std::string>& parts) {
@@ -141,6 +177,8 @@ void FileMgr::addPath(const std::string& directory) {
         fixed = fixPath(getCurrentDir() + path_separator + fixed);
     }
     base_paths.insert(fixed);
+    // Resolved now, as the directories are set, even when this one was there already.
+    cachedSearchFolders().resolve();
 }
 
 std::string FileMgr::getAbsolutePath(const std::string& path) {
@@ -160,20 +198,6 @@ std::string FileMgr::getAbsolutePath(const std::string& path) {
 }
 
 namespace {
-
-/// The search directories as given and with their links resolved: what a file of the game's data
-/// resolves to lies inside one of them.
-std::vector<std::string> searchFolders() {
-    std::vector<std::string> folders;
-    for (const std::string& base : FileMgr::base_paths) {
-        folders.push_back(base);
-        std::string real = resolved(base);
-        if (!real.empty() && real != base) {
-            folders.push_back(std::move(real));
-        }
-    }
-    return folders;
-}
 
 bool insideAFolder(const std::string& path, const std::vector<std::string>& folders) {
     return std::any_of(folders.begin(), folders.end(),
@@ -202,7 +226,7 @@ std::string FileMgr::getResourcePath(const std::string& path) {
     if (fixed.empty()) {
         return "";
     }
-    const std::vector<std::string> folders = searchFolders();
+    const std::vector<std::string>& folders = searchFolders();
     std::vector<std::string> candidates;
     if (isRelativePath(fixed)) {
         // Normalised, a relative path that climbs out of where it starts begins with "..".

@@ -32,7 +32,8 @@ public:
     static void init();
     /// Adds the game's resource directory (the data/ folder).
     static void platformInit();
-    /// Adds a search directory; a relative one is taken against the current directory.
+    /// Adds a search directory; a relative one is taken against the current directory. The links of
+    /// every search directory are resolved again (see base_paths).
     static void addPath(const std::string& directory);
 
     /// Joins parts with '/', treating '\\' as a separator too; drops empty and "." parts, folds "..";
@@ -91,7 +92,10 @@ public:
     /// be opened, false after a short read.
     static bool readFile(std::string& out, const std::string& path);
 
-    /// The search directories, absolute and normalised, in search order.
+    /// The search directories, absolute and normalised, in search order. Their links are resolved when
+    /// they are set (by `addPath` at once, also for a directory already there; changed directly, at the
+    /// next lookup): a link to a search directory pointed elsewhere afterwards leads outside the data for
+    /// `getResourcePath` and `openFoundResource` until the directories are set again.
     static std::set<std::string> base_paths;
     static constexpr char path_separator = '/';
     /// The longest path `getResourcePath` takes: one more character and it would not fit the system's

@@ -1,6 +1,5 @@
 #include "core/debug.h"
 #include "core/file.h"
-#include "core/file_mgr.h"
 #include "core/json.h"
 #include "core/strings.h"
 #include "media/image/image.h"
@@ -67,12 +66,20 @@ int toInt(double v) {
     return int(std::clamp(v, -2147483648.0, 2147483647.0));
 }
 
-/// A regular file of at most kMaxMetadataBytes: a FIFO would block the game, a device never ends.
-bool usableMetadataFile(const std::string& path) {
+/// The whole of a description: a regular file of at most kMaxMetadataBytes (a FIFO would block the
+/// game, a device never ends). Checked and read through one open, so that nothing put in its place by
+/// name in between is read.
+bool readMetadataFile(const std::string& path, std::string& text) {
     file::File f;
     f.setPath(path);
-    if (f.openReadOnly() && f.getSize() <= kMaxMetadataBytes)
-        return true;
+    const std::uint64_t size = f.openReadOnly() ? f.getSize() : kMaxMetadataBytes + 1;
+    if (size <= kMaxMetadataBytes) {
+        std::string bytes(std::size_t(size), '\0');
+        if (f.read(reinterpret_cast<unsigned char*>(bytes.data()), int(size))) {
+            text = std::move(bytes);
+            return true;
+        }
+    }
     dbg::print("Image metadata %s is not a file of at most %llu bytes\n", path.c_str(),
                static_cast<unsigned long long>(kMaxMetadataBytes));
     return false;
@@ -103,9 +110,11 @@ bool Image::loadMetadata(const std::string& path) {
 }
 
 bool Image::loadMetadataTxt(const std::string& path) {
-    if (!usableMetadataFile(path))
+    std::string text;
+    if (!readMetadataFile(path, text))
         return false;
-    FILE* file = std::fopen(path.c_str(), "r");
+    // Cut into lines as the stream reader cuts a file, from the text read.
+    FILE* file = ::fmemopen(text.data(), text.size(), "r");
     if (!file)
         return false;
     float speed = 1.0f, delay = 0.0f;
@@ -239,10 +248,8 @@ void MetadataParser::parseCallback(void* payload) {
 }
 
 bool Image::loadMetadataJson(const std::string& path) {
-    if (!usableMetadataFile(path))
-        return false;
     std::string text;
-    if (!file::FileMgr::readFile(text, path))
+    if (!readMetadataFile(path, text))
         return false;
     m_format.m_size = Vector2<int>(0, 0);
     MetadataParser parser;

@@ -22,8 +22,9 @@ SoundEffect::~SoundEffect() {
 
 platform::AudioPlayer* SoundEffect::spawnOneMorePlayer() {
     // Opened here and decoded from the descriptor: the file played is the file checked as opened, never
-    // one put in its place after the request was checked.
-    file::Descriptor fd = m_origin == sound::SoundOrigin::Level ? file::FileMgr::openResource(m_path)
+    // one put in its place after the request was checked. A level's path was checked when the effect was
+    // made, so it is opened as it stands rather than looked up again.
+    file::Descriptor fd = m_origin == sound::SoundOrigin::Level ? file::FileMgr::openFoundResource(m_path)
                                                                 : file::FileMgr::openGameFile(m_path);
     std::unique_ptr<platform::AudioPlayer> player =
         fd ? platform::AudioPlayer::create(fd.release(), m_path) : nullptr;

@@ -14,7 +14,7 @@ namespace sound {
 /// Who names a sound file, and so where the file may lie.
 enum class SoundOrigin {
     /// Anything from outside the game's code (a level's request): a regular file inside the game's data
-    /// (`file::FileMgr::getResourcePath`), opened as it was checked (`file::FileMgr::openResource`).
+    /// (`file::FileMgr::getResourcePath`), opened as it was checked (`file::FileMgr::openFoundResource`).
     Level,
     /// The game's own names (a screen's sound, the music): found as the game's files are, following the
     /// links of the installed data wherever they lead (`file::FileMgr::openGameFile`).
@@ -34,7 +34,8 @@ public:
     static constexpr int kMaxPlayers = 8;
 
     /// An effect of the file at an absolute path, with an empty pool; each player opens the file as its
-    /// origin allows.
+    /// origin allows. A level's path is an answer of `file::FileMgr::getResourcePath` (every link
+    /// resolved): it is opened as it stands, a link in its last part refused.
     SoundEffect(const std::string& path, bool loops, sound::SoundOrigin origin = sound::SoundOrigin::Level);
     /// The effect of folder/name.type found through the file manager's search paths (as a level's).
     static std::unique_ptr<SoundEffect> initWithSound(const std::string& name, const std::string& type,

@@ -1,24 +1,26 @@
 #include "menus/about/ode_license.h"
 
+#include "core/file.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace {
-constexpr std::uintmax_t kMaxLicenseBytes = 64 * 1024;
+constexpr std::uint64_t kMaxLicenseBytes = 64 * 1024;
 }
 
 std::string odeLicenseText() {
-    const std::filesystem::path path = std::filesystem::path(platform::resourceDir()) / kOdeLicensePath;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error) || std::filesystem::file_size(path, error) > kMaxLicenseBytes) {
-        platform::log(platform::LogLevel::Warning, "About: no licence text at %s", path.string().c_str());
+    const std::string path = platform::resourceDir() + "/" + kOdeLicensePath;
+    // Checked and read through one open: nothing put in its place by name in between is read (a FIFO,
+    // which would hold the screen until something writes to it, or a file of any size).
+    file::File f;
+    f.setPath(path);
+    const std::uint64_t size = f.openReadOnly() ? f.getSize() : kMaxLicenseBytes + 1;
+    std::string text(size <= kMaxLicenseBytes ? std::size_t(size) : 0, '\0');
+    if (size > kMaxLicenseBytes || !f.read(reinterpret_cast<unsigned char*>(text.data()), int(size))) {
+        platform::log(platform::LogLevel::Warning, "About: no licence text at %s", path.c_str());
         return {};
     }
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return text;
 }

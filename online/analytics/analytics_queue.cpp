@@ -94,16 +94,18 @@ std::uint64_t AnalyticsQueue::append(const std::string& json) {
     Record record{m_last + 1, json};
     if (lineBytes(record) + kHeaderBytes > m_maxBytes)
         return 0;
-    struct stat info {};
-    const bool exists = ::lstat(m_path.c_str(), &info) == 0;
     // The common case adds one line at the end; the whole file is written again only to start it or
     // to make room, or while the last whole version is still on its way to disk (it would replace the line).
-    if (exists && !platform::isWritePending(m_path) && S_ISREG(info.st_mode) && info.st_size > 0 &&
-        std::size_t(info.st_size) + lineBytes(record) <= m_maxBytes) {
-        const int fd = ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    // The file is checked as opened, without waiting on what is there: a FIFO put at its name would hold
+    // every event until something read it.
+    if (!platform::isWritePending(m_path)) {
+        const int fd = ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         if (fd >= 0) {
+            struct stat info {};
             const std::string line = std::to_string(record.sequence) + " " + record.json + "\n";
-            const bool ok = ::write(fd, line.data(), line.size()) == ssize_t(line.size());
+            const bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+                            std::size_t(info.st_size) + lineBytes(record) <= m_maxBytes &&
+                            ::write(fd, line.data(), line.size()) == ssize_t(line.size());
             ::close(fd);
             if (ok) {
                 m_last = record.sequence;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -196,6 +197,35 @@ TEST_F(SearchPaths, AnAnswerThroughALinkedSearchFolderIsFoundAgain) {
     EXPECT_EQ(FileMgr::getResourcePath(found), found);
     EXPECT_EQ(FileMgr::getResourcePath(dir_.file("via/snd/other.wav")), found);
     EXPECT_EQ(FileMgr::getResourcePath(dir_.file("b/only_b.txt")), "");
+}
+
+// A search folder reached by a link is taken where the link led when the folder was set. The link
+// pointed elsewhere afterwards does not carry the data with it: what it leads to now is refused, found
+// or opened, while the files already found where it led stay open to the game.
+TEST_F(SearchPaths, ASearchFolderLinkPointedElsewhereLaterLeadsOutside) {
+    dir_.write("outside/snd/other.wav", "outside");
+    const std::string via = dir_.file("via");
+    ASSERT_EQ(::symlink(dir_.file("a").c_str(), via.c_str()), 0);
+    FileMgr::addPath(via);
+    const std::string found = FileMgr::getResourcePath("snd/other.wav");
+    ASSERT_EQ(found, dir_.file("a/snd/other.wav"));
+
+    ASSERT_EQ(::unlink(via.c_str()), 0);
+    ASSERT_EQ(::symlink(dir_.file("outside").c_str(), via.c_str()), 0);
+    EXPECT_EQ(FileMgr::getResourcePath("snd/other.wav"), "");
+    EXPECT_EQ(FileMgr::getResourcePath(via + "/snd/other.wav"), "");
+    EXPECT_FALSE(FileMgr::openResource("snd/other.wav"));
+    EXPECT_FALSE(FileMgr::openFoundResource(dir_.file("outside/snd/other.wav")));
+    EXPECT_TRUE(FileMgr::openFoundResource(found));
+
+    // Added again, the folder is taken where its link leads now; set directly, likewise.
+    FileMgr::addPath(via);
+    EXPECT_EQ(FileMgr::getResourcePath("snd/other.wav"), dir_.file("outside/snd/other.wav"));
+    EXPECT_FALSE(FileMgr::openFoundResource(found));
+    FileMgr::base_paths = {dir_.file("a")};
+    EXPECT_TRUE(FileMgr::openFoundResource(found));
+    FileMgr::base_paths.clear();
+    EXPECT_FALSE(FileMgr::openFoundResource(found)) << "no search folder, nothing inside one";
 }
 
 /// What an open did, seen from a child process: a FIFO waited on keeps the child in its open until the
@@ -418,6 +448,22 @@ TEST_F(SearchPaths, FileHandle) {
     EXPECT_EQ(missing.getSize(), 0u);
 }
 
+// The size told is the open file's: a file put in its place by name since it was opened is neither
+// measured nor read (a level, an image or a description is sized by it before it is read).
+TEST_F(SearchPaths, AnOpenFileIsSizedAsOpenedWhateverItsNameLeadsToNow) {
+    FileMgr::addPath(dir_.file("a"));
+    file::File f;
+    f.setPath("shared.txt");
+    ASSERT_TRUE(f.openReadOnly());
+    std::filesystem::rename(dir_.write("a/bigger.txt", std::string(4096, 'x')), dir_.file("a/shared.txt"));
+    EXPECT_EQ(f.getSize(), 6u);
+    unsigned char buffer[6] = {};
+    ASSERT_TRUE(f.read(buffer, 6));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 6), "from a");
+    f.close();
+    EXPECT_EQ(f.getSize(), 4096u) << "closed, the path is measured";
+}
+
 // A level or image path may name anything: a FIFO would block the open until something writes to it
 // and a device never ends. Neither is read, and neither blocks.
 TEST(FileMgr, FifosAndDevicesAreNotFilesAndNeverBlock) {
@@ -477,6 +523,54 @@ TEST(FileMgr, InitAddsTheCurrentAndTheResourceDirectory) {
     EXPECT_EQ(FileMgr::base_paths.count(FileMgr::getCurrentDir()), 1u);
     EXPECT_EQ(FileMgr::base_paths.size(), 2u);
     FileMgr::base_paths = saved;
+}
+
+/// Whether every write end of the pipe is closed: its reader (not blocking) sees the end of the stream
+/// rather than a stream with nothing in it yet. Unlike a look at the descriptor's number, it cannot be
+/// fooled by the number being given to a file opened since.
+bool writerClosed(int reader) {
+    char byte = 0;
+    return ::read(reader, &byte, 1) == 0;
+}
+
+// A descriptor has one owner, which closes it when it lets it go by any way but release: a sound
+// effect's players are made and replaced again and again, and a descriptor left open at each would
+// run the process out of them.
+TEST(Descriptor, ClosesWhatItHeldWhenLetGoOnlyThroughRelease) {
+    int held[2];
+    int other[2];
+    ASSERT_EQ(::pipe2(held, O_NONBLOCK | O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(other, O_NONBLOCK | O_CLOEXEC), 0);
+    const file::Descriptor heldReader(held[0]);
+    const file::Descriptor otherReader(other[0]);
+    {
+        file::Descriptor owner(held[1]);
+        file::Descriptor next(other[1]);
+        file::Descriptor& same = owner;
+        owner = std::move(same);
+        EXPECT_FALSE(writerClosed(held[0])) << "moved onto itself, it keeps what it holds";
+        owner = std::move(next);
+        EXPECT_TRUE(writerClosed(held[0])) << "given another, it closes the one it held";
+        EXPECT_FALSE(writerClosed(other[0]));
+        EXPECT_EQ(owner.get(), other[1]);
+        EXPECT_FALSE(next);
+        file::Descriptor moved(std::move(owner));
+        EXPECT_FALSE(writerClosed(other[0])) << "handed on by a move, it stays open";
+        moved = file::Descriptor();
+        EXPECT_TRUE(writerClosed(other[0])) << "given none, it closes the one it held";
+    }
+
+    ASSERT_EQ(::pipe2(held, O_NONBLOCK | O_CLOEXEC), 0);
+    const file::Descriptor reader(held[0]);
+    int released = -1;
+    {
+        file::Descriptor owner(held[1]);
+        released = owner.release();
+        EXPECT_FALSE(owner);
+    }
+    EXPECT_FALSE(writerClosed(held[0])) << "released, it is the receiver's to close";
+    { const file::Descriptor receiver(released); }
+    EXPECT_TRUE(writerClosed(held[0])) << "its owner gone, it is closed";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "image_fixtures.h"
 #include "platform/log.h"
+#include "support/name_swapper.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +206,46 @@ TEST_F(Metadata, ADescriptionThatIsNoRegularFileIsNotRead) {
         Image img = sheet();
         return !img.loadMetadata(fifo) && !img.loadMetadata(json) && img.m_frames.empty();
     })) << "neither blocks nor fills the memory";
+}
+
+// A description is checked (a regular file of at most kMaxMetadataBytes) and read through the same open:
+// a FIFO or an oversized description put in its place by name while descriptions are loaded is never
+// read, and never waited on. The name is swapped back and forth all along, so that code that checks one
+// file and then opens the name again is shown the other file between the two.
+TEST_F(Metadata, ADescriptionSwappedAfterItsCheckIsNeverRead) {
+    const auto oversized = [](std::string text) {
+        text.resize(std::size_t(image::kMaxMetadataBytes) + 1, ' ');
+        return text;
+    };
+    const struct {
+        std::string name;
+        const char* description;
+        std::string other; ///< put in its place; none: a FIFO
+    } cases[] = {
+        {"a.metadata.txt", "anim_framecount 3\n", ""},
+        {"b.metadata.txt", "anim_framecount 3\n", oversized("anim_framecount 7\n")},
+        {"c.metadata.json", "{\"anim_framecount\": 3}", ""},
+        {"d.metadata.json", "{\"anim_framecount\": 3}", oversized("{\"anim_framecount\": 7}")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_dir.write(c.name, c.description);
+        const std::string other =
+            c.other.empty() ? m_dir.file(c.name + ".fifo") : m_dir.write(c.name + ".big", c.other);
+        if (c.other.empty()) {
+            ASSERT_EQ(mkfifo(other.c_str(), 0600), 0);
+        }
+        EXPECT_TRUE(withinMemory(1u << 30, [&] {
+            platform::LogCapture quiet;
+            test::NameSwapper swapper(path, other);
+            for (int i = 0; i < 2000 || swapper.exchanges() < 2000; ++i) {
+                Image img = sheet();
+                if ((img.loadMetadata(path) && img.m_format.m_frame_count != 3) || !swapper.working())
+                    return false;
+            }
+            return true;
+        })) << "blocked, or read what was put in its place";
+    }
 }
 
 } // namespace

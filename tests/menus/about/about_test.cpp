@@ -4,14 +4,21 @@
 
 #include "menus/about/about_view_controller.h"
 #include "menus/about/ode_license.h"
+#include "platform/log.h"
 #include "platform/ui/button.h"
 #include "platform/ui/run_loop.h"
 #include "platform/ui/scroll_view.h"
 #include "support/menus/menu_screen_test.h"
+#include "support/name_swapper.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -242,6 +249,42 @@ TEST_F(AboutTest, TheLicenceTextIsTheEnginesFromItsPackage) {
     EXPECT_NE(text.find("Russell L. Smith"), std::string::npos);
     EXPECT_NE(text.find("Neither the names of the copyright owner"), std::string::npos);
     EXPECT_NE(text.find("EVEN IF ADVISED OF THE POSSIBILITY OF SUCH DAMAGE."), std::string::npos);
+}
+
+// The licence file is checked (a regular file of at most 64 KiB) and read through the same open: a FIFO
+// or an oversized file put in its place by name is never read, and never waited on. The name is swapped
+// back and forth all along, so that code that checks one file and then opens the name again is shown the
+// other file between the two.
+TEST(OdeLicense, AFileSwappedAfterItsCheckIsNeverRead) {
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "an oversized file");
+        test::TempDir data;
+        const test::ScopedEnv dataDir("ZD_DATA_DIR", data.path().c_str());
+        const std::string licence = data.write(kOdeLicensePath, "Open Dynamics Engine");
+        const std::string other =
+            fifo ? data.file("other") : data.write("other", std::string(65 * 1024, 'x'));
+        if (fifo) {
+            ASSERT_EQ(::mkfifo(other.c_str(), 0600), 0);
+        }
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::alarm(30);
+            const platform::LogCapture quiet;
+            test::NameSwapper swapper(licence, other);
+            for (int i = 0; i < 2000 || swapper.exchanges() < 2000; ++i) {
+                const std::string text = odeLicenseText();
+                if ((!text.empty() && text != "Open Dynamics Engine") || !swapper.working())
+                    ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (!WIFEXITED(status))
+            ADD_FAILURE() << "waited on what was put in its place";
+        else
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "read what was put in its place";
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "platform/ui/run_loop.h"
 #include "support/fake_server.h"
 #include "support/fresh_process_death_test.h"
+#include "support/name_swapper.h"
 #include "support/pump.h"
 #include "support/temp_dir.h"
 
@@ -20,6 +21,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string_view>
@@ -113,6 +115,48 @@ TEST(AnalyticsQueue, DropsTheOldestRecordsToStayUnderItsCapAndNumbersOnAcrossRem
     platform::finishPendingWrites();
     std::ofstream(queue.path(), std::ios::app) << "garbage\n7 not json\n30 {\"cut\":";
     EXPECT_EQ(queue.records().size(), 1u);
+}
+
+/// Puts a FIFO at `fifo` when neither name leads to one any more (the queue written over the one at
+/// its own name); ends the process when it cannot.
+void putAFifoBack(const std::string& path, const std::string& fifo) {
+    struct stat one {};
+    struct stat other {};
+    if (::lstat(path.c_str(), &one) == 0 && ::lstat(fifo.c_str(), &other) == 0 && !S_ISFIFO(one.st_mode) &&
+        !S_ISFIFO(other.st_mode)) {
+        const std::string made = fifo + ".made";
+        if (::mkfifo(made.c_str(), 0600) != 0 || ::rename(made.c_str(), fifo.c_str()) != 0)
+            std::_Exit(2);
+    }
+}
+
+// The queue's file is checked as it is opened to take a line, and nothing at its name is waited on: a
+// FIFO put there (it would hold every event until something read it) is written over instead. The name
+// is swapped with a FIFO's back and forth all along, so that code that checks the file and then opens
+// the name is shown the FIFO between the two; a FIFO written over is put back. In a fresh process: a
+// fork would carry the file writer's worker an earlier test started, without its thread.
+TEST(AnalyticsQueue, AFifoPutAtItsNameNeverHoldsAnEvent) {
+    test::FreshProcessDeathTest fresh;
+    EXPECT_EXIT(
+        {
+            ::alarm(30);
+            test::TempDir dir;
+            const std::string path = dir.mkdir("q") + "/queue";
+            const std::string fifo = dir.file("q/fifo");
+            AnalyticsQueue queue(path, 1 << 20);
+            queue.append(R"({"name":"FIRST"})");
+            platform::finishPendingWrites();
+            if (::mkfifo(fifo.c_str(), 0600) != 0)
+                std::_Exit(2);
+            test::NameSwapper swapper(path, fifo);
+            for (int i = 0; i < 2000 || swapper.exchanges() < 2000; ++i) {
+                queue.append(R"({"name":"EVENT"})");
+                platform::finishPendingWrites(); // the next line is added to the file, not written whole
+                putAFifoBack(path, fifo);
+            }
+            std::_Exit(swapper.working() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // A record damaged on disk (or written there by anyone) is dropped when read, with one log line, so
