@@ -1,5 +1,9 @@
 #include "platform/utf8.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 namespace platform {
 
 void appendUtf8(std::string& out, char32_t c) {
@@ -50,18 +54,67 @@ Utf8Char readUtf8Char(std::string_view text, std::size_t at) {
     return {code, length, true};
 }
 
-std::size_t invalidUtf8At(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const Utf8Char c = readUtf8Char(text, i);
-        if (!c.valid)
-            return i;
-        i += c.length;
+namespace {
+
+bool isContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
+
+/// The length of the well-formed two- or three-byte character at `at` that ends by `end`, or 0 when
+/// there is none: readUtf8Char's rules, written out for the characters most non-ASCII text is made of.
+std::size_t shortCharacterAt(std::string_view text, std::size_t at, std::size_t end) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead >= 0xC2 && lead <= 0xDF) // 0xC0 and 0xC1 start only overlong forms
+        return end - at >= 2 && isContinuation(static_cast<unsigned char>(text[at + 1])) ? 2 : 0;
+    if ((lead & 0xF0) != 0xE0 || end - at < 3)
+        return 0;
+    const auto second = static_cast<unsigned char>(text[at + 1]);
+    const auto third = static_cast<unsigned char>(text[at + 2]);
+    if (!isContinuation(second) || !isContinuation(third))
+        return 0;
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F)) // overlong; surrogate
+        return 0;
+    return 3;
+}
+
+} // namespace
+
+std::size_t wellFormedUtf8Prefix(std::string_view text, std::size_t maxBytes) {
+    const std::size_t end = std::min(maxBytes, text.size());
+    std::size_t at = 0;
+    while (at < end) {
+        // Most text is ASCII: eight bytes are checked at once while no byte has its high bit set.
+        constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+        for (std::uint64_t block; end - at >= 8; at += 8) {
+            std::memcpy(&block, text.data() + at, 8);
+            if (block & kHighBits)
+                break;
+        }
+        while (at < end && static_cast<unsigned char>(text[at]) < 0x80)
+            ++at;
+        if (at == end)
+            break;
+        if (const std::size_t length = shortCharacterAt(text, at, end)) {
+            at += length;
+            continue;
+        }
+        // Anything else as readUtf8Char reads it, from the whole text, so that a character the bound
+        // cuts is not taken for a malformed one.
+        const Utf8Char c = readUtf8Char(text, at);
+        if (!c.valid || c.length > end - at)
+            break;
+        at += c.length;
     }
-    return std::string_view::npos;
+    return at;
+}
+
+std::size_t invalidUtf8At(std::string_view text) {
+    const std::size_t valid = wellFormedUtf8Prefix(text, text.size());
+    return valid == text.size() ? std::string_view::npos : valid;
 }
 
 bool isUtf8(std::string_view text) {
-    return invalidUtf8At(text) == std::string_view::npos;
+    return wellFormedUtf8Prefix(text, text.size()) == text.size();
 }
 
 bool isControlCharacter(char32_t c) {
