@@ -356,9 +356,6 @@ void Geom::applyTexture() {
         }
         return;
     }
-    // The geom keeps no more of a name than it draws (one a script set is kept so already).
-    if (std::string bounded = boundedTextureName(m_texture_name); bounded.size() != m_texture_name.size())
-        m_texture_name = std::move(bounded);
     size_t colon = m_texture_name.find(':');
     if (colon != std::string::npos && m_texture_name.compare(0, colon, "text") == 0) {
         if (loadTextLabel(m_texture_name.substr(colon + 1)))
