@@ -1,8 +1,12 @@
 #include "platform/utf8.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform {
 
@@ -56,8 +60,49 @@ Utf8Char readUtf8Char(std::string_view text, std::size_t at) {
 
 namespace {
 
+/// The high bit of each of eight bytes: a word of ASCII has none of them set.
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
 bool isContinuation(unsigned char c) {
     return (c & 0xC0) == 0x80;
+}
+
+/// Which of eight bytes comes first in memory, of those whose high bit `high` has set (not 0).
+std::size_t firstMarkedByte(std::uint64_t high) {
+    if constexpr (std::endian::native == std::endian::little)
+        return std::size_t(std::countr_zero(high)) / 8;
+    else
+        return std::size_t(std::countl_zero(high)) / 8;
+}
+
+/// The offset of the first byte of [at, end) that is no ASCII character, or `end`. Most text is
+/// ASCII: it is checked 64 bytes at a time where SSE2 is there (every x86-64), then 32 and 8.
+std::size_t skipAscii(std::string_view text, std::size_t at, std::size_t end) {
+    const char* bytes = text.data();
+#if defined(__SSE2__)
+    for (; end - at >= 64; at += 64) {
+        const auto* p = reinterpret_cast<const __m128i*>(bytes + at);
+        const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
+                                         _mm_or_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3)));
+        if (_mm_movemask_epi8(any) != 0)
+            break;
+    }
+#endif
+    for (; end - at >= 32; at += 32) {
+        std::uint64_t words[4];
+        std::memcpy(words, bytes + at, sizeof words);
+        if ((words[0] | words[1] | words[2] | words[3]) & kHighBits)
+            break;
+    }
+    for (; end - at >= 8; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + at, sizeof word);
+        if (const std::uint64_t high = word & kHighBits)
+            return at + firstMarkedByte(high);
+    }
+    while (at < end && static_cast<unsigned char>(bytes[at]) < 0x80)
+        ++at;
+    return at;
 }
 
 /// The length of the well-formed two- or three-byte character at `at` that ends by `end`, or 0 when
@@ -81,19 +126,19 @@ std::size_t shortCharacterAt(std::string_view text, std::size_t at, std::size_t 
 
 std::size_t wellFormedUtf8Prefix(std::string_view text, std::size_t maxBytes) {
     const std::size_t end = std::min(maxBytes, text.size());
-    std::size_t at = 0;
+    std::size_t at = skipAscii(text, 0, end);
+    // Among other characters ASCII ones come a few at a time: one by one, until a run of them.
+    std::size_t asciiRun = 0;
     while (at < end) {
-        // Most text is ASCII: eight bytes are checked at once while no byte has its high bit set.
-        constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-        for (std::uint64_t block; end - at >= 8; at += 8) {
-            std::memcpy(&block, text.data() + at, 8);
-            if (block & kHighBits)
-                break;
-        }
-        while (at < end && static_cast<unsigned char>(text[at]) < 0x80)
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
             ++at;
-        if (at == end)
-            break;
+            if (++asciiRun == 16) {
+                at = skipAscii(text, at, end);
+                asciiRun = 0;
+            }
+            continue;
+        }
+        asciiRun = 0;
         if (const std::size_t length = shortCharacterAt(text, at, end)) {
             at += length;
             continue;

@@ -89,9 +89,9 @@ TEST(CapText, KeepsMalformedSequencesAsReplacementCharacters) {
     }
 }
 
-// Text is read a run at a time (eight ASCII bytes at once where it can), so one odd character in a
-// long text is kept, replaced or cut at whatever offset it stands: before, across and after each group
-// of eight, with every bound around it.
+// Text is read a run at a time, its ASCII in groups of 8 to 64 bytes where it can: one odd character in
+// a long text is kept, replaced or cut at whatever offset it stands, before, across and after each
+// group, with every bound around it.
 TEST(CapText, OneOddCharacterInLongTextAtAnyOffset) {
     const struct {
         std::string odd, kept;
@@ -105,9 +105,9 @@ TEST(CapText, OneOddCharacterInLongTextAtAnyOffset) {
         {"\xED\xA0\x80", kReplacement},     // a surrogate
         {"\xF4\x90\x80\x80", kReplacement}, // past U+10FFFF
     };
-    const std::string ascii = "abcdefghijklmnopqrstuvwxyz0123456789";
+    const std::string ascii = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ9876543210";
     for (const auto& c : characters) {
-        for (std::size_t before = 0; before <= 20; ++before) {
+        for (std::size_t before = 0; before <= 66; ++before) {
             const std::string head = ascii.substr(0, before), tail = ascii.substr(before);
             const std::string text = head + c.odd + tail;
             for (std::size_t bound = 0; bound <= text.size() + 1; ++bound) {

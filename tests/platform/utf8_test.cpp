@@ -64,9 +64,9 @@ TEST(Utf8, WellFormedTextAndTextWithoutControlCharacters) {
     }
 }
 
-// Long text is checked eight ASCII bytes at a time where it can: a malformed character is found at
-// whatever offset it stands, before, across or after each group of eight, and well-formed ones of two,
-// three and four bytes pass anywhere.
+// Long text is checked in groups of 8 to 64 ASCII bytes where it can: a malformed character is found at
+// whatever offset it stands, before, across or after each group, and well-formed ones of two, three and
+// four bytes pass anywhere.
 TEST(Utf8, AMalformedCharacterIsFoundAtAnyOffsetOfLongText) {
     const struct {
         std::string odd;
@@ -87,9 +87,9 @@ TEST(Utf8, AMalformedCharacterIsFoundAtAnyOffsetOfLongText) {
         {"\xF4\x90\x80\x80", false},
         {"\xFF", false},
     };
-    const std::string ascii = "abcdefghijklmnopqrstuvwxyz0123456789";
+    const std::string ascii = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ9876543210";
     for (const auto& c : characters) {
-        for (std::size_t before = 0; before <= 20; ++before) {
+        for (std::size_t before = 0; before <= 66; ++before) {
             const std::string text = ascii.substr(0, before) + c.odd + ascii.substr(before);
             EXPECT_EQ(platform::invalidUtf8At(text), c.valid ? kValid : before)
                 << testing::PrintToString(c.odd) << " after " << before << " bytes";
