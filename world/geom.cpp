@@ -369,6 +369,16 @@ void Geom::applyTexture() {
         // No other prefixed forms exist: such a name is a missing image.
         markMissing();
         return;
+    } else if (m_texture_name.size() + 4 > platform::kMaxNameBytes) {
+        // The texture manager looks no name this long up: a level setting kilobytes of name each frame
+        // does not have it copied into a path as well.
+        static bool logged = false;
+        if (!logged)
+            dbg::print("Geom: image names are at most %zu bytes; one of %zu bytes names no image\n",
+                       platform::kMaxNameBytes, m_texture_name.size() + 4);
+        logged = true;
+        markMissing();
+        return;
     } else {
         path = "img/" + m_texture_name;
     }
