@@ -27,6 +27,10 @@ Utf8Char readUtf8Char(std::string_view text, std::size_t at);
 /// Appends `c` as UTF-8; a surrogate or a value past U+10FFFF, which has no UTF-8 form, as U+FFFD.
 void appendUtf8(std::string& out, char32_t c);
 
+/// The length of the longest start of `text` that is whole well-formed characters within `maxBytes`
+/// bytes: it ends at the end of `text`, before the first malformed character, or before the first
+/// character that would not fit whole. What lies past it is not read beyond that one character.
+std::size_t wellFormedUtf8Prefix(std::string_view text, std::size_t maxBytes);
 /// The offset of the first byte of the first malformed character, or npos when `text` is well-formed.
 std::size_t invalidUtf8At(std::string_view text);
 /// Whether `text` is well-formed UTF-8. NUL and the other control characters are well-formed.

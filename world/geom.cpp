@@ -356,9 +356,6 @@ void Geom::applyTexture() {
         }
         return;
     }
-    // The geom keeps no more of a name than it draws (one a script set is kept so already).
-    if (std::string bounded = boundedTextureName(m_texture_name); bounded.size() != m_texture_name.size())
-        m_texture_name = std::move(bounded);
     size_t colon = m_texture_name.find(':');
     if (colon != std::string::npos && m_texture_name.compare(0, colon, "text") == 0) {
         if (loadTextLabel(m_texture_name.substr(colon + 1)))
@@ -370,6 +367,16 @@ void Geom::applyTexture() {
         path = "builtin." + m_texture_name.substr(colon + 1);
     } else if (colon != std::string::npos && m_texture_name.compare(0, colon, "text") != 0) {
         // No other prefixed forms exist: such a name is a missing image.
+        markMissing();
+        return;
+    } else if (m_texture_name.size() + 4 > platform::kMaxNameBytes) {
+        // The texture manager looks no name this long up: a level setting kilobytes of name each frame
+        // does not have it copied into a path as well.
+        static bool logged = false;
+        if (!logged)
+            dbg::print("Geom: image names are at most %zu bytes; one of %zu bytes names no image\n",
+                       platform::kMaxNameBytes, m_texture_name.size() + 4);
+        logged = true;
         markMissing();
         return;
     } else {

@@ -86,6 +86,8 @@ public:
     std::size_t m_label_charges = 0; ///< objects charged for the label's texture, refunded with it
 
     // Properties.
+    /// As boundedTextureName keeps it: a level's text comes in only through the "texture" row's setter,
+    /// which keeps it so, and the name is not read again each time it is applied.
     std::string m_texture_name;
     Color<float> m_color{1, 1, 1, 1};
     Vector2<float> m_position;

@@ -68,6 +68,9 @@ TEST_F(GameLuaTest, LevelNamesAreKeptAsWellFormedUtf8WithinTheLimit) {
         {"xy" + times("\xC3\xA9", 3000), "xy" + times("\xC3\xA9", 2047)}, // the last one ends at the limit
         {"xy" + times("\xE2\x82\xAC", 2000), "xy" + times("\xE2\x82\xAC", 1364)},
         {"xyz" + times("\xF0\x9F\x98\x80", 2000), "xyz" + times("\xF0\x9F\x98\x80", 1023)},
+        // Three bytes of a four-byte character inside the limit: cut before it, never kept as U+FFFD.
+        {std::string(4093, 'a') + "\xF0\x9F\x98\x80", std::string(4093, 'a')},
+        {"x" + times("\xF0\x9F\x98\x80", 1023) + "\xF0\x9F\x98\x80!", "x" + times("\xF0\x9F\x98\x80", 1023)},
         {std::string(4094, 'a') + "\xE2yz", std::string(4094, 'a')},
         {std::string(5000, '\x80'), times(r, 1365)},
         {"Tower \xE2", "Tower " + r},

@@ -74,6 +74,11 @@ TEST(CapText, KeepsMalformedSequencesAsReplacementCharacters) {
         // Well-formed text around them is kept.
         {"caf\xC3\xA9\xC3", 8, "caf\xC3\xA9" + r},
         {"\xC3\xA9\x80\xC3\xA9", 8, "\xC3\xA9" + r + "\xC3\xA9"},
+        // Long runs of text between them, each kept whole, and the cut in the last one.
+        {"abcdefghijk\x80lmnopqrstuvw\xE2\x82xyz0123456789\xED\xA0\x80!", 64,
+         "abcdefghijk" + r + "lmnopqrstuvw" + r + "xyz0123456789" + r + "!"},
+        {"abcdefghijk\x80lmnopqrstuvw\xE2\x82xyz0123456789\xED\xA0\x80!", 40,
+         "abcdefghijk" + r + "lmnopqrstuvw" + r + "xyz01234567"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text.substr(0, 24)) + " to " + std::to_string(c.bound));
@@ -81,6 +86,39 @@ TEST(CapText, KeepsMalformedSequencesAsReplacementCharacters) {
         EXPECT_EQ(kept, c.kept);
         EXPECT_TRUE(platform::isUtf8(kept));
         EXPECT_LE(kept.size(), c.bound);
+    }
+}
+
+// Text is read a run at a time, its ASCII in groups of 8 to 64 bytes where it can: one odd character in
+// a long text is kept, replaced or cut at whatever offset it stands, before, across and after each
+// group, with every bound around it.
+TEST(CapText, OneOddCharacterInLongTextAtAnyOffset) {
+    const struct {
+        std::string odd, kept;
+    } characters[] = {
+        {"\xC3\xA9", "\xC3\xA9"},
+        {"\xE2\x82\xAC", "\xE2\x82\xAC"},
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+        {"\x80", kReplacement},
+        {"\xE2\x82", kReplacement},         // cut by the ASCII that follows
+        {"\xC0\xAF", kReplacement},         // overlong
+        {"\xED\xA0\x80", kReplacement},     // a surrogate
+        {"\xF4\x90\x80\x80", kReplacement}, // past U+10FFFF
+    };
+    const std::string ascii = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ9876543210";
+    for (const auto& c : characters) {
+        for (std::size_t before = 0; before <= 66; ++before) {
+            const std::string head = ascii.substr(0, before), tail = ascii.substr(before);
+            const std::string text = head + c.odd + tail;
+            for (std::size_t bound = 0; bound <= text.size() + 1; ++bound) {
+                SCOPED_TRACE(testing::Message() << testing::PrintToString(c.odd) << " after " << before
+                                                << " bytes, bound " << bound);
+                std::string expected = head.substr(0, bound);
+                if (bound >= before + c.kept.size())
+                    expected += c.kept + tail.substr(0, bound - before - c.kept.size());
+                EXPECT_EQ(capText(text, bound), expected);
+            }
+        }
     }
 }
 

@@ -64,6 +64,66 @@ TEST(Utf8, WellFormedTextAndTextWithoutControlCharacters) {
     }
 }
 
+// Long text is checked in groups of 8 to 64 ASCII bytes where it can: a malformed character is found at
+// whatever offset it stands, before, across or after each group, and well-formed ones of two, three and
+// four bytes pass anywhere.
+TEST(Utf8, AMalformedCharacterIsFoundAtAnyOffsetOfLongText) {
+    const struct {
+        std::string odd;
+        bool valid;
+    } characters[] = {
+        {"\xC2\x80", true},
+        {"\xDF\xBF", true},
+        {"\xE0\xA0\x80", true},
+        {"\xED\x9F\xBF", true},
+        {"\xEF\xBF\xBF", true},
+        {"\xF4\x8F\xBF\xBF", true},
+        {"\x80", false},
+        {"\xC1\xBF", false},
+        {"\xE0\x9F\xBF", false},
+        {"\xED\xA0\x80", false},
+        {"\xE2\x82", false},
+        {"\xF0\x8F\xBF\xBF", false},
+        {"\xF4\x90\x80\x80", false},
+        {"\xFF", false},
+    };
+    const std::string ascii = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ9876543210";
+    for (const auto& c : characters) {
+        for (std::size_t before = 0; before <= 66; ++before) {
+            const std::string text = ascii.substr(0, before) + c.odd + ascii.substr(before);
+            EXPECT_EQ(platform::invalidUtf8At(text), c.valid ? kValid : before)
+                << testing::PrintToString(c.odd) << " after " << before << " bytes";
+        }
+    }
+}
+
+// The well-formed start of a text within a bound ends before the first malformed character or the
+// first that does not fit whole; the character the bound cuts is read whole, never taken for a
+// malformed one.
+TEST(Utf8, TheWellFormedStartWithinABound) {
+    const struct {
+        std::string text;
+        std::size_t bound, length;
+    } cases[] = {
+        {"", 4, 0},
+        {"abc", 0, 0},
+        {"abc", 2, 2},
+        {"abc", 99, 3},
+        {"ab\xE2\x82\xAC", 4, 2}, // € does not fit whole
+        {"ab\xE2\x82\xAC", 5, 5},
+        {"\xF0\x9F\x98\x80x", 3, 0},
+        {"\xC3\xA9\xC3\xA9", 3, 2},
+        {"ab\xE2\x82", 99, 2}, // cut by the end of the text: malformed
+        {"ab\x80zz", 99, 2},
+        {"ab\xED\xA0\x80", 99, 2},      // a surrogate
+        {"abcdefghij\xC0\xAF", 99, 10}, // overlong
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::wellFormedUtf8Prefix(c.text, c.bound), c.length)
+            << testing::PrintToString(c.text) << " within " << c.bound;
+    }
+}
+
 // The text rasterizer shows one U+FFFD for each malformed character: a stray byte alone, a cut sequence
 // with the continuation bytes it has, an overlong or out-of-range sequence whole.
 TEST(Utf8, AMalformedCharacterCoversTheBytesOneReplacementStandsFor) {

@@ -311,6 +311,13 @@ TEST_F(GeomTest, MissingImageAndUnknownFormsBecome32Square) {
     EXPECT_EQ(g->m_size, Vector2<float>(32, 32));
     EXPECT_EQ(g->m_texture_name, "");
     EXPECT_EQ(g->getTexture(), nullptr);
+
+    // A name longer than any image's, kept as a text property is, names no image either.
+    g->m_size = g->m_size_visible = {100, 50};
+    run("g:setProperty('texture', string.rep('ground', 2000))");
+    EXPECT_EQ(g->m_size, Vector2<float>(32, 32));
+    EXPECT_EQ(g->m_texture_name, "");
+    EXPECT_EQ(g->getTexture(), nullptr);
 }
 
 /// The image names known when it was made, put back when it goes: the image files registered, and the
