@@ -347,6 +347,8 @@ bool Geom::chargeLabel() {
 }
 
 void Geom::applyTexture() {
+    // Where a plain picture name is looked up.
+    constexpr std::string_view kImageFolder = "img/";
     releaseTextures();
     if (m_texture_name.empty()) {
         if (isZero(m_size) || isZero(m_size_visible)) {
@@ -369,25 +371,25 @@ void Geom::applyTexture() {
         // No other prefixed forms exist: such a name is a missing image.
         markMissing();
         return;
-    } else if (m_texture_name.size() + 4 > platform::kMaxNameBytes) {
+    } else if (kImageFolder.size() + m_texture_name.size() > platform::kMaxNameBytes) {
         // The texture manager looks no name this long up: a level setting kilobytes of name each frame
         // does not have it copied into a path as well.
         static bool logged = false;
         if (!logged)
             dbg::print("Geom: image names are at most %zu bytes; one of %zu bytes names no image\n",
-                       platform::kMaxNameBytes, m_texture_name.size() + 4);
+                       platform::kMaxNameBytes, kImageFolder.size() + m_texture_name.size());
         logged = true;
         markMissing();
         return;
     } else {
-        path = "img/" + m_texture_name;
+        path = std::string(kImageFolder) + m_texture_name;
     }
     m_texture = opengl::TextureMgr::getTexture(path, true);
     if (!m_texture) {
         markMissing();
         return;
     }
-    if (path.compare(0, 4, "img/") == 0)
+    if (path.starts_with(kImageFolder))
         m_normal_map = opengl::TextureMgr::getTexture(path + ".normalmap", false);
     float r = rnd::randomf(0, 1);
     setAnimationPhase(m_texture, r);
