@@ -3,6 +3,7 @@
 // budget; the time backstop stops instructions that each do much work, counting the processor time of
 // the scripts' thread only, whatever the platform clock reads; native code is never refused.
 
+#include "platform/clock.h"
 #include "support/core/lua_session.h"
 #include "support/manual_clock.h"
 #include "support/processor_work.h"
@@ -113,6 +114,21 @@ TEST_F(LimitsTest, TheTimeLimitStopsInstructionsThatEachDoMuchWork) {
     EXPECT_FALSE(lbl::RunString("local a = ('x'):rep(8e6) .. 'a' local b = ('x'):rep(8e6) .. 'b'\n"
                                 "while true do local c = a < b end"));
     EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::Time);
+}
+
+// The time is checked as soon as the limit may have passed, so a script stops close to its limit, not at
+// some later look at the clock. The bound holds on a busy machine: only the processor time of this thread
+// is measured, and while the wall time since the last look at the processor clock stays within what is
+// left of the limit, the processor time does too; so at most one hook step's work runs past the limit.
+TEST_F(LimitsTest, AScriptStopsSoonAfterItsTimeLimit) {
+    lbl::g_scriptLimits.instructions = 1'000'000'000'000;
+    lbl::g_scriptLimits.seconds = 0.2;
+    const double before = platform::threadProcessorSeconds();
+    EXPECT_FALSE(lbl::RunString("while true do end"));
+    const double used = platform::threadProcessorSeconds() - before;
+    EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::Time);
+    EXPECT_GE(used, 0.2);
+    EXPECT_LT(used, 0.25) << "processor seconds the script ran";
 }
 
 // The time backstop can act only when the count hook runs, so the hook must run often: every few
