@@ -118,6 +118,65 @@ TEST_F(AudioPlayerTest, LoopsAsManyTimesAsAsked) {
     EXPECT_NEAR(out[2 * 250], 0.25f, 1e-3);
 }
 
+/// The frames of a sound file as libsndfile reads them, interleaved stereo.
+std::vector<float> framesOf(const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) {
+        return {};
+    }
+    std::vector<float> frames(2 * static_cast<std::size_t>(info.frames));
+    frames.resize(2 * static_cast<std::size_t>(sf_readf_float(file, frames.data(), info.frames)));
+    sf_close(file);
+    return frames;
+}
+
+/// The first of `count` mixed frames that is not frame i modulo the pass of `pass`, or -1.
+int firstWrongFrame(const std::vector<float>& mixed, const std::vector<float>& pass, int count) {
+    const int passFrames = static_cast<int>(pass.size() / 2);
+    for (int i = 0; i < count; ++i) {
+        const int j = i % passFrames;
+        if (mixed[2 * i] != pass[2 * j] || mixed[2 * i + 1] != pass[2 * j + 1]) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// A looping sound replays every frame of its file in order, pass after pass, whether its pass fits the
+// voice's read-ahead or takes several reads of it (the music does), and again when played after its end.
+TEST_F(AudioPlayerTest, EveryPassPlaysEveryFrameOfTheFile) {
+    for (const int frames : {1000, 2047, 2048, 2049, 4096, 5000}) {
+        SCOPED_TRACE(std::to_string(frames) + " frames");
+        // A stereo ramp each way: no two frames alike.
+        std::vector<float> samples;
+        for (int i = 0; i < frames; ++i) {
+            const float up = 0.9f * static_cast<float>(i + 1) / static_cast<float>(frames + 1);
+            samples.insert(samples.end(), {up, -up});
+        }
+        const std::string path = dir + "/ramp" + std::to_string(frames) + ".wav";
+        ASSERT_TRUE(test_sound::writeSamples(path, 2, kRate, samples));
+        const std::vector<float> pass = framesOf(path);
+        ASSERT_EQ(pass.size(), samples.size());
+        auto player = AudioPlayer::create(test_sound::openForReading(path), path, mixer);
+        ASSERT_TRUE(player);
+        player->setNumberOfLoops(1);
+        for (const char* round : {"first play", "played again after its end"}) {
+            SCOPED_TRACE(round);
+            player->play();
+            // In pieces, as a device asks for them: most passes end within a piece.
+            std::vector<float> out;
+            while (static_cast<int>(out.size()) < 2 * (2 * frames + 500)) {
+                const std::vector<float> piece = render(1000);
+                out.insert(out.end(), piece.begin(), piece.end());
+            }
+            EXPECT_EQ(firstWrongFrame(out, pass, 2 * frames), -1) << "the first frame mixed wrong";
+            EXPECT_EQ(out[4 * frames], 0.0f) << "two passes, then silence";
+            EXPECT_FALSE(player->isPlaying());
+        }
+    }
+}
+
 TEST_F(AudioPlayerTest, PlayersMixAtTheirOwnVolume) {
     auto a = constant("a.wav", 500, 0.25f);
     auto b = constant("b.wav", 500, 0.25f);
