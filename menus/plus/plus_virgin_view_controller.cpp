@@ -3,6 +3,7 @@
 #include "core/event.h"
 #include "gameplay/user_data.h"
 #include "menus/main_menu/animated_ragdoll_view.h"
+#include "online/plus/corner_button.h"
 #include "online/plus/plus_application_addon.h"
 #include "online/plus/plus_awards.h"
 #include "online/plus/plus_leaderboards.h"
@@ -16,6 +17,7 @@
 #include "shell/kit/view_utilities.h"
 #include "shell/kit/weak_action.h"
 
+#include <cmath>
 #include <cstdio>
 #include <numbers>
 
@@ -26,13 +28,17 @@ namespace {
 constexpr ui::EdgeInsets kTitleInsets{15, 19, 18, 25};
 constexpr ui::Size kMenuButtonSize{181, 58};
 constexpr float kMenuButtonGap = 10;
-// The rows of the first page and the thanks page's buttons stand on the panel picture's darker sheet,
-// which is centred on the content's width and ends above the bottom row (tools/art/plus_intro.py):
-// in content points its left edge is at x -5 and its top and bottom at y 56 and 242.
+// The rows of the first page and the thanks page's buttons stand on the panel picture's darker sheet
+// (kSheet), which is centred on the content's width and ends above the bottom row.
 constexpr float kRowIconMiddle = 50;
 constexpr float kFirstRowMiddle = 131;
 constexpr float kRowPitch = 42;
 constexpr float kDegrees = std::numbers::pi_v<float> / 180;
+// The thanks page's first row, at the top of the sheet: "your home", its letters as far under the
+// sheet's edge as the first page's heading's (they start 9 points into the label), and at its end the
+// arrow up at the corner button, whole on the sheet: it points the way out rather than crossing the edge.
+const ui::Rect kHomeFrame{190, 59, 135, 30}; // its top 3 points under the sheet's
+constexpr ui::Point kHomeArrowMiddle{350, 81};
 constexpr double kHomeDelay = 0.4;
 const char* const kShowPlusPerform = "showPlus";
 
@@ -63,6 +69,13 @@ std::shared_ptr<ui::Button> makeMenuButton(const ui::Rect& frame, const std::str
     button->setTitle(title, ui::ControlState::Normal);
     button->setTitleEdgeInsets(kTitleInsets);
     return button;
+}
+
+/// The network's corner button's middle in content points once the panel is in: the board stands right
+/// of the border strip, the content inset on it.
+ui::Point cornerButtonMiddle(const ui::View& content) {
+    const ui::Point middle = plus::CornerButton::kFrame.center();
+    return {middle.x - SlideInView::kBorderWidth - content.frame().x(), middle.y - content.frame().y()};
 }
 
 /// The pointing arrow centred at `center`, mirrored left to right when asked, then turned.
@@ -283,9 +296,12 @@ void PlusVirginViewController::joinPlusSuccessful() {
     });
 
     // 2–3. "Your Plus+ home" with an arrow up at the corner button, which shows as they fade in.
-    auto home = makeLabel({172, 48, 135, 30}, "Plus+ Home", 24, {2, 2});
+    auto home = makeLabel(kHomeFrame, "Plus+ Home", 24, {2, 2});
     home->setAdjustsFontSizeToFitWidth(true);
-    auto homeArrow = makeArrow({330, 48}, -20 * kDegrees, false);
+    const ui::Point corner = cornerButtonMiddle(*content);
+    auto homeArrow = makeArrow(
+        kHomeArrowMiddle, std::atan2(corner.y - kHomeArrowMiddle.y, corner.x - kHomeArrowMiddle.x), false);
+    homeArrow->setTag(kHomeArrowTag);
     std::vector<std::shared_ptr<ui::View>> first{home, homeArrow};
     for (const auto& v : first) {
         v->setAlpha(0);

@@ -38,7 +38,11 @@ public:
         kRagdollTag = 4,
         kNoThanksTag = 5,
         kDescriptionTag = 6, ///< the first page's heading: what joining brings
+        kHomeArrowTag = 7,   ///< the thanks page's arrow at the network's corner button
     };
+    /// The panel picture's darker sheet in content points (tools/art/plus_intro.py): the first page's
+    /// heading and rows and the thanks page's buttons, arrows and texts stand on it, clear of its edges.
+    static inline const platform::ui::Rect kSheet{-5, 56, 416, 186};
     static constexpr const char* kPanelImage = "img/UI/plus_virgin_bg.png";
     static constexpr const char* kButtonImage = "img/UI/menu_bigbutton.png";
     static constexpr const char* kArrowImage = "img/UI/arrow.png";

@@ -76,7 +76,8 @@ def title(ctx, text, x, baseline, size):
 
 
 # The sheet, in panel points: centred on the content's shown width (from 48 to 454), its bottom edge and
-# shadow clear of the bottom row's buttons (from 248 down to the rail at 306).
+# shadow clear of the bottom row's buttons (from 248 down to the rail at 306). The game lays the rows out
+# on it from the same figures in its content's points, 48 less across (the introduction screen's kSheet).
 SHEET_WIDTH = 416
 SHEET_X = (22 + 26) + 406 / 2 - SHEET_WIDTH / 2
 SHEET_Y = 56

@@ -56,9 +56,16 @@ protected:
         Compositor compositor;
         compositor.render(*window, width(), height());
         // And as the game's 960 x 640 window shows it, where thin shadows and tight margins show.
-        if (auto sharp = Compositor().snapshot(*window, {480, 320}, 2))
+        sharp = Compositor().snapshot(*window, {480, 320}, 2);
+        if (sharp)
             sharp->savePNG(test::testOutputPath(name + "_960x640.png"));
         return savePNG(name);
+    }
+    /// RGB of a pixel of the last 960 x 640 shot (top-left origin).
+    std::array<int, 3> sharpAt(int x, int y) const {
+        const std::uint8_t* p =
+            &sharp->pixels()[(std::size_t(y) * std::size_t(sharp->width()) + std::size_t(x)) * 4];
+        return {p[0], p[1], p[2]};
     }
     /// RGBA at a window point (top-left origin).
     std::array<int, 4> at(int x, int y) const { return pixelAt(x * width() / 480, height() - 1 - y * height() / 320); }
@@ -74,6 +81,7 @@ protected:
     std::shared_ptr<NavigationController> navigation =
         std::make_shared<NavigationController>(std::make_shared<RootScreen>());
     std::shared_ptr<plus::LocalKit> kit;
+    Image::Ptr sharp; ///< the last shot at two pixels a point
 };
 
 TEST_F(PlusScreensRenderTest, TheIntroductionAndItsThanksPage) {
@@ -114,6 +122,31 @@ TEST_F(PlusScreensRenderTest, TheIntroductionAndItsThanksPage) {
     settle(2.5);
     ASSERT_TRUE(screen->showsThanks());
     ASSERT_FALSE(shoot("plus_introduction_thanks").empty());
+    ASSERT_TRUE(sharp && sharp->width() == 960);
+    // The sheet's dark outline runs along its top where the page lays its rows out, and "your home" and
+    // its arrow stand clear under it: no letter's white nor the arrow's gold within three points of it
+    // (from the left of the network's emblem, which stands just above, to the sheet's right end).
+    const Rect sheet =
+        screen->panel()->contentView()->convertRectToView(PlusVirginViewController::kSheet, nullptr);
+    const int top = int(2 * sheet.minY()), from = 200, to = int(2 * sheet.maxX()) - 20;
+    int outline = -1, darkest = 3 * 256;
+    for (int y = top - 8; y <= top + 8; ++y) {
+        const auto c = sharpAt(from, y);
+        if (c[0] + c[1] + c[2] < darkest) {
+            darkest = c[0] + c[1] + c[2];
+            outline = y;
+        }
+    }
+    EXPECT_NEAR(outline, top, 1) << "the sheet's top edge in the picture";
+    int letters = 0, arrow = 0;
+    for (int y = top - 6; y <= top + 6; ++y)
+        for (int x = from; x < to; ++x) {
+            const auto c = sharpAt(x, y);
+            letters += c[0] > 235 && c[1] > 235 && c[2] > 235 ? 1 : 0;
+            arrow += c[0] > 150 && c[1] > 100 && c[2] < 110 && c[0] > c[2] + 80 ? 1 : 0;
+        }
+    EXPECT_EQ(letters, 0) << "white letters on the sheet's top edge";
+    EXPECT_EQ(arrow, 0) << "gold of an arrow on the sheet's top edge";
 }
 
 TEST_F(PlusScreensRenderTest, TheOverlaysAwardsAndLeaderboardsPages) {

@@ -7,11 +7,14 @@
 #include "menus/options/options_view_controller.h"
 #include "menus/plus/plus_virgin_view_controller.h"
 #include "menus/room_score/room_score_view_controller.h"
+#include "online/plus/corner_button.h"
 #include "online/plus/kit_ui.h"
 #include "platform/ui/button.h"
 #include "score_screens_fixture.h"
 #include "shell/kit/slide_in_view.h"
 
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <optional>
 #include <vector>
@@ -90,10 +93,59 @@ TYPED_TEST(ScorePanelTest, FromAMenuBackLeavesOnceAndThereIsNoNext) {
     EXPECT_EQ(this->stack(), (std::vector<std::string>{"splash", "game"}));
 }
 
+/// Window points: the bounds a view shows in, or for a picture the pixels it draws (not fully
+/// transparent), turned and mirrored with the view.
+ui::Rect drawnInWindow(const ui::View& view) {
+    auto picture = dynamic_cast<const ui::ImageView*>(&view);
+    if (!picture || !picture->image())
+        return view.convertRectToView(view.bounds(), nullptr);
+    const ui::Image& image = *picture->image();
+    const std::vector<std::uint8_t>& pixels = image.pixels();
+    const float perPixelX = view.bounds().width() / float(image.width());
+    const float perPixelY = view.bounds().height() / float(image.height());
+    float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (pixels[(std::size_t(y) * std::size_t(image.width()) + std::size_t(x)) * 4 + 3] == 0)
+                continue;
+            for (int corner = 0; corner < 4; ++corner) {
+                const ui::Point p = view.convertPointToView(
+                    {float(x + corner % 2) * perPixelX, float(y + corner / 2) * perPixelY}, nullptr);
+                minX = std::min(minX, p.x);
+                minY = std::min(minY, p.y);
+                maxX = std::max(maxX, p.x);
+                maxY = std::max(maxY, p.y);
+            }
+        }
+    return maxX < minX ? ui::Rect() : ui::Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+/// A page of the network introduction: its sheet in window points, and what the page shows on it (every
+/// view of the content that shows, but for the bottom row under the sheet).
+struct SheetPage {
+    const char* name;
+    ui::Rect sheet;
+    std::vector<ui::Rect> onSheet;
+};
+
+SheetPage sheetPage(const char* name, const PlusVirginViewController& screen) {
+    auto content = screen.panel()->contentView();
+    SheetPage page{name, content->convertRectToView(PlusVirginViewController::kSheet, nullptr), {}};
+    for (const auto& view : content->subviews()) {
+        if (view->alpha() <= 0 || view->isHidden())
+            continue;
+        const ui::Rect drawn = drawnInWindow(*view);
+        if (drawn.minY() < page.sheet.maxY())
+            page.onSheet.push_back(drawn);
+    }
+    return page;
+}
+
 // The room score, the new awards, the options and the two pages of the network introduction one after
 // the other: the heading and the wide bottom button stand midway between the panel's left rail and the
 // window's right edge, the next arrow as far from that edge on every page that has one, and every button
-// and switch of the bottom row ends above the bottom rail, none over another.
+// and switch of the bottom row ends above the bottom rail, none over another. On the network
+// introduction's sheet every text, button and picture keeps clear of the sheet's edges.
 TEST_F(ScoreScreensTest, ThePanelScreensStandAlikeWithEveryButtonAboveTheBottomRail) {
     auto roomScore = slideIn(RoomScorePanel::make(), false, LevelIndexPath{0, 3});
     auto inWindow = [](const std::shared_ptr<ui::View>& v) {
@@ -105,6 +157,7 @@ TEST_F(ScoreScreensTest, ThePanelScreensStandAlikeWithEveryButtonAboveTheBottomR
         std::optional<ui::Rect> next;  ///< none: the page has no next arrow
         std::vector<ui::Rect> bottomRow;
     };
+    std::vector<SheetPage> sheetPages;
     std::vector<Layout> layouts;
     layouts.push_back({"room score",
                        {inWindow(roomScore->view()->viewWithTag(RoomScoreViewController::kLogoTag)),
@@ -141,6 +194,7 @@ TEST_F(ScoreScreensTest, ThePanelScreensStandAlikeWithEveryButtonAboveTheBottomR
     step(0.8);
     const ui::Rect noThanks = inWindow(introduction->noThanksButton());
     const ui::Rect signUp = inWindow(introduction->signUpButton());
+    sheetPages.push_back(sheetPage("network introduction", *introduction));
     layouts.push_back(
         {"network introduction",
          {inWindow(introduction->view()->viewWithTag(PlusVirginViewController::kDescriptionTag)),
@@ -152,11 +206,27 @@ TEST_F(ScoreScreensTest, ThePanelScreensStandAlikeWithEveryButtonAboveTheBottomR
     step(0);
     step(0);
     ASSERT_TRUE(introduction->showsThanks());
+    step(2.5); // the first page's views have faded out, the thanks page's in
+    sheetPages.push_back(sheetPage("network thanks", *introduction));
     layouts.push_back({"network thanks",
                        {},
                        inWindow(introduction->nextButton()),
                        {inWindow(introduction->leaderboardButton()), inWindow(introduction->awardsButton()),
                         inWindow(introduction->nextButton())}});
+    // "Your home"'s arrow points at the network's corner button: the line along it runs on from its head
+    // through the button, near its middle.
+    auto homeArrow = introduction->view()->viewWithTag(PlusVirginViewController::kHomeArrowTag);
+    ASSERT_TRUE(homeArrow);
+    const ui::Rect arrowBounds = homeArrow->bounds();
+    const ui::Point tail = homeArrow->convertPointToView({0, arrowBounds.midY()}, nullptr);
+    const ui::Point head = homeArrow->convertPointToView({arrowBounds.maxX(), arrowBounds.midY()}, nullptr);
+    const ui::Point button = plus::CornerButton::kFrame.center();
+    const ui::Point along = head - tail, toButton = button - head;
+    const float length = std::hypot(along.x, along.y);
+    EXPECT_GT(along.x * toButton.x + along.y * toButton.y, 0) << "the button lies ahead of the arrow's head";
+    const float offLine = std::abs(along.x * toButton.y - along.y * toButton.x) / length;
+    EXPECT_LT(offLine, plus::CornerButton::kFrame.width() / 4)
+        << "points from the button's middle to the arrow's line";
 
     const float middle = (SlideInView::kBorderWidth + 480) / 2;
     const float nextMargin = 480 - layouts[1].next->maxX();
@@ -184,6 +254,21 @@ TEST_F(ScoreScreensTest, ThePanelScreensStandAlikeWithEveryButtonAboveTheBottomR
                                    button.maxY() <= other.minY() || other.maxY() <= button.minY();
                 EXPECT_TRUE(apart) << "buttons at " << button.minX() << " and " << other.minX() << " overlap";
             }
+        }
+    }
+    // The sheet's outline and a little air: none of the texts, buttons or pictures on it meets its edges.
+    constexpr float kSheetMargin = 3;
+    for (const SheetPage& page : sheetPages) {
+        SCOPED_TRACE(page.name);
+        const ui::Rect& sheet = page.sheet;
+        EXPECT_GT(page.onSheet.size(), 4u) << "the page's rows";
+        for (const ui::Rect& shown : page.onSheet) {
+            const bool clear =
+                shown.minX() >= sheet.minX() + kSheetMargin && shown.maxX() <= sheet.maxX() - kSheetMargin &&
+                shown.minY() >= sheet.minY() + kSheetMargin && shown.maxY() <= sheet.maxY() - kSheetMargin;
+            EXPECT_TRUE(clear) << shown.minX() << "," << shown.minY() << " to " << shown.maxX() << ","
+                               << shown.maxY() << " on the sheet " << sheet.minX() << "," << sheet.minY()
+                               << " to " << sheet.maxX() << "," << sheet.maxY();
         }
     }
 }
