@@ -29,6 +29,9 @@ namespace {
 constexpr float kPi = 3.1415927f;
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kHalfPi = kPi / 2.0f;
+/// Radians past which an angle is reduced before the wrap's loop: within a few thousand turns the loop
+/// ends in as many steps, but past about 1e8 adding 2π no longer changes a float and it would never end.
+constexpr float kLoopBound = 4096.0f * kTwoPi;
 
 /// Gives the cannon its class's property table (Object keeps the table private to its constructor).
 struct PropertyTableCarrier : Object {
@@ -119,6 +122,10 @@ void Cannon::loadAnimations() {
 float Cannon::wrapAngle(float angle) {
     if (!std::isfinite(angle))
         return angle;
+    // The loop's own rounding is what levels have always aimed with, so it is kept wherever it ends
+    // soon; only angles past that are first brought exactly within one turn (in double precision).
+    if (std::fabs(angle) > kLoopBound)
+        angle = static_cast<float>(std::remainder(static_cast<double>(angle), static_cast<double>(kTwoPi)));
     while (angle < -kPi)
         angle += kTwoPi;
     while (angle > kPi)

@@ -58,7 +58,8 @@ public:
 
     // The arithmetic of aiming and firing.
 
-    /// The angle wrapped into [-π, π] (single precision).
+    /// The angle wrapped into [-π, π] (single precision, turn by turn); one more than a few thousand
+    /// turns out is first brought within a turn in double precision. NaN and infinities pass through.
     static float wrapAngle(float angle);
     /// The aim angle toward d (pixels from the cannon); the current angle when d is (0, 0).
     static float aimAngle(Vector2<float> d, float current);

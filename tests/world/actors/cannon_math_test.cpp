@@ -1,11 +1,16 @@
-// The arithmetic of aiming and firing: the shot clock, the aim range, the launch vector and its cap,
-// the recoil's decay and the firing sound by distance.
+// The arithmetic of aiming and firing: the shot clock, the aim range and its angle wrap, the launch
+// vector and its cap, the recoil's decay and the firing sound by distance.
 
 #include "services/globals.h"
+#include "support/ends_in_a_child.h"
 #include "world/cannon.h"
 
+#include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
+#include <string>
 
 namespace actors_test {
 namespace {
@@ -13,6 +18,7 @@ namespace {
 using zd2::Cannon;
 
 constexpr float kPi = 3.1415927f;
+constexpr float kTwoPi = 6.2831855f;
 constexpr float kDiagonal = 576.888f;
 
 /// Simulation seconds after n frames, as the game's clock counts them.
@@ -143,6 +149,89 @@ TEST(CannonMathTest, AngleWrap) {
     EXPECT_FLOAT_EQ(Cannon::wrapAngle(kPi), kPi);
     EXPECT_NEAR(Cannon::wrapAngle(3 * kPi / 2), -kPi / 2, 1e-6);
     EXPECT_NEAR(Cannon::wrapAngle(-7 * kPi / 2), kPi / 2, 1e-5);
+}
+
+/// The wrap as levels have always had it, for angles where it ends.
+float plainWrap(float angle) {
+    if (!std::isfinite(angle))
+        return angle;
+    while (angle < -kPi)
+        angle += kTwoPi;
+    while (angle > kPi)
+        angle -= kTwoPi;
+    return angle;
+}
+
+bool sameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Angles within a few thousand turns keep the loop's own rounding, bit for bit: the aim of every
+// recorded solution depends on it.
+TEST(CannonMathTest, AngleWrapKeepsTheLoopsResultsWithinThousandsOfTurns) {
+    const float turns[] = {0, 1, 2, 3, 7, 10, 100, 999, 1000, 2047, 4000, 4095};
+    const float offsets[] = {0,      kPi,         -kPi,         kPi / 2, -kPi / 2, 0.1f, -0.1f, 1e-6f,
+                             -1e-6f, kPi - 1e-6f, -kPi + 1e-6f, 2.5f,    -2.5f,    3.0f, -3.0f};
+    for (float n : turns)
+        for (float sign : {1.0f, -1.0f})
+            for (float offset : offsets) {
+                const float angle = sign * n * kTwoPi + offset;
+                for (float a : {angle, std::nextafter(angle, 0.0f), std::nextafter(angle, 1e9f)})
+                    EXPECT_TRUE(sameBits(Cannon::wrapAngle(a), plainWrap(a)))
+                        << a << ": " << Cannon::wrapAngle(a) << " against " << plainWrap(a);
+            }
+    // A sweep across the whole range where the loop is kept, on no particular grid.
+    for (float a = -25700.0f; a < 25700.0f; a += 2.9391f)
+        ASSERT_TRUE(sameBits(Cannon::wrapAngle(a), plainWrap(a))) << a;
+}
+
+// Any other angle ends the wrap at once (the loop alone never ends past about 1e8: adding 2π no longer
+// changes the float) and lands within [-π, π], on the same direction as the angle itself; what is not a
+// number, or infinite, passes through.
+TEST(CannonMathTest, AngleWrapEndsForAnyAngle) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float finite[] = {1e38f,       -1e38f, FLT_MAX,      -FLT_MAX,      1e10f,          -1e10f,
+                            1e8f,        -1e8f,  16777216.0f,  -16777216.0f,  4097 * kTwoPi,  -4097 * kTwoPi,
+                            123456.789f, -0.0f,  FLT_TRUE_MIN, -FLT_TRUE_MIN, FLT_MIN * 0.5f, -FLT_MIN};
+    const auto check = [&]() -> std::string {
+        for (float a : finite) {
+            const float w = Cannon::wrapAngle(a);
+            if (!(-kPi <= w && w <= kPi))
+                return std::to_string(a) + " wraps to " + std::to_string(w);
+            const double turn = std::remainder(static_cast<double>(a), static_cast<double>(kTwoPi));
+            if (std::fabs(w - turn) > 1e-6)
+                return std::to_string(a) + " wraps to " + std::to_string(w) + ", not " + std::to_string(turn);
+        }
+        for (float a : {-0.0f, FLT_TRUE_MIN, -FLT_MIN, inf, -inf})
+            if (!sameBits(Cannon::wrapAngle(a), a))
+                return std::to_string(a) + " is not passed through";
+        if (!std::isnan(Cannon::wrapAngle(nan)))
+            return "NaN is not passed through";
+        return "";
+    };
+    EXPECT_EQ(test::endsInAChild(check), test::ChildEnd::Passed);
+}
+
+// The aim range of a level of any number: the wrap inside it ends too.
+TEST(CannonMathTest, AimRangeOfAnyNumberEnds) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float values[] = {nan, inf, -inf, 1e38f, -1e38f, 1e10f, -1e10f, -0.0f, 0.5f};
+    const auto check = [&]() -> std::string {
+        for (float rotation : values)
+            for (float base : values)
+                for (float limit : values) {
+                    const float r = Cannon::clampAim(rotation, base, limit);
+                    // A limit the aim exceeds gives base ± limit, wrapped: within a turn when finite.
+                    if (std::isfinite(base) && std::isfinite(limit) && std::isfinite(rotation) &&
+                        !(-kPi <= r && r <= kPi) && r != rotation)
+                        return "clampAim(" + std::to_string(rotation) + ", " + std::to_string(base) + ", " +
+                               std::to_string(limit) + ") = " + std::to_string(r);
+                }
+        return "";
+    };
+    EXPECT_EQ(test::endsInAChild(check), test::ChildEnd::Passed);
 }
 
 } // namespace
