@@ -5,7 +5,7 @@
 //   - insert counts the elements it moves up as instructions of the budget, before it moves them: a
 //     position far below the table's start (-2^31) would otherwise move billions of empty slots;
 //   - sort counts each comparison it makes without a Lua comparator: crafted data can make its
-//     quicksort compare about n^2 / 4 times, an hour for a table the memory cap allows;
+//     quicksort compare about n^2 / 4 times, half an hour for a table the memory cap allows;
 //   - sort, foreach and foreachi count each call of a native function given as comparator or visitor,
 //     and look at the time limit before it (each call may do much work, and no instruction runs
 //     between them).

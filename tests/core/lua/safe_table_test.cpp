@@ -26,7 +26,9 @@ protected:
 /// What a call answered (or its error), and what the table holds from index -2 to 6 afterwards.
 const char* const kDescribe = "function describe(...)\n"
                               "  local out = {}\n"
-                              "  for i = 1, select('#', ...) do out[#out + 1] = tostring(select(i, ...)) end\n"
+                              "  for i = 1, select('#', ...) do\n"
+                              "    out[#out + 1] = tostring(select(i, ...))\n"
+                              "  end\n"
                               "  for i = -2, 6 do out[#out + 1] = tostring(t[i]) end\n"
                               "  return table.concat(out, '|')\n"
                               "end";
@@ -52,8 +54,9 @@ TEST_F(SafeTableTest, OrdinaryCallsAnswerAsTheStandardFunctions) {
     ASSERT_EQ(luaL_dostring(plain, kDescribe), 0);
     run(kDescribe);
     const char* const calls[] = {
-        "table.insert(t, 'x')", "table.insert(t, 1, 'x')", "table.insert(t, 3, 'x')", "table.insert(t, 4, 'x')",
-        "table.insert(t, 6, 'x')", "table.insert(t, 0, 'x')", "table.insert(t, -2, 'x')",
+        "table.insert(t, 'x')", "table.insert(t, 1, 'x')", "table.insert(t, 3, 'x')",
+        "table.insert(t, 4, 'x')", "table.insert(t, 6, 'x')", "table.insert(t, 0, 'x')",
+        "table.insert(t, -2, 'x')",
         "table.insert(t, 2.7, 'x')", "table.insert(t, '2', 'x')", "table.insert(t, 'a', 'x')",
         "table.insert(t, nil, 'x')", "table.insert(t)", "table.insert(t, 1, 2, 3)", "table.insert(nil, 1)",
         "table.insert(t, 2^30, 'x')",
@@ -158,9 +161,9 @@ void setNumbers(const char* name, const std::vector<int>& numbers) {
     lua_setglobal(lbl::L, name);
 }
 
-// Crafted numbers make the standard quicksort compare about n^2 / 4 times, an hour of one C call for a
-// table the memory cap allows: its comparisons count against the budget, and the same numbers in an
-// ordinary order sort well inside it.
+// Crafted numbers make the standard quicksort compare about n^2 / 4 times, half an hour of one C call
+// for a table the memory cap allows: its comparisons count against the budget, and the same numbers in
+// an ordinary order sort well inside it.
 TEST_F(SafeTableTest, ASortStopsAtTheBudgetWhateverOrderItsNumbersComeIn) {
     const int n = 4000;
     std::vector<int> crafted = quadraticSortInput(n);
