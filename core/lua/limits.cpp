@@ -188,6 +188,48 @@ std::size_t ObjectsInUse() {
     return s_objects;
 }
 
+bool ChargeWork(std::uint64_t instructions) {
+    if (s_protected == 0)
+        return true;
+    if (s_fault == ScriptFault::None) {
+        s_ticks += instructions;
+        if (s_ticks > g_scriptLimits.instructions)
+            s_fault = ScriptFault::Instructions;
+        else if (pastTimeLimit())
+            s_fault = ScriptFault::Time;
+        else
+            return true;
+    }
+    setHookRate(L); // should the script catch the error, its next instruction raises the fault again
+    return false;
+}
+
+int RaiseFault(lua_State* state) {
+    return luaL_error(state, "%s", FaultMessage(s_fault));
+}
+
+namespace {
+
+/// The function of upvalue 1, called with every argument after a charge of one instruction.
+int chargedCall(lua_State* state) {
+    if (!ChargeWork(1))
+        return RaiseFault(state);
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    return lua_gettop(state);
+}
+
+} // namespace
+
+void ChargeNativeCalls(lua_State* state, int index) {
+    if (!lua_iscfunction(state, index))
+        return;
+    lua_pushvalue(state, index);
+    lua_pushcclosure(state, &chargedCall, 1);
+    lua_replace(state, index);
+}
+
 ScriptUsage PeakUsage() {
     return s_peak;
 }

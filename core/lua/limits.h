@@ -79,6 +79,20 @@ void RefundObject();
 /// Charged objects alive now.
 std::size_t ObjectsInUse();
 
+/// Work native code does for a script inside one C call, where no instruction runs for the count hook
+/// to see: a library's loop over a table, its calls back to other native functions. Counted as that many
+/// instructions of the budget, and the time limit looked at. False once the script is past either: the
+/// fault is set and the caller stops before the work, raising it (RaiseFault). Outside the protected
+/// calls nothing is counted, as for the hook.
+bool ChargeWork(std::uint64_t instructions);
+/// Raises the current fault's message as the Lua error of a native function whose charge was refused.
+int RaiseFault(lua_State* state);
+/// Replaces the native function at the (absolute) index with one that charges each call as an
+/// instruction before calling it with the same arguments and answering its results: for the functions a
+/// library calls back many times within one C call (a sort's comparator, a gsub's replacement). A Lua
+/// function stays as it is (the hook counts its instructions), as does anything that is not a function.
+void ChargeNativeCalls(lua_State* state, int index);
+
 /// The most a budget scope took, the most the state held and the most objects alive, since
 /// ResetPeakUsage.
 struct ScriptUsage {

@@ -1,5 +1,7 @@
 #include "core/lua/safe_string.h"
 
+#include "core/lua/limits.h"
+
 #include <cctype>
 #include <cstddef>
 #include <cstring>
@@ -181,6 +183,8 @@ int safeGsub(lua_State* state) {
                   3, "string/function/table expected");
     luaL_optinteger(state, 4, 0);
     checkPattern(state, true);
+    // A native replacement is called once a match with no instruction between: each call is charged.
+    ChargeNativeCalls(state, 3);
     return callOriginal(state);
 }
 

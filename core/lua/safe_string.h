@@ -9,7 +9,8 @@
 //     may take over the subject (each '*', '+' or '-' item can try every length, each '?' both ways)
 //     must stay under 10^8, and its nesting (quantified items and captures) under 200. Ordinary
 //     patterns over the short strings of a level are far inside both; others fail with "pattern too
-//     complex".
+//     complex";
+//   - a native function given as gsub's replacement is charged an instruction a call (limits.h).
 //
 // Installed into the state's string table, which the methods of string values resolve in (through the
 // sandbox's copy of it for level scripts, sandbox.h): they take the same functions.

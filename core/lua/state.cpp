@@ -6,6 +6,7 @@
 #include "core/lua/marshal.h"
 #include "core/lua/resource_chunk.h"
 #include "core/lua/safe_string.h"
+#include "core/lua/safe_table.h"
 #include "core/lua/sandbox.h"
 
 #include <cerrno>
@@ -320,6 +321,7 @@ bool Initialize(lua_State* outside, AlertFn alert, AllocFn alloc, FreeFn free) {
     ExportFn("dofile", &doCheckedFile);
     removeNativeAccess(L);
     InstallSafeStrings(L);
+    InstallSafeTables(L);
     detail::InstallLimitHook(L);
     // What is in the globals now is the standard library; what comes later is the game's.
     RecordStandardNames();

@@ -197,6 +197,8 @@ const Runaway kRunaways[] = {
      "local n = 0 while n < 2e8 do pcall(function() for i = 1, 1e6 do n = n + 1 end end) end"},
     {"TablesPastTheMemoryCap", "local t = {} for i = 1, 1.5e6 do t[i] = {} end"},
     {"StringPastTheMemoryCap", "local s = ('x'):rep(48 * 2^20)"},
+    // Billions of moves inside one C call of the table library, where no instruction runs.
+    {"InsertFarBelowATablesStart", "table.insert({}, -2^31 + 1, 0)"},
 };
 
 class RunawayLoadTest : public HostileLevelTest, public ::testing::WithParamInterface<Runaway> {};

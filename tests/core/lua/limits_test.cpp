@@ -1,7 +1,8 @@
 // The script limits: scripts that loop or allocate without end stop with an error at their budget or
 // memory cap, however they try to catch it, and leave the state usable; the calls of one scope share a
 // budget; the time backstop stops instructions that each do much work, counting the processor time of
-// the scripts' thread only, whatever the platform clock reads; native code is never refused.
+// the scripts' thread only, whatever the platform clock reads, and between the calls a library makes
+// back to native functions; native code is never refused.
 
 #include "platform/clock.h"
 #include "support/core/lua_session.h"
@@ -262,6 +263,46 @@ TEST_F(LimitsTest, ObjectsPastTheirCapStopTheScript) {
     EXPECT_EQ(lbl::ObjectsInUse(), before);
     run("assert(makeThing())");
     lbl::RefundObject();
+}
+
+int g_visits = 0;
+
+/// visit(...): a native function that counts its calls and answers nothing.
+int visit(lua_State*) {
+    ++g_visits;
+    return 0;
+}
+
+// A library that calls a native function back (a sort's comparator, foreach's visitor, a gsub's
+// replacement) runs no instruction between the calls, where the hook would look at the clock: each
+// call is charged and the clock looked at before it. With the limit passed before the scope opens, the
+// script stops before the first call; with time to spare, every call is made as before.
+TEST_F(LimitsTest, NativeFunctionsALibraryCallsBackLookAtTheClockBeforeEachCall) {
+    lbl::ExportFn("visit", &visit);
+    const struct {
+        const char* script;
+        int visits; ///< with time to spare
+    } calls[] = {
+        {"table.foreach({1, 2, 3}, visit)", 3},
+        {"table.foreachi({1, 2, 3}, visit)", 3},
+        {"table.sort({3, 2, 1}, visit)", 3},
+        {"table.sort({3, 2, 1})", 0},
+        {"string.gsub('abc', '%w', visit)", 3},
+    };
+    for (const auto& call : calls) {
+        SCOPED_TRACE(call.script);
+        lbl::g_scriptLimits.seconds = -1;
+        g_visits = 0;
+        EXPECT_FALSE(lbl::RunString(call.script));
+        EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::Time);
+        EXPECT_EQ(g_visits, 0);
+        lbl::ClearFault();
+
+        lbl::g_scriptLimits.seconds = 60.0;
+        g_visits = 0;
+        run(call.script);
+        EXPECT_EQ(g_visits, call.visits);
+    }
 }
 
 } // namespace

@@ -57,7 +57,8 @@ TEST_F(SafeStringTest, OrdinaryCallsAnswerAsTheStandardFunctions) {
         "('hello world'):gsub('o', '0')", "('hello world'):gsub('(%w+)', '<%1>', 1)",
         "('abc'):gsub('%w', { a = 'A' })", "('abc'):gsub('', '-')", "('abc'):gsub('^a', 'z')",
         "('abc'):gsub('(', 'z')", "('abc'):gsub('b', true)", "('abc'):gsub('b', 'x', 'y')",
-        "('abc'):gsub('(b)', '%2')", "('abc'):match('b', 'x')", "('abc'):find('b', {})",
+        "('abc'):gsub('(b)', '%2')", "('abc'):gsub('%w', string.upper)", "('a1b2'):gsub('%w', tonumber)",
+        "('abc'):gsub('%w', error)", "('abc'):match('b', 'x')", "('abc'):find('b', {})",
         "('one two'):gmatch('%a+')", "('one two'):gmatch('%a+')()",
     };
     for (const char* call : calls)

@@ -1,0 +1,183 @@
+// The table functions a level can reach: ordinary calls answer as the standard library's own, and the
+// work that would hold the game inside one C call for minutes counts against the script's budget.
+
+#include "support/core/lua_session.h"
+
+#include <csignal>
+#include <regex>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace lbl_test {
+using test::LuaTest;
+namespace {
+
+class SafeTableTest : public LuaTest {
+protected:
+    void TearDown() override {
+        lbl::g_scriptLimits = lbl::DefaultScriptLimits();
+        lbl::ClearFault();
+        LuaTest::TearDown();
+    }
+};
+
+/// What a call answered (or its error), and what the table holds from index -2 to 6 afterwards.
+const char* const kDescribe = "function describe(...)\n"
+                              "  local out = {}\n"
+                              "  for i = 1, select('#', ...) do\n"
+                              "    out[#out + 1] = tostring(select(i, ...))\n"
+                              "  end\n"
+                              "  for i = -2, 6 do out[#out + 1] = tostring(t[i]) end\n"
+                              "  return table.concat(out, '|')\n"
+                              "end";
+
+/// describe of the call on a fresh t = {30, 10, 20}, without the chunk positions in messages.
+std::string describeIn(lua_State* state, const std::string& call) {
+    const std::string chunk = "t = {30, 10, 20} return describe(pcall(function() return " + call + " end))";
+    if (luaL_loadstring(state, chunk.c_str()) != 0 || lua_pcall(state, 0, 1, 0) != 0) {
+        const std::string error = lua_tostring(state, -1);
+        lua_pop(state, 1);
+        return "<" + error + ">";
+    }
+    std::string out = lua_tostring(state, -1);
+    lua_pop(state, 1);
+    return std::regex_replace(out, std::regex(R"(\[string "[^\]]*"\]:[0-9]+: )"), "");
+}
+
+TEST_F(SafeTableTest, OrdinaryCallsAnswerAsTheStandardFunctions) {
+    // The same calls in a state with Lua's own table library: results, tables and errors compared.
+    lua_State* plain = luaL_newstate();
+    ASSERT_NE(plain, nullptr);
+    luaL_openlibs(plain);
+    ASSERT_EQ(luaL_dostring(plain, kDescribe), 0);
+    run(kDescribe);
+    const char* const calls[] = {
+        "table.insert(t, 'x')", "table.insert(t, 1, 'x')", "table.insert(t, 3, 'x')",
+        "table.insert(t, 4, 'x')", "table.insert(t, 6, 'x')", "table.insert(t, 0, 'x')",
+        "table.insert(t, -2, 'x')",
+        "table.insert(t, 2.7, 'x')", "table.insert(t, '2', 'x')", "table.insert(t, 'a', 'x')",
+        "table.insert(t, nil, 'x')", "table.insert(t)", "table.insert(t, 1, 2, 3)", "table.insert(nil, 1)",
+        "table.insert(t, 2^30, 'x')",
+        "table.sort(t)", "table.sort(t, nil)", "table.sort(t, function(a, b) return a > b end)",
+        "table.sort(t, math.max)", "table.sort(t, false)", "table.sort(nil)", "table.sort({1, 'a', 2})",
+        "table.sort({'b', 'c', 'a'})", "table.sort(t, error)",
+        "table.foreach(t, function(k, v) if v == 10 then return k end end)", "table.foreach(t, math.max)",
+        "table.foreach(t, 1)", "table.foreach(nil, print)", "table.foreach(t, error)",
+        "table.foreachi(t, function(i, v) return i + v end)", "table.foreachi(t, math.min)",
+        "table.foreachi(t)", "table.foreachi(t, select)",
+    };
+    for (const char* call : calls)
+        EXPECT_EQ(describeIn(lbl::L, call), describeIn(plain, call)) << call;
+    lua_close(plain);
+}
+
+// An insert moves every element from the table's end down to its position one place up: a level
+// filling a table from the front pays for what it moves, and stops at its budget however few
+// instructions it runs.
+TEST_F(SafeTableTest, TheElementsAnInsertMovesCountAgainstTheBudget) {
+    lbl::g_scriptLimits.instructions = 1'000'000;
+    run("local t = {} for i = 1, 1000 do table.insert(t, 1, i) end assert(t[1] == 1000 and t[1000] == 1)");
+    EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::None) << "about half a million moves";
+    EXPECT_FALSE(lbl::RunString("local t = {} for i = 1, 2000 do table.insert(t, 1, i) end"));
+    EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::Instructions) << "about two million moves";
+}
+
+/// The fault a script ended with, run in a child process that an alarm ends should the script hold it
+/// (then -1: the test fails instead of holding the suite).
+int faultInAChild(const std::string& script) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::alarm(30);
+        lbl::RunString(script.c_str());
+        ::_exit(static_cast<int>(lbl::CurrentFault()));
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Positions far below a table's start, as the standard function reads them (a number past an int
+// wraps): each took the standard insert a minute or more of moving empty slots, in one C call.
+TEST_F(SafeTableTest, AnInsertFarBelowTheTableStopsAtTheBudget) {
+    const char* const inserts[] = {
+        "table.insert({}, -2^31 + 1, 0)",
+        "local t = {} for i = 1, 100 do t[i] = i end table.insert(t, -2^31 + 1, 0)",
+        "table.insert({}, 2^31, 0)",
+        "pcall(table.insert, {}, -2^31 + 1, 0) table.insert({}, 1, 0)",
+    };
+    for (const char* insert : inserts)
+        EXPECT_EQ(faultInAChild(insert), static_cast<int>(lbl::ScriptFault::Instructions)) << insert;
+}
+
+std::vector<int> g_values; ///< the adversary's values of the items; gas until frozen
+int g_gas = 0;
+int g_frozen = 0;
+int g_candidate = 0;
+
+/// The comparator of McIlroy's adversary ("A killer adversary for quicksort"): it fixes the order of
+/// items only as the sort compels it, so that every partition the sort makes comes out lopsided.
+int adversary(lua_State* state) {
+    const int x = int(lua_tointeger(state, 1));
+    const int y = int(lua_tointeger(state, 2));
+    if (g_values[x] == g_gas && g_values[y] == g_gas)
+        g_values[x == g_candidate ? x : y] = g_frozen++;
+    if (g_values[x] == g_gas)
+        g_candidate = x;
+    else if (g_values[y] == g_gas)
+        g_candidate = y;
+    lua_pushboolean(state, g_values[x] < g_values[y]);
+    return 1;
+}
+
+/// n numbers that take the standard sort about n^2 / 4 comparisons: the adversary played against it.
+std::vector<int> quadraticSortInput(int n) {
+    g_values.assign(std::size_t(n) + 1, n + 1);
+    g_gas = n + 1;
+    g_frozen = 0;
+    g_candidate = 0;
+    lua_State* plain = luaL_newstate();
+    luaL_openlibs(plain);
+    lua_getglobal(plain, "table");
+    lua_getfield(plain, -1, "sort");
+    lua_createtable(plain, n, 0);
+    for (int i = 1; i <= n; ++i) {
+        lua_pushinteger(plain, i);
+        lua_rawseti(plain, -2, i);
+    }
+    lua_pushcfunction(plain, &adversary);
+    lua_call(plain, 2, 0);
+    lua_close(plain);
+    return std::vector<int>(g_values.begin() + 1, g_values.end());
+}
+
+void setNumbers(const char* name, const std::vector<int>& numbers) {
+    lua_createtable(lbl::L, int(numbers.size()), 0);
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        lua_pushinteger(lbl::L, numbers[i]);
+        lua_rawseti(lbl::L, -2, int(i) + 1);
+    }
+    lua_setglobal(lbl::L, name);
+}
+
+// Crafted numbers make the standard quicksort compare about n^2 / 4 times, half an hour of one C call
+// for a table the memory cap allows: its comparisons count against the budget, and the same numbers in
+// an ordinary order sort well inside it.
+TEST_F(SafeTableTest, ASortStopsAtTheBudgetWhateverOrderItsNumbersComeIn) {
+    const int n = 4000;
+    std::vector<int> crafted = quadraticSortInput(n);
+    setNumbers("crafted", crafted);
+    std::vector<int> ordinary(crafted.size());
+    for (std::size_t i = 0; i < ordinary.size(); ++i) // the same numbers, shuffled by a fixed stride
+        ordinary[i] = crafted[(i * 2477) % crafted.size()];
+    setNumbers("ordinary", ordinary);
+    lbl::g_scriptLimits.instructions = 1'000'000;
+    run("table.sort(ordinary) for i = 2, #ordinary do assert(ordinary[i - 1] <= ordinary[i]) end");
+    EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::None);
+    EXPECT_FALSE(lbl::RunString("table.sort(crafted)"));
+    EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::Instructions) << "about four million comparisons";
+}
+
+} // namespace
+} // namespace lbl_test
