@@ -271,7 +271,9 @@ void CircleRenderInfo::render() const {
 }
 
 double CircleRenderInfo::coverage(const ScreenCoverage& screen) const {
-    return screen.ring(model, centre, radius, thickness, drawnSegments(segments));
+    // A ring of no segments draws nothing, and is measured without the call.
+    const int count = drawnSegments(segments);
+    return count == 0 ? 0.0 : screen.ring(model, centre, radius, thickness, count);
 }
 
 void LineRenderInfo::render() const {

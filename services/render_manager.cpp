@@ -51,8 +51,9 @@ const Matrix4<float>& RenderManager::passProjection() {
     return g_pass_projection;
 }
 
-void RenderManager::push(RenderInfo* item) {
-    m_filling->entries.push_back(QueueEntry{item->priority, item->getSortTexture(), m_serial++, item});
+void RenderManager::push(RenderInfo* item, std::uint64_t sort_texture) {
+    std::vector<QueueEntry>& entries = m_filling->entries;
+    entries.push_back(QueueEntry{item->priority, sort_texture, entries.size(), item});
 }
 
 std::size_t RenderManager::queuedCount() const {
@@ -70,7 +71,7 @@ void RenderManager::queueSimple(int priority, const Matrix4<float>& model, const
     info->tex_size = tex_size;
     info->tex_angle = tex_angle;
     info->texture = texture;
-    push(info);
+    push(info, sortKeyOf(texture));
 }
 
 void RenderManager::queueAnimated(int priority, const Matrix4<float>& model, const opengl::Texture* texture,
@@ -83,7 +84,7 @@ void RenderManager::queueAnimated(int priority, const Matrix4<float>& model, con
     info->tex_size = tex_size;
     info->tex_angle = tex_angle;
     info->texture = texture;
-    push(info);
+    push(info, sortKeyOf(texture));
 }
 
 void RenderManager::queueBumpmapped(int priority, const Matrix4<float>& model, const opengl::Texture* texture,
@@ -100,7 +101,7 @@ void RenderManager::queueBumpmapped(int priority, const Matrix4<float>& model, c
     info->tex_angle = tex_angle;
     info->texture = texture;
     info->normal_map = normal_map;
-    push(info);
+    push(info, sortKeyOf(texture));
 }
 
 void RenderManager::queueParticles(int priority, const std::vector<unsigned short>& indices,
@@ -119,7 +120,7 @@ void RenderManager::queueParticles(int priority, const std::vector<unsigned shor
     info->attenuation = attenuation;
     info->size = point_size;
     info->texture = texture;
-    push(info);
+    push(info, sortKeyOf(texture));
 }
 
 void RenderManager::queueCircle(int priority, const Matrix4<float>& model, const Vector2<float>& centre,
@@ -132,7 +133,7 @@ void RenderManager::queueCircle(int priority, const Matrix4<float>& model, const
     info->radius = radius;
     info->thickness = thickness;
     info->segments = segments;
-    push(info);
+    push(info, 0);
 }
 
 void RenderManager::queueLine(int priority, const Matrix4<float>& model, const Vector2<float>& from,
@@ -144,7 +145,7 @@ void RenderManager::queueLine(int priority, const Matrix4<float>& model, const V
     info->to = to;
     info->color = color;
     info->width = width;
-    push(info);
+    push(info, 0);
 }
 
 void RenderManager::queueLineQuad(int priority, const Matrix4<float>& model, const Vector4<float>& color,
@@ -154,7 +155,7 @@ void RenderManager::queueLineQuad(int priority, const Matrix4<float>& model, con
     info->model = model;
     info->color = color;
     info->width = width;
-    push(info);
+    push(info, 0);
 }
 
 void RenderManager::queueExplosion(int priority, const Matrix4<float>& model, const opengl::Texture* texture,
@@ -164,7 +165,7 @@ void RenderManager::queueExplosion(int priority, const Matrix4<float>& model, co
     info->model = model;
     info->alpha = alpha;
     info->texture = texture;
-    push(info);
+    push(info, sortKeyOf(texture));
 }
 
 void RenderManager::sync() {
@@ -181,7 +182,7 @@ void RenderManager::sync() {
     m_drawing->entries.clear();
     std::swap(m_filling, m_drawing);
     if (g_show_gridlines) {
-        push(InfoReserve<GridRenderInfo>::take());
+        push(InfoReserve<GridRenderInfo>::take(), 0);
     }
     m_projection = getProjectionMatrix();
     m_viewport = zd2::getViewport();
@@ -190,10 +191,19 @@ void RenderManager::sync() {
 
 void RenderManager::measure() {
     const ScreenCoverage screen(m_projection, getViewMatrix(), m_viewport);
+    // Measured before the sort, in queue order: the serials index them.
+    const std::vector<QueueEntry>& entries = m_drawing->entries;
+    std::vector<double>& each = m_drawing->pixels;
+    each.resize(entries.size());
+    // Through plain pointers: the items' calls could otherwise change the vectors for all the compiler
+    // knows, and it would reload them every item.
+    const QueueEntry* entry = entries.data();
+    double* out = each.data();
+    const std::size_t count = entries.size();
     double pixels = 0.0;
-    for (QueueEntry& entry : m_drawing->entries) {
-        entry.pixels = entry.item->coverage(screen);
-        pixels += entry.pixels;
+    for (std::size_t i = 0; i < count; ++i) {
+        out[i] = entry[i].item->coverage(screen);
+        pixels += out[i];
     }
     m_frame_screens = screen.screen() > 0.0 ? pixels / screen.screen() : 0.0;
     m_peak_screens = std::max(m_peak_screens, m_frame_screens);
@@ -274,8 +284,9 @@ void RenderManager::render() {
         const double allowed = m_screens_bound * double(m_viewport.z) * double(m_viewport.w);
         double pixels = 0.0;
         count = 0;
-        while (count < entries.size() && pixels + entries[count].pixels <= allowed) {
-            pixels += entries[count].pixels;
+        const std::vector<double>& each = m_drawing->pixels;
+        while (count < entries.size() && pixels + each[entries[count].serial] <= allowed) {
+            pixels += each[entries[count].serial];
             ++count;
         }
         for (std::size_t k = count; k < entries.size(); ++k) {

@@ -76,13 +76,12 @@ public:
         int priority = 0; ///< lower is drawn first
     };
 
-    /// One queued item with its order keys.
+    /// One queued item with its order keys. Kept small: sorting moves it about.
     struct QueueEntry {
         int priority;
         std::uint64_t sort_texture; ///< texture object id, 0 for none
-        std::uint64_t serial;       ///< queue order, so equal keys keep it
+        std::uint64_t serial;       ///< place in its queue, so equal keys keep queue order
         RenderInfo* item;
-        double pixels = 0.0; ///< the item's coverage, measured when the queue is handed over
     };
 
     /// Draw order: lower priority first; within a priority items of one texture together, the higher
@@ -189,9 +188,13 @@ public:
 private:
     struct Queue {
         std::vector<QueueEntry> entries;
+        /// Each item's coverage in queue order (by serial), measured when the queue is handed over.
+        std::vector<double> pixels;
     };
 
-    void push(RenderInfo* item);
+    /// Queues an item; `sort_texture` is its getSortTexture(), which the queuing call knows without a
+    /// call through the item.
+    void push(RenderInfo* item, std::uint64_t sort_texture);
     /// Measures the coverage of every item handed over for drawing and of the frame.
     void measure();
     void drawn(RenderInfo* item);
@@ -208,7 +211,6 @@ private:
     std::vector<RenderInfo*> m_drawn;
     Matrix4<float> m_projection;
     Vector4<float> m_viewport;
-    std::uint64_t m_serial = 0;
     DrawObserver m_observer;
     unsigned m_draw_calls = 0;
     opengl::KeptBackground m_background;

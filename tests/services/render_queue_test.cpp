@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -150,6 +151,37 @@ TEST_F(RenderQueueTest, EqualPrioritiesGroupByTextureAndKeepQueueOrder) {
     }
     const std::vector<int> expected = {2, 5, 6, 1, 3, 0, 4}; // higher texture id, lower, none
     EXPECT_EQ(tags, expected);
+}
+
+// Each textured kind groups by its own texture within a priority, whichever call queued it.
+TEST_F(RenderQueueTest, TexturedItemsOfEveryKindGroupByTheirTexture) {
+    opengl::Texture* low = solidTexture(2, 2, 255, 0, 0);
+    opengl::Texture* high = solidTexture(2, 2, 0, 255, 0);
+    const Matrix4<float> m = square(10, 10, 4);
+    Particle particles[1];
+    const std::vector<unsigned short> one = {0};
+    using Queue = std::function<void(const opengl::Texture*)>;
+    const std::pair<const char*, Queue> kinds[] = {
+        {"simple",
+         [&](const opengl::Texture* t) { g_render_mgr.queueSimple(5, m, t, kWhite, kOrigin, kUnit, 0); }},
+        {"animated",
+         [&](const opengl::Texture* t) { g_render_mgr.queueAnimated(5, m, t, kOrigin, kUnit, 0); }},
+        {"bump",
+         [&](const opengl::Texture* t) {
+             g_render_mgr.queueBumpmapped(5, m, t, low, Vector3<float>(0, 0, 1), kWhite, kOrigin, kUnit, 0);
+         }},
+        {"particles",
+         [&](const opengl::Texture* t) { g_render_mgr.queueParticles(5, one, particles, 1, 4, t); }},
+        {"explosion", [&](const opengl::Texture* t) { g_render_mgr.queueExplosion(5, m, t, 1); }},
+    };
+    for (const auto& [kind, queue] : kinds) {
+        queue(low);
+        queue(high);
+        const std::vector<Drawn> d = frame();
+        ASSERT_EQ(d.size(), 2u) << kind;
+        EXPECT_EQ(d[0].item->getSortTexture(), high->m_object->m_id) << kind << ": the higher id first";
+        EXPECT_EQ(d[1].item->getSortTexture(), low->m_object->m_id) << kind;
+    }
 }
 
 TEST_F(RenderQueueTest, QueuedItemsKeepCopiesOfTheirData) {
@@ -705,6 +737,47 @@ TEST_F(RenderQueueTest, AFramePastTheBoundOfScreensIsDrawnOnlyUpToIt) {
         // Each layer covers the middle: a quarter of what is left to white.
         const int expected = int(std::lround(255.0 * (1.0 - std::pow(0.75, double(c.drawn)))));
         EXPECT_NEAR(pixelAt(240, 160)[0], expected, 2) << asked << " screens";
+    }
+}
+
+// The cut of a frame past the bound adds up the items in the order they are drawn, which sorting makes
+// out of the order they were queued in.
+TEST_F(RenderQueueTest, APastTheBoundCutAddsItemsUpInDrawingOrder) {
+    opengl::Texture* low = solidTexture(2, 2, 255, 0, 0);
+    opengl::Texture* high = solidTexture(2, 2, 0, 255, 0);
+    struct Layer {
+        int priority;
+        const opengl::Texture* texture;
+        float screens; ///< at most one: the screen clips each
+    };
+    struct Case {
+        const char* name;
+        std::vector<Layer> queued;
+        std::vector<int> drawn; ///< places in the queue, in drawing order
+    };
+    const Case cases[] = {
+        {"priorities queued backwards",
+         {{5, nullptr, 0.1f}, {4, nullptr, 1}, {3, nullptr, 0.5f}, {2, nullptr, 1}, {1, nullptr, 1}},
+         {4, 3, 2}},
+        {"one priority, grouped by texture",
+         {{1, nullptr, 0.1f}, {1, low, 0.5f}, {1, high, 1}, {1, high, 1}, {1, low, 1}},
+         {2, 3, 1}},
+    };
+    g_render_mgr.setScreensBound(3);
+    for (const Case& c : cases) {
+        for (std::size_t i = 0; i < c.queued.size(); ++i) {
+            const Layer& layer = c.queued[i];
+            const Matrix4<float> model =
+                Matrix4<float>::translation(240, 160) * Matrix4<float>::scale(480, 320 * layer.screens);
+            // Tagged by the red of their colour.
+            g_render_mgr.queueSimple(layer.priority, model, layer.texture, Vector4<float>(float(i), 1, 1, 1),
+                                     kOrigin, kUnit, 0);
+        }
+        std::vector<int> tags;
+        for (const Drawn& x : frame()) {
+            tags.push_back(int(static_cast<const SimpleRenderInfo*>(x.item)->color.x));
+        }
+        EXPECT_EQ(tags, c.drawn) << c.name;
     }
 }
 
