@@ -1,5 +1,6 @@
 #include "core/lua/limits.h"
 
+#include "core/lua/library_wrap.h"
 #include "core/lua/state.h"
 #include "platform/clock.h"
 
@@ -214,10 +215,7 @@ namespace {
 int chargedCall(lua_State* state) {
     if (!ChargeWork(1))
         return RaiseFault(state);
-    lua_pushvalue(state, lua_upvalueindex(1));
-    lua_insert(state, 1);
-    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
-    return lua_gettop(state);
+    return CallWrapped(state);
 }
 
 } // namespace

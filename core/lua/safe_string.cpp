@@ -1,5 +1,6 @@
 #include "core/lua/safe_string.h"
 
+#include "core/lua/library_wrap.h"
 #include "core/lua/limits.h"
 
 #include <cctype>
@@ -16,17 +17,6 @@ constexpr int kMaxPatternNesting = 200;
 constexpr double kMaxRepBytes = double(1u << 30);
 /// Lua's own test for a pattern that find may search as plain text.
 const char* const kSpecials = "^$*+?.([%-";
-
-/// The original function, kept as upvalue 1, called with every argument; answers all its results. The
-/// arguments were checked here already, so that a wrong one is reported under the function's name; an
-/// error of the matcher itself (a malformed pattern) comes without the caller's line, since its caller
-/// is this function.
-int callOriginal(lua_State* state) {
-    lua_pushvalue(state, lua_upvalueindex(1));
-    lua_insert(state, 1);
-    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
-    return lua_gettop(state);
-}
 
 /// One past the single-character class at p, as Lua's matcher reads it; null when it is malformed (the
 /// original function then raises its own error).
@@ -134,7 +124,7 @@ int safeRep(lua_State* state) {
     }
     if (double(length) * double(count) > kMaxRepBytes)
         return luaL_error(state, "resulting string too large");
-    return callOriginal(state);
+    return CallWrapped(state);
 }
 
 int safeFind(lua_State* state) {
@@ -145,7 +135,7 @@ int safeFind(lua_State* state) {
     lua_Integer init = luaL_optinteger(state, 3, 1);
     if (!lua_toboolean(state, 4) && std::strpbrk(pattern, kSpecials) != nullptr) {
         checkPattern(state, true);
-        return callOriginal(state);
+        return CallWrapped(state);
     }
     // Plain text, from init (negative counts from the end) as the standard find reads it.
     if (init < 0)
@@ -167,12 +157,12 @@ int safeFind(lua_State* state) {
 int safeMatch(lua_State* state) {
     luaL_optinteger(state, 3, 1);
     checkPattern(state, true);
-    return callOriginal(state);
+    return CallWrapped(state);
 }
 
 int safeGmatch(lua_State* state) {
     checkPattern(state, false);
-    return callOriginal(state);
+    return CallWrapped(state);
 }
 
 int safeGsub(lua_State* state) {
@@ -185,30 +175,18 @@ int safeGsub(lua_State* state) {
     checkPattern(state, true);
     // A native replacement is called once a match with no instruction between: each call is charged.
     ChargeNativeCalls(state, 3);
-    return callOriginal(state);
+    return CallWrapped(state);
 }
 
 } // namespace
 
 void InstallSafeStrings(lua_State* state) {
-    const struct {
-        const char* name;
-        lua_CFunction function;
-    } safe[] = {{"rep", &safeRep},     {"find", &safeFind}, {"match", &safeMatch},
-                {"gmatch", &safeGmatch}, {"gsub", &safeGsub}};
-    lua_getglobal(state, "string");
-    if (lua_istable(state, -1)) {
-        for (const auto& entry : safe) {
-            lua_getfield(state, -1, entry.name);
-            if (lua_isfunction(state, -1)) {
-                lua_pushcclosure(state, entry.function, 1);
-                lua_setfield(state, -2, entry.name);
-            } else {
-                lua_pop(state, 1);
-            }
-        }
-    }
-    lua_pop(state, 1);
+    WrapLibrary(state, "string",
+                {{"rep", &safeRep},
+                 {"find", &safeFind},
+                 {"match", &safeMatch},
+                 {"gmatch", &safeGmatch},
+                 {"gsub", &safeGsub}});
 }
 
 } // namespace lbl

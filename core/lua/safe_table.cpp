@@ -1,5 +1,6 @@
 #include "core/lua/safe_table.h"
 
+#include "core/lua/library_wrap.h"
 #include "core/lua/limits.h"
 
 #include <cstdint>
@@ -8,15 +9,6 @@
 namespace lbl {
 
 namespace {
-
-/// The original function, kept as upvalue 1, called with every argument; answers all its results. The
-/// arguments were checked here already, so that a wrong one is reported under the function's name.
-int callOriginal(lua_State* state) {
-    lua_pushvalue(state, lua_upvalueindex(1));
-    lua_insert(state, 1);
-    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
-    return lua_gettop(state);
-}
 
 /// The comparison sort makes without a comparator, charged as an instruction.
 int chargedLessThan(lua_State* state) {
@@ -35,7 +27,7 @@ int safeInsert(lua_State* state) {
         if (pos < end && !ChargeWork(std::uint64_t(std::int64_t(end) - pos)))
             return RaiseFault(state);
     }
-    return callOriginal(state);
+    return CallWrapped(state);
 }
 
 int safeSort(lua_State* state) {
@@ -49,37 +41,24 @@ int safeSort(lua_State* state) {
     } else {
         ChargeNativeCalls(state, 2);
     }
-    return callOriginal(state);
+    return CallWrapped(state);
 }
 
 int safeForeach(lua_State* state) {
     luaL_checktype(state, 1, LUA_TTABLE);
     luaL_checktype(state, 2, LUA_TFUNCTION);
     ChargeNativeCalls(state, 2);
-    return callOriginal(state);
+    return CallWrapped(state);
 }
 
 } // namespace
 
 void InstallSafeTables(lua_State* state) {
-    const struct {
-        const char* name;
-        lua_CFunction function;
-    } safe[] = {
-        {"insert", &safeInsert}, {"sort", &safeSort}, {"foreach", &safeForeach}, {"foreachi", &safeForeach}};
-    lua_getglobal(state, "table");
-    if (lua_istable(state, -1)) {
-        for (const auto& entry : safe) {
-            lua_getfield(state, -1, entry.name);
-            if (lua_isfunction(state, -1)) {
-                lua_pushcclosure(state, entry.function, 1);
-                lua_setfield(state, -2, entry.name);
-            } else {
-                lua_pop(state, 1);
-            }
-        }
-    }
-    lua_pop(state, 1);
+    WrapLibrary(state, "table",
+                {{"insert", &safeInsert},
+                 {"sort", &safeSort},
+                 {"foreach", &safeForeach},
+                 {"foreachi", &safeForeach}});
 }
 
 } // namespace lbl

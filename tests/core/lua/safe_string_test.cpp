@@ -3,7 +3,6 @@
 
 #include "support/core/lua_session.h"
 
-#include <regex>
 #include <string>
 
 namespace lbl_test {
@@ -25,15 +24,7 @@ const char* const kDescribe = "function describe(...)\n"
 /// describe of the call in the state, without the chunk positions in messages: the standard matcher's
 /// own errors carry none when a safe function called it.
 std::string describeIn(lua_State* state, const std::string& call) {
-    const std::string chunk = "return describe(pcall(function() return " + call + " end))";
-    if (luaL_loadstring(state, chunk.c_str()) != 0 || lua_pcall(state, 0, 1, 0) != 0) {
-        const std::string error = lua_tostring(state, -1);
-        lua_pop(state, 1);
-        return "<" + error + ">";
-    }
-    std::string out = lua_tostring(state, -1);
-    lua_pop(state, 1);
-    return std::regex_replace(out, std::regex(R"(\[string "[^\]]*"\]:[0-9]+: )"), "");
+    return test::chunkAnswer(state, "return describe(pcall(function() return " + call + " end))");
 }
 
 TEST_F(SafeStringTest, OrdinaryCallsAnswerAsTheStandardFunctions) {

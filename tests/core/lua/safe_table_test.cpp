@@ -2,12 +2,9 @@
 // work that would hold the game inside one C call for minutes counts against the script's budget.
 
 #include "support/core/lua_session.h"
+#include "support/ends_in_a_child.h"
 
-#include <csignal>
-#include <regex>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace lbl_test {
@@ -35,15 +32,8 @@ const char* const kDescribe = "function describe(...)\n"
 
 /// describe of the call on a fresh t = {30, 10, 20}, without the chunk positions in messages.
 std::string describeIn(lua_State* state, const std::string& call) {
-    const std::string chunk = "t = {30, 10, 20} return describe(pcall(function() return " + call + " end))";
-    if (luaL_loadstring(state, chunk.c_str()) != 0 || lua_pcall(state, 0, 1, 0) != 0) {
-        const std::string error = lua_tostring(state, -1);
-        lua_pop(state, 1);
-        return "<" + error + ">";
-    }
-    std::string out = lua_tostring(state, -1);
-    lua_pop(state, 1);
-    return std::regex_replace(out, std::regex(R"(\[string "[^\]]*"\]:[0-9]+: )"), "");
+    return test::chunkAnswer(state,
+                             "t = {30, 10, 20} return describe(pcall(function() return " + call + " end))");
 }
 
 TEST_F(SafeTableTest, OrdinaryCallsAnswerAsTheStandardFunctions) {
@@ -84,20 +74,6 @@ TEST_F(SafeTableTest, TheElementsAnInsertMovesCountAgainstTheBudget) {
     EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::Instructions) << "about two million moves";
 }
 
-/// The fault a script ended with, run in a child process that an alarm ends should the script hold it
-/// (then -1: the test fails instead of holding the suite).
-int faultInAChild(const std::string& script) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::alarm(30);
-        lbl::RunString(script.c_str());
-        ::_exit(static_cast<int>(lbl::CurrentFault()));
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // Positions far below a table's start, as the standard function reads them (a number past an int
 // wraps): each took the standard insert a minute or more of moving empty slots, in one C call.
 TEST_F(SafeTableTest, AnInsertFarBelowTheTableStopsAtTheBudget) {
@@ -107,8 +83,15 @@ TEST_F(SafeTableTest, AnInsertFarBelowTheTableStopsAtTheBudget) {
         "table.insert({}, 2^31, 0)",
         "pcall(table.insert, {}, -2^31 + 1, 0) table.insert({}, 1, 0)",
     };
-    for (const char* insert : inserts)
-        EXPECT_EQ(faultInAChild(insert), static_cast<int>(lbl::ScriptFault::Instructions)) << insert;
+    for (const char* insert : inserts) {
+        const test::ChildEnd end = test::endsInAChild(
+            [insert] {
+                lbl::RunString(insert);
+                return lbl::CurrentFault() == lbl::ScriptFault::Instructions ? "" : std::string("no fault");
+            },
+            30);
+        EXPECT_EQ(end, test::ChildEnd::Passed) << insert;
+    }
 }
 
 std::vector<int> g_values; ///< the adversary's values of the items; gas until frozen

@@ -2,6 +2,8 @@
 
 #include "support/processor_work.h"
 
+#include <regex>
+
 namespace test {
 
 bool LuaSession::start() {
@@ -78,6 +80,17 @@ int LuaSession::liveRefs() {
 int LuaSession::burnFor(lua_State* state) {
     takeProcessorTime(luaL_checknumber(state, 1));
     return 0;
+}
+
+std::string chunkAnswer(lua_State* state, const std::string& chunk) {
+    if (luaL_loadstring(state, chunk.c_str()) != 0 || lua_pcall(state, 0, 1, 0) != 0) {
+        const std::string error = lua_tostring(state, -1);
+        lua_pop(state, 1);
+        return "<" + error + ">";
+    }
+    std::string out = lua_tostring(state, -1);
+    lua_pop(state, 1);
+    return std::regex_replace(out, std::regex(R"(\[string "[^\]]*"\]:[0-9]+: )"), "");
 }
 
 } // namespace test

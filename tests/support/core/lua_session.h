@@ -47,4 +47,9 @@ protected:
     void TearDown() override { stop(); }
 };
 
+/// The string the chunk returns when run in the state (a plain one, or lbl::L), with the chunk positions
+/// taken out of the messages it holds; "<error>" when it did not load or run. For comparing the answers
+/// of a guarded library with the standard one's.
+std::string chunkAnswer(lua_State* state, const std::string& chunk);
+
 } // namespace test
