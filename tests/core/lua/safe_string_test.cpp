@@ -21,20 +21,11 @@ const char* const kDescribe = "function describe(...)\n"
                               "  return table.concat(out, '|')\n"
                               "end";
 
-/// describe of the call in the state, without the chunk positions in messages: the standard matcher's
-/// own errors carry none when a safe function called it.
-std::string describeIn(lua_State* state, const std::string& call) {
-    return test::chunkAnswer(state, "return describe(pcall(function() return " + call + " end))");
-}
-
 TEST_F(SafeStringTest, OrdinaryCallsAnswerAsTheStandardFunctions) {
     // The same calls in a state with Lua's own string library: results and error messages compared.
-    lua_State* plain = luaL_newstate();
-    ASSERT_NE(plain, nullptr);
-    luaL_openlibs(plain);
-    ASSERT_EQ(luaL_dostring(plain, kDescribe), 0);
-    run(kDescribe);
-    const char* const calls[] = {
+    // Chunk positions are left out of messages: the standard matcher's own errors carry none when a safe
+    // function called it.
+    test::expectAnswersAsPlainLua(kDescribe, "", {
         "('ab'):rep(3)", "('ab'):rep(0)", "(''):rep(5)", "('x'):rep(-2)", "string.rep(12, 2)",
         "string.rep({}, 2)",
         "('hello world'):find('o w')", "('hello world'):find('o', 6)", "('hello world'):find('l', -3)",
@@ -51,10 +42,7 @@ TEST_F(SafeStringTest, OrdinaryCallsAnswerAsTheStandardFunctions) {
         "('abc'):gsub('(b)', '%2')", "('abc'):gsub('%w', string.upper)", "('a1b2'):gsub('%w', tonumber)",
         "('abc'):gsub('%w', error)", "('abc'):match('b', 'x')", "('abc'):find('b', {})",
         "('one two'):gmatch('%a+')", "('one two'):gmatch('%a+')()",
-    };
-    for (const char* call : calls)
-        EXPECT_EQ(describeIn(lbl::L, call), describeIn(plain, call)) << call;
-    lua_close(plain);
+    });
     run("local words = {} for w in ('one two  three'):gmatch('%a+') do words[#words + 1] = w end\n"
         "assert(#words == 3 and words[3] == 'three')");
     run("assert(('metal_plate'):find('metal') == 1 and ('%d x'):format(3) == '3 x')");

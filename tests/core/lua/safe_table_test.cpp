@@ -30,20 +30,10 @@ const char* const kDescribe = "function describe(...)\n"
                               "  return table.concat(out, '|')\n"
                               "end";
 
-/// describe of the call on a fresh t = {30, 10, 20}, without the chunk positions in messages.
-std::string describeIn(lua_State* state, const std::string& call) {
-    return test::chunkAnswer(state,
-                             "t = {30, 10, 20} return describe(pcall(function() return " + call + " end))");
-}
-
 TEST_F(SafeTableTest, OrdinaryCallsAnswerAsTheStandardFunctions) {
     // The same calls in a state with Lua's own table library: results, tables and errors compared.
-    lua_State* plain = luaL_newstate();
-    ASSERT_NE(plain, nullptr);
-    luaL_openlibs(plain);
-    ASSERT_EQ(luaL_dostring(plain, kDescribe), 0);
-    run(kDescribe);
-    const char* const calls[] = {
+    // Each call on a fresh t = {30, 10, 20}.
+    test::expectAnswersAsPlainLua(kDescribe, "t = {30, 10, 20} ", {
         "table.insert(t, 'x')", "table.insert(t, 1, 'x')", "table.insert(t, 3, 'x')",
         "table.insert(t, 4, 'x')", "table.insert(t, 6, 'x')", "table.insert(t, 0, 'x')",
         "table.insert(t, -2, 'x')",
@@ -57,10 +47,7 @@ TEST_F(SafeTableTest, OrdinaryCallsAnswerAsTheStandardFunctions) {
         "table.foreach(t, 1)", "table.foreach(nil, print)", "table.foreach(t, error)",
         "table.foreachi(t, function(i, v) return i + v end)", "table.foreachi(t, math.min)",
         "table.foreachi(t)", "table.foreachi(t, select)",
-    };
-    for (const char* call : calls)
-        EXPECT_EQ(describeIn(lbl::L, call), describeIn(plain, call)) << call;
-    lua_close(plain);
+    });
 }
 
 // An insert moves every element from the table's end down to its position one place up: a level

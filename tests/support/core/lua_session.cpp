@@ -82,6 +82,10 @@ int LuaSession::burnFor(lua_State* state) {
     return 0;
 }
 
+namespace {
+
+/// The string the chunk returns in the state, without the chunk positions in messages; "<error>" when
+/// it did not load or run.
 std::string chunkAnswer(lua_State* state, const std::string& chunk) {
     if (luaL_loadstring(state, chunk.c_str()) != 0 || lua_pcall(state, 0, 1, 0) != 0) {
         const std::string error = lua_tostring(state, -1);
@@ -91,6 +95,22 @@ std::string chunkAnswer(lua_State* state, const std::string& chunk) {
     std::string out = lua_tostring(state, -1);
     lua_pop(state, 1);
     return std::regex_replace(out, std::regex(R"(\[string "[^\]]*"\]:[0-9]+: )"), "");
+}
+
+} // namespace
+
+void expectAnswersAsPlainLua(const char* prelude, const std::string& setup,
+                             std::initializer_list<const char*> calls) {
+    lua_State* plain = luaL_newstate();
+    ASSERT_NE(plain, nullptr);
+    luaL_openlibs(plain);
+    ASSERT_EQ(luaL_dostring(plain, prelude), 0);
+    LuaSession::run(prelude);
+    for (const char* call : calls) {
+        const std::string chunk = setup + "return describe(pcall(function() return " + call + " end))";
+        EXPECT_EQ(chunkAnswer(lbl::L, chunk), chunkAnswer(plain, chunk)) << call;
+    }
+    lua_close(plain);
 }
 
 } // namespace test

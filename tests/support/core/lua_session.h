@@ -6,6 +6,7 @@
 #include "core/lua/lbl.h"
 
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -47,9 +48,11 @@ protected:
     void TearDown() override { stop(); }
 };
 
-/// The string the chunk returns when run in the state (a plain one, or lbl::L), with the chunk positions
-/// taken out of the messages it holds; "<error>" when it did not load or run. For comparing the answers
-/// of a guarded library with the standard one's.
-std::string chunkAnswer(lua_State* state, const std::string& chunk);
+/// Compares a guarded library with the standard one: `prelude` (which defines `describe`) runs in lbl::L
+/// and in a plain state with Lua's own libraries, then each call as the chunk
+/// `setup .. "return describe(pcall(function() return CALL end))"` in both; the two answers must be equal,
+/// chunk positions taken out of messages. A failure names the call.
+void expectAnswersAsPlainLua(const char* prelude, const std::string& setup,
+                             std::initializer_list<const char*> calls);
 
 } // namespace test
