@@ -23,6 +23,9 @@ bool s_running = false;
 bool s_frameOpen = false;
 double s_frameStart = 0.0;
 double s_frameSeconds = 0.0;
+/// Frames of the level so far, and the one last found past the time limit (none when negative).
+long s_frame = 0;
+long s_overrunFrame = -1;
 std::size_t s_heapAtStart = 0;
 LevelBudget::Peaks s_peaks{0.0, 0};
 
@@ -38,10 +41,17 @@ double frameSeconds() {
     return s_frameOpen ? now() - s_frameStart : s_frameSeconds;
 }
 
+/// One frame past the limit is noted, a second one within kOverrunFrames of it ends the level. On a
+/// virtual machine whose host does not report the time it takes back (steal time), the processor clocks
+/// count the seconds the host ran something else as the game's own: one frame can look that long without
+/// the level's doing. A level that keeps costing that much ends at its second such frame.
 LevelBudget::Overrun judge(double seconds) {
     s_peaks.frameSeconds = std::max(s_peaks.frameSeconds, seconds);
-    return seconds > lbl::g_scriptLimits.seconds ? LevelBudget::Overrun::FrameTime
-                                                 : LevelBudget::Overrun::None;
+    if (!(seconds > lbl::g_scriptLimits.seconds) || s_overrunFrame == s_frame)
+        return LevelBudget::Overrun::None;
+    const bool again = s_overrunFrame >= 0 && s_frame - s_overrunFrame <= kOverrunFrames;
+    s_overrunFrame = s_frame;
+    return again ? LevelBudget::Overrun::FrameTime : LevelBudget::Overrun::None;
 }
 
 } // namespace
@@ -58,8 +68,9 @@ const char* LevelBudget::message(Overrun overrun) {
     case Overrun::None:
         return "no overrun";
     case Overrun::FrameTime:
-        std::snprintf(text, sizeof text, "the level took more than %g seconds in one frame",
-                      lbl::g_scriptLimits.seconds);
+        std::snprintf(text, sizeof text,
+                      "the level took more than %g seconds in each of two frames %d or fewer apart",
+                      lbl::g_scriptLimits.seconds, kOverrunFrames);
         return text;
     case Overrun::Memory:
         std::snprintf(text, sizeof text, "the level grew the game's memory by more than %zu MB",
@@ -79,6 +90,8 @@ void LevelBudget::levelLoaded() {
     // A load within an update: the rest of that frame is the new level's, the load is not.
     s_frameStart = now();
     s_frameSeconds = 0.0;
+    s_frame = 0;
+    s_overrunFrame = -1;
 }
 
 void LevelBudget::levelCleared() {
@@ -87,6 +100,7 @@ void LevelBudget::levelCleared() {
 
 LevelBudget::Overrun LevelBudget::beginFrame() {
     const Overrun last = s_running ? judge(frameSeconds()) : Overrun::None;
+    ++s_frame;
     s_frameOpen = true;
     s_frameStart = now();
     s_frameSeconds = 0.0;

@@ -4,22 +4,25 @@
 // level has of costing the game; this bounds them all together, so that a way nobody listed cannot hold
 // the game either:
 //
-//   - one level frame (its update with the script passes and the native work of the bindings they call,
+//   - a level frame (its update with the script passes and the native work of the bindings they call,
 //     the world step, the drawing and the presentation of what was drawn) may take at most
-//     lbl::g_scriptLimits.seconds;
+//     lbl::g_scriptLimits.seconds; a level is ended at the second frame past that within
+//     kOverrunFrames, so that one frame the machine stretched (see level_budget.cpp) ends nothing;
 //   - the game's heap may grow by at most g_levelGrowthLimit bytes over what it held when the level
 //     started loading.
 //
 // The game asks at the start and at the end of every update, so a level past either ends as one past
-// its limits at the next frame at the latest. The intro's frames are the level's frames like any other.
+// its limits at the next frame at the latest (for the time, after its second frame past it). The intro's
+// frames are the level's frames like any other.
 //
 // A frame's time is the processor time of the whole process from the start of its update to the end of
 // its presentation: the main thread, the physics thread's world step, and the threads the GL driver
 // draws on (a software rasterizer's, whose work the main thread only waits for). Never the wall clock: a
 // machine loaded by other programs, a stopped process (SIGSTOP, a debugger) or a window that draws
-// nothing stretch the wall clock and leave that alone. Nothing outside the level's frames counts: its
-// load (the script limits bound the load's scripts), the start-up, the time between frames (the menus,
-// redraws of a frame already drawn, the sound mixer while the game waits for its next frame).
+// nothing stretch the wall clock and leave that alone (a virtual machine's host can stretch this one
+// too, hence the second frame). Nothing outside the level's frames counts: its load (the script limits
+// bound the load's scripts), the start-up, the time between frames (the menus, redraws of a frame
+// already drawn, the sound mixer while the game waits for its next frame).
 //
 // Main thread only.
 
@@ -36,10 +39,14 @@ std::size_t defaultLevelGrowthLimit();
 /// The bound in force; tests lower it.
 extern std::size_t g_levelGrowthLimit;
 
+/// Frames within which a second frame past the time limit ends the level: one second of play.
+constexpr int kOverrunFrames = 60;
+
 class LevelBudget {
 public:
     enum class Overrun { None, FrameTime, Memory };
-    /// "the level took more than 5 seconds in one frame" and the like, with the limit in force.
+    /// "the level took more than 5 seconds in each of two frames 60 or fewer apart" and the like, with the
+    /// limits in force.
     static const char* message(Overrun overrun);
 
     /// A level starts loading, the last one cleared: the heap's growth counts from what it holds now.

@@ -459,10 +459,13 @@ void PrintTo(const NativeWork& work, std::ostream* out) {
     *out << work.name;
 }
 
-// With the heap's growth bound lowered to 32 MB and the frame's time at its 5 seconds. A load within a
+// With the heap's growth bound lowered to 32 MB and the frame's time at its 5 seconds. One frame past the
+// time is what a machine's pause looks like; the second soon after ends the level. A load within a
 // frame is not the frame's: "$SLOW" is a level whose load works 60 seconds.
 const NativeWork kNativeWork[] = {
-    {"TimeOfOneFrame", "", "if frame == 3 then workNatively(6) end", 0, 0, LevelBudget::Overrun::FrameTime},
+    {"TimeOfTwoFramesCloseTogether", "", "if frame == 3 or frame == 4 then workNatively(6) end", 0, 0,
+     LevelBudget::Overrun::FrameTime},
+    {"TimeOfOneFrame", "", "if frame == 3 then workNatively(6) end", 0, 0, LevelBudget::Overrun::None},
     {"MemoryKeptFrameAfterFrame", "", "keepNatively(12)", 0, 0, LevelBudget::Overrun::Memory},
     {"MemoryKeptAtLoad", "keepNatively(40)", "", 0, 0, LevelBudget::Overrun::Memory},
     {"FramesEachWithinTheTime", "", "workNatively(4)", 0, 0, LevelBudget::Overrun::None},
@@ -482,8 +485,8 @@ void PrintTo(LoadRoute route, std::ostream* out) {
 class LevelBudgetTest : public NativeWorkTest,
                         public ::testing::WithParamInterface<std::tuple<NativeWork, LoadRoute>> {};
 
-// Whatever way a level takes time or memory, and whichever way it was loaded, a frame of it past the
-// time limit, or its growth of the heap past the bound, ends it as one past its limits at the next
+// Whatever way a level takes time or memory, and whichever way it was loaded, a second frame of it past
+// the time limit, or its growth of the heap past the bound, ends it as one past its limits at the next
 // frame at the latest. Time outside its frames and memory the game held before it never count.
 TEST_P(LevelBudgetTest, EndsALevelPastItAtTheNextFrame) {
     const auto& [work, route] = GetParam();
@@ -516,7 +519,7 @@ TEST_P(LevelBudgetTest, EndsALevelPastItAtTheNextFrame) {
         EXPECT_GT(game_world::bodyCount(), 0u);
     } else {
         EXPECT_EQ(failed.count(), 1u);
-        EXPECT_LE(played, work.ends == LevelBudget::Overrun::FrameTime ? 4 : 3)
+        EXPECT_LE(played, work.ends == LevelBudget::Overrun::FrameTime ? 5 : 3)
             << "the frame after the one past the limit at the latest";
         EXPECT_TRUE(g_game.levelLoadFailed());
         EXPECT_EQ(g_game.getState(), Game::IDLE);

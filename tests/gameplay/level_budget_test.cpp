@@ -45,24 +45,61 @@ protected:
 TEST_F(LevelBudgetUnitTest, TheUpdateTheWorldStepAndTheDrawingMakeOneFrame) {
     const struct {
         double update, step, drawing, presentation;
-        Overrun afterUpdate, atTheNextFrame;
+        Overrun afterUpdate, atTheNextFrame; ///< what the second such frame in a row is judged
     } cases[] = {
         {1.2, 1.2, 1.2, 1.2, Overrun::None, Overrun::None},
         {1.5, 1.5, 1.5, 1.5, Overrun::None, Overrun::FrameTime},
         {0.0, 6.0, 0.0, 0.0, Overrun::None, Overrun::FrameTime},
         {0.0, 0.0, 6.0, 0.0, Overrun::None, Overrun::FrameTime},
         {0.0, 0.0, 0.0, 6.0, Overrun::None, Overrun::FrameTime},
-        {6.0, 0.0, 0.0, 0.0, Overrun::FrameTime, Overrun::FrameTime},
+        {6.0, 0.0, 0.0, 0.0, Overrun::FrameTime, Overrun::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.update) + " " + std::to_string(c.step) + " " +
                      std::to_string(c.drawing) + " " + std::to_string(c.presentation));
+        // One such frame is only noted: the machine may have stretched it.
+        EXPECT_EQ(frame(c.update, c.step, c.drawing, c.presentation), Overrun::None);
         EXPECT_EQ(frame(c.update, c.step, c.drawing, c.presentation), c.afterUpdate);
-        EXPECT_EQ(LevelBudget::beginFrame(), c.atTheNextFrame);
+        if (c.afterUpdate == Overrun::None) {
+            EXPECT_EQ(LevelBudget::beginFrame(), c.atTheNextFrame);
+        }
         // Each frame on its own: a level that took 4 seconds a frame for ever never ends.
         LevelBudget::levelLoaded();
     }
     EXPECT_DOUBLE_EQ(LevelBudget::peaks().frameSeconds, 6.0);
+}
+
+// A level ends at its second frame past the limit within kOverrunFrames of the first, whichever part of
+// each frame took the time; frames past it further apart are each a pause of the machine's.
+TEST_F(LevelBudgetUnitTest, ASecondFramePastTheLimitSoonAfterTheFirstEndsTheLevel) {
+    const struct {
+        const char* name;
+        int between; ///< frames within the limit between the two past it
+        bool ends;
+    } cases[] = {
+        {"one after the other", 0, true},
+        {"with a few frames between", 10, true},
+        {"the last frame that still counts", kOverrunFrames - 1, true},
+        {"one frame further apart", kOverrunFrames, false},
+        {"far apart", 10 * kOverrunFrames, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LevelBudget::levelLoaded();
+        EXPECT_EQ(frame(0, 6.0, 0), Overrun::None);
+        for (int i = 0; i < c.between; ++i)
+            EXPECT_EQ(frame(0.01, 0.01, 0.01), Overrun::None);
+        // The second one ends the level, once the frame is over, at the next update's start.
+        EXPECT_EQ(frame(0, 0, 6.0), Overrun::None);
+        EXPECT_EQ(LevelBudget::beginFrame(), c.ends ? Overrun::FrameTime : Overrun::None);
+        LevelBudget::endFrame();
+    }
+    // A new level starts with nothing noted.
+    LevelBudget::levelLoaded();
+    EXPECT_EQ(frame(0, 6.0, 0), Overrun::None);
+    LevelBudget::levelLoaded();
+    EXPECT_EQ(frame(0, 6.0, 0), Overrun::None);
+    EXPECT_EQ(LevelBudget::beginFrame(), Overrun::None);
 }
 
 TEST_F(LevelBudgetUnitTest, TimeOutsideTheLevelsFramesNeverCounts) {
@@ -73,6 +110,8 @@ TEST_F(LevelBudgetUnitTest, TimeOutsideTheLevelsFramesNeverCounts) {
         m_clock.advance(100.0);
     }
     // A frame nobody ends (an update without the frame driver) lasts until the next update.
+    EXPECT_EQ(LevelBudget::beginFrame(), Overrun::None);
+    m_clock.advance(6.0);
     EXPECT_EQ(LevelBudget::beginFrame(), Overrun::None);
     m_clock.advance(6.0);
     EXPECT_EQ(LevelBudget::beginFrame(), Overrun::FrameTime);
@@ -104,7 +143,8 @@ TEST_F(LevelBudgetUnitTest, TheHeapsGrowthCountsFromTheLevelsStart) {
     EXPECT_GE(LevelBudget::peaks().growth, std::size_t(20) << 20);
     EXPECT_STREQ(LevelBudget::message(Overrun::Memory),
                  "the level grew the game's memory by more than 16 MB");
-    EXPECT_STREQ(LevelBudget::message(Overrun::FrameTime), "the level took more than 5 seconds in one frame");
+    EXPECT_STREQ(LevelBudget::message(Overrun::FrameTime),
+                 "the level took more than 5 seconds in each of two frames 60 or fewer apart");
 }
 
 } // namespace

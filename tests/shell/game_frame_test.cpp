@@ -246,8 +246,8 @@ private:
 };
 
 // A frame's time is the whole process's processor time from its update to the end of its
-// presentation, whichever thread takes it, in the level's intro as in its play: a frame past the limit
-// anywhere in it ends the level at the next frame with the frame time's message. A frame that waits
+// presentation, whichever thread takes it, in the level's intro as in its play: two frames in a row past
+// the limit anywhere in them end the level at the next frame with the frame time's message. A frame that waits
 // without working takes nothing, as a stopped process or a busy machine does not, and the work between
 // two frames is none of the level's.
 TEST_F(LevelFrameTimeTest, WorkAnywhereInAFrameCountsAndWaitingDoesNot) {
@@ -278,10 +278,10 @@ TEST_F(LevelFrameTimeTest, WorkAnywhereInAFrameCountsAndWaitingDoesNot) {
         m_game.workIn = c.workIn;
         m_game.seconds = 1.0;
         m_surface.sleepSeconds = c.sleepSeconds;
-        frames(1);
+        frames(2);
         m_game.workIn.reset();
         m_surface.sleepSeconds = 0.0;
-        EXPECT_EQ(failed.count(), 0u) << "the frame itself plays out";
+        EXPECT_EQ(failed.count(), 0u) << "the frames themselves play out";
         frames(1);
         EXPECT_EQ(failed.count(), c.ends ? 1u : 0u);
         EXPECT_EQ(log.contains(zd2::LevelBudget::message(zd2::LevelBudget::Overrun::FrameTime)), c.ends);
