@@ -20,9 +20,9 @@ int chargedLessThan(lua_State* state) {
 
 int safeInsert(lua_State* state) {
     luaL_checktype(state, 1, LUA_TTABLE);
-    const int end = luaL_getn(state, 1) + 1;
     if (lua_gettop(state) == 3) {
         // As the standard function reads it: it moves every element from the end down to pos one up.
+        const int end = luaL_getn(state, 1) + 1;
         const int pos = luaL_checkint(state, 2);
         if (pos < end && !ChargeWork(std::uint64_t(std::int64_t(end) - pos)))
             return RaiseFault(state);

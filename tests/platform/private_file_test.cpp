@@ -1,11 +1,12 @@
 #include "platform/private_file.h"
+#include "support/ends_in_a_child.h"
 #include "support/fresh_process_death_test.h"
 #include "support/temp_dir.h"
 
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -149,21 +150,6 @@ TEST(PrivateFile, WriterKilledMidWriteKeepsTheOldFile) {
     EXPECT_EQ(readText(path), "previous");
 }
 
-// Runs `body` in a child process that is killed after `seconds`; answers whether it finished in time
-// and returned true.
-template <class F> bool finishesWithin(unsigned seconds, F body) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        rlimit none{0, 0};
-        setrlimit(RLIMIT_CORE, &none);
-        alarm(seconds);
-        _exit(body() ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 TEST(PrivateFile, OnlyRegularFilesAreReadAndNothingBlocks) {
     test::TempDir dir;
     const std::string fifo = dir.file("options.plist");
@@ -174,12 +160,19 @@ TEST(PrivateFile, OnlyRegularFilesAreReadAndNothingBlocks) {
     for (const char* name : {"options.plist", "zero.plist", "null.plist", "folder.plist"}) {
         SCOPED_TRACE(name);
         const std::string path = dir.file(name);
-        EXPECT_TRUE(finishesWithin(10, [&] {
-            std::vector<unsigned char> out{1};
-            std::string error;
-            return readFileContents(path, out, &error) == ReadStatus::Failed && out == std::vector<unsigned char>{1} &&
-                   error.rfind(path + ": ", 0) == 0 && error.find("not a regular file") != std::string::npos;
-        })) << "a FIFO, a device or a folder is refused at once, naming its path";
+        const test::ChildEnd end = test::endsInAChild(
+            [&]() -> std::string {
+                std::vector<unsigned char> out{1};
+                std::string error;
+                const bool refused = readFileContents(path, out, &error) == ReadStatus::Failed &&
+                                     out == std::vector<unsigned char>{1} &&
+                                     error.rfind(path + ": ", 0) == 0 &&
+                                     error.find("not a regular file") != std::string::npos;
+                return refused ? "" : "read, or refused without naming its path: " + error;
+            },
+            10);
+        EXPECT_EQ(end, test::ChildEnd::Passed)
+            << "a FIFO, a device or a folder is refused at once, naming its path";
     }
 }
 
