@@ -19,17 +19,20 @@ ScriptFault s_fault = ScriptFault::None;
 int s_scopes = 0;    ///< open budget scopes (ScriptScope and PCall)
 int s_protected = 0; ///< protected calls running (PCall, LoadBuffer): the memory cap holds
 std::uint64_t s_ticks = 0;
-double s_started = 0.0;   ///< processor seconds of the scripts' thread when the budget scope opened
-double s_wallOrigin = 0.0; ///< steady-clock seconds since which the scope has used at most the wall time
+std::uint64_t s_nextLook = 0; ///< s_ticks at which ChargeWork next looks at the clock
+double s_started = 0.0;       ///< processor seconds of the scripts' thread when the budget scope opened
+double s_wallOrigin = 0.0;    ///< steady-clock seconds since which the scope has used at most the wall time
 std::size_t s_inUse = 0;
 std::size_t s_objects = 0;
 ScriptUsage s_peak{0, 0, 0};
 
+detail::LimitClocks s_clocks{&platform::steadySeconds, &platform::threadProcessorSeconds};
+
 /// The budget's time starts: the processor time of the thread that runs the scripts (see the header).
 /// The wall clock is read first, so that the wall time since then bounds the processor time since.
 void startClock() {
-    s_wallOrigin = platform::steadySeconds();
-    s_started = platform::threadProcessorSeconds();
+    s_wallOrigin = s_clocks.wall();
+    s_started = s_clocks.processor();
 }
 
 /// Whether the scope has used more than its processor time. The hook asks every few hundred
@@ -40,10 +43,10 @@ void startClock() {
 /// read, and the origin moved on to where the wall time bounds it again. A scope that waits (a stopped
 /// process, a busy machine) costs one more read per wait, never a fault.
 bool pastTimeLimit() {
-    const double wall = platform::steadySeconds();
+    const double wall = s_clocks.wall();
     if (wall - s_wallOrigin <= g_scriptLimits.seconds)
         return false;
-    const double used = platform::threadProcessorSeconds() - s_started;
+    const double used = s_clocks.processor() - s_started;
     if (used > g_scriptLimits.seconds)
         return true;
     s_wallOrigin = wall - used;
@@ -81,14 +84,43 @@ void countHook(lua_State* state, lua_Debug*) {
 void openScope() {
     if (s_scopes++ == 0) {
         s_ticks = 0;
+        s_nextLook = 0;
         startClock();
         setHookRate(L);
     }
 }
 
+/// The outermost scope ends: a pass whose few instructions went around one long native call was never
+/// timed by the hook, so the clock is looked at here too, and a pass past the limit ends as any other.
 void closeScope() {
-    if (--s_scopes == 0)
-        s_peak.instructions = std::max(s_peak.instructions, s_ticks);
+    if (--s_scopes != 0)
+        return;
+    s_peak.instructions = std::max(s_peak.instructions, s_ticks);
+    if (s_fault == ScriptFault::None && pastTimeLimit()) {
+        s_fault = ScriptFault::Time;
+        setHookRate(L);
+    }
+}
+
+/// Counts work done inside one C call; looks at the clock when `look` or once kHookStep units have
+/// been counted since the last look, as the hook does between instructions.
+bool charge(std::uint64_t instructions, bool look) {
+    if (s_protected == 0)
+        return true;
+    if (s_fault == ScriptFault::None) {
+        s_ticks += instructions;
+        if (s_ticks > g_scriptLimits.instructions) {
+            s_fault = ScriptFault::Instructions;
+        } else if (look || s_ticks >= s_nextLook) {
+            s_nextLook = s_ticks + kHookStep;
+            if (pastTimeLimit())
+                s_fault = ScriptFault::Time;
+        }
+        if (s_fault == ScriptFault::None)
+            return true;
+    }
+    setHookRate(L); // should the script catch the error, its next instruction raises the fault again
+    return false;
 }
 
 } // namespace
@@ -125,7 +157,8 @@ const char* FaultMessage(ScriptFault fault) {
         std::snprintf(text, sizeof text, "the script ran for more than %g seconds", g_scriptLimits.seconds);
         return text;
     case ScriptFault::Objects:
-        std::snprintf(text, sizeof text, "the script went past its cap of %zu objects", g_scriptLimits.objects);
+        std::snprintf(text, sizeof text, "the script went past its cap of %zu objects",
+                      g_scriptLimits.objects);
         return text;
     }
     return "";
@@ -190,19 +223,11 @@ std::size_t ObjectsInUse() {
 }
 
 bool ChargeWork(std::uint64_t instructions) {
-    if (s_protected == 0)
-        return true;
-    if (s_fault == ScriptFault::None) {
-        s_ticks += instructions;
-        if (s_ticks > g_scriptLimits.instructions)
-            s_fault = ScriptFault::Instructions;
-        else if (pastTimeLimit())
-            s_fault = ScriptFault::Time;
-        else
-            return true;
-    }
-    setHookRate(L); // should the script catch the error, its next instruction raises the fault again
-    return false;
+    return charge(instructions, false);
+}
+
+bool ChargeCall() {
+    return charge(1, true);
 }
 
 int RaiseFault(lua_State* state) {
@@ -213,7 +238,7 @@ namespace {
 
 /// The function of upvalue 1, called with every argument after a charge of one instruction.
 int chargedCall(lua_State* state) {
-    if (!ChargeWork(1))
+    if (!ChargeCall())
         return RaiseFault(state);
     return CallWrapped(state);
 }
@@ -247,6 +272,11 @@ void ResetLimits() {
     s_ticks = 0;
     s_inUse = 0;
     s_peak = {0, 0, s_objects};
+}
+
+void SetLimitClocks(LimitClocks clocks) {
+    s_clocks.wall = clocks.wall ? clocks.wall : &platform::steadySeconds;
+    s_clocks.processor = clocks.processor ? clocks.processor : &platform::threadProcessorSeconds;
 }
 
 void InstallLimitHook(lua_State* state) {

@@ -7,13 +7,15 @@
 //
 // A budget scope is the outermost ScriptScope, or the outermost PCall when no scope is open: the game
 // opens one per script pass (a level load, a frame's body updates), so that all the calls of a pass
-// share one budget. The memory cap holds only inside PCall and LoadBuffer, the protected calls, where
-// the memory error Lua raises when an allocation is refused unwinds to the call; outside them native
-// code pushes values unprotected and is never refused. The time limit is a backstop for instructions
-// that each do much work (comparing or joining long strings): the instruction budget is what levels
-// are measured against, and it is the same on every machine. The time is the processor time of the
-// thread running the scripts, never the wall clock: a machine loaded by other programs or a stopped
-// process (SIGSTOP, Ctrl-Z, a debugger) stretches the wall clock and must not fail a level.
+// share one budget. The time limit is looked at every few hundred instructions, by every charge of native
+// work, and when the scope closes: a pass past it faults however few its instructions. The memory cap holds
+// only inside PCall and LoadBuffer, the protected calls, where the memory error Lua raises when an allocation
+// is refused unwinds to the call; outside them native code pushes values unprotected and is never refused.
+// The time limit is a backstop for instructions that each do much work (comparing or joining long strings):
+// the instruction budget is what levels are measured against, and it is the same on every machine. The time
+// is the processor time of the thread running the scripts, never the wall clock: a machine loaded by other
+// programs or a stopped process (SIGSTOP, Ctrl-Z, a debugger) stretches the wall clock and must not fail a
+// level.
 //
 // Main thread only, like the rest of the layer.
 
@@ -80,11 +82,16 @@ void RefundObject();
 std::size_t ObjectsInUse();
 
 /// Work native code does for a script inside one C call, where no instruction runs for the count hook
-/// to see: a library's loop over a table, its calls back to other native functions. Counted as that many
-/// instructions of the budget, and the time limit looked at. False once the script is past either: the
-/// fault is set and the caller stops before the work, raising it (RaiseFault). Outside the protected
-/// calls nothing is counted, as for the hook.
+/// to see: a library's loop over a table, its comparisons, the moves it makes. Counted as that many
+/// instructions of the budget; the time limit is looked at as the hook looks at it, once a hook step's
+/// worth has been counted since the last look (the first charge of a scope looks). False once the script
+/// is past either: the fault is set and the caller stops before the work, raising it (RaiseFault).
+/// Outside the protected calls nothing is counted, as for the hook.
 bool ChargeWork(std::uint64_t instructions);
+/// One call of a native function a library makes on a script's behalf (a sort's comparator, a gsub's
+/// replacement): charged as an instruction, and the time limit looked at before every call, since each
+/// may itself do much work.
+bool ChargeCall();
 /// Raises the current fault's message as the Lua error of a native function whose charge was refused.
 int RaiseFault(lua_State* state);
 /// Replaces the native function at the (absolute) index with one that charges each call as an
@@ -106,6 +113,14 @@ void ResetPeakUsage();
 std::size_t MemoryInUse();
 
 namespace detail {
+/// The two clocks the time limit reads: the wall clock, which bounds the other and is cheap to read,
+/// and the processor time of the scripts' thread, which the limit measures. Tests put clocks of their
+/// own in their place; a null member restores the real one.
+struct LimitClocks {
+    double (*wall)();
+    double (*processor)();
+};
+void SetLimitClocks(LimitClocks clocks);
 /// A new state of this layer starts: counters, fault and peaks from zero (the objects alive stay counted:
 /// they are not the state's).
 void ResetLimits();

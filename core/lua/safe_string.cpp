@@ -3,8 +3,10 @@
 #include "core/lua/library_wrap.h"
 #include "core/lua/limits.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <lua.hpp>
 
@@ -13,6 +15,8 @@ namespace lbl {
 namespace {
 
 constexpr double kMaxPatternSteps = 1e8;
+/// Steps of the matcher past which one call may take more than about a millisecond.
+constexpr double kLookAfterSteps = 1e6;
 constexpr int kMaxPatternNesting = 200;
 constexpr double kMaxRepBytes = double(1u << 30);
 /// Lua's own test for a pattern that find may search as plain text.
@@ -93,8 +97,9 @@ Shape shapeOf(const char* p, const char* end) {
 }
 
 /// Raises "pattern too complex" unless matching the pattern (argument 2) over the subject (argument 1)
-/// is bounded. `anchors`: a leading '^' anchors the match (find, match, gsub; not gmatch).
-void checkPattern(lua_State* state, bool anchors) {
+/// is bounded; answers whether the bound is high enough that the call may take more than about a
+/// millisecond. `anchors`: a leading '^' anchors the match (find, match, gsub; not gmatch).
+bool checkPattern(lua_State* state, bool anchors) {
     std::size_t subjectLength = 0;
     std::size_t patternLength = 0;
     luaL_checklstring(state, 1, &subjectLength);
@@ -112,6 +117,21 @@ void checkPattern(lua_State* state, bool anchors) {
         steps *= 2.0;
     if (shape.quantified + shape.optional + shape.captures > kMaxPatternNesting || steps > kMaxPatternSteps)
         luaL_error(state, "pattern too complex for a subject of %d bytes", static_cast<int>(subjectLength));
+    return steps > kLookAfterSteps;
+}
+
+/// The original function's answers; when `look`, the clock is looked at after it. A loop of such calls
+/// runs a few instructions a call, so the hook alone would let dozens of them by between its looks.
+int callAndLook(lua_State* state, bool look) {
+    const int results = CallWrapped(state);
+    if (look && !ChargeCall())
+        return RaiseFault(state);
+    return results;
+}
+
+/// gmatch's iterator (upvalue 1), looking at the clock after each match it looks for.
+int lookingIterator(lua_State* state) {
+    return callAndLook(state, true);
 }
 
 int safeRep(lua_State* state) {
@@ -133,10 +153,8 @@ int safeFind(lua_State* state) {
     const char* subject = luaL_checklstring(state, 1, &subjectLength);
     const char* pattern = luaL_checklstring(state, 2, &patternLength);
     lua_Integer init = luaL_optinteger(state, 3, 1);
-    if (!lua_toboolean(state, 4) && std::strpbrk(pattern, kSpecials) != nullptr) {
-        checkPattern(state, true);
-        return CallWrapped(state);
-    }
+    if (!lua_toboolean(state, 4) && std::strpbrk(pattern, kSpecials) != nullptr)
+        return callAndLook(state, checkPattern(state, true));
     // Plain text, from init (negative counts from the end) as the standard find reads it.
     if (init < 0)
         init += static_cast<lua_Integer>(subjectLength) + 1;
@@ -156,13 +174,16 @@ int safeFind(lua_State* state) {
 
 int safeMatch(lua_State* state) {
     luaL_optinteger(state, 3, 1);
-    checkPattern(state, true);
-    return CallWrapped(state);
+    return callAndLook(state, checkPattern(state, true));
 }
 
 int safeGmatch(lua_State* state) {
-    checkPattern(state, false);
-    return CallWrapped(state);
+    const bool look = checkPattern(state, false);
+    const int results = CallWrapped(state);
+    if (look) {
+        lua_pushcclosure(state, &lookingIterator, 1);
+    }
+    return results;
 }
 
 int safeGsub(lua_State* state) {
@@ -171,11 +192,31 @@ int safeGsub(lua_State* state) {
                   replacement == LUA_TNUMBER || replacement == LUA_TSTRING || replacement == LUA_TFUNCTION ||
                       replacement == LUA_TTABLE,
                   3, "string/function/table expected");
-    luaL_optinteger(state, 4, 0);
-    checkPattern(state, true);
+    std::size_t subjectLength = 0;
+    luaL_checklstring(state, 1, &subjectLength);
+    const int most = luaL_optint(state, 4, int(subjectLength) + 1); // as the standard function reads it
+    const bool look = checkPattern(state, true);
+    if (replacement == LUA_TSTRING) {
+        // The replacement text is walked at every match, and a capture it names may be empty, so the
+        // result need not grow (and meet the memory cap) while the walk goes on: each escape naming a
+        // capture is charged once for every match there may be.
+        std::size_t length = 0;
+        const char* text = lua_tolstring(state, 3, &length);
+        std::uint64_t escapes = 0;
+        for (std::size_t i = 0; i + 1 < length; ++i) {
+            if (text[i] == '%') {
+                escapes += std::isdigit(static_cast<unsigned char>(text[i + 1])) ? 1 : 0;
+                ++i;
+            }
+        }
+        const std::uint64_t matches =
+            std::uint64_t(std::clamp<std::int64_t>(most, 0, std::int64_t(subjectLength) + 1));
+        if (escapes > 0 && !ChargeWork(escapes * matches))
+            return RaiseFault(state);
+    }
     // A native replacement is called once a match with no instruction between: each call is charged.
     ChargeNativeCalls(state, 3);
-    return CallWrapped(state);
+    return callAndLook(state, look);
 }
 
 } // namespace

@@ -10,6 +10,12 @@
 //     must stay under 10^8, and its nesting (quantified items and captures) under 200. Ordinary
 //     patterns over the short strings of a level are far inside both; others fail with "pattern too
 //     complex";
+//   - a call whose pattern allows more than about a millisecond of matching looks at the time limit
+//     after it (and gmatch's iterator after each match it looks for), since a loop of such calls runs
+//     only a few instructions between them;
+//   - gsub walks its replacement text at every match, and an escape naming an empty capture adds
+//     nothing to the result, so the memory cap never stops it: each escape naming a capture is charged
+//     an instruction for every match the subject allows, before the work;
 //   - a native function given as gsub's replacement is charged an instruction a call (limits.h).
 //
 // Installed into the state's string table, which the methods of string values resolve in (through the

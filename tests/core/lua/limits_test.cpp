@@ -1,6 +1,7 @@
 // The script limits: scripts that loop or allocate without end stop with an error at their budget or
 // memory cap, however they try to catch it, and leave the state usable; the calls of one scope share a
-// budget; the time backstop stops instructions that each do much work, counting the processor time of
+// budget; the time backstop decides on its two clocks as it should, looks when a pass closes, stops
+// instructions that each do much work, counting the processor time of
 // the scripts' thread only, whatever the platform clock reads, and between the calls a library makes
 // back to native functions; native code is never refused.
 
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace lbl_test {
 using test::LuaTest;
@@ -42,13 +44,15 @@ TEST_F(LimitsTest, RunawayScriptsStopAtTheirLimitsAndLeaveTheStateUsable) {
         {"an endless loop", "while true do end", lbl::ScriptFault::Instructions},
         {"a loop that catches the error", "while true do pcall(function() while true do end end) end",
          lbl::ScriptFault::Instructions},
-        {"a tail call of pcall", "return pcall(function() while true do end end)", lbl::ScriptFault::Instructions},
+        {"a tail call of pcall", "return pcall(function() while true do end end)",
+         lbl::ScriptFault::Instructions},
         {"a tail call of pcall at the memory cap", "return pcall(string.rep, 'x', 2^26)",
          lbl::ScriptFault::Memory},
         {"a loop called back from native code", "Callback.new(function() while true do end end)({})",
          lbl::ScriptFault::Instructions},
         {"tables without end", "local t = {} while true do t[#t + 1] = {} end", lbl::ScriptFault::Memory},
-        {"a string doubled without end", "local s = 'x' while true do s = s .. s end", lbl::ScriptFault::Memory},
+        {"a string doubled without end", "local s = 'x' while true do s = s .. s end",
+         lbl::ScriptFault::Memory},
         {"memory errors caught", "local t = {} while true do pcall(function() t[#t + 1] = {} end) end",
          lbl::ScriptFault::Memory},
         {"one big string", "local s = ('x'):rep(64 * 1024 * 1024)", lbl::ScriptFault::Memory},
@@ -124,29 +128,141 @@ int sleepFor(lua_State* state) {
     return 0;
 }
 
-// The time is checked as soon as the limit may have passed, so a script stops close to its limit, not at
-// some later look at the clock. The bound holds on a busy machine: only the processor time of this thread
-// is measured, and while the wall time since the last look at the processor clock stays within what is
-// left of the limit, the processor time does too; so at most one hook step's work runs past the limit.
-// The script first waits a tenth of a second, as a thread of a busy machine does: the wall time then
-// runs ahead of the processor time, and a look at the clock that forgets what is left of the limit
-// comes a whole limit later. The best of three runs counts: on a virtual machine whose host does not
-// report the time it takes back, the host's pauses are charged to this clock as the thread's own work.
-TEST_F(LimitsTest, AScriptStopsSoonAfterItsTimeLimit) {
-    lbl::g_scriptLimits.instructions = 1'000'000'000'000;
-    lbl::g_scriptLimits.seconds = 0.2;
-    lbl::ExportFn("sleepFor", &sleepFor);
-    double best = 1.0;
-    for (int run = 0; run < 3 && !(best < 0.25); ++run) {
-        lbl::ClearFault();
-        const double before = platform::threadProcessorSeconds();
-        EXPECT_FALSE(lbl::RunString("sleepFor(0.1) while true do end"));
-        const double used = platform::threadProcessorSeconds() - before;
-        EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::Time);
-        EXPECT_GE(used, 0.2);
-        best = std::min(best, used);
+/// The clocks the time limit reads, set by hand through clocksAt.
+double s_wall = 0.0;
+double s_processor = 0.0;
+int s_processorReads = 0;
+double handWall() {
+    return s_wall;
+}
+double handProcessor() {
+    ++s_processorReads;
+    return s_processor;
+}
+
+/// clocksAt(wall, processor): the clocks move on to those readings, and native work is charged with a
+/// look at the time limit; answers whether the charge was accepted.
+int clocksAt(lua_State* state) {
+    s_wall = luaL_checknumber(state, 1);
+    s_processor = luaL_checknumber(state, 2);
+    lua_pushboolean(state, lbl::ChargeCall());
+    return 1;
+}
+
+class HandClocks {
+public:
+    HandClocks() {
+        s_wall = s_processor = 0.0;
+        s_processorReads = 0;
+        lbl::detail::SetLimitClocks({&handWall, &handProcessor});
     }
-    EXPECT_LT(best, 0.25) << "processor seconds the script ran, the best of three runs";
+    ~HandClocks() { lbl::detail::SetLimitClocks({nullptr, nullptr}); }
+};
+
+// The decision the time limit makes at each look, on readings of its two clocks (the scope opens at 0
+// on both; the limit is 1 s of processor time). The processor clock is the one that counts; the wall
+// clock, cheap to read, bounds it: while the wall time since the last look at the processor clock is
+// within what was left of the limit, the processor clock is not read. A look that forgot what was left
+// (the wall origin moved to the look's own time) would miss a script that worked through the rest of
+// its limit in less than a whole limit of wall time.
+TEST_F(LimitsTest, TheTimeLimitDecidesOnItsTwoClocksReadings) {
+    HandClocks clocks;
+    lbl::ExportFn("clocksAt", &clocksAt);
+    lbl::g_scriptLimits.seconds = 1.0;
+    struct Reading {
+        double wall;
+        double processor;
+        bool accepted;
+        int processorReads; ///< by this look, the scope's own first reading included
+    };
+    const struct {
+        const char* what;
+        std::vector<Reading> readings;
+    } cases[] = {
+        {"working flat out", {{0.5, 0.5, true, 1}, {1.0, 1.0, true, 1}, {1.01, 1.01, false, 2}}},
+        {"the wall clock within the limit: the processor clock is not read, whatever it would say",
+         {{0.9, 5.0, true, 1}}},
+        {"a busy machine: the wall clock ran ahead, then the script worked through the rest",
+         {{3.0, 0.2, true, 2}, {3.9, 1.1, false, 3}}},
+        {"a busy machine: what was left of the limit is not given again",
+         {{3.0, 0.2, true, 2}, {3.5, 0.7, true, 2}, {3.85, 1.05, false, 3}}},
+        {"a stopped process: hours of wall time, little work",
+         {{3600.0, 0.1, true, 2}, {3600.5, 0.6, true, 2}, {3601.0, 0.95, true, 3}, {3601.2, 1.2, false, 4}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        s_wall = s_processor = 0.0;
+        s_processorReads = 0;
+        {
+            // Each reading is a native call of its own within one pass, so that the scope spans them all.
+            lbl::ScriptScope pass;
+            for (std::size_t i = 0; i < c.readings.size(); ++i) {
+                const Reading& r = c.readings[i];
+                SCOPED_TRACE(i);
+                const int top = lua_gettop(lbl::L);
+                lua_getglobal(lbl::L, "clocksAt");
+                lua_pushnumber(lbl::L, r.wall);
+                lua_pushnumber(lbl::L, r.processor);
+                const bool accepted = lbl::PCall(lbl::L, 2, 1, 0) == 0 && lua_toboolean(lbl::L, -1) != 0;
+                lua_settop(lbl::L, top);
+                EXPECT_EQ(accepted, r.accepted);
+                EXPECT_EQ(s_processorReads, r.processorReads);
+                if (!r.accepted) {
+                    EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::Time);
+                }
+            }
+        }
+        lbl::ClearFault();
+    }
+}
+
+// A pass whose few instructions go around one long native call gives the hook no look at the clock:
+// the scope looks as it closes, and a pass past its limit faults however few its instructions.
+TEST_F(LimitsTest, APassPastItsTimeLimitFaultsWhenItsScopeCloses) {
+    HandClocks clocks;
+    lbl::ExportFn("setClocks", [](lua_State* state) {
+        s_wall = luaL_checknumber(state, 1);
+        s_processor = luaL_checknumber(state, 2);
+        return 0;
+    });
+    lbl::g_scriptLimits.seconds = 1.0;
+    run("setClocks(0.9, 0.9)");
+    EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::None);
+    s_wall = s_processor = 0.0;
+    EXPECT_FALSE(lbl::RunString("setClocks(1.5, 1.5)"));
+    EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::Time);
+    lbl::ClearFault();
+
+    s_wall = s_processor = 0.0;
+    {
+        lbl::ScriptScope pass;
+        run("setClocks(0.6, 0.6)");
+        run("setClocks(1.2, 1.2)"); // its own call is not the outermost scope: the pass's close judges
+        EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::None);
+    }
+    EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::Time);
+    EXPECT_FALSE(lbl::RunString("x = 1")) << "the fault stops every script until it is cleared";
+}
+
+// Work charged in small amounts (a sort's comparisons) looks at the clock as the hook does: at the
+// first charge of a scope, then once every hook step's worth, not at every charge.
+TEST_F(LimitsTest, SmallChargesLookAtTheClockOnceAHookStep) {
+    HandClocks clocks;
+    static int accepted = 0;
+    accepted = 0;
+    lbl::ExportFn("chargeUntilRefused", [](lua_State*) {
+        while (accepted < 10'000 && lbl::ChargeWork(1)) {
+            ++accepted;
+            s_wall = s_processor = 2.0; // past the limit after the first look
+        }
+        return 0;
+    });
+    lbl::g_scriptLimits.seconds = 1.0;
+    EXPECT_FALSE(lbl::RunString("chargeUntilRefused()"));
+    EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::Time);
+    EXPECT_GE(accepted, 1);
+    EXPECT_LE(accepted, 128);
+    EXPECT_EQ(s_processorReads, 2) << "the scope's opening and the look that found the limit past";
 }
 
 // The time backstop can act only when the count hook runs, so the hook must run often: every few
@@ -193,13 +309,21 @@ int workElsewhere(lua_State* state) {
 }
 
 // Other threads of the game work while the scripts run: their processor time is not the scripts'.
+// The scripts' own work here is a few microseconds against a limit of 0.2 s, and the other thread's
+// 0.6 s would pass it; the best of three passes counts, since on a virtual machine whose host does not
+// report the time it takes back, a pause of the host is charged to whichever thread was on the CPU.
 TEST_F(LimitsTest, TheTimeLimitLeavesOutTheWorkOfOtherThreads) {
     lbl::ExportFn("workElsewhere", &workElsewhere);
-    lbl::g_scriptLimits.seconds = 0.05;
-    {
-        lbl::ScriptScope pass;
-        run("workElsewhere(0.2) for i = 1, 1000 do end");
-        run("workElsewhere(0.2) for i = 1, 1000 do end");
+    lbl::g_scriptLimits.seconds = 0.2;
+    for (int pass = 0; pass < 3; ++pass) {
+        lbl::ClearFault();
+        {
+            lbl::ScriptScope scope;
+            lbl::RunString("workElsewhere(0.3) for i = 1, 1000 do end");
+            lbl::RunString("workElsewhere(0.3) for i = 1, 1000 do end");
+        }
+        if (lbl::CurrentFault() == lbl::ScriptFault::None)
+            break;
     }
     EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::None);
 }
@@ -256,8 +380,9 @@ TEST_F(LimitsTest, ObjectsPastTheirCapStopTheScript) {
     const std::size_t before = lbl::ObjectsInUse();
     lbl::g_scriptLimits.objects = before + 10;
     lbl::ResetPeakUsage();
-    EXPECT_FALSE(lbl::RunString("made = 0 while true do pcall(function() if makeThing() then made = made + 1 end "
-                                "end) end"));
+    EXPECT_FALSE(
+        lbl::RunString("made = 0 while true do pcall(function() if makeThing() then made = made + 1 end "
+                       "end) end"));
     EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::Objects);
     ASSERT_FALSE(alerts().empty());
     EXPECT_NE(alerts().back().find("cap of"), std::string::npos) << alertText();
@@ -294,10 +419,8 @@ TEST_F(LimitsTest, NativeFunctionsALibraryCallsBackLookAtTheClockBeforeEachCall)
         const char* script;
         int visits; ///< with time to spare
     } calls[] = {
-        {"table.foreach({1, 2, 3}, visit)", 3},
-        {"table.foreachi({1, 2, 3}, visit)", 3},
-        {"table.sort({3, 2, 1}, visit)", 3},
-        {"table.sort({3, 2, 1})", 0},
+        {"table.foreach({1, 2, 3}, visit)", 3}, {"table.foreachi({1, 2, 3}, visit)", 3},
+        {"table.sort({3, 2, 1}, visit)", 3},    {"table.sort({3, 2, 1})", 0},
         {"string.gsub('abc', '%w', visit)", 3},
     };
     for (const auto& call : calls) {

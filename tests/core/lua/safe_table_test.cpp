@@ -33,21 +33,90 @@ const char* const kDescribe = "function describe(...)\n"
 TEST_F(SafeTableTest, OrdinaryCallsAnswerAsTheStandardFunctions) {
     // The same calls in a state with Lua's own table library: results, tables and errors compared.
     // Each call on a fresh t = {30, 10, 20}.
-    test::expectAnswersAsPlainLua(kDescribe, "t = {30, 10, 20} ", {
-        "table.insert(t, 'x')", "table.insert(t, 1, 'x')", "table.insert(t, 3, 'x')",
-        "table.insert(t, 4, 'x')", "table.insert(t, 6, 'x')", "table.insert(t, 0, 'x')",
-        "table.insert(t, -2, 'x')",
-        "table.insert(t, 2.7, 'x')", "table.insert(t, '2', 'x')", "table.insert(t, 'a', 'x')",
-        "table.insert(t, nil, 'x')", "table.insert(t)", "table.insert(t, 1, 2, 3)", "table.insert(nil, 1)",
-        "table.insert(t, 2^30, 'x')",
-        "table.sort(t)", "table.sort(t, nil)", "table.sort(t, function(a, b) return a > b end)",
-        "table.sort(t, math.max)", "table.sort(t, false)", "table.sort(nil)", "table.sort({1, 'a', 2})",
-        "table.sort({'b', 'c', 'a'})", "table.sort(t, error)",
-        "table.foreach(t, function(k, v) if v == 10 then return k end end)", "table.foreach(t, math.max)",
-        "table.foreach(t, 1)", "table.foreach(nil, print)", "table.foreach(t, error)",
-        "table.foreachi(t, function(i, v) return i + v end)", "table.foreachi(t, math.min)",
-        "table.foreachi(t)", "table.foreachi(t, select)",
-    });
+    test::expectAnswersAsPlainLua(kDescribe, "t = {30, 10, 20} ",
+                                  {
+                                      "table.insert(t, 'x')",
+                                      "table.insert(t, 1, 'x')",
+                                      "table.insert(t, 3, 'x')",
+                                      "table.insert(t, 4, 'x')",
+                                      "table.insert(t, 6, 'x')",
+                                      "table.insert(t, 0, 'x')",
+                                      "table.insert(t, -2, 'x')",
+                                      "table.insert(t, 2.7, 'x')",
+                                      "table.insert(t, '2', 'x')",
+                                      "table.insert(t, 'a', 'x')",
+                                      "table.insert(t, nil, 'x')",
+                                      "table.insert(t)",
+                                      "table.insert(t, 1, 2, 3)",
+                                      "table.insert(nil, 1)",
+                                      "table.insert(t, 2^30, 'x')",
+                                      "table.sort(t)",
+                                      "table.sort(t, nil)",
+                                      "table.sort(t, function(a, b) return a > b end)",
+                                      "table.sort(t, math.max)",
+                                      "table.sort(t, false)",
+                                      "table.sort(nil)",
+                                      "table.sort({1, 'a', 2})",
+                                      "table.sort({'b', 'c', 'a'})",
+                                      "table.sort(t, error)",
+                                      "table.foreach(t, function(k, v) if v == 10 then return k end end)",
+                                      "table.foreach(t, math.max)",
+                                      "table.foreach(t, 1)",
+                                      "table.foreach(nil, print)",
+                                      "table.foreach(t, error)",
+                                      "table.foreachi(t, function(i, v) return i + v end)",
+                                      "table.foreachi(t, math.min)",
+                                      "table.foreachi(t)",
+                                      "table.foreachi(t, select)",
+                                      "table.remove(t)",
+                                      "table.remove(t, 1)",
+                                      "table.remove(t, 2)",
+                                      "table.remove(t, 3)",
+                                      "table.remove(t, 4)",
+                                      "table.remove(t, 0)",
+                                      "table.remove(t, -1)",
+                                      "table.remove(t, 1.9)",
+                                      "table.remove(t, '2')",
+                                      "table.remove(t, 'a')",
+                                      "table.remove({})",
+                                      "table.remove({}, 1)",
+                                      "table.remove(nil)",
+                                      "table.remove(t, -2^31)",
+                                      "table.remove(t, 2^31)",
+                                      "unpack(t)",
+                                      "unpack(t, 2)",
+                                      "unpack(t, 2, 5)",
+                                      "unpack(t, 0)",
+                                      "unpack(t, -1, 1)",
+                                      "unpack(t, 3, 1)",
+                                      "unpack(t, 2.5, '3')",
+                                      "unpack(t, 'a')",
+                                      "unpack(nil)",
+                                      "unpack({})",
+                                      "unpack(t, 1, 8000)",
+                                      "unpack(t, 2^31 - 1, 2^31 - 1)",
+                                      "unpack(t, -2^31, -2^31)",
+                                  });
+}
+
+// The sort is the standard quicksort step for step: with a comparator that sees only part of each
+// item, ties end in the same order and the comparator is called on the same pairs in the same order.
+TEST_F(SafeTableTest, ASortTakesTheStandardSortsStepsWithTiesInTheSameOrder) {
+    const char* const sortLog = "function sortLog(seed, n, keys)\n"
+                                "  local items, log, x = {}, {}, seed\n"
+                                "  for i = 1, n do x = (x * 1103515245 + 12345) % 2147483648\n"
+                                "    items[i] = { id = i, key = x % keys } end\n"
+                                "  table.sort(items, function(a, b)\n"
+                                "    log[#log + 1] = a.id .. '<' .. b.id return a.key < b.key end)\n"
+                                "  local order = {} for i = 1, n do order[i] = items[i].id end\n"
+                                "  return table.concat(order, ' ') .. ' / ' .. table.concat(log, ' ')\n"
+                                "end\n";
+    test::expectAnswersAsPlainLua((std::string(sortLog) + kDescribe).c_str(), "t = {} ",
+                                  {"sortLog(1, 0, 1)", "sortLog(1, 1, 1)", "sortLog(2, 2, 2)",
+                                   "sortLog(3, 3, 2)", "sortLog(4, 4, 3)", "sortLog(5, 50, 4)",
+                                   "sortLog(6, 300, 10)", "sortLog(7, 300, 1)", "sortLog(8, 1000, 1000)",
+                                   "table.sort({3, 1, 2}, function(a, b) return true end)",
+                                   "table.sort({5, 4, 3, 2, 1}, function(a, b) return a <= b end)"});
 }
 
 // An insert moves every element from the table's end down to its position one place up: a level
@@ -78,6 +147,54 @@ TEST_F(SafeTableTest, AnInsertFarBelowTheTableStopsAtTheBudget) {
             },
             30);
         EXPECT_EQ(end, test::ChildEnd::Passed) << insert;
+    }
+}
+
+// A table of a few dozen keys whose border, as Lua's search finds it, is 2^29: the standard remove moved
+// half a billion elements down in one C call. Each move counts against the budget, before it is made.
+TEST_F(SafeTableTest, ARemoveBelowAHugeBorderStopsAtTheBudget) {
+    const char* const removes[] = {
+        "table.remove(t, 1)",
+        "table.remove(t, 2^28)",
+        "pcall(table.remove, t, 1) table.remove({1, 2}, 1)",
+    };
+    for (const char* remove : removes) {
+        const test::ChildEnd end = test::endsInAChild(
+            [remove] {
+                // Keys presized in the hash part, so that the powers of two stay there, out of the array.
+                lbl::RunString(
+                    "local src = 'return {' for i = 1, 40 do src = src .. 'k' .. i .. ' = 0, ' end\n"
+                    "t = loadstring(src .. '}')() for e = 29, 0, -1 do t[2^e] = e end\n"
+                    "assert(#t == 2^29)");
+                if (lbl::CurrentFault() != lbl::ScriptFault::None)
+                    return std::string("the table was not made");
+                lbl::RunString(remove);
+                return lbl::CurrentFault() == lbl::ScriptFault::Instructions ? "" : std::string("no fault");
+            },
+            30);
+        EXPECT_EQ(end, test::ChildEnd::Passed) << remove;
+    }
+    run("local t = {} for i = 1, 1000 do t[i] = i end for i = 1, 900 do table.remove(t, 1) end\n"
+        "assert(#t == 100 and t[1] == 901)");
+    EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::None) << "about half a million moves";
+}
+
+// The standard unpack counted its range in an int: from 0 to 2^31 - 1 (or from -2^31) the count wrapped
+// past its check and the function pushed values past the stack's end, killing the game.
+TEST_F(SafeTableTest, AnUnpackOfARangeTooLongForTheStackFailsAtOnce) {
+    const char* const unpacks[] = {
+        "unpack({}, 0, 2^31 - 1)",      "unpack({}, -2^31)",       "unpack({}, -2^31, 2^31 - 1)",
+        "unpack({1, 2}, -2^31 + 1, 2)", "unpack({}, 1, 2^31 - 1)", "unpack({}, 1, 8001)",
+    };
+    for (const char* call : unpacks) {
+        const test::ChildEnd end = test::endsInAChild(
+            [call] {
+                const std::string error = errorOf(call);
+                return error.find("too many results to unpack") != std::string::npos ? ""
+                                                                                     : "answered: " + error;
+            },
+            30);
+        EXPECT_EQ(end, test::ChildEnd::Passed) << call;
     }
 }
 
