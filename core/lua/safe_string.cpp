@@ -227,6 +227,7 @@ void InstallSafeStrings(lua_State* state) {
                  {"find", &safeFind},
                  {"match", &safeMatch},
                  {"gmatch", &safeGmatch},
+                 {"gfind", &safeGmatch}, // the older name of gmatch, kept by the library
                  {"gsub", &safeGsub}});
 }
 

@@ -1,0 +1,33 @@
+#pragma once
+// How much work one call of each native function a level's script can reach may do. A native function
+// runs as one step of the script, where the instruction budget and the time limit (core/lua/limits.h)
+// see nothing: each must be bounded before it ships, in one of three ways:
+//
+//   - Constant: bounded whatever the arguments (at most the stack's 8,000 values counts as constant);
+//   - Linear: linear in a size a cap already bounds: the length of a string or table the Lua state holds
+//     (the memory cap), the level's objects (the object cap);
+//   - Charged: its work is counted against the script's budget (lbl::ChargeWork, one unit an
+//     instruction) or refused, from its arguments and the shape of what it walks, before it is done.
+//
+// Functions a level can reach only through another (a method stored in its class table and in the
+// class's metatables, lbl::ObjectIndex in every metatable) are named once. A name "*.field" stands for
+// that field of every class's metatables. The tests hold this table to what a level's environment really
+// reaches, and call each function with extreme arguments.
+
+#include <span>
+
+namespace zd2 {
+
+enum class CallCost { Constant, Linear, Charged };
+
+struct NativeCallCost {
+    const char*
+        name; ///< as a level reaches it: "unpack", "string.gsub", "Body.getMass", "Object_MTP.setProperty"
+    CallCost cost;
+    const char* bound; ///< what bounds one call
+};
+
+/// Every native function a level's script can reach.
+std::span<const NativeCallCost> nativeCallCosts();
+
+} // namespace zd2
