@@ -1,11 +1,11 @@
 #include "core/file_mgr.h"
 #include "media/image/image.h"
 #include "media/opengl/pixel_scale.h"
-#include "platform/gl_check.h"
 #include "media/opengl/renderer_mgr.h"
 #include "media/opengl/texture.h"
 #include "media/opengl/texture_mgr.h"
 #include "media/opengl/texture_object.h"
+#include "platform/gl_check.h"
 #include "services/camera.h"
 #include "services/globals.h"
 #include "services/particle.h"
@@ -153,34 +153,59 @@ TEST_F(RenderQueueTest, EqualPrioritiesGroupByTextureAndKeepQueueOrder) {
     EXPECT_EQ(tags, expected);
 }
 
-// Each textured kind groups by its own texture within a priority, whichever call queued it.
-TEST_F(RenderQueueTest, TexturedItemsOfEveryKindGroupByTheirTexture) {
+// Within a priority each item sorts by the key its queuing call gives it: textured items of every kind
+// by their texture, the higher id first; untextured ones, rings and lines among them, all alike, so
+// that they keep the order they were queued in.
+TEST_F(RenderQueueTest, ItemsOfOnePriorityGroupByTheKeyOfTheirQueuingCall) {
     opengl::Texture* low = solidTexture(2, 2, 255, 0, 0);
     opengl::Texture* high = solidTexture(2, 2, 0, 255, 0);
     const Matrix4<float> m = square(10, 10, 4);
     Particle particles[1];
     const std::vector<unsigned short> one = {0};
     using Queue = std::function<void(const opengl::Texture*)>;
-    const std::pair<const char*, Queue> kinds[] = {
-        {"simple",
-         [&](const opengl::Texture* t) { g_render_mgr.queueSimple(5, m, t, kWhite, kOrigin, kUnit, 0); }},
-        {"animated",
-         [&](const opengl::Texture* t) { g_render_mgr.queueAnimated(5, m, t, kOrigin, kUnit, 0); }},
-        {"bump",
-         [&](const opengl::Texture* t) {
-             g_render_mgr.queueBumpmapped(5, m, t, low, Vector3<float>(0, 0, 1), kWhite, kOrigin, kUnit, 0);
-         }},
-        {"particles",
-         [&](const opengl::Texture* t) { g_render_mgr.queueParticles(5, one, particles, 1, 4, t); }},
-        {"explosion", [&](const opengl::Texture* t) { g_render_mgr.queueExplosion(5, m, t, 1); }},
+    const Queue simple = [&](const opengl::Texture* t) {
+        g_render_mgr.queueSimple(5, m, t, kWhite, kOrigin, kUnit, 0);
     };
-    for (const auto& [kind, queue] : kinds) {
-        queue(low);
-        queue(high);
-        const std::vector<Drawn> d = frame();
-        ASSERT_EQ(d.size(), 2u) << kind;
-        EXPECT_EQ(d[0].item->getSortTexture(), high->m_object->m_id) << kind << ": the higher id first";
-        EXPECT_EQ(d[1].item->getSortTexture(), low->m_object->m_id) << kind;
+    const Queue animated = [&](const opengl::Texture* t) {
+        g_render_mgr.queueAnimated(5, m, t, kOrigin, kUnit, 0);
+    };
+    const Queue bump = [&](const opengl::Texture* t) {
+        g_render_mgr.queueBumpmapped(5, m, t, low, Vector3<float>(0, 0, 1), kWhite, kOrigin, kUnit, 0);
+    };
+    const Queue sprites = [&](const opengl::Texture* t) {
+        g_render_mgr.queueParticles(5, one, particles, 1, 4, t);
+    };
+    const Queue explosion = [&](const opengl::Texture* t) { g_render_mgr.queueExplosion(5, m, t, 1); };
+    const Queue line = [&](const opengl::Texture*) {
+        g_render_mgr.queueLine(5, m, {0, 0}, {1, 1}, kWhite, 1);
+    };
+    const Queue ring = [&](const opengl::Texture*) {
+        g_render_mgr.queueCircle(5, getViewMatrix(), {10, 10}, 4, kWhite, 1, 8);
+    };
+    struct Case {
+        Queue first;  ///< queued with the lower texture
+        Queue second; ///< then with the higher
+        std::vector<std::string> drawn;
+    };
+    const Case cases[] = {
+        {simple, simple, {"simple high", "simple low"}},
+        {animated, animated, {"animated high", "animated low"}},
+        {bump, bump, {"bump high", "bump low"}},
+        {sprites, sprites, {"particles high", "particles low"}},
+        {explosion, explosion, {"explosion high", "explosion low"}},
+        {line, ring, {"line", "circle"}}, // a bomb's ring over the lines queued before it
+    };
+    for (const Case& c : cases) {
+        c.first(low);
+        c.second(high);
+        std::vector<std::string> drawn;
+        for (const Drawn& d : frame()) {
+            const std::uint64_t key = d.item->getSortTexture();
+            drawn.push_back(d.kind + (key == high->m_object->m_id  ? " high"
+                                      : key == low->m_object->m_id ? " low"
+                                                                   : ""));
+        }
+        EXPECT_EQ(drawn, c.drawn) << c.drawn[0];
     }
 }
 
@@ -336,8 +361,8 @@ TEST_F(RenderQueueTest, NeighboursOfOneTextureAndRendererShareADrawCall) {
     opengl::Texture* red = solidTexture(2, 2, 255, 0, 0);
     opengl::Texture* green = solidTexture(2, 2, 0, 255, 0);
     const Vector4<float> half(0.5f, 0.5f, 0.5f, 1.0f);
-    g_render_mgr.queueSimple(-10000, square(240, 160, 480), nullptr, Vector4<float>(0, 0, 1, 1), kOrigin, kUnit,
-                             0);
+    g_render_mgr.queueSimple(-10000, square(240, 160, 480), nullptr, Vector4<float>(0, 0, 1, 1), kOrigin,
+                             kUnit, 0);
     g_render_mgr.queueSimple(5, square(20, 20, 10), red, kWhite, kOrigin, kUnit, 0);
     g_render_mgr.queueSimple(5, square(40, 20, 10), red, half, kOrigin, kUnit, 0);
     // A texture of one frame on the animated path joins the simple run.
@@ -365,7 +390,8 @@ TEST_F(RenderQueueTest, NeighboursOfOneTextureAndRendererShareADrawCall) {
 
     // The same texture on both sides of the background line: two calls, the first unblended.
     g_render_mgr.queueSimple(-10000, square(240, 160, 480), red, kWhite, kOrigin, kUnit, 0);
-    g_render_mgr.queueSimple(-9999, square(20, 20, 10), red, Vector4<float>(1, 1, 1, 0.5f), kOrigin, kUnit, 0);
+    g_render_mgr.queueSimple(-9999, square(20, 20, 10), red, Vector4<float>(1, 1, 1, 0.5f), kOrigin, kUnit,
+                             0);
     const std::vector<Drawn> e = frame();
     ASSERT_EQ(e.size(), 2u);
     EXPECT_FALSE(e[0].blended);

@@ -14,7 +14,10 @@
 #include "platform/localization.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
 #include "support/menus/menu_screen_test.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -24,7 +27,8 @@ using menus_test::TextRecorder;
 /// The game screen's side: records every screen that says it is done, with what follows it.
 class Presenter : public GameTransitionViewControllerDelegate {
 public:
-    void transitionViewControllerFinished(GameTransitionViewControllerTarget& screen, GameTransitionResult next) override {
+    void transitionViewControllerFinished(GameTransitionViewControllerTarget& screen,
+                                          GameTransitionResult next) override {
         finished.push_back(&screen);
         nexts.push_back(std::move(next));
     }
@@ -61,7 +65,9 @@ protected:
     std::string noThanksTitle(const PlusVirginViewController& screen) {
         return screen.noThanksButton()->titleForState(ControlState::Normal);
     }
-    void tapView(const View& v) { tap(v.convertPointToView({v.bounds().width() / 2, v.bounds().height() / 2}, nullptr)); }
+    void tapView(const View& v) {
+        tap(v.convertPointToView({v.bounds().width() / 2, v.bounds().height() / 2}, nullptr));
+    }
     std::shared_ptr<plus::LoginPage> loginPage() {
         auto overlay = plus::KitUI::shared().overlay();
         return overlay ? std::dynamic_pointer_cast<plus::LoginPage>(overlay->page()) : nullptr;
@@ -75,10 +81,13 @@ protected:
 TEST_F(PlusVirginTest, ThePageHasItsViewsByTagAndNoThanksCountsDownFourSeconds) {
     auto screen = push();
     auto root = screen->view();
-    EXPECT_TRUE(std::dynamic_pointer_cast<ImageView>(root->viewWithTag(PlusVirginViewController::kBackgroundTag)));
+    EXPECT_TRUE(
+        std::dynamic_pointer_cast<ImageView>(root->viewWithTag(PlusVirginViewController::kBackgroundTag)));
     ASSERT_TRUE(screen->panel());
-    EXPECT_TRUE(std::dynamic_pointer_cast<AnimatedRagdollView>(root->viewWithTag(PlusVirginViewController::kRagdollTag)));
-    EXPECT_EQ(root->viewWithTag(PlusVirginViewController::kRagdollTag)->superview(), screen->signUpButton().get())
+    EXPECT_TRUE(std::dynamic_pointer_cast<AnimatedRagdollView>(
+        root->viewWithTag(PlusVirginViewController::kRagdollTag)));
+    EXPECT_EQ(root->viewWithTag(PlusVirginViewController::kRagdollTag)->superview(),
+              screen->signUpButton().get())
         << "the ragdoll stands on Sign Up";
     EXPECT_EQ(sounds.count(PlusVirginViewController::kEnterSound), 1);
     EXPECT_FALSE(plus::KitUI::shared().isCornerButtonShown()) << "hidden until the thanks page";
@@ -89,8 +98,9 @@ TEST_F(PlusVirginTest, ThePageHasItsViewsByTagAndNoThanksCountsDownFourSeconds) 
         double at;
         const char* suffix;
         bool enabled;
-    } steps[] = {{0.0, " (4)", false},  {0.99, " (4)", false}, {1.005, " (3)", false}, {1.99, " (3)", false},
-                 {2.005, " (2)", false}, {3.005, " (1)", false}, {3.99, " (1)", false},  {4.005, "", true}};
+    } steps[] = {{0.0, " (4)", false},  {0.99, " (4)", false},  {1.005, " (3)", false},
+                 {1.99, " (3)", false}, {2.005, " (2)", false}, {3.005, " (1)", false},
+                 {3.99, " (1)", false}, {4.005, "", true}};
     const double start = clock.now();
     for (const auto& s : steps) {
         runUntil(start + s.at, 0.01);
@@ -99,6 +109,27 @@ TEST_F(PlusVirginTest, ThePageHasItsViewsByTagAndNoThanksCountsDownFourSeconds) 
     }
     EXPECT_FALSE(screen->isCountingDown());
     EXPECT_EQ(screen->secondsLeft(), 0);
+}
+
+// The introduction's three rows, each an icon and its label, stand one under the other in their order,
+// none drawn over another.
+TEST_F(PlusVirginTest, TheIntroductionsRowsStandOneUnderTheOther) {
+    auto screen = push();
+    const auto& views = screen->panel()->contentView()->subviews();
+    float above = -1e9f; // the bottom of the row before
+    for (const char* key :
+         {"Plus+ Leaderboard Description", "Plus+ Friends Description", "Plus+ Awards Description"}) {
+        const auto label = std::find_if(views.begin(), views.end(), [&](const View::Ptr& v) {
+            auto l = std::dynamic_pointer_cast<Label>(v);
+            return l && l->text() == platform::localized(key);
+        });
+        ASSERT_TRUE(label != views.end() && label != views.begin()) << key;
+        auto icon = std::dynamic_pointer_cast<ImageView>(*(label - 1));
+        ASSERT_TRUE(icon) << key << ": its icon before it";
+        const Rect row = (*label)->frame().unionWith(icon->frame());
+        EXPECT_GE(row.minY(), above) << key << " over the row before";
+        above = row.maxY();
+    }
 }
 
 TEST_F(PlusVirginTest, NoThanksActsOnceAfterTheCountdownAndHandsOnTheChain) {
@@ -240,7 +271,8 @@ TEST_F(PlusVirginTest, ALoginThatSucceedsAfterTheScreenHasGoneBuildsNothing) {
     auto screen = push();
     runUntil(clock.now() + 4.1);
     tapView(*screen->signUpButton());
-    screen->noThanksButton()->sendActionsForControlEvents(ControlEventTouchUpInside); // as the login page covers it
+    screen->noThanksButton()->sendActionsForControlEvents(
+        ControlEventTouchUpInside); // as the login page covers it
     login = loginPage();
     ASSERT_TRUE(login);
     login->nameField()->setText("Bob");

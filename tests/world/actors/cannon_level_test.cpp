@@ -147,6 +147,26 @@ TEST_F(CannonLevelTest, ShotAtTheCannonsOwnCentreGivesNoPushAndNoNaN) {
     EXPECT_TRUE(std::isfinite(Body::getPosition(c).x));
 }
 
+// A shot straight down, past the usual range: held at its edge, or fired where it was aimed when the
+// level's range is no number or infinite.
+TEST_F(CannonLevelTest, ARangeOfNoNumberFiresUnclamped) {
+    run(kCannonLevel);
+    startSimulation();
+    const float pi = 3.1415927f;
+    struct Case {
+        const char* limit;
+        float rotation;
+    };
+    const Case cases[] = {{"135", -pi / 4}, {"1/0", -pi / 2}, {"0/0", -pi / 2}};
+    for (const Case& c : cases) {
+        run(std::string("object_mgr:getObjectWithName('cannon'):setProperty('angle_range_limit', ") +
+            c.limit + ")");
+        EXPECT_TRUE(Cannon::fire(cannon(), {80, -100})) << c.limit;
+        EXPECT_NEAR(cannon()->m_rotation, c.rotation, 1e-5) << c.limit;
+        simulate(11);
+    }
+}
+
 TEST_F(CannonLevelTest, RecoilPushesADynamicCannonBack) {
     run(kCannonLevel);
     run("object_mgr:getObjectWithName('cannon'):setProperty('density', 1)");

@@ -71,6 +71,8 @@ TEST(CannonMathTest, AimAngleTowardTheTarget) {
 TEST(CannonMathTest, AimHeldWithinTheRangeAroundUp) {
     const float limit = 135.0f * kPi / 180.0f;
     const float deg = kPi / 180.0f;
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
         const char* what;
         float rotation;
@@ -90,9 +92,20 @@ TEST(CannonMathTest, AimHeldWithinTheRangeAroundUp) {
         {"the other side of a turned cannon", 100 * deg, 90 * deg, 45 * deg, 135 * deg},
         {"within a turned range", 160 * deg, 90 * deg, 45 * deg, 160 * deg},
         {"no range at all: straight up", 10 * deg, 0, 0, 90 * deg},
+        // A level's range of no number holds nothing: the cannon aims, and fires, where it is told.
+        {"a range not a number: straight down", -kPi / 2, 0, nan, -kPi / 2},
+        {"an infinite range: straight down", -kPi / 2, 0, inf, -kPi / 2},
+        // Every aim exceeds it: clamped to infinity, the aim is no direction to fire in.
+        {"a range of minus infinity", -kPi / 2, 0, -inf, inf},
+        {"a range of minus infinity, aimed up", kPi / 2, 0, -inf, -inf},
     };
-    for (const Case& c : cases)
-        EXPECT_NEAR(Cannon::clampAim(c.rotation, c.base, c.limit), c.expected, 1e-5) << c.what;
+    for (const Case& c : cases) {
+        const float r = Cannon::clampAim(c.rotation, c.base, c.limit);
+        if (std::isinf(c.expected))
+            EXPECT_EQ(r, c.expected) << c.what;
+        else
+            EXPECT_NEAR(r, c.expected, 1e-5) << c.what;
+    }
 }
 
 TEST(CannonMathTest, LaunchVectorGrowsWithDistanceUpToTheDiagonal) {
@@ -180,6 +193,11 @@ TEST(CannonMathTest, AngleWrapKeepsTheLoopsResultsWithinThousandsOfTurns) {
                     EXPECT_TRUE(sameBits(Cannon::wrapAngle(a), plainWrap(a)))
                         << a << ": " << Cannon::wrapAngle(a) << " against " << plainWrap(a);
             }
+    // Exactly 4,096 turns is the last angle the loop keeps (the float past it: AngleWrapEndsForAnyAngle).
+    for (float bound : {4096 * kTwoPi, -4096 * kTwoPi})
+        for (float a : {bound, std::nextafter(bound, 0.0f)})
+            EXPECT_TRUE(sameBits(Cannon::wrapAngle(a), plainWrap(a)))
+                << a << ": " << Cannon::wrapAngle(a) << " against " << plainWrap(a);
     // A sweep across the whole range where the loop is kept, on no particular grid.
     for (float a = -25700.0f; a < 25700.0f; a += 2.9391f)
         ASSERT_TRUE(sameBits(Cannon::wrapAngle(a), plainWrap(a))) << a;
@@ -191,9 +209,11 @@ TEST(CannonMathTest, AngleWrapKeepsTheLoopsResultsWithinThousandsOfTurns) {
 TEST(CannonMathTest, AngleWrapEndsForAnyAngle) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float finite[] = {1e38f,       -1e38f, FLT_MAX,      -FLT_MAX,      1e10f,          -1e10f,
-                            1e8f,        -1e8f,  16777216.0f,  -16777216.0f,  4097 * kTwoPi,  -4097 * kTwoPi,
-                            123456.789f, -0.0f,  FLT_TRUE_MIN, -FLT_TRUE_MIN, FLT_MIN * 0.5f, -FLT_MIN};
+    const float past = std::nextafter(4096 * kTwoPi, FLT_MAX); // the first float the loop is not kept for
+    const float finite[] = {1e38f,         -1e38f,         FLT_MAX,     -FLT_MAX,    1e10f,
+                            -1e10f,        1e8f,           -1e8f,       16777216.0f, -16777216.0f,
+                            4097 * kTwoPi, -4097 * kTwoPi, 123456.789f, -0.0f,       FLT_TRUE_MIN,
+                            -FLT_TRUE_MIN, FLT_MIN * 0.5f, -FLT_MIN,    past,        -past};
     const auto check = [&]() -> std::string {
         for (float a : finite) {
             const float w = Cannon::wrapAngle(a);
