@@ -45,6 +45,8 @@ dGeomID createODEGeom(const Geom* geom, double w, double h) {
     return dCreateBox(g_ode_space, w, h, 1.0);
 }
 
+std::uint64_t g_geoms_measured = 0;
+
 bool massIsSound(const dMass& m) {
     if (!(m.mass > 0) || !std::isfinite(m.mass))
         return false;
@@ -60,6 +62,10 @@ bool massIsSound(const dMass& m) {
 }
 
 } // namespace
+
+std::uint64_t geomsMeasuredForRects() {
+    return g_geoms_measured;
+}
 
 Vector2<float> g_no_animation(kInf, kInf);
 evt::AutoSwitch g_render_bodies("showBodies", true);
@@ -245,6 +251,7 @@ void Body::setAngularVelocity(Object* object, float velocity) {
 void Body::updateRect() {
     static const Vector2<float> box_verts[4] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
     m_rect = Vector4<float>(kInf, kInf, -kInf, -kInf);
+    g_geoms_measured += m_geoms.size();
     for (const Geom* geom : m_geoms) {
         Matrix4<float> m = m_attached ? Geom::getSimulatedTransform(geom) : geom->getTransform();
         if (geom->m_geom_type == Geom::BOX) {
@@ -657,6 +664,35 @@ void Body::removeChild(Object* child) {
         else if (links.getParent(child, 1) == this)
             links.setParent(child, 1, nullptr);
     }
+}
+
+std::vector<Object*> Body::removeAllChildren() {
+    std::vector<Object*> children(m_geoms.begin(), m_geoms.end());
+    for (Geom* geom : m_geoms) {
+        geom->m_body = nullptr;
+        // Its ODE geom would otherwise stay in the world, pointing at a geom about to go.
+        if (geom->m_ode_geom) {
+            dGeomDestroy(geom->m_ode_geom);
+            geom->m_ode_geom = nullptr;
+        }
+        geom->m_transform_cached = false;
+    }
+    m_geoms.clear();
+    const JointLinks& links = objectKinds().jointLinks;
+    for (Object* joint : m_joints) {
+        children.push_back(joint);
+        if (!links.getParent || !links.setParent)
+            continue;
+        for (int slot = 0; slot < 2; ++slot) {
+            if (links.getParent(joint, slot) == this) {
+                links.setParent(joint, slot, nullptr);
+                break;
+            }
+        }
+    }
+    m_joints.clear();
+    updateRect();
+    return children;
 }
 
 std::string fmtMaterialType(const Object* object, const std::string&) {

@@ -12,6 +12,7 @@
 #include "core/vector4.h"
 #include "world/object.h"
 
+#include <cstdint>
 #include <lua.hpp>
 #include <ode/ode.h>
 #include <string>
@@ -63,6 +64,10 @@ public:
     lbl::Table getChildren() const override;
     void addChild(Object* child) override;
     void removeChild(Object* child) override;
+    /// removeChild of every child at once, the rectangle recomputed once: what goes with the body (its
+    /// release, the level's end) costs one pass over its children, however many it has. Answers them,
+    /// geoms first, in the order getChildren lists them.
+    std::vector<Object*> removeAllChildren();
     void attachToPhysics() override;
     void detachFromPhysics() override;
     void detachFromWorld() override;
@@ -137,6 +142,10 @@ private:
 /// The body of an object of type BODY; null for anything else.
 Body* asBody(Object* object);
 const Body* asBody(const Object* object);
+
+/// Geoms updateRect has measured in the life of the process: the work of bodies' rectangles, which tests
+/// hold to what a change touches.
+std::uint64_t geomsMeasuredForRects();
 
 /// ODE's moved callback of every dynamic body: its geoms' draw transforms are stale.
 void bodyMovedCallback(dBodyID body);

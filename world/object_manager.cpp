@@ -47,13 +47,16 @@ std::vector<Object*> parentsOf(Object* object, int count) {
     return objectsOf(object->getParents(), count);
 }
 
-std::vector<Object*> childrenOf(Object* object, int count) {
-    if (Body* body = asBody(object)) {
-        std::vector<Object*> children(body->m_geoms.begin(), body->m_geoms.end());
-        children.insert(children.end(), body->m_joints.begin(), body->m_joints.end());
-        return children;
-    }
-    return objectsOf(object->getChildren(), count);
+/// Takes every child from the object and answers them. A body lets all of them go in one pass: one by one,
+/// each would recompute its rectangle from the geoms left, and a body of thousands of geoms would take
+/// seconds to go.
+std::vector<Object*> unlinkChildren(Object* object, int count) {
+    if (Body* body = asBody(object))
+        return body->removeAllChildren();
+    std::vector<Object*> children = objectsOf(object->getChildren(), count);
+    for (Object* child : children)
+        object->removeChild(child);
+    return children;
 }
 
 } // namespace
@@ -239,8 +242,7 @@ void ObjectManager::releaseObject(Object* object) {
     }
     int childCount = object->getChildCount();
     if (childCount != 0) {
-        for (Object* child : childrenOf(object, childCount)) {
-            object->removeChild(child);
+        for (Object* child : unlinkChildren(object, childCount)) {
             if (child->getParentCount() == 0 && !isInKillList(child))
                 releaseObject(child);
         }
@@ -375,6 +377,9 @@ void ObjectManager::setupRenderObjects() {
 }
 
 void ObjectManager::clear() {
+    // The bodies let their geoms and joints go first, each body in one pass (unlinkChildren).
+    for (Object* object : m_objects[Object::BODY])
+        static_cast<Body*>(object)->removeAllChildren();
     for (int type = Object::GEOM; type < Object::NUM_TYPES; ++type) {
         auto& list = m_objects[type];
         size_t count = list.size();
@@ -382,8 +387,7 @@ void ObjectManager::clear() {
             Object* object = list[i];
             for (Object* parent : parentsOf(object, -1))
                 parent->removeChild(object);
-            for (Object* child : childrenOf(object, -1))
-                object->removeChild(child);
+            unlinkChildren(object, -1);
             object->detachFromPhysics();
             delete object;
             lbl::RefundObject();

@@ -52,13 +52,16 @@ bool isPlainName(const std::string& name) {
 bool loadTextWithTrueType(const Font& font, Image& target, const std::vector<std::string>& lines,
                           const FontFormat& style) {
     const platform::FontFace& face = *font.m_face;
-    const int lineHeight = style.m_font_size + 2 * style.m_outline;
-    const std::int64_t height = std::int64_t(lineHeight) * std::int64_t(lines.size());
+    // A level's label names any int as its font size and outline: summed in 64 bits, a line too high
+    // for the bitmap is refused instead of wrapping round to a small one drawn with a huge outline.
+    const std::int64_t lineHeight = std::int64_t(style.m_font_size) + 2 * std::int64_t(style.m_outline);
     // The width is in points: text drawn for several pixels per point may be as many times wider.
     const int bitmapWidth = int(float(kTrueTypeWidth) * opengl::pixelsPerPoint());
-    if (lineHeight <= 0 || height <= 0 ||
-        std::uint64_t(height) * std::uint64_t(bitmapWidth) * 4 > kMaxBitmapBytes)
+    const std::int64_t maxHeight = std::int64_t(kMaxBitmapBytes / (std::size_t(bitmapWidth) * 4));
+    if (lineHeight <= 0 || lines.empty() || lineHeight > maxHeight ||
+        std::int64_t(lines.size()) > maxHeight / lineHeight)
         return false;
+    const std::int64_t height = lineHeight * std::int64_t(lines.size());
     platform::BitmapContext ctx(bitmapWidth, int(height));
     const std::uint8_t g = backgroundByte(style.m_background);
     ctx.fillAllBytes(g, g, g, 0);

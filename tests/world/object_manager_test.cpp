@@ -1,8 +1,9 @@
 #include "core/event.h"
 #include "services/camera.h"
 #include "support/world/level_test.h"
-#include "world/physics_simul.h"
+#include "world/joint.h"
 #include "world/object_kinds.h"
+#include "world/physics_simul.h"
 #include "world/properties.h"
 #include "world/reset_request.h"
 
@@ -153,6 +154,45 @@ TEST_F(ObjectManagerTest, ReleaseCascade) {
     g_object_mgr.releaseObject(g2);
     EXPECT_EQ(count(Object::BODY), 0u);
     EXPECT_EQ(count(Object::GEOM), 0u);
+}
+
+// A level can hang thousands of geoms and joints on one body. Whatever lets the body go (the level's
+// release of it, the end of the level, attached or not) goes over its children once: one by one, each
+// would measure the rectangle of the geoms left, and a body of 20,000 geoms took seconds in one call.
+TEST_F(ObjectManagerTest, ABodyOfManyChildrenGoesInOnePassOverThem) {
+    constexpr int kGeoms = 2000;
+    constexpr int kJoints = 500;
+    for (bool attached : {false, true}) {
+        for (bool byClear : {false, true}) {
+            Body* body = asBody(g_object_mgr.createBody(Body::NORMAL));
+            body->m_density = 1;
+            for (int i = 0; i < kGeoms; ++i)
+                addGeom(body, {float(i % 50) * 20, float(i / 50) * 20});
+            Body* other = asBody(g_object_mgr.createBody(Body::NORMAL));
+            addGeom(other, {-100, -100});
+            for (int i = 0; i < kJoints; ++i) {
+                Object* joint = g_object_mgr.createJoint(Joint::FIXED);
+                body->addChild(joint);
+                other->addChild(joint);
+            }
+            if (attached)
+                startSimulation();
+            const std::uint64_t before = geomsMeasuredForRects();
+            if (byClear) {
+                g_object_mgr.clear();
+                EXPECT_EQ(count(Object::BODY), 0u);
+            } else {
+                run("object_mgr:releaseObject(object_mgr:getObjectsOfType(Object.BODY)[1])");
+                EXPECT_EQ(count(Object::BODY), 1u) << "the other body keeps its geom";
+                EXPECT_EQ(other->getChildCount(), 1 + kJoints) << "the joints keep their other body";
+                EXPECT_EQ(count(Object::GEOM), 1u);
+            }
+            EXPECT_LE(geomsMeasuredForRects() - before, std::uint64_t(kGeoms))
+                << (attached ? "attached" : "not attached") << (byClear ? ", cleared" : ", released");
+            g_object_mgr.clear();
+            killPhysicsSimulation();
+        }
+    }
 }
 
 TEST_F(ObjectManagerTest, ReleasesDuringTheUpdatePassWaitForItsEnd) {

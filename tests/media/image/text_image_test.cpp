@@ -6,6 +6,7 @@
 #include "platform/text_rasterizer.h"
 #include "support/temp_dir.h"
 
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -134,6 +135,30 @@ TEST_F(TextImage, TrueTypeLinesTopToBottomWidestLineAndBackground) {
     ASSERT_TRUE(one.loadText("88888", trueTypeStyle()));
     ASSERT_TRUE(two.loadText(std::vector<std::string>{"8", "88888"}, trueTypeStyle()));
     EXPECT_EQ(two.m_format.m_width, one.m_format.m_width);
+}
+
+// A level's label names its font size and outline as any int: a line higher than the bitmap holds is
+// refused, however the two add up, and never drawn as a small line with an outline of billions.
+TEST_F(TextImage, TrueTypeLinesPastTheBitmapAreRefusedForAnySizeAndOutline) {
+    const struct {
+        int size;
+        int outline;
+    } refused[] = {
+        {20, INT_MAX},      {20, INT_MAX / 2 + 1}, {20, 1 << 30}, {INT_MAX, 1},
+        {INT_MAX, INT_MAX}, {20, 40'000},          {40'000, 0},
+    };
+    for (const auto& c : refused) {
+        FontFormat style = trueTypeStyle();
+        style.m_font_size = c.size;
+        style.m_outline = c.outline;
+        Image img;
+        EXPECT_FALSE(img.loadText("12", style)) << c.size << " " << c.outline;
+    }
+    FontFormat wide = trueTypeStyle();
+    wide.m_outline = 30;
+    Image img;
+    ASSERT_TRUE(img.loadText(std::vector<std::string>{"1", "2"}, wide));
+    EXPECT_EQ(img.m_format.m_height, 2 * (20 + 2 * 30));
 }
 
 TEST_F(TextImage, TrueTypeGlyphOffsetAddsToTheCharacterCode) {
