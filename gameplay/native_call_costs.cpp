@@ -37,8 +37,8 @@ const NativeCallCost kNativeCallCosts[] = {
     {"string.gmatch() of a costly pattern", Charged,
      "one match, at most 10^8 steps; the clock looked at after"},
     {"string.gsub", Charged,
-     "the pattern bounded as for find; each escape naming a capture charged for "
-     "every match the subject allows; a native replacement charged a call"},
+     "the pattern bounded as for find; the replacement's length charged for every "
+     "match the subject allows; a native replacement charged a call"},
     {"string.len", Constant, "the length the string keeps"},
     {"string.lower", Linear, "one pass over the string"},
     {"string.match", Charged, "the pattern bounded as for find"},

@@ -197,21 +197,13 @@ int safeGsub(lua_State* state) {
     const int most = luaL_optint(state, 4, int(subjectLength) + 1); // as the standard function reads it
     const bool look = checkPattern(state, true);
     if (replacement == LUA_TSTRING) {
-        // The replacement text is walked at every match, and a capture it names may be empty, so the
-        // result need not grow (and meet the memory cap) while the walk goes on: each escape naming a
-        // capture is charged once for every match there may be.
-        std::size_t length = 0;
-        const char* text = lua_tolstring(state, 3, &length);
-        std::uint64_t escapes = 0;
-        for (std::size_t i = 0; i + 1 < length; ++i) {
-            if (text[i] == '%') {
-                escapes += std::isdigit(static_cast<unsigned char>(text[i + 1])) ? 1 : 0;
-                ++i;
-            }
-        }
+        // The replacement text is walked byte by byte at every match, and what it adds (an empty capture
+        // adds nothing) need not meet the memory cap before the walk has held the game for minutes: its
+        // length is charged once for every match the subject allows, before the work.
+        const std::uint64_t length = lua_objlen(state, 3);
         const std::uint64_t matches =
             std::uint64_t(std::clamp<std::int64_t>(most, 0, std::int64_t(subjectLength) + 1));
-        if (escapes > 0 && !ChargeWork(escapes * matches))
+        if (!ChargeWork(length * matches))
             return RaiseFault(state);
     }
     // A native replacement is called once a match with no instruction between: each call is charged.

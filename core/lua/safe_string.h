@@ -14,8 +14,8 @@
 //     after it (and gmatch's iterator after each match it looks for), since a loop of such calls runs
 //     only a few instructions between them;
 //   - gsub walks its replacement text at every match, and an escape naming an empty capture adds
-//     nothing to the result, so the memory cap never stops it: each escape naming a capture is charged
-//     an instruction for every match the subject allows, before the work;
+//     nothing to the result, so the memory cap need not stop it: the replacement's length is charged
+//     an instruction a byte for every match the subject allows, before the work;
 //   - a native function given as gsub's replacement is charged an instruction a call (limits.h).
 //
 // Installed into the state's string table, which the methods of string values resolve in (through the

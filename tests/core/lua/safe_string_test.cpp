@@ -104,10 +104,11 @@ TEST_F(SafeStringTest, CallsThatWouldHoldTheGameFailAtOnce) {
     for (const char* call : complex)
         EXPECT_NE(errorOf(call).find("pattern too complex"), std::string::npos) << call;
     // gsub walks its replacement at every match, and a capture it names may be empty, so the result need
-    // not grow: a replacement of 50,000 "%0" over 100,000 matches was a minute of one C call. Each escape
-    // naming a capture is charged once for every match the subject allows, before the work.
-    for (const char* gsub : {"s:gsub('', ('%0'):rep(5e4))", "s:gsub('x', ('%1'):rep(5e4))",
-                             "pcall(s.gsub, s, '', ('%0'):rep(5e4)) s:gsub('x', '%0')"}) {
+    // not grow: a replacement of 50,000 "%0" over 100,000 matches was a minute of one C call. The
+    // replacement's length is charged once for every match the subject allows, before the work.
+    for (const char* gsub :
+         {"s:gsub('', ('%0'):rep(5e4))", "s:gsub('x', ('%1'):rep(5e4))",
+          "pcall(s.gsub, s, '', ('%0'):rep(5e4)) s:gsub('x', '%0')", "s:gsub('x', ('a'):rep(5e4))"}) {
         const test::ChildEnd end = test::endsInAChild(
             [gsub] {
                 lbl::RunString((std::string("local s = ('x'):rep(1e5) ") + gsub).c_str());
