@@ -1,15 +1,15 @@
 #include "world/cannon.h"
 
 #include "core/strings.h"
+#include "media/opengl/texture.h"
+#include "media/opengl/texture_mgr.h"
+#include "media/opengl/texture_object.h"
+#include "media/sound/sound_source.h"
 #include "services/camera.h"
 #include "services/globals.h"
 #include "services/impulse_direction.h"
 #include "services/random_sound.h"
 #include "services/render_manager.h"
-#include "media/opengl/texture.h"
-#include "media/opengl/texture_mgr.h"
-#include "media/opengl/texture_object.h"
-#include "media/sound/sound_source.h"
 #include "world/geom.h"
 #include "world/object_kinds.h"
 #include "world/object_manager.h"
@@ -169,8 +169,11 @@ float Cannon::decayShake(float shake, double dt) {
 }
 
 int Cannon::soundIndex(float distance) {
-    float ratio = distance / referenceDiagonal();
-    return std::clamp(static_cast<int>(ratio * 3.0f), 0, 2);
+    // Compared as a float: an infinite or NaN distance (a level's extreme numbers) has no int value.
+    const float scaled = distance / referenceDiagonal() * 3.0f;
+    if (!(scaled >= 1.0f))
+        return 0;
+    return scaled >= 2.0f ? 2 : 1;
 }
 
 double Cannon::shortestInterval() {
@@ -416,10 +419,7 @@ std::string fmtCannonInactiveRotation(const Object* object, const std::string&) 
     return cannon ? formatDegrees(cannon->m_inactive_rotation) : std::string();
 }
 
-namespace {
-
-
-} // namespace
+namespace {} // namespace
 
 void registerCannonKind(ObjectKinds& kinds) {
     kinds.bodies[Body::CANNON] = []() -> Body* { return new Cannon(); };

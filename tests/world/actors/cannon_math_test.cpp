@@ -152,7 +152,10 @@ TEST(CannonMathTest, FiringSoundByDistance) {
         float distance;
         int index;
     };
-    const Case cases[] = {{0, 0}, {192, 0}, {193, 1}, {384, 1}, {385, 2}, {576, 2}, {5000, 2}};
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {{0, 0},    {192, 0},  {193, 1},   {384, 1}, {385, 2},  {576, 2},
+                          {5000, 2}, {-100, 0}, {1e38f, 2}, {inf, 2}, {-inf, 0}, {nan, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(Cannon::soundIndex(c.distance), c.index) << c.distance;
 }
