@@ -23,7 +23,7 @@ bool s_running = false;
 bool s_frameOpen = false;
 double s_frameStart = 0.0;
 double s_frameSeconds = 0.0;
-/// Frames of the level so far, and the one last found past the time limit (none when negative).
+/// Frames of the level so far, and the one found past the time limit (none when negative).
 long s_frame = 0;
 long s_overrunFrame = -1;
 std::size_t s_heapAtStart = 0;
@@ -41,15 +41,18 @@ double frameSeconds() {
     return s_frameOpen ? now() - s_frameStart : s_frameSeconds;
 }
 
-/// One frame past the limit is noted, a second one within kOverrunFrames of it ends the level. On a
+/// One frame past the limit is noted, a second one ends the level, however much play lies between. On a
 /// virtual machine whose host does not report the time it takes back (steal time), the processor clocks
 /// count the seconds the host ran something else as the game's own: one frame can look that long without
-/// the level's doing. A level that keeps costing that much ends at its second such frame.
+/// the level's doing. Forgiving that again would let a level take the limit every so many frames for as
+/// long as it is played (one taking 7 seconds in every 61st frame played on for good), so only one is
+/// forgiven for the level's run: a stretched frame is rare enough that a second one in the same run is the
+/// level's. The end of the update and the start of the next judge the same frame; it is noted once.
 LevelBudget::Overrun judge(double seconds) {
     s_peaks.frameSeconds = std::max(s_peaks.frameSeconds, seconds);
     if (!(seconds > lbl::g_scriptLimits.seconds) || s_overrunFrame == s_frame)
         return LevelBudget::Overrun::None;
-    const bool again = s_overrunFrame >= 0 && s_frame - s_overrunFrame <= kOverrunFrames;
+    const bool again = s_overrunFrame >= 0;
     s_overrunFrame = s_frame;
     return again ? LevelBudget::Overrun::FrameTime : LevelBudget::Overrun::None;
 }
@@ -68,9 +71,8 @@ const char* LevelBudget::message(Overrun overrun) {
     case Overrun::None:
         return "no overrun";
     case Overrun::FrameTime:
-        std::snprintf(text, sizeof text,
-                      "the level took more than %g seconds in each of two frames %d or fewer apart",
-                      lbl::g_scriptLimits.seconds, kOverrunFrames);
+        std::snprintf(text, sizeof text, "the level took more than %g seconds in two of its frames",
+                      lbl::g_scriptLimits.seconds);
         return text;
     case Overrun::Memory:
         std::snprintf(text, sizeof text, "the level grew the game's memory by more than %zu MB",

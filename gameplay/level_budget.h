@@ -6,8 +6,10 @@
 //
 //   - a level frame (its update with the script passes and the native work of the bindings they call,
 //     the world step, the drawing and the presentation of what was drawn) may take at most
-//     lbl::g_scriptLimits.seconds; a level is ended at the second frame past that within
-//     kOverrunFrames, so that one frame the machine stretched (see level_budget.cpp) ends nothing;
+//     lbl::g_scriptLimits.seconds; a level is ended at its second frame past that, however far apart
+//     the two are, so that one frame the machine stretched (see level_budget.cpp) ends nothing but a
+//     level that keeps taking that long, even once in a while, does not play on; a new level or a
+//     restart of this one starts with nothing noted;
 //   - the game's heap may grow by at most g_levelGrowthLimit bytes over what it held when the level
 //     started loading.
 //
@@ -39,14 +41,10 @@ std::size_t defaultLevelGrowthLimit();
 /// The bound in force; tests lower it.
 extern std::size_t g_levelGrowthLimit;
 
-/// Frames within which a second frame past the time limit ends the level: one second of play.
-constexpr int kOverrunFrames = 60;
-
 class LevelBudget {
 public:
     enum class Overrun { None, FrameTime, Memory };
-    /// "the level took more than 5 seconds in each of two frames 60 or fewer apart" and the like, with the
-    /// limits in force.
+    /// "the level took more than 5 seconds in two of its frames" and the like, with the limits in force.
     static const char* message(Overrun overrun);
 
     /// A level starts loading, the last one cleared: the heap's growth counts from what it holds now.

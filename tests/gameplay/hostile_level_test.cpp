@@ -453,6 +453,7 @@ struct NativeWork {
     double idleSeconds;    ///< processor time passing between two frames, outside the game's frames
     int keptBefore;        ///< megabytes the game holds before the level loads
     LevelBudget::Overrun ends;
+    int frames; ///< frames played at most: a level that ends has ended by the last of them
 };
 
 void PrintTo(const NativeWork& work, std::ostream* out) {
@@ -460,20 +461,23 @@ void PrintTo(const NativeWork& work, std::ostream* out) {
 }
 
 // With the heap's growth bound lowered to 32 MB and the frame's time at its 5 seconds. One frame past the
-// time is what a machine's pause looks like; the second soon after ends the level. A load within a
-// frame is not the frame's: "$SLOW" is a level whose load works 60 seconds.
+// time is what a machine's pause looks like; a second one in the same run of the level ends it, however
+// far apart the two are. A load within a frame is not the frame's: "$SLOW" is a level whose load works
+// 60 seconds.
 const NativeWork kNativeWork[] = {
     {"TimeOfTwoFramesCloseTogether", "", "if frame == 3 or frame == 4 then workNatively(6) end", 0, 0,
-     LevelBudget::Overrun::FrameTime},
-    {"TimeOfOneFrame", "", "if frame == 3 then workNatively(6) end", 0, 0, LevelBudget::Overrun::None},
-    {"MemoryKeptFrameAfterFrame", "", "keepNatively(12)", 0, 0, LevelBudget::Overrun::Memory},
-    {"MemoryKeptAtLoad", "keepNatively(40)", "", 0, 0, LevelBudget::Overrun::Memory},
-    {"FramesEachWithinTheTime", "", "workNatively(4)", 0, 0, LevelBudget::Overrun::None},
-    {"TimeOfTheLoad", "workNatively(60)", "", 0, 0, LevelBudget::Overrun::None},
-    {"TimeBetweenFrames", "", "", 60, 0, LevelBudget::Overrun::None},
+     LevelBudget::Overrun::FrameTime, 5},
+    {"TimeOfTwoFramesFarApart", "", "if frame == 3 or frame == 70 then workNatively(6) end", 0, 0,
+     LevelBudget::Overrun::FrameTime, 71},
+    {"TimeOfOneFrame", "", "if frame == 3 then workNatively(6) end", 0, 0, LevelBudget::Overrun::None, 8},
+    {"MemoryKeptFrameAfterFrame", "", "keepNatively(12)", 0, 0, LevelBudget::Overrun::Memory, 3},
+    {"MemoryKeptAtLoad", "keepNatively(40)", "", 0, 0, LevelBudget::Overrun::Memory, 3},
+    {"FramesEachWithinTheTime", "", "workNatively(4)", 0, 0, LevelBudget::Overrun::None, 8},
+    {"TimeOfTheLoad", "workNatively(60)", "", 0, 0, LevelBudget::Overrun::None, 8},
+    {"TimeBetweenFrames", "", "", 60, 0, LevelBudget::Overrun::None, 8},
     {"ALoadWithinAFrame", "", "if frame == 3 then gamePublish('loadLevelFromPath', '$SLOW') end", 0, 0,
-     LevelBudget::Overrun::None},
-    {"MemoryTheGameHeldBefore", "", "", 0, 40, LevelBudget::Overrun::None},
+     LevelBudget::Overrun::None, 8},
+    {"MemoryTheGameHeldBefore", "", "", 0, 40, LevelBudget::Overrun::None, 8},
 };
 
 enum class LoadRoute { File, Memory };
@@ -508,7 +512,7 @@ TEST_P(LevelBudgetTest, EndsALevelPastItAtTheNextFrame) {
     ASSERT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
     evt::publish("startSimulation");
     int played = 0;
-    while (played < 8 && failed.count() == 0) {
+    while (played < work.frames && failed.count() == 0) {
         frames(1);
         m_clock.advance(work.idleSeconds);
         ++played;
@@ -518,9 +522,8 @@ TEST_P(LevelBudgetTest, EndsALevelPastItAtTheNextFrame) {
         EXPECT_FALSE(g_game.levelLoadFailed());
         EXPECT_GT(game_world::bodyCount(), 0u);
     } else {
-        EXPECT_EQ(failed.count(), 1u);
-        EXPECT_LE(played, work.ends == LevelBudget::Overrun::FrameTime ? 5 : 3)
-            << "the frame after the one past the limit at the latest";
+        EXPECT_EQ(failed.count(), 1u)
+            << "by frame " << work.frames << ", the frame after the one past the limit at the latest";
         EXPECT_TRUE(g_game.levelLoadFailed());
         EXPECT_EQ(g_game.getState(), Game::IDLE);
         EXPECT_EQ(game_world::objectCount(), 0u) << "nothing of the level stays under the message";

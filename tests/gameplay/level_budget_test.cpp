@@ -69,37 +69,41 @@ TEST_F(LevelBudgetUnitTest, TheUpdateTheWorldStepAndTheDrawingMakeOneFrame) {
     EXPECT_DOUBLE_EQ(LevelBudget::peaks().frameSeconds, 6.0);
 }
 
-// A level ends at its second frame past the limit within kOverrunFrames of the first, whichever part of
-// each frame took the time; frames past it further apart are each a pause of the machine's.
-TEST_F(LevelBudgetUnitTest, ASecondFramePastTheLimitSoonAfterTheFirstEndsTheLevel) {
+// A level ends at its second frame past the limit however much play lies between the two, whichever
+// part of each frame took the time: only one frame of a level's run is taken for one the machine
+// stretched. A new level, or the same one loaded again (a restart), starts with nothing noted.
+TEST_F(LevelBudgetUnitTest, ASecondFramePastTheLimitInTheSameRunEndsTheLevel) {
     const struct {
         const char* name;
-        int between; ///< frames within the limit between the two past it
+        int between;   ///< frames within the limit between the two past it
+        bool reloaded; ///< the level loaded again (a restart, another level) just before the second
         bool ends;
     } cases[] = {
-        {"one after the other", 0, true},
-        {"with a few frames between", 10, true},
-        {"the last frame that still counts", kOverrunFrames - 1, true},
-        {"one frame further apart", kOverrunFrames, false},
-        {"far apart", 10 * kOverrunFrames, false},
+        {"one after the other", 0, false, true},
+        {"with a few frames between", 10, false, true},
+        {"59 frames between", 59, false, true},
+        {"a second of play between", 60, false, true},
+        {"ten seconds of play between", 600, false, true},
+        {"a restart right after the first", 0, true, false},
+        {"a restart a few frames later", 10, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        LevelBudget::levelLoading();
         LevelBudget::levelLoaded();
         EXPECT_EQ(frame(0, 6.0, 0), Overrun::None);
         for (int i = 0; i < c.between; ++i)
             EXPECT_EQ(frame(0.01, 0.01, 0.01), Overrun::None);
+        if (c.reloaded) {
+            LevelBudget::levelCleared();
+            LevelBudget::levelLoading();
+            LevelBudget::levelLoaded();
+        }
         // The second one ends the level, once the frame is over, at the next update's start.
         EXPECT_EQ(frame(0, 0, 6.0), Overrun::None);
         EXPECT_EQ(LevelBudget::beginFrame(), c.ends ? Overrun::FrameTime : Overrun::None);
         LevelBudget::endFrame();
     }
-    // A new level starts with nothing noted.
-    LevelBudget::levelLoaded();
-    EXPECT_EQ(frame(0, 6.0, 0), Overrun::None);
-    LevelBudget::levelLoaded();
-    EXPECT_EQ(frame(0, 6.0, 0), Overrun::None);
-    EXPECT_EQ(LevelBudget::beginFrame(), Overrun::None);
 }
 
 TEST_F(LevelBudgetUnitTest, TimeOutsideTheLevelsFramesNeverCounts) {
@@ -144,7 +148,7 @@ TEST_F(LevelBudgetUnitTest, TheHeapsGrowthCountsFromTheLevelsStart) {
     EXPECT_STREQ(LevelBudget::message(Overrun::Memory),
                  "the level grew the game's memory by more than 16 MB");
     EXPECT_STREQ(LevelBudget::message(Overrun::FrameTime),
-                 "the level took more than 5 seconds in each of two frames 60 or fewer apart");
+                 "the level took more than 5 seconds in two of its frames");
 }
 
 } // namespace
