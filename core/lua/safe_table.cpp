@@ -121,27 +121,55 @@ int safeSort(lua_State* state) {
     return 0;
 }
 
+// insert and remove are the standard functions written out (the table's size is no field in this build
+// of the library), so that a call is not two: each charges the elements it moves before moving them.
+
 int safeInsert(lua_State* state) {
     luaL_checktype(state, 1, LUA_TTABLE);
-    if (lua_gettop(state) == 3) {
-        // As the standard function reads it: it moves every element from the end down to pos one up.
-        const int end = luaL_getn(state, 1) + 1;
-        const int pos = luaL_checkint(state, 2);
+    int end = luaL_getn(state, 1) + 1; // the first empty element
+    int pos = end;
+    switch (lua_gettop(state)) {
+    case 2:
+        break;
+    case 3: {
+        // Every element from the end down to pos moves one up: from far below the table's start (-2^31)
+        // that is billions of empty slots.
+        pos = luaL_checkint(state, 2);
+        if (pos > end)
+            end = pos;
         if (pos < end && !ChargeWork(std::uint64_t(std::int64_t(end) - pos)))
             return RaiseFault(state);
+        for (int i = end; i > pos; --i) {
+            lua_rawgeti(state, 1, i - 1);
+            lua_rawseti(state, 1, i);
+        }
+        break;
     }
-    return CallWrapped(state);
+    default:
+        return luaL_error(state, "wrong number of arguments to " LUA_QL("insert"));
+    }
+    lua_rawseti(state, 1, pos);
+    return 0;
 }
 
 int safeRemove(lua_State* state) {
     luaL_checktype(state, 1, LUA_TTABLE);
-    // As the standard function reads it: it moves every element above pos one down, up to the border,
-    // which a table of a few keys can put beyond a billion.
+    // Every element above pos moves one down, up to the border, which a table of a few dozen keys can
+    // put beyond a billion.
     const int end = luaL_getn(state, 1);
-    const int pos = luaL_optint(state, 2, end);
-    if (1 <= pos && pos < end && !ChargeWork(std::uint64_t(end - pos)))
+    int pos = luaL_optint(state, 2, end);
+    if (!(1 <= pos && pos <= end))
+        return 0;
+    if (pos < end && !ChargeWork(std::uint64_t(end - pos)))
         return RaiseFault(state);
-    return CallWrapped(state);
+    lua_rawgeti(state, 1, pos);
+    for (; pos < end; ++pos) {
+        lua_rawgeti(state, 1, pos + 1);
+        lua_rawseti(state, 1, pos);
+    }
+    lua_pushnil(state);
+    lua_rawseti(state, 1, end);
+    return 1;
 }
 
 int safeForeach(lua_State* state) {
@@ -170,15 +198,15 @@ int safeUnpack(lua_State* state) {
 } // namespace
 
 void InstallSafeTables(lua_State* state) {
-    WrapLibrary(state, "table",
-                {{"insert", &safeInsert},
-                 {"remove", &safeRemove},
-                 {"foreach", &safeForeach},
-                 {"foreachi", &safeForeach}});
+    WrapLibrary(state, "table", {{"foreach", &safeForeach}, {"foreachi", &safeForeach}});
     lua_getglobal(state, "table");
     if (lua_istable(state, -1)) {
-        lua_pushcfunction(state, &safeSort);
-        lua_setfield(state, -2, "sort");
+        const LibraryWrap ownFunctions[] = {
+            {"insert", &safeInsert}, {"remove", &safeRemove}, {"sort", &safeSort}};
+        for (const LibraryWrap& own : ownFunctions) {
+            lua_pushcfunction(state, own.function);
+            lua_setfield(state, -2, own.name);
+        }
     }
     lua_pop(state, 1);
     lua_pushcfunction(state, &safeUnpack);
