@@ -19,9 +19,14 @@ template <class F> F alcFunction(ALCdevice* device, const char* name) {
     return reinterpret_cast<F>(alcGetProcAddress(device, name));
 }
 
+/// Scopes alive: only the outermost one quiets the process and wakes it again.
+int g_depth = 0;
+
 } // namespace
 
 QuietForFork::QuietForFork() {
+    if (g_depth++ > 0)
+        return;
     if (!platform::pending_writes::waitUntilIdle(kWriterSeconds))
         ADD_FAILURE() << "the file writer was still writing after " << kWriterSeconds << " s";
 
@@ -52,6 +57,8 @@ QuietForFork::QuietForFork() {
 }
 
 QuietForFork::~QuietForFork() {
+    if (--g_depth > 0)
+        return;
     if (m_gl_context != nullptr)
         SDL_GL_MakeCurrent(static_cast<SDL_Window*>(m_gl_window), static_cast<SDL_GLContext>(m_gl_context));
     if (m_mixer_on_device)

@@ -13,6 +13,9 @@
 // - no GL context is current: Mesa's threads stay, idle or not, and a child's GL calls reach none of
 //   them (they do nothing, as in a program without a context); the context is current again afterwards.
 //
+// Scopes nest (a test that keeps the process quiet may call endsInAChild): the outermost one counts. The
+// child must never leave the scope (it ends with _exit), or it would wake what it does not have.
+//
 // Not covered, so not for a child to use: operation queues made before the fork (their workers wake
 // every 50 ms under the queue's lock; the HTTP client runs on one) and the shell's physics thread.
 // glibc itself makes malloc and stdio usable in the child.
