@@ -23,14 +23,14 @@ struct Entry {
 class Queue {
 public:
     ~Queue() {
+        // The worker writes everything still queued before it ends: nothing handed over is lost.
+        std::thread worker;
         {
             std::lock_guard<std::timed_mutex> lock(m_mutex);
-            m_stopping = true;
+            worker = std::move(m_worker);
         }
-        m_changed.notify_all();
-        // The worker writes everything still queued before it stops: nothing handed over is lost.
-        if (m_worker.joinable())
-            m_worker.join();
+        if (worker.joinable())
+            worker.join();
     }
 
     void add(const std::string& path, std::string bytes, Writer write) {
@@ -44,8 +44,13 @@ public:
                 entry.queued = true;
                 m_queue.push_back(path);
             }
-            if (!m_worker.joinable())
+            if (!m_running) {
+                // A worker that ended has left the lock for good: the join is immediate.
+                if (m_worker.joinable())
+                    m_worker.join();
+                m_running = true;
                 m_worker = std::thread([this] { run(); });
+            }
         }
         m_changed.notify_all();
     }
@@ -80,13 +85,24 @@ public:
         return lock.try_lock_for(limit) && m_changed.wait_for(lock, limit, [&] { return m_entries.empty(); });
     }
 
+    bool waitUntilIdle(double seconds) {
+        const auto limit = std::chrono::duration<double>(seconds);
+        std::unique_lock<std::timed_mutex> lock(m_mutex, std::defer_lock);
+        if (!lock.try_lock_for(limit) || !m_changed.wait_for(lock, limit, [&] { return !m_running; }))
+            return false;
+        std::thread worker = std::move(m_worker);
+        lock.unlock();
+        if (worker.joinable())
+            worker.join();
+        return true;
+    }
+
 private:
+    // Runs while there is something to write, then ends: a process without pending writes has no worker,
+    // so a child forked from it finds no lock of the worker's held and starts a worker of its own.
     void run() {
         std::unique_lock<std::timed_mutex> lock(m_mutex);
-        for (;;) {
-            m_changed.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
-            if (m_queue.empty())
-                return;
+        while (!m_queue.empty()) {
             const std::string path = std::move(m_queue.front());
             m_queue.pop_front();
             Entry& entry = m_entries[path];
@@ -103,6 +119,8 @@ private:
                 m_entries.erase(it);
             m_changed.notify_all();
         }
+        m_running = false;
+        m_changed.notify_all();
     }
 
     // Timed, so that a crash can wait a bounded time even if it struck while the lock was held.
@@ -111,8 +129,8 @@ private:
     std::map<std::string, Entry> m_entries;
     std::deque<std::string> m_queue;
     std::uint64_t m_generation = 0;
-    bool m_stopping = false;
-    std::thread m_worker;
+    bool m_running = false; // a worker is writing; it ends when the queue is empty
+    std::thread m_worker;   // the last worker started, joined by whoever starts the next one
 };
 
 Queue& queue() {
@@ -145,6 +163,10 @@ void waitForAll() {
 
 bool waitForAll(double seconds) {
     return queue().waitForAll(seconds);
+}
+
+bool waitUntilIdle(double seconds) {
+    return queue().waitUntilIdle(seconds);
 }
 
 } // namespace platform::pending_writes

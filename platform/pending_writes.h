@@ -1,7 +1,8 @@
 #pragma once
 // Files handed over to be written later, one worker writing them in the order given. A new player's
 // first launch writes several small files, each flushed to disk twice; waiting for the disk there held
-// up the window's first frames. The bytes stay readable here until they are on disk.
+// up the window's first frames. The bytes stay readable here until they are on disk. The worker runs only
+// while there is something to write.
 
 #include <string>
 #include <string_view>
@@ -27,5 +28,9 @@ void waitFor(const std::string& path);
 void waitForAll();
 /// The same, for at most `seconds`; false when something is still to be written.
 bool waitForAll(double seconds);
+
+/// Waits, for at most `seconds`, until everything handed over is on disk and the worker has ended: a
+/// process forked then carries no worker and no lock of one. False when the worker is still writing.
+bool waitUntilIdle(double seconds);
 
 } // namespace platform::pending_writes

@@ -7,13 +7,14 @@
 #include "core/storage/storage_backend.h"
 #include "headless_program.h"
 
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
-#include <csignal>
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,25 +40,31 @@ protected:
     int runUnderTheLimit(long frames, const std::string& shot) {
         const std::string path = test::testOutputPath(shot + ".png");
         std::filesystem::remove(path);
-        std::vector<std::string> args = {m_program, "--headless", "--frames", std::to_string(frames),
-                                         "--screenshot", path, "--touch", "240,185@140"};
+        std::vector<std::string> args = {m_program,      "--headless", "--frames", std::to_string(frames),
+                                         "--screenshot", path,         "--touch",  "240,185@140"};
         const std::string log = m_data.file("log");
-        const std::string config = m_data.file("config");
+        std::vector<std::string> env = {"XDG_DATA_HOME=" + m_data.path(),
+                                        "XDG_CONFIG_HOME=" + m_data.file("config")};
+        for (char** e = environ; *e != nullptr; ++e)
+            if (std::strncmp(*e, "XDG_DATA_HOME=", 14) != 0 && std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0)
+                env.emplace_back(*e);
+        std::vector<char*> argv, envp;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
         const pid_t pid = fork();
         if (pid == 0) {
+            // Only async-signal-safe calls between fork and exec: this process has threads of its own.
             const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(fd, STDOUT_FILENO);
             dup2(fd, STDERR_FILENO);
-            setenv("XDG_DATA_HOME", m_data.path().c_str(), 1);
-            setenv("XDG_CONFIG_HOME", config.c_str(), 1);
             signal(SIGXFSZ, SIG_DFL);
             const rlimit limit{kLimitBytes, kLimitBytes};
             setrlimit(RLIMIT_FSIZE, &limit);
-            std::vector<char*> argv;
-            for (std::string& arg : args)
-                argv.push_back(arg.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
+            execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
         int status = 0;
@@ -72,7 +79,8 @@ TEST_F(FileSizeLimitProgramTest, PastTheLimitTheProgressIsNotSavedThePlayerIsTol
     // analytics queue a few records short of the limit.
     tutorialFinished();
     {
-        std::unique_ptr<storage::StorageBackend> store(zd2::createLocalUserDataStore(m_data.path() + "/zandoro2"));
+        std::unique_ptr<storage::StorageBackend> store(
+            zd2::createLocalUserDataStore(m_data.path() + "/zandoro2"));
         for (int i = 0; i < 9000; ++i)
             store->write(1 + i % 40, ("Level " + std::to_string(i)).c_str(), "scores");
         store->flush();
@@ -84,11 +92,13 @@ TEST_F(FileSizeLimitProgramTest, PastTheLimitTheProgressIsNotSavedThePlayerIsTol
     std::filesystem::permissions(m_data.file("config/zandoro2/online.conf"),
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     std::string queue = "last 0\n";
-    const std::string record = R"({"type":"event","time":1797438523,"name":"OPTION_SET_MUSIC","parameters":{}})";
+    const std::string record =
+        R"({"type":"event","time":1797438523,"name":"OPTION_SET_MUSIC","parameters":{}})";
     for (int n = 1; queue.size() + record.size() + 8 < kLimitBytes - 200; ++n)
         queue += std::to_string(n) + " " + record + "\n";
     const std::string queuePath = m_data.write("zandoro2/analytics/queue", queue);
-    std::filesystem::permissions(queuePath, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::permissions(queuePath,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
     const int status = runUnderTheLimit(240, "zandoro2_file_size_limit");
     SCOPED_TRACE("the program's messages:\n" + contents(m_data.file("log")));

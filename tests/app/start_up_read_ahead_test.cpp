@@ -4,6 +4,7 @@
 #include "app/start_up_read_ahead.h"
 #include "platform/png_codec.h"
 #include "platform/ui/image.h"
+#include "support/fresh_process_death_test.h"
 #include "support/temp_dir.h"
 
 #include <chrono>
@@ -60,8 +61,9 @@ TEST(StartUpReadAhead, PicturesComeAsTheSplashWouldLoadThemAndOnlyOnce) {
 TEST(StartUpReadAheadDeathTest, FinishWaitsForTheWorker) {
     test::TempDir dir;
     writePicture(dir.file("Default.png"), 2048, 2048, 30);
-    // The worker starts once per process: the child runs this test alone, in a fresh one.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The worker starts once per process: the child runs this test alone, in a fresh one (the style is
+    // put back for the tests after this one).
+    const test::FreshProcessDeathTest fresh;
     EXPECT_EXIT(
         {
             start_up_read_ahead::start(dir.path() + "/", 1);

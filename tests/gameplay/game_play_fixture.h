@@ -1,6 +1,16 @@
 #pragma once
 // A small level played the way the frame driver plays it: fixed 0.02 s updates with the physics step
 // run inline, seeded random numbers, touches published as events.
+//
+// Cases that may never end or may crash (a frame that loops, a Lua native given arguments no level
+// gives it) run in a child process forked from this one as it stands, the level loaded and played here
+// once: call test::endsInAChild(body, seconds) once a case (support/ends_in_a_child.h, included here),
+// never ::fork. It forks while the process is quiet (support/quiet_for_fork.h), so the child finds no
+// lock held by a thread it does not have, whatever ran before in this program: OpenAL's mixer (a
+// cannon's shot stops a scream's source), SDL's audio thread, the file writer or Mesa. In the child the
+// game plays on with no GL context current (drawing does nothing, as in these tests run alone) and its
+// sounds stand still: sources and players take every call but never advance or end. The child ends with
+// _exit inside the helper; the body answers "" when all went well, else what went wrong.
 
 #include "core/event.h"
 #include "core/random.h"
@@ -8,6 +18,7 @@
 #include "gameplay/touch.h"
 #include "services/camera.h"
 #include "services/globals.h"
+#include "support/ends_in_a_child.h"
 #include "support/gameplay/game_env.h"
 #include "support/temp_dir.h"
 #include "world/body.h"

@@ -1,6 +1,7 @@
 #include "platform/private_file.h"
 #include "support/ends_in_a_child.h"
 #include "support/fresh_process_death_test.h"
+#include "support/quiet_for_fork.h"
 #include "support/temp_dir.h"
 
 #include <csignal>
@@ -111,8 +112,10 @@ TEST(PrivateFile, FailedWriteKeepsTheOldFile) {
 
 // Runs `body` in a child process whose files may not grow past `limit` bytes. With `killOnLimit` the
 // child dies of SIGXFSZ in the middle of its write, as a crash or power loss would stop it; otherwise
-// the write fails as on a full disk. Returns the child's wait status.
+// the write fails as on a full disk. Returns the child's wait status. Forked from a quiet process: the
+// write takes the file writer's lock.
 template <class F> int runWithFileSizeLimit(rlim_t limit, bool killOnLimit, F body) {
+    const test::QuietForFork quiet;
     const pid_t pid = fork();
     if (pid == 0) {
         rlimit none{0, 0};

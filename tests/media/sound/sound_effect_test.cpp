@@ -3,13 +3,13 @@
 #include "platform/audio/audio_player.h"
 #include "platform/log.h"
 #include "sound_test_fixture.h"
+#include "support/ends_in_a_child.h"
 #include "support/fresh_process_death_test.h"
 
 #include <cstdlib>
 #include <functional>
 #include <malloc.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -21,24 +21,30 @@ class SoundEffectTest : public test_sound::SoundTest {};
 
 /// What playing an effect did, seen from a child process: a FIFO waited on keeps the child in its open
 /// until the alarm ends it.
-enum class Played { Nothing, Played, Blocked };
+enum class Played { Nothing, Played, Blocked, Died };
 
 std::ostream& operator<<(std::ostream& out, Played played) {
-    return out << (played == Played::Nothing ? "nothing" : played == Played::Played ? "played" : "blocked");
+    const char* const names[] = {"nothing", "played", "blocked", "died"};
+    return out << names[static_cast<int>(played)];
 }
 
 Played playInAChild(SoundEffect& effect) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::alarm(10);
-        ::_exit(effect.getPlayerWithIndex(effect.play()) != nullptr ? 1 : 0);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status)) {
+    const test::ChildEnd end = test::endsInAChild(
+        [&]() -> std::string {
+            return effect.getPlayerWithIndex(effect.play()) != nullptr ? "it played" : "";
+        },
+        10);
+    switch (end) {
+    case test::ChildEnd::Passed:
+        return Played::Nothing;
+    case test::ChildEnd::Failed:
+        return Played::Played;
+    case test::ChildEnd::Hung:
         return Played::Blocked;
+    case test::ChildEnd::Died:
+        break;
     }
-    return WEXITSTATUS(status) == 0 ? Played::Nothing : Played::Played;
+    return Played::Died;
 }
 
 /// Bytes the allocator has handed out and not had back.

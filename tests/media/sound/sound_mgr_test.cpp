@@ -3,11 +3,11 @@
 #include "media/sound/sound_source.h"
 #include "platform/log.h"
 #include "sound_test_fixture.h"
+#include "support/ends_in_a_child.h"
 
 #include <algorithm>
 #include <fstream>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -314,18 +314,15 @@ TEST_F(SoundMgrTest, PreloadingNeverWaitsOnAFifo) {
     ASSERT_EQ(::mkfifo(store.file("pipe.wav").c_str(), 0600), 0);
     ASSERT_EQ(::symlink(store.file("pipe.wav").c_str(), dir.file("fifo_preload/snd/pipe_linked.wav").c_str()),
               0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::alarm(10);
-        SoundMgr::preloadSoundBuffers("fifo_preload/snd", "pipe_*");
-        const bool silent = g_name_to_sound_buffer["pipe_here.wav"].buffer->getBufferName() == 0 &&
-                            g_name_to_sound_buffer["pipe_linked.wav"].buffer->getBufferName() == 0;
-        ::_exit(silent ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << "preloading waited on a FIFO";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const test::ChildEnd end = test::endsInAChild(
+        []() -> std::string {
+            SoundMgr::preloadSoundBuffers("fifo_preload/snd", "pipe_*");
+            const bool silent = g_name_to_sound_buffer["pipe_here.wav"].buffer->getBufferName() == 0 &&
+                                g_name_to_sound_buffer["pipe_linked.wav"].buffer->getBufferName() == 0;
+            return silent ? "" : "a FIFO gave a sound";
+        },
+        10);
+    EXPECT_EQ(end, test::ChildEnd::Passed) << "hung: preloading waited on a FIFO";
 }
 
 TEST_F(SoundMgrTest, NothingIsKeptUpWhileSuspended) {

@@ -8,17 +8,15 @@
 #include "platform/ui/button.h"
 #include "platform/ui/run_loop.h"
 #include "platform/ui/scroll_view.h"
+#include "support/ends_in_a_child.h"
 #include "support/menus/menu_screen_test.h"
 #include "support/name_swapper.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
-
 #include <sstream>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -266,24 +264,21 @@ TEST(OdeLicense, AFileSwappedAfterItsCheckIsNeverRead) {
         if (fifo) {
             ASSERT_EQ(::mkfifo(other.c_str(), 0600), 0);
         }
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::alarm(30);
-            const platform::LogCapture quiet;
-            test::NameSwapper swapper(licence, other);
-            for (int i = 0; i < 2000 || swapper.exchanges() < 2000; ++i) {
-                const std::string text = odeLicenseText();
-                if ((!text.empty() && text != "Open Dynamics Engine") || !swapper.working())
-                    ::_exit(1);
-            }
-            ::_exit(0);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        if (!WIFEXITED(status))
-            ADD_FAILURE() << "waited on what was put in its place";
-        else
-            EXPECT_EQ(WEXITSTATUS(status), 0) << "read what was put in its place";
+        const test::ChildEnd end = test::endsInAChild(
+            [&]() -> std::string {
+                const platform::LogCapture silent;
+                test::NameSwapper swapper(licence, other);
+                for (int i = 0; i < 2000 || swapper.exchanges() < 2000; ++i) {
+                    const std::string text = odeLicenseText();
+                    if (!text.empty() && text != "Open Dynamics Engine")
+                        return "read what was put in its place";
+                    if (!swapper.working())
+                        return "the names stopped being swapped";
+                }
+                return "";
+            },
+            30);
+        EXPECT_EQ(end, test::ChildEnd::Passed) << "hung: it waited on what was put in its place";
     }
 }
 

@@ -15,6 +15,7 @@
 #include "support/fresh_process_death_test.h"
 #include "support/name_swapper.h"
 #include "support/pump.h"
+#include "support/quiet_for_fork.h"
 #include "support/temp_dir.h"
 
 #include <algorithm>
@@ -41,7 +42,8 @@ using online::AnalyticsQueue;
 
 class AnalyticsTest : public ::testing::Test {
 protected:
-    AnalyticsTest() : server("fake_http_server.py", {"--routes", "{dir}/routes.json", "--log", "{dir}/log.jsonl"}) {}
+    AnalyticsTest()
+        : server("fake_http_server.py", {"--routes", "{dir}/routes.json", "--log", "{dir}/log.jsonl"}) {}
     void SetUp() override { platform::ui::RunLoop::main().reset(); }
     void TearDown() override {
         queue.cancelAllOperations();
@@ -213,7 +215,8 @@ TEST_F(AnalyticsTest, ARedirectOfTheEndpointKeepsTheBatchAndSaysWhatHappened) {
         agent.logEvent(name, {});
     ASSERT_TRUE(pumpUntil([&] { return !agent.isSending(); }));
     EXPECT_EQ(agent.queue().records().size(), 3u);
-    EXPECT_TRUE(log.contains("the server answered with a redirect (status 307)")) << "not 'redirected more than 0 times'";
+    EXPECT_TRUE(log.contains("the server answered with a redirect (status 307)"))
+        << "not 'redirected more than 0 times'";
     EXPECT_EQ(server.lines("log.jsonl").size(), 1u);
 }
 
@@ -326,6 +329,9 @@ TEST_F(AnalyticsTest, TheWrapperHandsParsedStringsToTheAgentAndTheSessionSendsWh
 TEST(AnalyticsCrashRecord, AnUncaughtExceptionWritesOnlyItsRecord) {
     test::TempDir dir;
     const std::string record = dir.mkdir("analytics") + "/crash";
+    // The death test forks this process: the crash waits for the file writer, which must not be one of
+    // an earlier test's left without its thread.
+    const test::QuietForFork quiet;
     EXPECT_DEATH(
         {
             online::installCrashHandler(record);
@@ -341,6 +347,7 @@ TEST(AnalyticsCrashRecord, AnUncaughtExceptionWritesOnlyItsRecord) {
 TEST(AnalyticsCrashRecord, TheAbortAfterAnUncaughtExceptionKeepsTheExceptionsRecord) {
     test::TempDir dir;
     const std::string record = dir.mkdir("analytics") + "/crash";
+    const test::QuietForFork quiet; // as above
     EXPECT_DEATH(
         {
             online::installFatalSignalHandler();

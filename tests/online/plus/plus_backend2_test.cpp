@@ -1,15 +1,16 @@
 // The player data store's guards: player file names, links that lead elsewhere, remote copies it must
 // not take in, answers that arrive too late, and files that load after the program is killed at any
 // moment.
-#include "plus_backend2_fixture.h"
 #include "core/storage/digest.h"
 #include "core/storage/salt.h"
 #include "online/plus/plist_file.h"
 #include "platform/base64.h"
-
 #include "platform/log.h"
+#include "plus_backend2_fixture.h"
+#include "support/quiet_for_fork.h"
 
 #include <csignal>
+#include <optional>
 #include <poll.h>
 #include <random>
 #include <set>
@@ -71,7 +72,8 @@ class PlusBackend2LocalGuards : public StoreFixture {};
 class PlusBackend2ServerGuards : public StoreFixture {};
 
 TEST_P(PlusBackend2Guards, ALinkThatLeadsOutOfTheFolderIsSetAsideAndNeverFollowed) {
-    for (const char* target : {"../outside.plist", "/tmp/elsewhere.plist", "..", "sub/file.plist", "default.data.plist"}) {
+    for (const char* target :
+         {"../outside.plist", "/tmp/elsewhere.plist", "..", "sub/file.plist", "default.data.plist"}) {
         SCOPED_TRACE(target);
         const std::string outside = m_dir.write("docs/outside.plist", "precious");
         std::filesystem::create_directories(folder());
@@ -200,7 +202,8 @@ TEST_P(PlusBackend2Guards, AnUnreadableRemoteCopyIsToldOnceAndReplacedByTheNextS
     };
     open();
     std::vector<std::string> notices;
-    m_store->setPlayerNotice([&](const std::string&, const std::string& message) { notices.push_back(message); });
+    m_store->setPlayerNotice(
+        [&](const std::string&, const std::string& message) { notices.push_back(message); });
     m_store->write(5, "L1", "scores");
     m_store->flush();
     login("Ann");
@@ -210,8 +213,8 @@ TEST_P(PlusBackend2Guards, AnUnreadableRemoteCopyIsToldOnceAndReplacedByTheNextS
         if (GetParam() == KitKind::Http) {
             std::ofstream(m_server->dir().file("control.json"))
                 << R"({"rules": [{"method": "GET", "path_prefix": "/v1/players/)" << m_users["Ann"].id
-                << R"(/data", "body": "{\"key\": \"userdata\", \"data\": \")" << platform::base64Encode(c.bytes)
-                << R"(\"}"}]})";
+                << R"(/data", "body": "{\"key\": \"userdata\", \"data\": \")"
+                << platform::base64Encode(c.bytes) << R"(\"}"}]})";
         } else {
             // Placed straight into the local kit's file, signed as the kit signs: the kit itself refuses to
             // store some of these.
@@ -219,14 +222,16 @@ TEST_P(PlusBackend2Guards, AnUnreadableRemoteCopyIsToldOnceAndReplacedByTheNextS
             kitFile["data"] = Value::dictionary({{"userdata", Value::data(c.bytes)}});
             signKitFile(m_users["Ann"].id, kitFile);
             std::vector<unsigned char> xml;
-            ASSERT_TRUE(platform::plist::serialize(Value::dictionary(kitFile), platform::plist::Format::Xml, xml));
+            ASSERT_TRUE(
+                platform::plist::serialize(Value::dictionary(kitFile), platform::plist::Format::Xml, xml));
             ASSERT_TRUE(
                 platform::writeFileAtomically(m_dir.file("kit/player-" + m_users["Ann"].id + ".plist"), xml));
         }
         platform::LogCapture log;
         evt::publish("onPlusLogin");
         settle();
-        EXPECT_TRUE(log.contains("Error during PlusBackend2::_onPlusReceivedUserData")) << log.messages().size();
+        EXPECT_TRUE(log.contains("Error during PlusBackend2::_onPlusReceivedUserData"))
+            << log.messages().size();
         EXPECT_EQ(m_store->read(0, "L1", "scores"), score) << "the local progress stays";
         heal();
         if (GetParam() == KitKind::Local) {
@@ -258,6 +263,8 @@ TEST_P(PlusBackend2LocalGuards, KillingTheProgramAnywhereLeavesFilesThatLoad) {
         // then have nothing to carry on from.
         int saved[2];
         ASSERT_EQ(::pipe(saved), 0);
+        // The child saves, taking the file writer's lock, and runs the main run loop.
+        std::optional<test::QuietForFork> quiet(std::in_place);
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::close(saved[0]);
@@ -267,7 +274,8 @@ TEST_P(PlusBackend2LocalGuards, KillingTheProgramAnywhereLeavesFilesThatLoad) {
             for (int i = 0;; ++i) {
                 if (i % 7 == 0) {
                     bool done = false;
-                    m_kit->login({names[(i / 7) % 2], "", false}, [&](const plus::KitResult&) { done = true; });
+                    m_kit->login({names[(i / 7) % 2], "", false},
+                                 [&](const plus::KitResult&) { done = true; });
                     while (!done)
                         platform::ui::RunLoop::main().runPass();
                     evt::publish("onPlusLogin");
@@ -284,13 +292,15 @@ TEST_P(PlusBackend2LocalGuards, KillingTheProgramAnywhereLeavesFilesThatLoad) {
                 [[maybe_unused]] const ssize_t written = ::write(saved[1], &byte, 1);
             }
         }
+        quiet.reset();
         ASSERT_GT(pid, 0);
         ::close(saved[1]);
         if (round == kRounds - 1) {
             pollfd ready{saved[0], POLLIN, 0};
             EXPECT_EQ(::poll(&ready, 1, 20000), 1) << "the last child saved nothing in 20 s";
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(1000, 40000)(random)));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int>(1000, 40000)(random)));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
@@ -318,7 +328,8 @@ TEST_P(PlusBackend2LocalGuards, KillingTheProgramAnywhereLeavesFilesThatLoad) {
             std::vector<unsigned char> bytes;
             Value root;
             ASSERT_EQ(platform::readFileContents(entry.path().string(), bytes), platform::ReadStatus::Ok);
-            EXPECT_TRUE(platform::plist::parse(bytes.data(), bytes.size(), root)) << name << " (the kit's) loads";
+            EXPECT_TRUE(platform::plist::parse(bytes.data(), bytes.size(), root))
+                << name << " (the kit's) loads";
         }
     }
     // And the store carries on from what was left.
@@ -366,7 +377,8 @@ protected:
     /// The next start, still logged in: what the player is told goes to `notices`.
     void nextStart(std::vector<std::string>& notices) {
         m_store = std::make_unique<storage::PlusBackend2>("userdata", "plusbackend2", 1, docs());
-        m_store->setPlayerNotice([&](const std::string&, const std::string& message) { notices.push_back(message); });
+        m_store->setPlayerNotice(
+            [&](const std::string&, const std::string& message) { notices.push_back(message); });
         m_store->setResolutionStrategy("scores", storage::ConflictResolutionStrategyLowest);
         settle();
     }
@@ -399,7 +411,8 @@ TEST_P(PlusBackend2KitCopyGuards, ScoresAddedByHandToTheKitsCopyAreNotMergedAndT
     m_store->write(4, "L1", "scores");
     m_store->flush();
     settle();
-    EXPECT_EQ(scoresIn(remote("Ann").value()), (std::map<std::string, int>{{"L1", 4}})) << "the next save replaced it";
+    EXPECT_EQ(scoresIn(remote("Ann").value()), (std::map<std::string, int>{{"L1", 4}}))
+        << "the next save replaced it";
     m_store.reset();
     nextStart(notices);
     EXPECT_EQ(notices.size(), 1u) << "the copy the game signed is taken in without a word";
@@ -444,7 +457,8 @@ TEST_P(PlusBackend2KitCopyGuards, AnotherPlayersCopyIsNotMerged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kits, PlusBackend2KitCopyGuards, ::testing::Values(KitKind::Local), kitKindName);
-INSTANTIATE_TEST_SUITE_P(Kits, PlusBackend2Guards, ::testing::Values(KitKind::Local, KitKind::Http), kitKindName);
+INSTANTIATE_TEST_SUITE_P(Kits, PlusBackend2Guards, ::testing::Values(KitKind::Local, KitKind::Http),
+                         kitKindName);
 INSTANTIATE_TEST_SUITE_P(Kits, PlusBackend2LocalGuards, ::testing::Values(KitKind::Local), kitKindName);
 INSTANTIATE_TEST_SUITE_P(Kits, PlusBackend2ServerGuards, ::testing::Values(KitKind::Http), kitKindName);
 
