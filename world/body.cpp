@@ -643,52 +643,45 @@ void Body::removeChild(Object* child) {
             return;
         Geom* geom = *it;
         m_geoms.erase(it);
-        geom->m_body = nullptr;
-        // Its ODE geom would otherwise stay in the world, pointing at a geom about to go.
-        if (geom->m_ode_geom) {
-            dGeomDestroy(geom->m_ode_geom);
-            geom->m_ode_geom = nullptr;
-        }
-        geom->m_transform_cached = false;
+        unlinkGeom(geom);
         updateRect();
     } else if (child->getType() == JOINT) {
         auto it = std::find(m_joints.begin(), m_joints.end(), child);
         if (it == m_joints.end())
             return;
         m_joints.erase(it);
-        const JointLinks& links = objectKinds().jointLinks;
-        if (!links.getParent || !links.setParent)
-            return;
-        if (links.getParent(child, 0) == this)
-            links.setParent(child, 0, nullptr);
-        else if (links.getParent(child, 1) == this)
-            links.setParent(child, 1, nullptr);
+        unlinkJoint(child);
     }
+}
+
+void Body::unlinkGeom(Geom* geom) {
+    geom->m_body = nullptr;
+    // Its ODE geom would otherwise stay in the world, pointing at a geom about to go.
+    if (geom->m_ode_geom) {
+        dGeomDestroy(geom->m_ode_geom);
+        geom->m_ode_geom = nullptr;
+    }
+    geom->m_transform_cached = false;
+}
+
+void Body::unlinkJoint(Object* joint) {
+    const JointLinks& links = objectKinds().jointLinks;
+    if (!links.getParent || !links.setParent)
+        return;
+    if (links.getParent(joint, 0) == this)
+        links.setParent(joint, 0, nullptr);
+    else if (links.getParent(joint, 1) == this)
+        links.setParent(joint, 1, nullptr);
 }
 
 std::vector<Object*> Body::removeAllChildren() {
     std::vector<Object*> children(m_geoms.begin(), m_geoms.end());
-    for (Geom* geom : m_geoms) {
-        geom->m_body = nullptr;
-        // Its ODE geom would otherwise stay in the world, pointing at a geom about to go.
-        if (geom->m_ode_geom) {
-            dGeomDestroy(geom->m_ode_geom);
-            geom->m_ode_geom = nullptr;
-        }
-        geom->m_transform_cached = false;
-    }
+    for (Geom* geom : m_geoms)
+        unlinkGeom(geom);
     m_geoms.clear();
-    const JointLinks& links = objectKinds().jointLinks;
     for (Object* joint : m_joints) {
         children.push_back(joint);
-        if (!links.getParent || !links.setParent)
-            continue;
-        for (int slot = 0; slot < 2; ++slot) {
-            if (links.getParent(joint, slot) == this) {
-                links.setParent(joint, slot, nullptr);
-                break;
-            }
-        }
+        unlinkJoint(joint);
     }
     m_joints.clear();
     updateRect();

@@ -137,6 +137,9 @@ private:
     void releaseUpdateRef();
     /// Takes the reference of the function on top of the stack (popped).
     void takeUpdateRef(lua_State* state);
+    /// What a geom or joint taken from the body's lists lets go of the body.
+    static void unlinkGeom(Geom* geom);
+    void unlinkJoint(Object* joint);
 };
 
 /// The body of an object of type BODY; null for anything else.

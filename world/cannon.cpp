@@ -419,8 +419,6 @@ std::string fmtCannonInactiveRotation(const Object* object, const std::string&) 
     return cannon ? formatDegrees(cannon->m_inactive_rotation) : std::string();
 }
 
-namespace {} // namespace
-
 void registerCannonKind(ObjectKinds& kinds) {
     kinds.bodies[Body::CANNON] = []() -> Body* { return new Cannon(); };
     kinds.cannon.changeActive = [](Object* cannon, bool active) {

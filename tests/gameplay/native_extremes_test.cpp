@@ -125,16 +125,13 @@ protected:
 
     /// Every call of one function: each argument of the first three alone at every extreme, the others
     /// at every fill; the combined extremes two and three at a time. "" when each returned or faulted
-    /// within the bound, else the slowest call.
+    /// within the bound, else the first call past it.
     std::string callWithExtremes(const test::ReachableNative& native) {
         constexpr double kBound = 0.5; // a tenth of the time limit
         lbl::g_scriptLimits.instructions = 200'000;
-        int fills = 0;
-        pushValue(-1);
-        lua_pop(lbl::L, 1);
         lbl::PushSandbox(lbl::L);
         lua_getfield(lbl::L, -1, "fills");
-        fills = int(lua_objlen(lbl::L, -1));
+        const int fills = int(lua_objlen(lbl::L, -1));
         lua_pop(lbl::L, 2);
         std::vector<std::vector<int>> calls;
         for (int position = 0; position < 3; ++position) {
