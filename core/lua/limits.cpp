@@ -19,6 +19,7 @@ ScriptFault s_fault = ScriptFault::None;
 int s_scopes = 0;    ///< open budget scopes (ScriptScope and PCall)
 int s_protected = 0; ///< protected calls running (PCall, LoadBuffer): the memory cap holds
 std::uint64_t s_ticks = 0;
+std::uint64_t s_charged = 0;  ///< units charged by native code since the state started (ChargedUnits)
 std::uint64_t s_nextLook = 0; ///< s_ticks at which ChargeWork next looks at the clock
 double s_started = 0.0;       ///< processor seconds of the scripts' thread when the budget scope opened
 double s_wallOrigin = 0.0;    ///< steady-clock seconds since which the scope has used at most the wall time
@@ -107,6 +108,7 @@ void closeScope() {
 bool charge(std::uint64_t instructions, bool look) {
     if (s_protected == 0)
         return true;
+    s_charged += instructions;
     if (s_fault == ScriptFault::None) {
         s_ticks += instructions;
         if (s_ticks > g_scriptLimits.instructions) {
@@ -269,9 +271,14 @@ namespace detail {
 
 void ResetLimits() {
     s_fault = ScriptFault::None;
+    s_charged = 0;
     s_ticks = 0;
     s_inUse = 0;
     s_peak = {0, 0, s_objects};
+}
+
+std::uint64_t ChargedUnits() {
+    return s_charged;
 }
 
 void SetLimitClocks(LimitClocks clocks) {

@@ -124,6 +124,9 @@ void SetLimitClocks(LimitClocks clocks);
 /// A new state of this layer starts: counters, fault and peaks from zero (the objects alive stay counted:
 /// they are not the state's).
 void ResetLimits();
+/// Units charged through ChargeWork and ChargeCall inside the protected calls since the state started,
+/// refused charges included: how tests tell that a function charges its work.
+std::uint64_t ChargedUnits();
 /// Installs the count hook on the state (part of Initialize).
 void InstallLimitHook(lua_State* state);
 /// Whether the allocator may grow a block from oldSize to newSize bytes; false records a memory fault.
