@@ -3,8 +3,10 @@
 #include "core/lua/library_wrap.h"
 #include "core/lua/state.h"
 #include "platform/clock.h"
+#include "platform/processor_alarm.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 
 namespace lbl {
@@ -14,11 +16,17 @@ namespace {
 /// Instructions between two calls of the count hook: small enough that instructions doing much work
 /// each (a comparison of two long strings) still meet the time check every fraction of a second.
 constexpr int kHookStep = 128;
+/// Bytes of a chunk's text the compiler is handed at a time: between two pieces the time limit is looked
+/// at, and a piece is short enough that the compiler's slowest work on it (its code generator is
+/// quadratic in a long chain of `or`) takes a few tens of milliseconds.
+constexpr std::size_t kCompilePiece = 256;
 
 ScriptFault s_fault = ScriptFault::None;
 int s_scopes = 0;    ///< open budget scopes (ScriptScope and PCall)
 int s_protected = 0; ///< protected calls running (PCall, LoadBuffer): the memory cap holds
 std::uint64_t s_ticks = 0;
+/// Set by the processor-time alarm, from its signal handler, once the scope has used its time.
+volatile std::sig_atomic_t s_timeUp = 0;
 std::uint64_t s_charged = 0;  ///< units charged by native code since the state started (ChargedUnits)
 std::uint64_t s_nextLook = 0; ///< s_ticks at which ChargeWork next looks at the clock
 double s_started = 0.0;       ///< processor seconds of the scripts' thread when the budget scope opened
@@ -29,11 +37,27 @@ ScriptUsage s_peak{0, 0, 0};
 
 detail::LimitClocks s_clocks{&platform::steadySeconds, &platform::threadProcessorSeconds};
 
+void countHook(lua_State* state, lua_Debug*);
+
+/// The alarm's handler, on the scripts' thread in a signal handler: the next instruction runs the hook,
+/// and the next charge or piece of compile reads the flag. Setting the hook is what Lua's own interpreter
+/// does from its handler of an interrupt: it stores a few fields.
+void onTimeUp() {
+    s_timeUp = 1;
+    if (L && lua_gethook(L) == &countHook)
+        lua_sethook(L, &countHook, LUA_MASKCOUNT, 1);
+}
+
 /// The budget's time starts: the processor time of the thread that runs the scripts (see the header).
-/// The wall clock is read first, so that the wall time since then bounds the processor time since.
+/// The wall clock is read first, so that the wall time since then bounds the processor time since. The
+/// looks at the clock come between instructions and charges; the alarm makes the limit hold however much
+/// one of them does (comparing strings of megabytes, a compile). Clocks set by a test have no alarm.
 void startClock() {
+    s_timeUp = 0;
     s_wallOrigin = s_clocks.wall();
     s_started = s_clocks.processor();
+    if (s_clocks.processor == &platform::threadProcessorSeconds)
+        platform::armProcessorAlarm(g_scriptLimits.seconds, &onTimeUp);
 }
 
 /// Whether the scope has used more than its processor time. The hook asks every few hundred
@@ -44,6 +68,8 @@ void startClock() {
 /// read, and the origin moved on to where the wall time bounds it again. A scope that waits (a stopped
 /// process, a busy machine) costs one more read per wait, never a fault.
 bool pastTimeLimit() {
+    if (s_timeUp)
+        return true;
     const double wall = s_clocks.wall();
     if (wall - s_wallOrigin <= g_scriptLimits.seconds)
         return false;
@@ -55,8 +81,6 @@ bool pastTimeLimit() {
 }
 
 /// Every instruction raises the fault once it is set; until then the hook runs every kHookStep.
-void countHook(lua_State* state, lua_Debug*);
-
 void setHookRate(lua_State* state) {
     if (state && lua_gethook(state) == &countHook)
         lua_sethook(state, &countHook, LUA_MASKCOUNT, s_fault == ScriptFault::None ? kHookStep : 1);
@@ -96,6 +120,7 @@ void openScope() {
 void closeScope() {
     if (--s_scopes != 0)
         return;
+    platform::disarmProcessorAlarm();
     s_peak.instructions = std::max(s_peak.instructions, s_ticks);
     if (s_fault == ScriptFault::None && pastTimeLimit()) {
         s_fault = ScriptFault::Time;
@@ -113,7 +138,7 @@ bool charge(std::uint64_t instructions, bool look) {
         s_ticks += instructions;
         if (s_ticks > g_scriptLimits.instructions) {
             s_fault = ScriptFault::Instructions;
-        } else if (look || s_ticks >= s_nextLook) {
+        } else if (look || s_timeUp || s_ticks >= s_nextLook) {
             s_nextLook = s_ticks + kHookStep;
             if (pastTimeLimit())
                 s_fault = ScriptFault::Time;
@@ -196,10 +221,49 @@ int PCall(lua_State* state, int nargs, int nresults, int handler) {
     return status;
 }
 
+namespace {
+
+/// A chunk's text as the compiler reads it: a piece at a time, none once the pass is past its time.
+struct CompileText {
+    const char* data;
+    std::size_t left;
+    bool stopped;
+};
+
+const char* nextPiece(lua_State*, void* data, std::size_t* size) {
+    auto* text = static_cast<CompileText*>(data);
+    if (text->left > 0 && !text->stopped && (s_fault == ScriptFault::Time || pastTimeLimit())) {
+        s_fault = ScriptFault::Time;
+        text->stopped = true;
+    }
+    if (text->stopped || text->left == 0) {
+        *size = 0;
+        return nullptr;
+    }
+    *size = std::min(text->left, kCompilePiece);
+    const char* piece = text->data;
+    text->data += *size;
+    text->left -= *size;
+    return piece;
+}
+
+} // namespace
+
 int LoadBuffer(lua_State* state, const char* data, std::size_t length, const char* chunkName) {
+    // A compile is timed as a script is: in the pass that asked for it, or in a scope of its own.
+    openScope();
     ++s_protected;
-    const int status = luaL_loadbuffer(state, data, length, chunkName);
+    CompileText text{data, length, false};
+    int status = lua_load(state, &nextPiece, &text, chunkName);
     --s_protected;
+    if (text.stopped) {
+        // What the compiler made of the text it was given is neither the chunk nor its fault.
+        lua_pop(state, 1);
+        lua_pushstring(state, FaultMessage(ScriptFault::Time));
+        status = LUA_ERRRUN;
+        setHookRate(L);
+    }
+    closeScope();
     return status;
 }
 
@@ -271,6 +335,7 @@ namespace detail {
 
 void ResetLimits() {
     s_fault = ScriptFault::None;
+    s_timeUp = 0;
     s_charged = 0;
     s_ticks = 0;
     s_inUse = 0;

@@ -5,17 +5,21 @@
 // Lua error, and the fault stays set (every further script call fails at its first instruction) until
 // the game clears it, so that one looping body cannot cost a budget per body per frame.
 //
-// A budget scope is the outermost ScriptScope, or the outermost PCall when no scope is open: the game
-// opens one per script pass (a level load, a frame's body updates), so that all the calls of a pass
-// share one budget. The time limit is looked at every few hundred instructions, by every charge of native
-// work, and when the scope closes: a pass past it faults however few its instructions. The memory cap holds
-// only inside PCall and LoadBuffer, the protected calls, where the memory error Lua raises when an allocation
-// is refused unwinds to the call; outside them native code pushes values unprotected and is never refused.
-// The time limit is a backstop for instructions that each do much work (comparing or joining long strings):
-// the instruction budget is what levels are measured against, and it is the same on every machine. The time
-// is the processor time of the thread running the scripts, never the wall clock: a machine loaded by other
-// programs or a stopped process (SIGSTOP, Ctrl-Z, a debugger) stretches the wall clock and must not fail a
-// level.
+// A budget scope is the outermost ScriptScope, or the outermost PCall or LoadBuffer when no scope is
+// open: the game opens one per script pass (a level load, a frame's body updates), so that all the calls
+// and compiles of a pass share one budget. The time limit is the processor time of the thread running
+// the scripts, never the wall clock: a machine loaded by other programs or a stopped process (SIGSTOP,
+// Ctrl-Z, a debugger) stretches the wall clock and must not fail a level. It is looked at by the count
+// hook (every 128 instructions), by native work's charges (once 128 units have been counted since the
+// last look, and before every call ChargeCall counts), between the pieces of text the compiler is handed
+// (256 bytes each), and when the scope closes, so that a pass past it faults however few its instructions.
+// Between those looks, one instruction or charge can do much work (comparing strings of megabytes, a
+// compiler pass over a long expression): an alarm on the thread's processor time fires when the scope's
+// time is up, and from then the next instruction, charge or piece of compile faults. The instruction
+// budget is what levels are measured against, and it is the same on every machine; the time limit is the
+// backstop. The memory cap holds only inside PCall and LoadBuffer, the protected calls, where the memory
+// error Lua raises when an allocation is refused unwinds to the call; outside them native code pushes
+// values unprotected and is never refused.
 //
 // Main thread only, like the rest of the layer.
 
@@ -66,7 +70,8 @@ public:
 /// error did not reach the handler (a memory error never does) and fails even when the script caught
 /// the error itself and returned: then the results are replaced by the message, as for an error.
 int PCall(lua_State* state, int nargs, int nresults, int handler);
-/// luaL_loadbuffer under the memory cap.
+/// luaL_loadbuffer under the memory cap and the time limit: a compile stopped at the time limit fails
+/// with the fault's message (LUA_ERRRUN), whatever the text it had read so far would have made.
 int LoadBuffer(lua_State* state, const char* data, std::size_t length, const char* chunkName);
 
 /// The game's objects scripts make through its bindings that live outside the state, whose memory the

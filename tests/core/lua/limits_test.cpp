@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -262,7 +263,24 @@ TEST_F(LimitsTest, SmallChargesLookAtTheClockOnceAHookStep) {
     EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::Time);
     EXPECT_GE(accepted, 1);
     EXPECT_LE(accepted, 128);
-    EXPECT_EQ(s_processorReads, 2) << "the scope's opening and the look that found the limit past";
+    EXPECT_EQ(s_processorReads, 3)
+        << "the openings of the compile's scope and the run's, and the look that found the limit past";
+}
+
+/// Compiles the script with time to spare, then runs it with the time limit given: a compile is timed
+/// too, and a limit already passed would stop it before the script could show what it does.
+bool runWithTimeLimit(const char* script, double seconds) {
+    const int top = lua_gettop(lbl::L);
+    if (lbl::LoadBuffer(lbl::L, script, std::strlen(script), script) != 0) {
+        lua_settop(lbl::L, top);
+        return false;
+    }
+    const double before = lbl::g_scriptLimits.seconds;
+    lbl::g_scriptLimits.seconds = seconds;
+    const bool ran = lbl::PCall(lbl::L, 0, 0, 0) == 0;
+    lbl::g_scriptLimits.seconds = before;
+    lua_settop(lbl::L, top);
+    return ran;
 }
 
 // The time backstop can act only when the count hook runs, so the hook must run often: every few
@@ -271,8 +289,7 @@ TEST_F(LimitsTest, SmallChargesLookAtTheClockOnceAHookStep) {
 // the loop's count shows how far the script got, whatever the machine's speed.
 TEST_F(LimitsTest, TheTimeBackstopLooksAtTheClockEveryFewHundredInstructions) {
     lbl::g_scriptLimits.instructions = 1'000'000'000'000;
-    lbl::g_scriptLimits.seconds = -1;
-    EXPECT_FALSE(lbl::RunString("n = 0 while true do n = n + 1 end"));
+    EXPECT_FALSE(runWithTimeLimit("n = 0 while true do n = n + 1 end", -1));
     EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::Time);
     EXPECT_GT(globalNumber("n"), 0);
     EXPECT_LE(globalNumber("n"), 64)
@@ -425,9 +442,8 @@ TEST_F(LimitsTest, NativeFunctionsALibraryCallsBackLookAtTheClockBeforeEachCall)
     };
     for (const auto& call : calls) {
         SCOPED_TRACE(call.script);
-        lbl::g_scriptLimits.seconds = -1;
         g_visits = 0;
-        EXPECT_FALSE(lbl::RunString(call.script));
+        EXPECT_FALSE(runWithTimeLimit(call.script, -1));
         EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::Time);
         EXPECT_EQ(g_visits, 0);
         lbl::ClearFault();
@@ -437,6 +453,77 @@ TEST_F(LimitsTest, NativeFunctionsALibraryCallsBackLookAtTheClockBeforeEachCall)
         run(call.script);
         EXPECT_EQ(g_visits, call.visits);
     }
+}
+
+int s_steps = 0;
+
+// Between two looks at the clock one instruction or one charge may do much work (a comparison of two
+// strings of megabytes of zero bytes walks them a byte at a time, for tens of milliseconds): once the
+// scope's processor time is up, an alarm makes the very next instruction or charge fault. Each step
+// here works 50 ms against a limit of 0.2 s: the alarm stops the loop after about four steps, where the
+// looks alone would let 18 by (the hook looks every 128 instructions, seven a turn of the loop) or 128
+// (a charge looks once a hook step's worth has been counted). Counted in processor time, so a busy
+// machine changes nothing.
+TEST_F(LimitsTest, OnceTheTimeIsUpTheNextInstructionOrChargeFaults) {
+    lbl::ExportFn("burnFor", &burnFor);
+    lbl::ExportFn("chargeSlowly", [](lua_State* state) {
+        for (;;) {
+            test::takeProcessorTime(0.05);
+            if (!lbl::ChargeWork(1))
+                return lbl::RaiseFault(state);
+            ++s_steps;
+        }
+    });
+    lbl::g_scriptLimits.seconds = 0.2;
+    EXPECT_FALSE(lbl::RunString("steps = 0 while true do burnFor(0.05) steps = steps + 1 end"));
+    EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::Time);
+    EXPECT_LE(globalNumber("steps"), 8);
+    lbl::ClearFault();
+
+    s_steps = 0;
+    EXPECT_FALSE(lbl::RunString("chargeSlowly()"));
+    EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::Time);
+    EXPECT_LE(s_steps, 8);
+}
+
+// The compiler is handed a chunk a piece at a time, and stops at the first piece once the time is up:
+// its code generator is quadratic in a chain of `or` (a megabyte of one takes a minute), and a load
+// is timed as any pass. With clocks that move on 10 ms at every read and a limit of 1 s, the compile
+// stops after about a hundred pieces of a text of 400, with the fault's message.
+TEST_F(LimitsTest, ACompileStopsAtTheTimeLimit) {
+    static int reads = 0;
+    reads = 0;
+    lbl::detail::SetLimitClocks({[] { return 0.01 * ++reads; }, [] { return 0.01 * reads; }});
+    lbl::g_scriptLimits.seconds = 1.0;
+    std::string text = "return 1";
+    while (text.size() < 400 * 256)
+        text += " + 1";
+    const int top = lua_gettop(lbl::L);
+    const int status = lbl::LoadBuffer(lbl::L, text.data(), text.size(), "sum");
+    lbl::detail::SetLimitClocks({nullptr, nullptr});
+    EXPECT_NE(status, 0);
+    EXPECT_STREQ(lua_tostring(lbl::L, -1), lbl::FaultMessage(lbl::ScriptFault::Time));
+    EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::Time);
+    EXPECT_LE(reads, 110) << "pieces read past the limit";
+    lua_settop(lbl::L, top);
+    lbl::ClearFault();
+
+    // The same text with time to spare compiles as a whole.
+    EXPECT_EQ(lbl::LoadBuffer(lbl::L, text.data(), text.size(), "sum"), 0);
+    lua_settop(lbl::L, top);
+
+    // On the real clocks, a megabyte of `or` (a minute of compile) ends at the limit.
+    lbl::g_scriptLimits.seconds = 0.2;
+    std::string chain = "return a";
+    while (chain.size() < (std::size_t(1) << 20))
+        chain += " or a";
+    {
+        lbl::ScriptScope pass;
+        EXPECT_NE(lbl::LoadBuffer(lbl::L, chain.data(), chain.size(), "chain"), 0);
+        EXPECT_STREQ(lua_tostring(lbl::L, -1), lbl::FaultMessage(lbl::ScriptFault::Time));
+        lua_settop(lbl::L, top);
+    }
+    EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::Time);
 }
 
 } // namespace
