@@ -213,6 +213,17 @@ TEST_P(RunawayLoadTest, IsNotLoaded) {
 INSTANTIATE_TEST_SUITE_P(Levels, RunawayLoadTest, ::testing::ValuesIn(kRunaways),
                          [](const auto& info) { return std::string(info.param.name); });
 
+/// Nearly a megabyte of one chain of `or`: the compiler's code generator is quadratic in it, a minute of work.
+const char* orChain() {
+    static const std::string chain = [] {
+        std::string text = "x = a";
+        while (text.size() < 1'000'000) // within the largest level file read
+            text += " or a";
+        return text;
+    }();
+    return chain.c_str();
+}
+
 struct NotLoaded {
     const char* name;
     const char* level;
@@ -261,6 +272,12 @@ INSTANTIATE_TEST_SUITE_P(
         // One call works past the limit; the loop after it lets the hook look at the clock.
         NotLoaded{"PastTheTimeLimit", "burnFor(0.2) for i = 1, 1000 do end",
                   [] { lbl::g_scriptLimits.seconds = 0.1; },
+                  [] { return std::string(lbl::FaultMessage(lbl::ScriptFault::Time)); }},
+        // Each comparison of two strings of zero bytes walks them a byte at a time, tens of milliseconds.
+        NotLoaded{"ComparingPastTheTimeLimit", "local z = ('\\0'):rep(6e6) while true do local c = z < z end",
+                  [] { lbl::g_scriptLimits.seconds = 0.2; },
+                  [] { return std::string(lbl::FaultMessage(lbl::ScriptFault::Time)); }},
+        NotLoaded{"CompilingPastTheTimeLimit", orChain(), [] { lbl::g_scriptLimits.seconds = 0.2; },
                   [] { return std::string(lbl::FaultMessage(lbl::ScriptFault::Time)); }},
         NotLoaded{"PastTheInstructionBudget", "while true do end",
                   [] { lbl::g_scriptLimits.instructions = 100'000; },
