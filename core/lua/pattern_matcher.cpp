@@ -23,10 +23,10 @@
 
 #include "core/lua/limits.h"
 
-#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <ctype.h> // the C library's character tables, __ctype_b_loc and __ctype_tolower_loc
 #include <lua.hpp>
 
 namespace lbl {
@@ -55,13 +55,24 @@ struct MatchState {
     int level;                 ///< captures open or closed so far
     int depthLeft;             ///< nested calls of match() left before "pattern too complex"
     std::int64_t stepsLeft;    ///< steps to count before the next charge
+    const unsigned short* classes; ///< the C library's class of each character, for the thread's locale
+    const std::int32_t* lower;     ///< and each character's lower case
     struct {
         const char* init;
         std::ptrdiff_t len; ///< its length, or kCapUnfinished, kCapPosition
     } capture[LUA_MAXCAPTURES];
 };
 
+/// The tables the C library's isalpha, tolower and the others read for the thread's locale (its own inline
+/// forms read them so): a class test is one load instead of a call into the library for every character.
+/// Read again after a replacement function, which could set another locale.
+void readCharacterTables(MatchState* ms) {
+    ms->classes = *__ctype_b_loc();
+    ms->lower = *__ctype_tolower_loc();
+}
+
 void startState(MatchState* ms, lua_State* L, const char* s, std::size_t length) {
+    readCharacterTables(ms);
     ms->src_init = s;
     ms->src_end = s + length;
     ms->L = L;
@@ -133,35 +144,36 @@ const char* classend(MatchState* ms, const char* p) {
     }
 }
 
-int match_class(int c, int cl) {
+/// c and cl are characters as unsigned chars, inside the tables' range.
+int match_class(const MatchState* ms, int c, int cl) {
     int res;
-    switch (std::tolower(cl)) {
+    switch (ms->lower[cl]) {
     case 'a':
-        res = std::isalpha(c);
+        res = ms->classes[c] & _ISalpha;
         break;
     case 'c':
-        res = std::iscntrl(c);
+        res = ms->classes[c] & _IScntrl;
         break;
     case 'd':
-        res = std::isdigit(c);
+        res = ms->classes[c] & _ISdigit;
         break;
     case 'l':
-        res = std::islower(c);
+        res = ms->classes[c] & _ISlower;
         break;
     case 'p':
-        res = std::ispunct(c);
+        res = ms->classes[c] & _ISpunct;
         break;
     case 's':
-        res = std::isspace(c);
+        res = ms->classes[c] & _ISspace;
         break;
     case 'u':
-        res = std::isupper(c);
+        res = ms->classes[c] & _ISupper;
         break;
     case 'w':
-        res = std::isalnum(c);
+        res = ms->classes[c] & _ISalnum;
         break;
     case 'x':
-        res = std::isxdigit(c);
+        res = ms->classes[c] & _ISxdigit;
         break;
     case 'z':
         res = (c == 0);
@@ -169,10 +181,10 @@ int match_class(int c, int cl) {
     default:
         return cl == c;
     }
-    return std::islower(cl) ? res : !res;
+    return (ms->classes[cl] & _ISlower) ? res : !res;
 }
 
-int matchbracketclass(int c, const char* p, const char* ec) {
+int matchbracketclass(const MatchState* ms, int c, const char* p, const char* ec) {
     int sig = 1;
     if (*(p + 1) == '^') {
         sig = 0;
@@ -181,7 +193,7 @@ int matchbracketclass(int c, const char* p, const char* ec) {
     while (++p < ec) {
         if (*p == kEscape) {
             p++;
-            if (match_class(c, uchar(*p)))
+            if (match_class(ms, c, uchar(*p)))
                 return sig;
         } else if (*(p + 1) == '-' && p + 2 < ec) {
             p += 2;
@@ -194,14 +206,14 @@ int matchbracketclass(int c, const char* p, const char* ec) {
     return !sig;
 }
 
-int singlematch(int c, const char* p, const char* ep) {
+int singlematch(const MatchState* ms, int c, const char* p, const char* ep) {
     switch (*p) {
     case '.':
         return 1; // matches any char
     case kEscape:
-        return match_class(c, uchar(*(p + 1)));
+        return match_class(ms, c, uchar(*(p + 1)));
     case '[':
-        return matchbracketclass(c, p, ep - 1);
+        return matchbracketclass(ms, c, p, ep - 1);
     default:
         return uchar(*p) == c;
     }
@@ -237,7 +249,7 @@ const char* matchbalance(MatchState* ms, const char* s, const char* p) {
 /// Counts the repetitions it finds; each try after them is a step of match().
 const char* max_expand(MatchState* ms, const char* s, const char* p, const char* ep) {
     std::ptrdiff_t i = 0; // counts maximum expand for item
-    while ((s + i) < ms->src_end && singlematch(uchar(*(s + i)), p, ep))
+    while ((s + i) < ms->src_end && singlematch(ms, uchar(*(s + i)), p, ep))
         i++;
     countSteps(ms, i);
     // keeps trying to match with the maximum repetitions
@@ -255,7 +267,7 @@ const char* min_expand(MatchState* ms, const char* s, const char* p, const char*
         const char* res = match(ms, s, ep + 1);
         if (res != nullptr)
             return res;
-        else if (s < ms->src_end && singlematch(uchar(*s), p, ep))
+        else if (s < ms->src_end && singlematch(ms, uchar(*s), p, ep))
             s++; // try with one more repetition
         else
             return nullptr;
@@ -327,7 +339,7 @@ init: // using goto's to optimize tail recursion
                 luaL_error(ms->L, "missing " LUA_QL("[") " after " LUA_QL("%%f") " in pattern");
             const char* ep = classend(ms, p); // points to what is next
             const char previous = (s == ms->src_init) ? '\0' : *(s - 1);
-            if (matchbracketclass(uchar(previous), p, ep - 1) || !matchbracketclass(uchar(*s), p, ep - 1)) {
+            if (matchbracketclass(ms, uchar(previous), p, ep - 1) || !matchbracketclass(ms, uchar(*s), p, ep - 1)) {
                 s = nullptr;
                 break;
             }
@@ -335,7 +347,7 @@ init: // using goto's to optimize tail recursion
             goto init; // else return match(ms, s, ep);
         }
         default:
-            if (std::isdigit(uchar(*(p + 1)))) { // capture results (%0-%9)?
+            if (ms->classes[uchar(*(p + 1))] & _ISdigit) { // capture results (%0-%9)?
                 s = match_capture(ms, s, uchar(*(p + 1)));
                 if (s == nullptr)
                     break;
@@ -357,7 +369,7 @@ init: // using goto's to optimize tail recursion
     default:
     dflt: { // it is a pattern item
         const char* ep = classend(ms, p); // points to what is next
-        const int m = s < ms->src_end && singlematch(uchar(*s), p, ep);
+        const int m = s < ms->src_end && singlematch(ms, uchar(*s), p, ep);
         switch (*ep) {
         case '?': { // optional
             const char* res;
@@ -498,7 +510,7 @@ void add_s(MatchState* ms, luaL_Buffer* b, const char* s, const char* e) {
             luaL_addchar(b, news[i]);
         } else {
             i++; // skip ESC
-            if (!std::isdigit(uchar(news[i]))) {
+            if (!(ms->classes[uchar(news[i])] & _ISdigit)) {
                 luaL_addchar(b, news[i]);
             } else if (news[i] == '0') {
                 luaL_addlstring(b, s, std::size_t(e - s));
@@ -525,11 +537,13 @@ void add_value(MatchState* ms, luaL_Buffer* b, const char* s, const char* e) {
         lua_pushvalue(L, 3);
         const int n = push_captures(ms, s, e);
         lua_call(L, n, 1);
+        readCharacterTables(ms);
         break;
     }
     case LUA_TTABLE:
         push_onecapture(ms, 0, s, e);
-        lua_gettable(L, 3);
+        lua_gettable(L, 3); // may call a metamethod
+        readCharacterTables(ms);
         break;
     }
     if (!lua_toboolean(L, -1)) { // nil or false?
