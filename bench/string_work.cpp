@@ -1,13 +1,14 @@
 // What the game's pattern functions (core/lua/pattern_matcher.h: find, match, gmatch, gsub with every
-// matcher step charged) cost beside the standard library's own on ordinary string work: the work of one
-// update of bench/costs/string_work.lvl (the text between its two "work" lines), run in one state of the
-// game's Lua layer with `string` bound once to the game's string table and once to a copy of it whose
-// find, match, gmatch and gsub are the standard library's (the C functions of a plain state's string
-// table, of the same liblua5.1). Both sides run the same function under the same count hook, each side's
-// updates in one protected call and budget scope of their own, as a frame's body updates run; the sides
-// alternate in pairs whose order swaps, and each pair gives the ratio of their processor times.
+// matcher step charged) cost beside the standard library's own on ordinary string work: the work of
+// bench/costs/string_work.lvl (the text between its two "work" lines; five rounds of it make one of the
+// level's updates), run in one state of the game's Lua layer with `string` bound once to the game's
+// string table and once to a copy of it whose find, match, gmatch and gsub are the standard library's
+// (the C functions of a plain state's string table, of the same liblua5.1). Both sides run the same
+// function under the same count hook, each side's rounds in one protected call and budget scope of their
+// own, as a frame's body updates run; the sides alternate in pairs whose order swaps, and each pair gives
+// the ratio of their processor times.
 // - BM_StringWork: ratio, the median over the pairs of the game's time over the standard library's (the
-//   goal: at most 1.10); game_us and standard_us, the medians of one update's time. The pairs' range goes
+//   goal: at most 1.10); game_us and standard_us, the medians of one round's time. The pairs' range goes
 //   to standard error. STRING_WORK_PAIRS sets the number of pairs (default 41).
 
 #include "core/lua/lbl.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-constexpr int kUpdatesPerSide = 20;
+constexpr int kRoundsPerSide = 20;
 
 /// The level's work: its text between "-- work: begin" and "-- work: end"; "" when the file lacks them.
 std::string workText() {
@@ -63,13 +64,13 @@ void makeStandardStrings(lua_State* plain) {
     lua_setglobal(L, "standard_string");
 }
 
-/// Runs kUpdatesPerSide updates' work with `string` bound to the global table named; the processor
+/// Runs kRoundsPerSide rounds of the work with `string` bound to the global table named; the processor
 /// seconds it took, or a negative number when it failed. `sum` receives what the work answered.
 double runSide(const char* strings, double& sum) {
     lua_State* L = lbl::L;
-    lua_getglobal(L, "string_work_updates");
+    lua_getglobal(L, "string_work_rounds");
     lua_getglobal(L, strings);
-    lua_pushinteger(L, kUpdatesPerSide);
+    lua_pushinteger(L, kRoundsPerSide);
     const double start = platform::threadProcessorSeconds();
     const int status = lbl::PCall(L, 2, 1, 0);
     const double seconds = platform::threadProcessorSeconds() - start;
@@ -101,7 +102,7 @@ void BM_StringWork(benchmark::State& state) {
     lua_State* plain = luaL_newstate();
     luaL_openlibs(plain);
     makeStandardStrings(plain);
-    const std::string program = work + "\nfunction string_work_updates(strings, n)\n"
+    const std::string program = work + "\nfunction string_work_rounds(strings, n)\n"
                                        "  local sum = 0\n"
                                        "  for i = 1, n do sum = sum + string_work(strings) end\n"
                                        "  return sum\n"
@@ -144,14 +145,14 @@ void BM_StringWork(benchmark::State& state) {
     if (!ratios.empty()) {
         const double ratio = median(ratios);
         state.counters["ratio"] = ratio;
-        state.counters["game_us"] = median(game) / kUpdatesPerSide * 1e6;
-        state.counters["standard_us"] = median(standard) / kUpdatesPerSide * 1e6;
+        state.counters["game_us"] = median(game) / kRoundsPerSide * 1e6;
+        state.counters["standard_us"] = median(standard) / kRoundsPerSide * 1e6;
         std::fprintf(stderr,
                      "string work: game / standard library, median %.3f (range %.3f-%.3f) over %zu pairs of "
-                     "%d updates a side; one update %.0f / %.0f us\n",
+                     "%d rounds a side; one round %.0f / %.0f us\n",
                      ratio, *std::min_element(ratios.begin(), ratios.end()),
-                     *std::max_element(ratios.begin(), ratios.end()), ratios.size(), kUpdatesPerSide,
-                     median(game) / kUpdatesPerSide * 1e6, median(standard) / kUpdatesPerSide * 1e6);
+                     *std::max_element(ratios.begin(), ratios.end()), ratios.size(), kRoundsPerSide,
+                     median(game) / kRoundsPerSide * 1e6, median(standard) / kRoundsPerSide * 1e6);
     }
     lua_close(plain);
     lbl::Shutdown();
