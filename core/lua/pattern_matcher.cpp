@@ -52,9 +52,9 @@ struct MatchState {
     const char* src_init; ///< start of the subject
     const char* src_end;  ///< its end (the '\0' Lua keeps after every string)
     lua_State* L;
-    int level;                 ///< captures open or closed so far
-    int depthLeft;             ///< nested calls of match() left before "pattern too complex"
-    std::int64_t stepsLeft;    ///< steps to count before the next charge
+    int level;                     ///< captures open or closed so far
+    int depthLeft;                 ///< nested calls of match() left before "pattern too complex"
+    std::int64_t stepsLeft;        ///< steps to count before the next charge
     const unsigned short* classes; ///< the C library's class of each character, for the thread's locale
     const std::int32_t* lower;     ///< and each character's lower case
     struct {
@@ -291,8 +291,8 @@ const char* end_capture(MatchState* ms, const char* s, const char* p) {
     const int l = capture_to_close(ms);
     ms->capture[l].len = s - ms->capture[l].init; // close capture
     const char* res = match(ms, s, p);
-    if (res == nullptr)                       // match failed?
-        ms->capture[l].len = kCapUnfinished; // undo capture
+    if (res == nullptr)
+        ms->capture[l].len = kCapUnfinished; // match failed: undo capture
     return res;
 }
 
@@ -316,8 +316,9 @@ const char* match(MatchState* ms, const char* s, const char* p) {
 init: // using goto's to optimize tail recursion
     countSteps(ms, 1);
     switch (*p) {
-    case '(': // start capture
-        if (*(p + 1) == ')') // position capture?
+    case '(':
+        // start capture; "()" is a position capture
+        if (*(p + 1) == ')')
             s = start_capture(ms, s, p + 2, kCapPosition);
         else
             s = start_capture(ms, s, p + 1, kCapUnfinished);
@@ -333,13 +334,15 @@ init: // using goto's to optimize tail recursion
                 break;
             p += 4;
             goto init; // else return match(ms, s, p+4);
-        case 'f': { // frontier?
+        case 'f': {
+            // frontier
             p += 2;
             if (*p != '[')
                 luaL_error(ms->L, "missing " LUA_QL("[") " after " LUA_QL("%%f") " in pattern");
             const char* ep = classend(ms, p); // points to what is next
             const char previous = (s == ms->src_init) ? '\0' : *(s - 1);
-            if (matchbracketclass(ms, uchar(previous), p, ep - 1) || !matchbracketclass(ms, uchar(*s), p, ep - 1)) {
+            if (matchbracketclass(ms, uchar(previous), p, ep - 1) ||
+                !matchbracketclass(ms, uchar(*s), p, ep - 1)) {
                 s = nullptr;
                 break;
             }
@@ -360,45 +363,48 @@ init: // using goto's to optimize tail recursion
     case '\0': // end of pattern: match succeeded
         break;
     case '$':
-        if (*(p + 1) == '\0') { // is the '$' the last char in pattern?
-            if (s != ms->src_end) // check end of string
+        // the '$' as the last char in pattern: the end of the subject
+        if (*(p + 1) == '\0') {
+            if (s != ms->src_end)
                 s = nullptr;
             break;
         }
         goto dflt;
     default:
-    dflt: { // it is a pattern item
-        const char* ep = classend(ms, p); // points to what is next
-        const int m = s < ms->src_end && singlematch(ms, uchar(*s), p, ep);
-        switch (*ep) {
-        case '?': { // optional
-            const char* res;
-            if (m && ((res = match(ms, s + 1, ep + 1)) != nullptr)) {
-                s = res;
-                break;
+    dflt:
+        // a pattern item: a single-character class and its optional suffix
+        {
+            const char* ep = classend(ms, p); // points to what is next
+            const int m = s < ms->src_end && singlematch(ms, uchar(*s), p, ep);
+            switch (*ep) {
+            case '?': { // optional
+                const char* res;
+                if (m && ((res = match(ms, s + 1, ep + 1)) != nullptr)) {
+                    s = res;
+                    break;
+                }
+                p = ep + 1;
+                goto init; // else return match(ms, s, ep+1);
             }
-            p = ep + 1;
-            goto init; // else return match(ms, s, ep+1);
-        }
-        case '*': // 0 or more repetitions
-            s = max_expand(ms, s, p, ep);
-            break;
-        case '+': // 1 or more repetitions
-            s = m ? max_expand(ms, s + 1, p, ep) : nullptr;
-            break;
-        case '-': // 0 or more repetitions (minimum)
-            s = min_expand(ms, s, p, ep);
-            break;
-        default:
-            if (!m) {
-                s = nullptr;
+            case '*': // 0 or more repetitions
+                s = max_expand(ms, s, p, ep);
                 break;
+            case '+': // 1 or more repetitions
+                s = m ? max_expand(ms, s + 1, p, ep) : nullptr;
+                break;
+            case '-': // 0 or more repetitions (minimum)
+                s = min_expand(ms, s, p, ep);
+                break;
+            default:
+                if (!m) {
+                    s = nullptr;
+                    break;
+                }
+                s++;
+                p = ep;
+                goto init; // else return match(ms, s+1, ep);
             }
-            s++;
-            p = ep;
-            goto init; // else return match(ms, s+1, ep);
         }
-    }
     }
     ms->depthLeft++;
     return s;
@@ -406,7 +412,8 @@ init: // using goto's to optimize tail recursion
 
 void push_onecapture(MatchState* ms, int i, const char* s, const char* e) {
     if (i >= ms->level) {
-        if (i == 0) // ms->level == 0, too
+        // no captures (ms->level == 0 too): the whole match
+        if (i == 0)
             lua_pushlstring(ms->L, s, std::size_t(e - s)); // add whole match
         else
             luaL_error(ms->L, "invalid capture index");
@@ -439,7 +446,7 @@ int str_find_aux(lua_State* L, bool find) {
         init = 0;
     else if (std::size_t(init) > l1)
         init = std::ptrdiff_t(l1);
-    if (find && (lua_toboolean(L, 4) ||                 // explicit request?
+    if (find && (lua_toboolean(L, 4) ||                    // explicit request?
                  std::strpbrk(p, kSpecials) == nullptr)) { // or no special characters?
         // A plain search, linear in the subject where Lua's lmemfind compares the pattern at every place
         // its first byte occurs; the same answer.
@@ -579,7 +586,7 @@ int str_gsub(lua_State* L) {
             add_value(&ms, &b, src, e);
         }
         if (e && e > src) // non empty match?
-            src = e;       // skip it
+            src = e;      // skip it
         else if (src < ms.src_end)
             luaL_addchar(&b, *src++);
         else

@@ -314,7 +314,8 @@ TEST_F(SafeStringTest, LongOrdinaryWorkRunsToItsEnd) {
         "local r, n = ('x'):rep(20000):gsub('^x', ('y'):rep(1001)) assert(n == 1 and #r == 20000 + 1000)",
         "local s = ('The crate rolls. '):rep(600) for i = 1, 100 do "
         "  local r, n = s:gsub('crate', ('box '):rep(5)) assert(n == 600) end",
-        "local s = ('word, '):rep(1400) local n = 0 for w in s:gmatch('%a+') do n = n + 1 end assert(n == 1400)",
+        "local s = ('word, '):rep(1400) local n = 0 "
+        "for w in s:gmatch('%a+') do n = n + 1 end assert(n == 1400)",
         "local s = ('  12 ,  34 and the rest of the line '):rep(200) local n = 0 "
         "for a, b in s:gmatch('(%d+)%s*,%s*(%d+)') do n = n + 1 end assert(n == 200)",
         "local s = ('  x  '):rep(40) assert(s:match('^%s*(.-)%s*$') == s:sub(3, -3))",
@@ -398,10 +399,10 @@ TEST_F(SafeStringTest, CostlyCallsEndAtTheTimeLimit) {
 // The matcher nests a C call for each quantified item or capture: past 200 levels the call fails, with
 // the script's line, rather than overflowing the stack; the state goes on.
 TEST_F(SafeStringTest, NestingPastTwoHundredLevelsFailsAtOnce) {
-    for (const char* call : {"(''):find(('a*'):rep(300))", "('a'):rep(400000):find(('a?'):rep(200000))",
-                             "('a'):rep(1000):match(('a-'):rep(250) .. 'b')",
-                             "('a'):rep(1000):gsub(('a?'):rep(250), '')",
-                             "for w in ('a'):rep(1000):gmatch(('a*'):rep(201)) do end"}) {
+    for (const char* call :
+         {"(''):find(('a*'):rep(300))", "('a'):rep(400000):find(('a?'):rep(200000))",
+          "('a'):rep(1000):match(('a-'):rep(250) .. 'b')", "('a'):rep(1000):gsub(('a?'):rep(250), '')",
+          "for w in ('a'):rep(1000):gmatch(('a*'):rep(201)) do end"}) {
         const test::ChildEnd end = test::endsInAChild(
             [call]() -> std::string {
                 const std::string error = errorOf(call);
