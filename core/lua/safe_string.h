@@ -1,22 +1,16 @@
 #pragma once
-// string.rep, find, match, gmatch and gsub as the standard library has them, less the calls that would
-// hold the game inside one C call, where no instruction budget is counted, or overflow its stack:
+// The string functions that could hold the game inside one C call, where no instruction runs for the
+// count hook to see (limits.h), or overflow its stack, in forms that answer as the standard library's
+// own but count their work:
 //
 //   - rep of an empty string or a count of 0 or less gives "" at once (Lua's own loop would go round
 //     the count, however large); a result above 1 GB is refused;
-//   - a plain find (the plain flag, or a pattern without special characters) searches in linear time;
-//   - a pattern is matched only when its shape bounds the work: the steps Lua's backtracking matcher
-//     may take over the subject (each '*', '+' or '-' item can try every length, each '?' both ways)
-//     must stay under 10^8, and its nesting (quantified items and captures) under 200. Ordinary
-//     patterns over the short strings of a level are far inside both; others fail with "pattern too
-//     complex";
-//   - a call whose pattern allows more than about a millisecond of matching looks at the time limit
-//     after it (and gmatch's iterator after each match it looks for), since a loop of such calls runs
-//     only a few instructions between them;
-//   - gsub walks its replacement text at every match, and an escape naming an empty capture adds
-//     nothing to the result, so the memory cap need not stop it: the replacement's length is charged
-//     an instruction a byte for every match the subject allows, before the work;
-//   - a native function given as gsub's replacement is charged an instruction a call (limits.h).
+//   - find, match, gmatch (and its older name gfind) and gsub are Lua 5.1's pattern matching step for
+//     step, with each step of the matcher charged as an instruction as it runs, gsub's replacement text
+//     charged at every match it makes and a native replacement a call each; the matcher's nesting is
+//     bounded at 200 levels ("pattern too complex"), and find's plain search is linear
+//     (pattern_matcher.h). They are plain C functions, not wrappers, so that their errors name the
+//     script's line as the standard library's do.
 //
 // Installed into the state's string table, which the methods of string values resolve in (through the
 // sandbox's copy of it for level scripts, sandbox.h): they take the same functions.
@@ -25,7 +19,8 @@ struct lua_State;
 
 namespace lbl {
 
-/// Replaces the five functions of the state's string table (the originals stay as upvalues).
+/// Replaces rep (the original stays as its upvalue), find, match, gmatch, gfind and gsub of the state's
+/// string table; a name the table lacks stays absent.
 void InstallSafeStrings(lua_State* state);
 
 } // namespace lbl
