@@ -310,6 +310,18 @@ TEST_F(BodyTest, AGeomAddedGrowsTheRectangleToWhatMeasuringGives) {
         {"a new position", [](Body* b) { Body::setPosition(b, {300, 200}); }},
         {"a turn", [](Body* b) { Body::setRotation(b, 1.0f); }},
         {"a new density", [](Body* b) { b->m_density = 3; b->applyDensity(); }},
+        {"attached where it was designed",
+         [](Body* b) {
+             b->detachFromPhysics();
+             b->updateRect();
+             b->attachToPhysics();
+         }},
+        {"detached where it was designed",
+         [](Body* b) {
+             performSimulationStep();
+             b->updateRect();
+             b->detachFromPhysics();
+         }},
         {"a drawn size (not attached)",
          [](Body* b) {
              b->detachFromPhysics();
@@ -325,12 +337,25 @@ TEST_F(BodyTest, AGeomAddedGrowsTheRectangleToWhatMeasuringGives) {
              g_object_mgr.update(0.02, false);
          }},
         {"the level turned loose", [](Body* b) { b->detachFromWorld(); simulate(2); }},
-        {"static, moved", [](Body* b) { b->m_density = 0; b->applyDensity(); Body::setPosition(b, {0, 0}); }},
-        {"static, turned", [](Body* b) { b->m_density = 0; b->applyDensity(); Body::setRotation(b, -2.0f); }},
+        {"static, moved",
+         [](Body* b) {
+             b->m_density = 0;
+             b->applyDensity();
+             b->updateRect();
+             Body::setPosition(b, {0, 0});
+         }},
+        {"static, turned",
+         [](Body* b) {
+             b->m_density = 0;
+             b->applyDensity();
+             b->updateRect();
+             Body::setRotation(b, -2.0f);
+         }},
     };
     startPhysicsSimulation();
     for (const auto& move : moves) {
-        Body* b = makeBody(1, {{Geom::BOX, {100, 100}, {40, 20}, 0.3f}, {Geom::CIRCLE, {160, 100}, {20, 20}, 0}});
+        // Poses that ODE gives back rounded otherwise than they were designed.
+        Body* b = makeBody(1, {{Geom::BOX, {100.3f, 97.7f}, {40, 20}, 0.7f}, {Geom::CIRCLE, {161.3f, 99.1f}, {20, 20}, 0}});
         b->attachToPhysics();
         Body::setVelocity(b, {50, 80});
         Body::setAngularVelocity(b, 2);
