@@ -198,11 +198,13 @@ TEST_F(ObjectManagerTest, ABodyOfManyChildrenGoesInOnePassOverThem) {
 }
 
 // Releasing a body looks for each of its children in the lists no more than once: a body of thousands of
-// geoms goes in a pass or two over the lists, not one for each geom. The geoms the manager did not make
-// stay, let go of the body; the joints that hold another body stay with it.
+// geoms and joints goes in a pass or two over the lists, not one for each child, and its joints leave
+// the world without a pass over the attached objects each. The geoms the manager did not make stay, let
+// go of the body; the joints that hold another body stay with it.
 TEST_F(ObjectManagerTest, ABodysChildrenGoInAPassOverTheLists) {
     constexpr int kOthers = 2000;
     constexpr int kGeoms = 2000;
+    constexpr int kJoints = 1000;
     for (bool attached : {false, true}) {
         Body* other = asBody(g_object_mgr.createBody(Body::NORMAL));
         for (int i = 0; i < kOthers; ++i)
@@ -213,8 +215,8 @@ TEST_F(ObjectManagerTest, ABodysChildrenGoInAPassOverTheLists) {
             addGeom(body, {float(i % 50) * 20, float(i / 50) * 20});
         Geom own;
         body->addChild(&own);
-        Object* lone = g_object_mgr.createJoint(Joint::FIXED);
-        body->addChild(lone);
+        for (int i = 0; i < kJoints; ++i)
+            body->addChild(g_object_mgr.createJoint(Joint::FIXED));
         Object* shared = g_object_mgr.createJoint(Joint::FIXED);
         body->addChild(shared);
         other->addChild(shared);
@@ -224,12 +226,17 @@ TEST_F(ObjectManagerTest, ABodysChildrenGoInAPassOverTheLists) {
         for (const auto& list : g_object_mgr.m_objects)
             listed += list.size();
         const std::size_t inUse = lbl::ObjectsInUse();
+        const int attachedBefore = attachedObjectCount();
         const std::uint64_t before = objectListEntriesCompared();
+        const std::uint64_t attachedVisited = attachedEntriesVisited();
         g_object_mgr.releaseObject(body);
         EXPECT_LE(objectListEntriesCompared() - before, 4 * listed) << (attached ? "attached" : "not attached");
+        EXPECT_LE(attachedEntriesVisited() - attachedVisited, std::uint64_t(4 * (kJoints + 3)))
+            << "the bodies and joints noted as attached, four times";
+        EXPECT_EQ(attachedObjectCount(), attached ? attachedBefore - 1 - kJoints : 0);
         EXPECT_EQ(count(Object::GEOM), std::size_t(kOthers));
         EXPECT_EQ(count(Object::JOINT), 1u);
-        EXPECT_EQ(lbl::ObjectsInUse(), inUse - kGeoms - 2) << "the body, its geoms and its lone joint";
+        EXPECT_EQ(lbl::ObjectsInUse(), inUse - 1 - kGeoms - kJoints) << "the body, its geoms and its lone joints";
         EXPECT_EQ(own.getBody(), nullptr);
         EXPECT_TRUE(Object::isLive(&own));
         EXPECT_EQ(other->getChildCount(), kOthers + 1);
