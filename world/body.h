@@ -64,9 +64,9 @@ public:
     lbl::Table getChildren() const override;
     void addChild(Object* child) override;
     void removeChild(Object* child) override;
-    /// removeChild of every child at once, the rectangle recomputed once: what goes with the body (its
-    /// release, the level's end) costs one pass over its children, however many it has. Answers them,
-    /// geoms first, in the order getChildren lists them.
+    /// removeChild of every child at once, the rectangle recomputed once and the ODE geoms let go newest
+    /// first: what goes with the body (its release, the level's end) costs one pass over its children,
+    /// however many it has. Answers them, geoms first, in the order getChildren lists them.
     std::vector<Object*> removeAllChildren();
     void attachToPhysics() override;
     void detachFromPhysics() override;

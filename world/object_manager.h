@@ -74,7 +74,7 @@ public:
     void reset();
 
     std::vector<Object*> m_objects[Object::NUM_TYPES]; ///< owned, by type, in creation order
-    std::vector<Object*> m_kill_list;                  ///< releases pending, each once, in order
+    std::vector<Object*> m_kill_list;                  ///< releases pending, each once; m_pending mirrors it
     Object* m_active_cannon = nullptr;                 ///< a body of type CANNON, or null
     float m_kill_radius = 600.0f;
     bool m_updating = false;

@@ -258,7 +258,12 @@ TEST_F(BodyTest, EveryWayABodyLetsGoOfODETakesEachGeomFromTheHeadOfItsList) {
     } cases[] = {
         {"detached", [](Body* b) { b->detachFromPhysics(); }, 0},
         {"attached again", [](Body* b) { b->attachToPhysics(); }, kGeoms},
-        {"density changed", [](Body* b) { b->m_density = 2; b->applyDensity(); }, kGeoms},
+        {"density changed",
+         [](Body* b) {
+             b->m_density = 2;
+             b->applyDensity();
+         },
+         kGeoms},
         {"turned loose at the level's end", [](Body* b) { b->detachFromWorld(); }, kGeoms},
         {"released", [](Body* b) { g_object_mgr.releaseObject(b); }, 0},
         {"every child taken", [](Body* b) { b->removeAllChildren(); }, 0},
@@ -283,15 +288,12 @@ TEST_F(BodyTest, EveryWayABodyLetsGoOfODETakesEachGeomFromTheHeadOfItsList) {
 TEST_F(BodyTest, AGeomAddedGrowsTheRectangleToWhatMeasuringGives) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const Shape shapes[] = {{Geom::BOX, {100, 100}, {40, 20}, 0},
-                            {Geom::CIRCLE, {200, 90}, {30, 30}, 0},
-                            {Geom::BOX, {150, 300}, {70, 10}, 0.7f},
-                            {Geom::CIRCLE, {-40, 120}, {0, 0}, 0},
-                            {Geom::BOX, {nan, 50}, {10, 10}, 0},
-                            {Geom::BOX, {60, 60}, {inf, 5}, 0.2f},
-                            {Geom::CIRCLE, {1e30f, -1e30f}, {8, 8}, 0},
-                            {Geom::BOX, {10, 10}, {-5, 4}, -2.5f},
-                            {Geom::BOX, {120, 200}, {12, 12}, nan}};
+    const Shape shapes[] = {
+        {Geom::BOX, {100, 100}, {40, 20}, 0},       {Geom::CIRCLE, {200, 90}, {30, 30}, 0},
+        {Geom::BOX, {150, 300}, {70, 10}, 0.7f},    {Geom::CIRCLE, {-40, 120}, {0, 0}, 0},
+        {Geom::BOX, {nan, 50}, {10, 10}, 0},        {Geom::BOX, {60, 60}, {inf, 5}, 0.2f},
+        {Geom::CIRCLE, {1e30f, -1e30f}, {8, 8}, 0}, {Geom::BOX, {10, 10}, {-5, 4}, -2.5f},
+        {Geom::BOX, {120, 200}, {12, 12}, nan}};
     const auto addShape = [](Body* b, const Shape& s) {
         Geom* g = asGeom(g_object_mgr.createGeometry());
         g->m_geom_type = s.type;
@@ -307,9 +309,16 @@ TEST_F(BodyTest, AGeomAddedGrowsTheRectangleToWhatMeasuringGives) {
     } moves[] = {
         {"nothing", [](Body*) {}},
         {"a step of the world", [](Body*) { performSimulationStep(); }},
-        {"a new position", [](Body* b) { Body::setPosition(b, {300, 200}); }},
+        {"a new position",
+         [](Body* b) {
+             Body::setPosition(b, {300, 200});
+         }},
         {"a turn", [](Body* b) { Body::setRotation(b, 1.0f); }},
-        {"a new density", [](Body* b) { b->m_density = 3; b->applyDensity(); }},
+        {"a new density",
+         [](Body* b) {
+             b->m_density = 3;
+             b->applyDensity();
+         }},
         {"attached where it was designed",
          [](Body* b) {
              b->detachFromPhysics();
@@ -336,7 +345,11 @@ TEST_F(BodyTest, AGeomAddedGrowsTheRectangleToWhatMeasuringGives) {
              b->getGeoms()[0]->m_position = {-700, 900};
              g_object_mgr.update(0.02, false);
          }},
-        {"the level turned loose", [](Body* b) { b->detachFromWorld(); simulate(2); }},
+        {"the level turned loose",
+         [](Body* b) {
+             b->detachFromWorld();
+             simulate(2);
+         }},
         {"static, moved",
          [](Body* b) {
              b->m_density = 0;
@@ -355,7 +368,8 @@ TEST_F(BodyTest, AGeomAddedGrowsTheRectangleToWhatMeasuringGives) {
     startPhysicsSimulation();
     for (const auto& move : moves) {
         // Poses that ODE gives back rounded otherwise than they were designed.
-        Body* b = makeBody(1, {{Geom::BOX, {100.3f, 97.7f}, {40, 20}, 0.7f}, {Geom::CIRCLE, {161.3f, 99.1f}, {20, 20}, 0}});
+        Body* b = makeBody(
+            1, {{Geom::BOX, {100.3f, 97.7f}, {40, 20}, 0.7f}, {Geom::CIRCLE, {161.3f, 99.1f}, {20, 20}, 0}});
         b->attachToPhysics();
         Body::setVelocity(b, {50, 80});
         Body::setAngularVelocity(b, 2);
@@ -380,7 +394,8 @@ TEST_F(BodyTest, AGeomAddedGrowsTheRectangleToWhatMeasuringGives) {
         EXPECT_TRUE(rectIsMeasured(b));
         g_object_mgr.clear();
     }
-    run("builder = object_mgr:createBody(Body.NORMAL) builder:setProperties({name = 'builder', density = 1, update ="
+    run("builder = object_mgr:createBody(Body.NORMAL) builder:setProperties({name = 'builder', density = 1, "
+        "update ="
         " 'function(self) for i = 1, 200 do local g = object_mgr:createGeometry()"
         " g:setProperties({position = {i, 300}, size = {4, 4}}) self:addChild(g) end end'})"
         " local g = object_mgr:createGeometry() g:setProperty('size', {4, 4}) builder:addChild(g)"

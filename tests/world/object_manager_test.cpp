@@ -230,13 +230,15 @@ TEST_F(ObjectManagerTest, ABodysChildrenGoInAPassOverTheLists) {
         const std::uint64_t before = objectListEntriesCompared();
         const std::uint64_t attachedVisited = attachedEntriesVisited();
         g_object_mgr.releaseObject(body);
-        EXPECT_LE(objectListEntriesCompared() - before, 4 * listed) << (attached ? "attached" : "not attached");
+        EXPECT_LE(objectListEntriesCompared() - before, 4 * listed)
+            << (attached ? "attached" : "not attached");
         EXPECT_LE(attachedEntriesVisited() - attachedVisited, std::uint64_t(4 * (kJoints + 3)))
             << "the bodies and joints noted as attached, four times";
         EXPECT_EQ(attachedObjectCount(), attached ? attachedBefore - 1 - kJoints : 0);
         EXPECT_EQ(count(Object::GEOM), std::size_t(kOthers));
         EXPECT_EQ(count(Object::JOINT), 1u);
-        EXPECT_EQ(lbl::ObjectsInUse(), inUse - 1 - kGeoms - kJoints) << "the body, its geoms and its lone joints";
+        EXPECT_EQ(lbl::ObjectsInUse(), inUse - 1 - kGeoms - kJoints)
+            << "the body, its geoms and its lone joints";
         EXPECT_EQ(own.getBody(), nullptr);
         EXPECT_TRUE(Object::isLive(&own));
         EXPECT_EQ(other->getChildCount(), kOthers + 1);

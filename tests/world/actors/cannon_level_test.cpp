@@ -2,7 +2,6 @@
 // shot clock, the recoil, activation turns and the script functions' checks.
 
 #include "actors_fixture.h"
-
 #include "core/lua/limits.h"
 
 #include <algorithm>
