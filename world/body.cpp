@@ -46,6 +46,45 @@ dGeomID createODEGeom(const Geom* geom, double w, double h) {
 }
 
 std::uint64_t g_geoms_measured = 0;
+std::uint64_t g_geoms_unlinked_behind_the_head = 0;
+/// The epoch of measured rectangles (Body::m_rect_measured_in); never 0.
+std::uint64_t g_rect_epoch = 1;
+
+/// Folds the geom's shape into the rectangle: the step updateRect takes for each geom in turn, so that
+/// growing a rectangle by one geom and measuring all of them again agree to the bit.
+void foldIntoRect(Vector4<float>& rect, const Geom* geom, bool attached) {
+    static const Vector2<float> box_verts[4] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+    Matrix4<float> m = attached ? Geom::getSimulatedTransform(geom) : geom->getTransform();
+    if (geom->m_geom_type == Geom::BOX) {
+        for (const auto& v : box_verts) {
+            Vector2<float> p = m.transformPoint(v);
+            if (rect.x >= p.x)
+                rect.x = p.x;
+            if (rect.z <= p.x)
+                rect.z = p.x;
+            if (rect.y >= p.y)
+                rect.y = p.y;
+            if (rect.w <= p.y)
+                rect.w = p.y;
+        }
+    } else {
+        Vector2<float> c(m(0, 3), m(1, 3));
+        float rx = 0.5f * std::sqrt(m(0, 0) * m(0, 0) + m(1, 0) * m(1, 0) + m(2, 0) * m(2, 0));
+        float ry = 0.5f * std::sqrt(m(0, 1) * m(0, 1) + m(1, 1) * m(1, 1) + m(2, 1) * m(2, 1));
+        rect.x = std::min(rect.x, c.x - rx);
+        rect.y = std::min(rect.y, c.y - ry);
+        rect.z = std::max(rect.z, c.x + rx);
+        rect.w = std::max(rect.w, c.y + ry);
+    }
+}
+
+/// Destroys an ODE geom. ODE takes it off its body's list by walking the list from the head, where
+/// dGeomSetBody puts each new one: the geoms of a body go newest first, each then found at the head.
+void destroyODEGeom(dGeomID geom) {
+    if (dBodyID body = dGeomGetBody(geom); body && dBodyGetFirstGeom(body) != geom)
+        ++g_geoms_unlinked_behind_the_head;
+    dGeomDestroy(geom);
+}
 
 bool massIsSound(const dMass& m) {
     if (!(m.mass > 0) || !std::isfinite(m.mass))
@@ -65,6 +104,10 @@ bool massIsSound(const dMass& m) {
 
 std::uint64_t geomsMeasuredForRects() {
     return g_geoms_measured;
+}
+
+std::uint64_t geomsUnlinkedBehindTheHead() {
+    return g_geoms_unlinked_behind_the_head;
 }
 
 Vector2<float> g_no_animation(kInf, kInf);
@@ -175,6 +218,7 @@ void Body::setPosition(Object* object, Vector2<float> position) {
     // ODE calls no moved callback for a pose set from outside: the drawn pose must follow anyway.
     for (Geom* geom : body->m_geoms)
         geom->m_transform_cached = false;
+    body->forgetRect();
 }
 
 float Body::getRotation(Object* object) {
@@ -222,6 +266,7 @@ void Body::setRotation(Object* object, float angle) {
     }
     for (Geom* geom : body->m_geoms)
         geom->m_transform_cached = false;
+    body->forgetRect();
 }
 
 Vector2<float> Body::getVelocity(Object* object) {
@@ -249,33 +294,20 @@ void Body::setAngularVelocity(Object* object, float velocity) {
 }
 
 void Body::updateRect() {
-    static const Vector2<float> box_verts[4] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
     m_rect = Vector4<float>(kInf, kInf, -kInf, -kInf);
     g_geoms_measured += m_geoms.size();
-    for (const Geom* geom : m_geoms) {
-        Matrix4<float> m = m_attached ? Geom::getSimulatedTransform(geom) : geom->getTransform();
-        if (geom->m_geom_type == Geom::BOX) {
-            for (const auto& v : box_verts) {
-                Vector2<float> p = m.transformPoint(v);
-                if (m_rect.x >= p.x)
-                    m_rect.x = p.x;
-                if (m_rect.z <= p.x)
-                    m_rect.z = p.x;
-                if (m_rect.y >= p.y)
-                    m_rect.y = p.y;
-                if (m_rect.w <= p.y)
-                    m_rect.w = p.y;
-            }
-        } else {
-            Vector2<float> c(m(0, 3), m(1, 3));
-            float rx = 0.5f * std::sqrt(m(0, 0) * m(0, 0) + m(1, 0) * m(1, 0) + m(2, 0) * m(2, 0));
-            float ry = 0.5f * std::sqrt(m(0, 1) * m(0, 1) + m(1, 1) * m(1, 1) + m(2, 1) * m(2, 1));
-            m_rect.x = std::min(m_rect.x, c.x - rx);
-            m_rect.y = std::min(m_rect.y, c.y - ry);
-            m_rect.z = std::max(m_rect.z, c.x + rx);
-            m_rect.w = std::max(m_rect.w, c.y + ry);
-        }
-    }
+    for (const Geom* geom : m_geoms)
+        foldIntoRect(m_rect, geom, m_attached);
+    m_rect_measured_in = g_rect_epoch;
+}
+
+void Body::growRect(const Geom* geom) {
+    g_geoms_measured += 1;
+    foldIntoRect(m_rect, geom, m_attached);
+}
+
+void forgetMeasuredRects() {
+    ++g_rect_epoch;
 }
 
 void Body::attachToPhysics() {
@@ -371,15 +403,18 @@ void Body::attachToPhysics() {
         m_blast_exposure += (geom->m_size.x * 0.5f) * 6.2831855f * kWorldScale;
     m_attached = true;
     m_detached = false;
+    forgetRect();
     if (m_ode_body)
         dBodySetMovedCallback(m_ode_body, &bodyMovedCallback);
     noteAttachedToPhysics(this);
 }
 
 void Body::detachFromPhysics() {
-    for (Geom* geom : m_geoms) {
+    // The geoms joined the ODE body in the list's order; the newest goes first (destroyODEGeom).
+    for (auto it = m_geoms.rbegin(); it != m_geoms.rend(); ++it) {
+        Geom* geom = *it;
         if (geom->m_ode_geom) {
-            dGeomDestroy(geom->m_ode_geom);
+            destroyODEGeom(geom->m_ode_geom);
             geom->m_ode_geom = nullptr;
             geom->m_transform_cached = false;
         }
@@ -391,6 +426,7 @@ void Body::detachFromPhysics() {
     m_attached = false;
     m_detached = false;
     m_mass = 0;
+    forgetRect();
     noteDetachedFromPhysics(this);
 }
 
@@ -401,6 +437,7 @@ void Body::bakeSimulatedPoses() {
             geom->m_rotation = Geom::getSimulatedRotation(geom);
         }
     }
+    forgetRect();
 }
 
 void Body::detachFromWorld() {
@@ -445,6 +482,7 @@ void bodyMovedCallback(dBodyID odeBody) {
         return;
     for (Geom* geom : body->m_geoms)
         geom->m_transform_cached = false;
+    body->forgetRect();
 }
 
 void Body::applyDensity() {
@@ -617,7 +655,11 @@ void Body::addChild(Object* child) {
             geom->m_body->removeChild(geom);
         m_geoms.push_back(geom);
         geom->m_body = this;
-        updateRect();
+        // A body built a geom at a time is measured once, not once per geom it has.
+        if (m_rect_measured_in == g_rect_epoch)
+            growRect(geom);
+        else
+            updateRect();
     } else if (child->getType() == JOINT) {
         const JointLinks& links = objectKinds().jointLinks;
         if (!links.getParent || !links.setParent)
@@ -658,7 +700,7 @@ void Body::unlinkGeom(Geom* geom) {
     geom->m_body = nullptr;
     // Its ODE geom would otherwise stay in the world, pointing at a geom about to go.
     if (geom->m_ode_geom) {
-        dGeomDestroy(geom->m_ode_geom);
+        destroyODEGeom(geom->m_ode_geom);
         geom->m_ode_geom = nullptr;
     }
     geom->m_transform_cached = false;
@@ -676,8 +718,9 @@ void Body::unlinkJoint(Object* joint) {
 
 std::vector<Object*> Body::removeAllChildren() {
     std::vector<Object*> children(m_geoms.begin(), m_geoms.end());
-    for (Geom* geom : m_geoms)
-        unlinkGeom(geom);
+    // The newest first, as detachFromPhysics lets them go.
+    for (auto it = m_geoms.rbegin(); it != m_geoms.rend(); ++it)
+        unlinkGeom(*it);
     m_geoms.clear();
     for (Object* joint : m_joints) {
         children.push_back(joint);

@@ -64,9 +64,9 @@ public:
     lbl::Table getChildren() const override;
     void addChild(Object* child) override;
     void removeChild(Object* child) override;
-    /// removeChild of every child at once, the rectangle recomputed once: what goes with the body (its
-    /// release, the level's end) costs one pass over its children, however many it has. Answers them,
-    /// geoms first, in the order getChildren lists them.
+    /// removeChild of every child at once, the rectangle recomputed once and the ODE geoms let go newest
+    /// first: what goes with the body (its release, the level's end) costs one pass over its children,
+    /// however many it has. Answers them, geoms first, in the order getChildren lists them.
     std::vector<Object*> removeAllChildren();
     void attachToPhysics() override;
     void detachFromPhysics() override;
@@ -79,6 +79,9 @@ public:
     bool isVisible() const;
     /// Recomputes the bounding rectangle from the geoms' poses.
     void updateRect();
+    /// The rectangle no longer counts as the measure of the geoms as they stand: the next geom added
+    /// re-measures it rather than growing it. For whatever moves, turns or resizes a geom of the body.
+    void forgetRect() { m_rect_measured_in = 0; }
     /// Shrinks the body toward the target (pixels) from the next update on; later requests are ignored
     /// while one is pending or running.
     void startAbsorbAnimation(Vector2<float> target);
@@ -105,6 +108,9 @@ public:
     int m_update_ref = LUA_NOREF;  ///< registry reference of the per-frame function
     unsigned m_update_serial = 0;  ///< lbl::g_stateSerial of the state that holds m_update_ref
     Vector4<float> m_rect;         ///< pixels; empty (+inf, +inf, -inf, -inf) without geoms
+    /// The rectangle epoch (forgetMeasuredRects) in which m_rect was last measured from the geoms as they
+    /// stood and nothing has moved one since; 0: not known to be.
+    std::uint64_t m_rect_measured_in = 0;
     dBodyID m_ode_body = nullptr;
     float m_blast_exposure = 0;     ///< world units
     Vector2<float> m_absorb_target; ///< pixels; g_no_animation when none
@@ -137,6 +143,9 @@ private:
     void releaseUpdateRef();
     /// Takes the reference of the function on top of the stack (popped).
     void takeUpdateRef(lua_State* state);
+    /// m_rect grown by one more geom, folded in as updateRect folds each: exactly what measuring all of
+    /// them again gives while m_rect is the measure of the others.
+    void growRect(const Geom* geom);
     /// What a geom or joint taken from the body's lists lets go of the body.
     static void unlinkGeom(Geom* geom);
     void unlinkJoint(Object* joint);
@@ -149,6 +158,16 @@ const Body* asBody(const Object* object);
 /// Geoms updateRect has measured in the life of the process: the work of bodies' rectangles, which tests
 /// hold to what a change touches.
 std::uint64_t geomsMeasuredForRects();
+
+/// Every body's rectangle no longer counts as measured (Body::forgetRect): for the start of each update
+/// pass, since code outside the world may have moved geoms since the last one (the level intro moves
+/// their design poses).
+void forgetMeasuredRects();
+
+/// ODE geoms destroyed that were not the first of their body's list. ODE unlinks a geom from its body by
+/// walking that list from its head (new geoms go in at the head): each one behind the head is a walk
+/// over the geoms before it, which tests hold to none.
+std::uint64_t geomsUnlinkedBehindTheHead();
 
 /// ODE's moved callback of every dynamic body: its geoms' draw transforms are stale.
 void bodyMovedCallback(dBodyID body);

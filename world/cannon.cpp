@@ -191,15 +191,29 @@ Vector2<float> Cannon::geomPosition() const {
     return Geom::getSimulatedPosition(m_geoms.front());
 }
 
-void Cannon::aim(const Vector2<float>& target) {
-    // The up direction comes from the first geom: without one there is nothing to aim.
-    if (m_geoms.empty() || !finite(target))
-        return;
-    m_turn_time_left = 0.0f;
-    m_rotation = aimAngle(target - m_position, m_rotation);
+float Cannon::aimedRotation(const Vector2<float>& target) const {
+    float rotation = aimAngle(target - m_position, m_rotation);
     float limit = m_angle_range_limit * kPi / 180.0f;
     float base = Geom::getSimulatedRotation(m_geoms.front());
-    m_rotation = clampAim(m_rotation, base, limit);
+    return clampAim(rotation, base, limit);
+}
+
+bool Cannon::aimAt(const Vector2<float>& target) {
+    // The up direction comes from the first geom: without one there is nothing to aim.
+    if (m_geoms.empty() || !finite(target))
+        return false;
+    // A range of minus infinity holds every aim at an infinite angle, which is no direction: the aim
+    // stays as it was.
+    const float rotation = aimedRotation(target);
+    if (!std::isfinite(rotation))
+        return false;
+    m_turn_time_left = 0.0f;
+    m_rotation = rotation;
+    return true;
+}
+
+void Cannon::aim(const Vector2<float>& target) {
+    aimAt(target);
 }
 
 bool Cannon::fire(Object* object, Vector2<float> target) {
@@ -209,6 +223,10 @@ bool Cannon::fire(Object* object, Vector2<float> target) {
         return false;
     if (!intervalPassed(getSimulationTime(), cannon->m_last_shot_time) || !cannon->m_attached ||
         cannon->m_geoms.empty())
+        return false;
+    // The aim fireObject will take, known before anything is made: an aim of no direction fires nothing
+    // and leaves no ragdoll behind.
+    if (!std::isfinite(cannon->aimedRotation(target)))
         return false;
     cannon->m_last_shot_time = getSimulationTime();
     Vector2<float> p = cannon->geomPosition();
@@ -220,10 +238,7 @@ bool Cannon::fire(Object* object, Vector2<float> target) {
 
 bool Cannon::fireObject(Object* object, Object* launched, Vector2<float> target) {
     Cannon* cannon = asCannon(object);
-    if (!cannon || cannon->m_geoms.empty() || !finite(target))
-        return false;
-    cannon->aim(target);
-    if (!std::isfinite(cannon->m_rotation))
+    if (!cannon || !cannon->aimAt(target))
         return false;
     const Vector2<float> p = cannon->geomPosition();
     const float diagonal = referenceDiagonal();

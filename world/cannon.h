@@ -36,7 +36,8 @@ public:
     void detachFromWorld() override;
 
     /// Turns "rotation" toward the target (pixels) within the angle range and stops a running turn.
-    /// Nothing without a geom or for a target that is not a number.
+    /// Nothing without a geom, for a target that is not a number, or where the range gives an aim that
+    /// is not one (a range of minus infinity): the rotation stays a number if it was one.
     void aim(const Vector2<float>& target);
     /// Switches on or off, turning to the saved aim (with a poof) or to the resting angle.
     void changeActive(bool active);
@@ -48,12 +49,12 @@ public:
     void applyTextureInactive();
     void applyActive();
 
-    /// Fires a new ragdoll from the cannon toward the target (pixels). False, with nothing fired, within
-    /// the shot interval, when the cannon is not attached or has no geom, or for a target or aim that
-    /// is not a number.
+    /// Fires a new ragdoll from the cannon toward the target (pixels). False, with nothing made or fired
+    /// and the shot clock and aim untouched, within the shot interval, when the cannon is not attached or
+    /// has no geom, or for a target, rotation or aim that is not a number.
     static bool fire(Object* cannon, Vector2<float> target);
-    /// Launches the object from the cannon toward the target (pixels). False without a geom or for a
-    /// target or aim that is not a number.
+    /// Launches the object from the cannon toward the target (pixels). False, with the aim untouched,
+    /// without a geom or for a target or aim that is not a number.
     static bool fireObject(Object* cannon, Object* object, Vector2<float> target);
 
     // The arithmetic of aiming and firing.
@@ -109,6 +110,11 @@ public:
 
 private:
     void loadAnimations();
+    /// The rotation toward the target (pixels) within the angle range; not a number where the range
+    /// holds none. Needs a geom.
+    float aimedRotation(const Vector2<float>& target) const;
+    /// aim: true when the cannon now aims at the target with a rotation that is a number.
+    bool aimAt(const Vector2<float>& target);
     /// The turn from "rotation" to the angle, the shortest way round.
     void startTurn(float to);
     /// The first geom's position: simulated while attached, else designed.

@@ -265,6 +265,11 @@ void Geom::updateBody() {
         m_body->updateRect();
 }
 
+void Geom::forgetBodyRect() {
+    if (m_body)
+        m_body->forgetRect();
+}
+
 void Geom::applySize() {
     // Negative sizes would reach ODE as invalid shapes.
     m_size.x = std::isfinite(m_size.x) ? std::max(m_size.x, 0.0f) : 0.0f;

@@ -67,6 +67,9 @@ public:
 
     // Property hooks.
     void updateBody();
+    /// The drawn size changed: the body's rectangle, which is measured with it, is no longer current,
+    /// though it stays as it is until the body measures it again.
+    void forgetBodyRect();
     void applySize();
     void applyGeomType();
     void applyTexture();

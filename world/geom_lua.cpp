@@ -58,7 +58,7 @@ void luaSetupGeom() {
         .add("position", &Geom::m_position, &callPropertyOnSet<Geom, &Geom::updateBody>)
         .add("rotation", &Geom::m_rotation, &callPropertyOnSet<Geom, &Geom::updateBody>)
         .add("size", &Geom::m_size, &callPropertyOnSet<Geom, &Geom::applySize>)
-        .add("size_visible", &Geom::m_size_visible)
+        .add("size_visible", &Geom::m_size_visible, &callPropertyOnSet<Geom, &Geom::forgetBodyRect>)
         .add("geom_type", &Geom::m_geom_type, &callPropertyOnSet<Geom, &Geom::applyGeomType>)
         .add("collision_bits", &Geom::m_collision_bits)
         .add("collides_with_ragdolls", &Geom::m_collides_with_ragdolls)

@@ -94,6 +94,7 @@ void GravityWell::detachFromWorld() {
                 geom->m_rotation = Geom::getSimulatedRotation(geom);
             }
         }
+        forgetRect();
     }
     detachFromPhysics();
     m_density = 1.0f;

@@ -13,6 +13,7 @@
 #include "world/reset_request.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace zd2 {
 
@@ -20,8 +21,17 @@ ObjectManager g_object_mgr;
 
 namespace {
 
+std::uint64_t g_entries_compared = 0;
+
+/// The object's place in the list, or its end.
+std::vector<Object*>::iterator find(std::vector<Object*>& list, const Object* object) {
+    auto it = std::find(list.begin(), list.end(), object);
+    g_entries_compared += it == list.end() ? list.size() : static_cast<std::size_t>(it - list.begin()) + 1;
+    return it;
+}
+
 bool contains(const std::vector<Object*>& list, const Object* object) {
-    return std::find(list.begin(), list.end(), object) != list.end();
+    return find(const_cast<std::vector<Object*>&>(list), object) != list.end();
 }
 
 /// The objects of the table at keys 1 .. count (or while present when count < 0).
@@ -60,6 +70,10 @@ std::vector<Object*> unlinkChildren(Object* object, int count) {
 }
 
 } // namespace
+
+std::uint64_t objectListEntriesCompared() {
+    return g_entries_compared;
+}
 
 Object* ObjectManager::add(Object* object) {
     if (!object)
@@ -180,7 +194,14 @@ Object* ObjectManager::getObjectWithName(std::string name) const {
 }
 
 bool ObjectManager::isInKillList(Object* object) const {
-    return contains(m_kill_list, object);
+    ++g_entries_compared;
+    return m_pending.count(object) != 0;
+}
+
+void ObjectManager::queueRelease(Object* object) {
+    ++g_entries_compared;
+    if (m_pending.insert(object).second)
+        m_kill_list.push_back(object);
 }
 
 void ObjectManager::setKillRadius(float radius) {
@@ -211,8 +232,8 @@ void ObjectManager::resetActiveCannon() {
 }
 
 void ObjectManager::releaseAtNextUpdate(Object* object) {
-    if (object && object != &Object::null && isListed(object) && !isInKillList(object))
-        m_kill_list.push_back(object);
+    if (object && object != &Object::null && isListed(object))
+        queueRelease(object);
 }
 
 void ObjectManager::releaseObject(Object* object) {
@@ -222,14 +243,17 @@ void ObjectManager::releaseObject(Object* object) {
     if (!isListed(object))
         return;
     if (m_updating) {
-        if (!isInKillList(object))
-            m_kill_list.push_back(object);
+        queueRelease(object);
         return;
     }
+    // Released now, it must not stay pending: the next pass would release whatever new object took
+    // its address.
+    if (m_pending.erase(object) != 0)
+        *find(m_kill_list, object) = nullptr;
     if (g_ode_world)
         object->detachFromPhysics();
     auto& list = m_objects[object->getType()];
-    list.erase(std::find(list.begin(), list.end(), object));
+    list.erase(find(list, object));
     lbl::RefundObject();
 
     int parentCount = object->getParentCount();
@@ -242,10 +266,13 @@ void ObjectManager::releaseObject(Object* object) {
     }
     int childCount = object->getChildCount();
     if (childCount != 0) {
+        // Releasing one of these touches no other: they are released together.
+        std::vector<Object*> lone;
         for (Object* child : unlinkChildren(object, childCount)) {
             if (child->getParentCount() == 0 && !isInKillList(child))
-                releaseObject(child);
+                lone.push_back(child);
         }
+        releaseLoneChildren(lone);
     }
 
     if (Body* body = asBody(object)) {
@@ -277,7 +304,50 @@ void ObjectManager::releaseObject(Object* object) {
     delete object;
 }
 
+void ObjectManager::releaseLoneChildren(const std::vector<Object*>& children) {
+    // A body's children are geoms and joints, which have no children: each one's release is its own
+    // detachment, its place in its list, its charge and its deletion. Anything else is released one by
+    // one, as releaseObject does.
+    std::unordered_set<const Object*> going;
+    bool lists[Object::NUM_TYPES] = {};
+    for (Object* child : children) {
+        const int type = child->getType();
+        if ((type != Object::GEOM && type != Object::JOINT) || child->getChildCount() != 0) {
+            for (Object* other : children)
+                releaseObject(other);
+            return;
+        }
+        going.insert(child);
+        lists[type] = true;
+    }
+    // Only the listed ones are the manager's to delete (as releaseObject finds them).
+    std::unordered_set<const Object*> listed;
+    for (int type = Object::GEOM; type < Object::NUM_TYPES; ++type) {
+        if (!lists[type])
+            continue;
+        auto& list = m_objects[type];
+        g_entries_compared += list.size();
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](Object* object) {
+                                      if (going.count(object) == 0)
+                                          return false;
+                                      listed.insert(object);
+                                      return true;
+                                  }),
+                   list.end());
+    }
+    for (Object* child : children) {
+        if (listed.count(child) == 0)
+            continue;
+        if (g_ode_world)
+            child->detachFromPhysics();
+        lbl::RefundObject();
+        delete child;
+    }
+}
+
 bool ObjectManager::update(double dt, bool cullTemporary) {
+    forgetMeasuredRects();
     m_updating = true;
     for (int type = Object::GEOM; type < Object::NUM_TYPES; ++type) {
         size_t count = m_objects[type].size();
@@ -292,8 +362,8 @@ bool ObjectManager::update(double dt, bool cullTemporary) {
     if (auto position = objectKinds().ragdolls.getSimulatedPosition) {
         for (Object* ragdoll : m_objects[Object::RAGDOLL]) {
             Vector2<float> d = position(ragdoll) - camera;
-            if (d.x * d.x + d.y * d.y >= radius2 && !isInKillList(ragdoll))
-                m_kill_list.push_back(ragdoll);
+            if (d.x * d.x + d.y * d.y >= radius2)
+                queueRelease(ragdoll);
         }
     }
     if (cullTemporary) {
@@ -312,18 +382,22 @@ bool ObjectManager::update(double dt, bool cullTemporary) {
                 Vector2<float> d = c - camera;
                 cull = d.x * d.x + d.y * d.y >= radius2;
             }
-            if (cull && !isInKillList(body))
-                m_kill_list.push_back(body);
+            if (cull)
+                queueRelease(body);
         }
     }
     for (size_t i = 0; i < m_kill_list.size(); ++i) {
         Object* object = m_kill_list[i];
+        if (!object)
+            continue;
         // Mark it not pending while it goes, so that the recursion may not skip it; later entries
         // stay pending and are released by this loop in turn.
         m_kill_list[i] = nullptr;
+        m_pending.erase(object);
         releaseObject(object);
     }
     m_kill_list.clear();
+    m_pending.clear();
     return active == nullptr;
 }
 
@@ -397,12 +471,14 @@ void ObjectManager::clear() {
     // A pending release of a deleted object would, at the next update, hit whatever new object got
     // its address.
     m_kill_list.clear();
+    m_pending.clear();
     m_active_cannon = nullptr;
 }
 
 void ObjectManager::reset() {
     m_updating = false;
     m_kill_list.clear();
+    m_pending.clear();
     clear();
     m_kill_radius = 600.0f;
 }

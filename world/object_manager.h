@@ -10,7 +10,9 @@
 #include "core/vector2.h"
 #include "world/object.h"
 
+#include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace zd2 {
@@ -72,17 +74,30 @@ public:
     void reset();
 
     std::vector<Object*> m_objects[Object::NUM_TYPES]; ///< owned, by type, in creation order
-    std::vector<Object*> m_kill_list;                  ///< releases pending, each once
+    std::vector<Object*> m_kill_list;                  ///< releases pending, each once; m_pending mirrors it
     Object* m_active_cannon = nullptr;                 ///< a body of type CANNON, or null
     float m_kill_radius = 600.0f;
     bool m_updating = false;
 
 private:
     Object* add(Object* object);
+    /// Appends the object to the kill list unless it is there already.
+    void queueRelease(Object* object);
+    /// Releases children a release left without parents, not pending: what releaseObject does for each,
+    /// with one pass over the lists for all of them rather than one for each.
+    void releaseLoneChildren(const std::vector<Object*>& children);
     bool isCannon(const Object* object) const;
     /// changeActive(it is `active`) on every cannon of the BODY list.
     void activateOnly(Object* active);
+
+    /// The kill list's objects, for lookups that do not walk it; compared, never followed.
+    std::unordered_set<const Object*> m_pending;
 };
+
+/// List entries the manager has compared or visited in the life of the process (finding an object in its
+/// lists, a lookup in the kill list counting one): the work of releases and shots, which tests hold to
+/// what the lists hold.
+std::uint64_t objectListEntriesCompared();
 
 /// The one manager of the game.
 extern ObjectManager g_object_mgr;

@@ -107,8 +107,10 @@ void disable(dGeomID geom) {
 /// Out of the simulation now, released at the end of the next update pass: the frame being made may
 /// still draw it.
 void release(Body& body) {
-    if (dBodyID ode = body.getODEBody())
+    if (dBodyID ode = body.getODEBody()) {
         neutralise(ode);
+        body.forgetRect();
+    }
     for (Geom* geom : body.getGeoms()) {
         if (geom)
             disable(geom->getODEGeom());

@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
 #include <vector>
 
 namespace zd2 {
@@ -22,8 +23,56 @@ double g_simulation_time = -1.0;
 
 namespace {
 
-std::vector<Object*>& attachedObjects() {
-    static std::vector<Object*> objects;
+std::uint64_t g_attached_entries_visited = 0;
+
+/// The noted objects in the order they were noted. Noting one or taking it off costs the same however
+/// many there are: a body's release lets thousands of joints go, each taking itself off.
+class AttachedObjects {
+public:
+    void add(Object* object) {
+        ++g_attached_entries_visited;
+        if (m_places.emplace(object, m_order.size()).second)
+            m_order.push_back(object);
+    }
+    void remove(const Object* object) {
+        ++g_attached_entries_visited;
+        auto it = m_places.find(object);
+        if (it == m_places.end())
+            return;
+        m_order[it->second] = nullptr;
+        m_places.erase(it);
+        // The holes are closed once they are half the slots: each slot is moved at most once for
+        // every object taken off since the last time.
+        if (2 * m_places.size() < m_order.size())
+            closeHoles();
+    }
+    /// The noted objects, in order.
+    std::vector<Object*> objects() const {
+        g_attached_entries_visited += m_order.size();
+        std::vector<Object*> out;
+        out.reserve(m_places.size());
+        for (Object* object : m_order) {
+            if (object)
+                out.push_back(object);
+        }
+        return out;
+    }
+    std::size_t size() const { return m_places.size(); }
+
+private:
+    void closeHoles() {
+        g_attached_entries_visited += m_order.size();
+        m_order.erase(std::remove(m_order.begin(), m_order.end(), nullptr), m_order.end());
+        for (std::size_t i = 0; i < m_order.size(); ++i)
+            m_places[m_order[i]] = i;
+    }
+
+    std::vector<Object*> m_order; ///< null where an object was taken off
+    std::unordered_map<const Object*, std::size_t> m_places;
+};
+
+AttachedObjects& attachedObjects() {
+    static AttachedObjects objects;
     return objects;
 }
 
@@ -90,7 +139,7 @@ void prepareODE() {
 
 /// Detaches every noted object, the later kinds first (joints before the bodies they hold).
 void detachAttachedObjects() {
-    std::vector<Object*> objects = attachedObjects();
+    std::vector<Object*> objects = attachedObjects().objects();
     std::stable_sort(objects.begin(), objects.end(),
                      [](const Object* a, const Object* b) { return a->getType() > b->getType(); });
     for (Object* object : objects) {
@@ -108,18 +157,19 @@ double clampedAcos(double v) {
 } // namespace
 
 void noteAttachedToPhysics(Object* object) {
-    auto& objects = attachedObjects();
-    if (std::find(objects.begin(), objects.end(), object) == objects.end())
-        objects.push_back(object);
+    attachedObjects().add(object);
 }
 
 void noteDetachedFromPhysics(Object* object) {
-    auto& objects = attachedObjects();
-    objects.erase(std::remove(objects.begin(), objects.end(), object), objects.end());
+    attachedObjects().remove(object);
 }
 
 int attachedObjectCount() {
     return static_cast<int>(attachedObjects().size());
+}
+
+std::uint64_t attachedEntriesVisited() {
+    return g_attached_entries_visited;
 }
 
 void startPhysicsSimulation() {

@@ -49,6 +49,9 @@ void noteAttachedToPhysics(Object* object);
 void noteDetachedFromPhysics(Object* object);
 /// How many objects are noted as attached.
 int attachedObjectCount();
+/// Entries of the noted objects visited in the life of the process (a note or its removal counting
+/// one): the work of attaching and detaching, which tests hold to what a change touches.
+std::uint64_t attachedEntriesVisited();
 
 /// The body's (x, y) in world units.
 Vector2<float> posForODEBody(dBodyID body);

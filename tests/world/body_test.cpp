@@ -3,6 +3,8 @@
 #include "world/physics_simul.h"
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 
 namespace world_test {
@@ -35,6 +37,26 @@ protected:
             b->addChild(g);
         }
         return b;
+    }
+    /// A managed body of `count` small boxes in rows, attached when `density` is not NaN.
+    static Body* manyGeoms(int count, float density) {
+        Body* b = asBody(g_object_mgr.createBody(Body::NORMAL));
+        b->m_density = std::isnan(density) ? 0.0f : density;
+        for (int i = 0; i < count; ++i) {
+            Geom* g = asGeom(g_object_mgr.createGeometry());
+            g->m_position = {float(i % 20) * 12, 100 + float(i / 20) * 12};
+            g->m_size = g->m_size_visible = {10, 10};
+            b->addChild(g);
+        }
+        if (!std::isnan(density))
+            b->attachToPhysics();
+        return b;
+    }
+    /// Whether the rectangle is, to the bit, what measuring the body's geoms as they stand gives.
+    static bool rectIsMeasured(Body* b) {
+        const Vector4<float> kept = b->m_rect;
+        b->updateRect();
+        return std::memcmp(&kept, &b->m_rect, sizeof kept) == 0;
     }
 };
 
@@ -220,6 +242,173 @@ TEST_F(BodyTest, RectangleFollowsGeoms) {
     run("r = Body.getRect(b) p = Body.getPosition(b)");
     run("ok = r.x == 80 and r.y == 85 and r.z == 215 and r.w == 115 and p.x == 147.5 and p.y == 100");
     EXPECT_TRUE(globalBool("ok"));
+}
+
+// ODE takes a geom off its body's list by walking the list from the head, where each new geom goes: a
+// body that let its geoms go oldest first walked the whole list for each, and one of 19,000 geoms took
+// most of a second to let go of the world. Every way a body lets go of its ODE geoms takes each from
+// the head of the list.
+TEST_F(BodyTest, EveryWayABodyLetsGoOfODETakesEachGeomFromTheHeadOfItsList) {
+    constexpr int kGeoms = 300;
+    startPhysicsSimulation();
+    const struct {
+        const char* what;
+        std::function<void(Body*)> act;
+        int geomsLeft; ///< the ODE geoms left in the world's space
+    } cases[] = {
+        {"detached", [](Body* b) { b->detachFromPhysics(); }, 0},
+        {"attached again", [](Body* b) { b->attachToPhysics(); }, kGeoms},
+        {"density changed",
+         [](Body* b) {
+             b->m_density = 2;
+             b->applyDensity();
+         },
+         kGeoms},
+        {"turned loose at the level's end", [](Body* b) { b->detachFromWorld(); }, kGeoms},
+        {"released", [](Body* b) { g_object_mgr.releaseObject(b); }, 0},
+        {"every child taken", [](Body* b) { b->removeAllChildren(); }, 0},
+        {"cleared with the level", [](Body*) { g_object_mgr.clear(); }, 0},
+    };
+    for (float density : {1.0f, 0.0f}) {
+        for (const auto& c : cases) {
+            Body* b = manyGeoms(kGeoms, density);
+            ASSERT_EQ(dSpaceGetNumGeoms(g_ode_space), kGeoms);
+            const std::uint64_t before = geomsUnlinkedBehindTheHead();
+            c.act(b);
+            EXPECT_EQ(geomsUnlinkedBehindTheHead() - before, 0u) << c.what << ", density " << density;
+            EXPECT_EQ(dSpaceGetNumGeoms(g_ode_space), c.geomsLeft) << c.what << ", density " << density;
+            g_object_mgr.clear();
+        }
+    }
+}
+
+// A level may build a body a geom at a time, thousands of them in a frame: each new geom grows the
+// rectangle instead of measuring all of them again. The rectangle is what measuring gives, to the bit,
+// whatever the shapes and whatever moved the geoms since the body was last measured.
+TEST_F(BodyTest, AGeomAddedGrowsTheRectangleToWhatMeasuringGives) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Shape shapes[] = {
+        {Geom::BOX, {100, 100}, {40, 20}, 0},       {Geom::CIRCLE, {200, 90}, {30, 30}, 0},
+        {Geom::BOX, {150, 300}, {70, 10}, 0.7f},    {Geom::CIRCLE, {-40, 120}, {0, 0}, 0},
+        {Geom::BOX, {nan, 50}, {10, 10}, 0},        {Geom::BOX, {60, 60}, {inf, 5}, 0.2f},
+        {Geom::CIRCLE, {1e30f, -1e30f}, {8, 8}, 0}, {Geom::BOX, {10, 10}, {-5, 4}, -2.5f},
+        {Geom::BOX, {120, 200}, {12, 12}, nan}};
+    const auto addShape = [](Body* b, const Shape& s) {
+        Geom* g = asGeom(g_object_mgr.createGeometry());
+        g->m_geom_type = s.type;
+        g->m_position = s.position;
+        g->m_size = g->m_size_visible = s.size;
+        g->m_rotation = s.rotation;
+        b->addChild(g);
+    };
+    // What moves or resizes the geoms between two additions; the body is dynamic and attached.
+    const struct {
+        const char* what;
+        std::function<void(Body*)> act;
+    } moves[] = {
+        {"nothing", [](Body*) {}},
+        {"a step of the world", [](Body*) { performSimulationStep(); }},
+        {"a new position",
+         [](Body* b) {
+             Body::setPosition(b, {300, 200});
+         }},
+        {"a turn", [](Body* b) { Body::setRotation(b, 1.0f); }},
+        {"a new density",
+         [](Body* b) {
+             b->m_density = 3;
+             b->applyDensity();
+         }},
+        {"attached where it was designed",
+         [](Body* b) {
+             b->detachFromPhysics();
+             b->updateRect();
+             b->attachToPhysics();
+         }},
+        {"detached where it was designed",
+         [](Body* b) {
+             performSimulationStep();
+             b->updateRect();
+             b->detachFromPhysics();
+         }},
+        {"a drawn size (not attached)",
+         [](Body* b) {
+             b->detachFromPhysics();
+             b->updateRect();
+             setGlobalObject("g", b->getGeoms()[0]);
+             run("g:setProperty('size_visible', {400, 4})");
+         }},
+        {"a design pose moved from outside the world, then a new update pass",
+         [](Body* b) {
+             b->detachFromPhysics();
+             b->updateRect();
+             b->getGeoms()[0]->m_position = {-700, 900};
+             g_object_mgr.update(0.02, false);
+         }},
+        {"the level turned loose",
+         [](Body* b) {
+             b->detachFromWorld();
+             simulate(2);
+         }},
+        {"static, moved",
+         [](Body* b) {
+             b->m_density = 0;
+             b->applyDensity();
+             b->updateRect();
+             Body::setPosition(b, {0, 0});
+         }},
+        {"static, turned",
+         [](Body* b) {
+             b->m_density = 0;
+             b->applyDensity();
+             b->updateRect();
+             Body::setRotation(b, -2.0f);
+         }},
+    };
+    startPhysicsSimulation();
+    for (const auto& move : moves) {
+        // Poses that ODE gives back rounded otherwise than they were designed.
+        Body* b = makeBody(
+            1, {{Geom::BOX, {100.3f, 97.7f}, {40, 20}, 0.7f}, {Geom::CIRCLE, {161.3f, 99.1f}, {20, 20}, 0}});
+        b->attachToPhysics();
+        Body::setVelocity(b, {50, 80});
+        Body::setAngularVelocity(b, 2);
+        b->updateRect();
+        move.act(b);
+        for (const Shape& s : shapes) {
+            addShape(b, s);
+            EXPECT_TRUE(rectIsMeasured(b)) << move.what << ": geom " << b->getGeoms().size();
+        }
+        g_object_mgr.clear();
+    }
+
+    // Built a geom at a time, unattached, attached or from a body's own update function while the world
+    // steps, a body is measured a few times, not once per geom it has.
+    constexpr int kGeoms = 2000;
+    for (float density : {nan, 0.0f, 1.0f}) {
+        Body* b = manyGeoms(1, density);
+        const std::uint64_t before = geomsMeasuredForRects();
+        for (int i = 1; i < kGeoms; ++i)
+            addShape(b, shapes[i % std::size(shapes)]);
+        EXPECT_LE(geomsMeasuredForRects() - before, std::uint64_t(2 * kGeoms)) << "density " << density;
+        EXPECT_TRUE(rectIsMeasured(b));
+        g_object_mgr.clear();
+    }
+    run("builder = object_mgr:createBody(Body.NORMAL) builder:setProperties({name = 'builder', density = 1, "
+        "update ="
+        " 'function(self) for i = 1, 200 do local g = object_mgr:createGeometry()"
+        " g:setProperties({position = {i, 300}, size = {4, 4}}) self:addChild(g) end end'})"
+        " local g = object_mgr:createGeometry() g:setProperty('size', {4, 4}) builder:addChild(g)"
+        " builder:attachToPhysics()");
+    const std::uint64_t before = geomsMeasuredForRects();
+    simulate(9);
+    g_object_mgr.update(0.02, false);
+    Body* builder = body("builder");
+    ASSERT_NE(builder, nullptr);
+    ASSERT_EQ(builder->getGeoms().size(), 2001u);
+    // Measured once a frame (the step moves it), grown by each geom: 10 frames of at most 2,200 geoms.
+    EXPECT_LE(geomsMeasuredForRects() - before, std::uint64_t(10 * 2200));
+    EXPECT_TRUE(rectIsMeasured(builder)) << "as the last geom of the frame left it";
 }
 
 TEST_F(BodyTest, TextForms) {

@@ -7,6 +7,8 @@
 #include "world/properties.h"
 #include "world/reset_request.h"
 
+#include <algorithm>
+
 namespace world_test {
 namespace {
 
@@ -193,6 +195,79 @@ TEST_F(ObjectManagerTest, ABodyOfManyChildrenGoesInOnePassOverThem) {
             killPhysicsSimulation();
         }
     }
+}
+
+// Releasing a body looks for each of its children in the lists no more than once: a body of thousands of
+// geoms and joints goes in a pass or two over the lists, not one for each child, and its joints leave
+// the world without a pass over the attached objects each. The geoms the manager did not make stay, let
+// go of the body; the joints that hold another body stay with it.
+TEST_F(ObjectManagerTest, ABodysChildrenGoInAPassOverTheLists) {
+    constexpr int kOthers = 2000;
+    constexpr int kGeoms = 2000;
+    constexpr int kJoints = 1000;
+    for (bool attached : {false, true}) {
+        Body* other = asBody(g_object_mgr.createBody(Body::NORMAL));
+        for (int i = 0; i < kOthers; ++i)
+            addGeom(other, {float(i), -100});
+        Body* body = asBody(g_object_mgr.createBody(Body::NORMAL));
+        body->m_density = 1;
+        for (int i = 0; i < kGeoms; ++i)
+            addGeom(body, {float(i % 50) * 20, float(i / 50) * 20});
+        Geom own;
+        body->addChild(&own);
+        for (int i = 0; i < kJoints; ++i)
+            body->addChild(g_object_mgr.createJoint(Joint::FIXED));
+        Object* shared = g_object_mgr.createJoint(Joint::FIXED);
+        body->addChild(shared);
+        other->addChild(shared);
+        if (attached)
+            startSimulation();
+        std::size_t listed = 0;
+        for (const auto& list : g_object_mgr.m_objects)
+            listed += list.size();
+        const std::size_t inUse = lbl::ObjectsInUse();
+        const int attachedBefore = attachedObjectCount();
+        const std::uint64_t before = objectListEntriesCompared();
+        const std::uint64_t attachedVisited = attachedEntriesVisited();
+        g_object_mgr.releaseObject(body);
+        EXPECT_LE(objectListEntriesCompared() - before, 4 * listed)
+            << (attached ? "attached" : "not attached");
+        EXPECT_LE(attachedEntriesVisited() - attachedVisited, std::uint64_t(4 * (kJoints + 3)))
+            << "the bodies and joints noted as attached, four times";
+        EXPECT_EQ(attachedObjectCount(), attached ? attachedBefore - 1 - kJoints : 0);
+        EXPECT_EQ(count(Object::GEOM), std::size_t(kOthers));
+        EXPECT_EQ(count(Object::JOINT), 1u);
+        EXPECT_EQ(lbl::ObjectsInUse(), inUse - 1 - kGeoms - kJoints)
+            << "the body, its geoms and its lone joints";
+        EXPECT_EQ(own.getBody(), nullptr);
+        EXPECT_TRUE(Object::isLive(&own));
+        EXPECT_EQ(other->getChildCount(), kOthers + 1);
+        g_object_mgr.clear();
+        killPhysicsSimulation();
+    }
+}
+
+// An object released while its release at the next update waits is no longer pending: the pass would
+// otherwise release whatever new object took its address.
+TEST_F(ObjectManagerTest, AnObjectReleasedWhileItsReleaseWaitsIsNoLongerPending) {
+    Body* body = asBody(g_object_mgr.createBody(Body::NORMAL));
+    addGeom(body, {0, 0});
+    Body* kept = asBody(g_object_mgr.createBody(Body::NORMAL));
+    addGeom(kept, {10, 0});
+    g_object_mgr.releaseAtNextUpdate(body);
+    g_object_mgr.releaseAtNextUpdate(kept);
+    ASSERT_TRUE(g_object_mgr.isInKillList(body));
+    g_object_mgr.releaseObject(body);
+    EXPECT_FALSE(g_object_mgr.isInKillList(body));
+    EXPECT_EQ(std::count(g_object_mgr.m_kill_list.begin(), g_object_mgr.m_kill_list.end(), body), 0);
+    EXPECT_TRUE(g_object_mgr.isInKillList(kept));
+    // A new body, most likely where the old one was.
+    Body* next = asBody(g_object_mgr.createBody(Body::NORMAL));
+    addGeom(next, {20, 0});
+    g_object_mgr.update(0.02, false);
+    EXPECT_TRUE(g_object_mgr.isListed(next));
+    EXPECT_FALSE(g_object_mgr.isListed(kept));
+    EXPECT_TRUE(g_object_mgr.m_kill_list.empty());
 }
 
 TEST_F(ObjectManagerTest, ReleasesDuringTheUpdatePassWaitForItsEnd) {

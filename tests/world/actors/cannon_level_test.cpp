@@ -2,8 +2,12 @@
 // shot clock, the recoil, activation turns and the script functions' checks.
 
 #include "actors_fixture.h"
+#include "core/lua/limits.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace actors_test {
 namespace {
@@ -165,6 +169,67 @@ TEST_F(CannonLevelTest, ARangeOfNoNumberFiresUnclamped) {
         EXPECT_NEAR(cannon()->m_rotation, c.rotation, 1e-5) << c.limit;
         simulate(11);
     }
+}
+
+// A range of minus infinity clamps every aim to an infinite angle, which is no direction: the shot is
+// refused before anything is made for it, and the cannon's rotation and shot clock stay as they were.
+TEST_F(CannonLevelTest, ARangeOfMinusInfinityMakesNoRagdollAndKeepsTheAim) {
+    run(kCannonLevel);
+    startSimulation();
+    Cannon* c = cannon();
+    run("c = object_mgr:getObjectWithName('cannon') c:setProperty('angle_range_limit', -1/0)");
+    const float rotation = c->m_rotation;
+    const double clock = c->m_last_shot_time;
+    const std::size_t inUse = lbl::ObjectsInUse();
+    const int attached = attachedObjectCount();
+    run("shot = Cannon.fire(c, {300, 300})");
+    EXPECT_FALSE(globalBool("shot"));
+    EXPECT_EQ(count(Object::RAGDOLL), 0u);
+    EXPECT_EQ(lbl::ObjectsInUse(), inUse);
+    EXPECT_EQ(attachedObjectCount(), attached);
+    EXPECT_EQ(c->m_rotation, rotation);
+    EXPECT_EQ(c->m_last_shot_time, clock);
+    run("Cannon.aim(c, {300, 300}) launched = Cannon.fireObject(c, object_mgr:getObjectWithName('wall'),"
+        " {300, 300})");
+    EXPECT_FALSE(globalBool("launched"));
+    EXPECT_EQ(c->m_rotation, rotation);
+    EXPECT_TRUE(std::isfinite(c->m_rotation));
+    // With a range again it fires at once: the refused shot did not wind the clock.
+    run("c:setProperty('angle_range_limit', 135) shot = Cannon.fire(c, {300, 300})");
+    EXPECT_TRUE(globalBool("shot"));
+    EXPECT_EQ(count(Object::RAGDOLL), 1u);
+}
+
+// Cannons firing in one update pass (from body update functions) each look over the ragdolls and the
+// kill list once: a shot compares no more entries than the lists hold, where the i-th shot of a pass
+// once compared about i² / 2.
+TEST_F(CannonLevelTest, EachShotOfAPassComparesAtMostTheListsEntries) {
+    constexpr int kCannons = 300;
+    run(kCannonLevel);
+    run("for i = 1, " + std::to_string(kCannons) +
+        " do local c = object_mgr:createBody(Body.CANNON) local g = object_mgr:createGeometry()"
+        " g:setProperties({position = {100 + i, 60}, size = {64, 32}}) c:addChild(g) end");
+    startSimulation();
+    std::vector<Cannon*> cannons;
+    for (Object* object : g_object_mgr.m_objects[Object::BODY]) {
+        if (Cannon* c = asCannon(object))
+            cannons.push_back(c);
+    }
+    ASSERT_EQ(cannons.size(), std::size_t(kCannons + 1));
+    g_object_mgr.m_updating = true;
+    std::uint64_t most = 0;
+    for (Cannon* c : cannons) {
+        const std::uint64_t before = objectListEntriesCompared();
+        ASSERT_TRUE(Cannon::fire(c, {500, 300}));
+        most = std::max(most, objectListEntriesCompared() - before);
+    }
+    g_object_mgr.m_updating = false;
+    std::size_t listed = 0;
+    for (const auto& list : g_object_mgr.m_objects)
+        listed += list.size();
+    EXPECT_LE(most, 2 * listed);
+    simulate(1);
+    EXPECT_EQ(count(Object::RAGDOLL), 5u);
 }
 
 TEST_F(CannonLevelTest, RecoilPushesADynamicCannonBack) {
