@@ -19,8 +19,9 @@ const NativeCallCost kNativeCallCosts[] = {
     {"pcall", Constant, "what it calls is bounded by its own entry"},
     {"select", Constant, "its arguments, at most the stack's 8,000"},
     {"tonumber", Linear, "reads the string"},
-    {"tostring", Constant, "a number's text, a string as it is, any other value's type and address; a class's "
-                           "objects by their __tostring, which pushes the class's name"},
+    {"tostring", Constant,
+     "a number's text, a string as it is, any other value's type and address; a class's "
+     "objects by their __tostring, which pushes the class's name"},
     {"type", Constant, "one name"},
     {"unpack", Linear,
      "the border search as table.getn's when no end is given; at most the stack's 8,000 values, a longer "

@@ -27,8 +27,7 @@ namespace zd2 {
 enum class CallCost { Constant, Linear, Charged };
 
 struct NativeCallCost {
-    const char*
-        name; ///< as a level reaches it: "unpack", "string.gsub", "Body.getPosition", "Object_MTP.setProperty"
+    const char* name; ///< as a level reaches it: "unpack", "Body.getPosition", "Object_MTP.setProperty"
     CallCost cost;
     const char* bound; ///< what bounds one call
 };
