@@ -61,17 +61,25 @@ const std::vector<std::string>& extremes() {
 /// Extremes combined two and three at a time: the ones that together reach far (a long range of a
 /// long or sparse table, an empty pattern over a long text with a long replacement).
 const std::vector<std::string>& combined() {
-    static const std::vector<std::string> values = {
-        "0", "1", "2^31 - 1", "-2^31", "0/0", "''", "('%0'):rep(50000)", "('a'):rep(100000)", kLongArray,
-        test::hugeBorderTable()};
+    static const std::vector<std::string> values = {"0",
+                                                    "1",
+                                                    "2^31 - 1",
+                                                    "-2^31",
+                                                    "0/0",
+                                                    "''",
+                                                    "('%0'):rep(50000)",
+                                                    "('a'):rep(100000)",
+                                                    kLongArray,
+                                                    test::hugeBorderTable()};
     return values;
 }
 
 /// Values every argument not under test takes in turn, all three alike: a plain number, string and
 /// table, and one of each kind of object (the sample level's globals), so that methods and the
 /// functions taking objects get past their first checks.
-const char* const kFillValues[] = {"1",      "'x'",  "{}",     "game", "object_mgr", "crate",  "cannon",  "bomb",
-                                   "well",   "portal", "region", "target", "geom",   "joint", "label", "callback"};
+const char* const kFillValues[] = {"1",      "'x'",   "{}",    "game",    "object_mgr", "crate",
+                                   "cannon", "bomb",  "well",  "portal",  "region",     "target",
+                                   "geom",   "joint", "label", "callback"};
 
 /// Argument lists a function taking an object and more gets past its checks with: a property's real name
 /// and a value for each kind of object (setProperty and getProperty reach the property's own code), a
@@ -103,8 +111,12 @@ const char* const kFillLists[] = {
 };
 
 /// The functions whose every call raises: what they refuse is all they do.
-const char* const kAlwaysRaise[] = {"error",           "table.setn",             "Game.new",
-                                    "Body.new",        "Object_MTP.__newindex",  "Body_MTC.__newindex",
+const char* const kAlwaysRaise[] = {"error",
+                                    "table.setn",
+                                    "Game.new",
+                                    "Body.new",
+                                    "Object_MTP.__newindex",
+                                    "Body_MTC.__newindex",
                                     "Game_MTC.setBackground"};
 
 /// ctest ends a case after 300 s (tests/CMakeLists.txt): the children of one case take at most this much
@@ -127,7 +139,9 @@ protected:
         play_test::GamePlayTest::SetUp();
         m_level = m_dir.write("samples.lvl", test::kSampleLevel);
         startLevel();
-        ASSERT_NE(g_object_mgr.getObjectWithName("region"), nullptr) << "the sample level loaded";
+        runUntil([] { return g_game.getState() == Game::PLAYING; }, 5.0);
+        ASSERT_EQ(g_game.getState(), Game::PLAYING) << "the sample level plays: its objects are in the world";
+        ASSERT_NE(g_object_mgr.getObjectWithName("region"), nullptr);
         const std::vector<std::string>& values = extremes();
         std::string chunk = "callback = Callback.new(function() end)\nextremes = {}\n";
         for (std::size_t i = 1; i < values.size(); ++i)
@@ -200,8 +214,8 @@ protected:
     /// Every call of one function: each argument of three alone at every extreme, the others as every
     /// fill list has them; the combined extremes two and three at a time, the first argument also from
     /// every fill list; and fewer arguments: none, each extreme alone, each fill list's first one or two,
-    /// and its first with every extreme. "" when each returned or faulted within the bound and some call returned
-    /// (unless the function always raises), else what went wrong.
+    /// and its first with every extreme. "" when each returned or faulted within the bound and some call
+    /// returned (unless the function always raises), else what went wrong.
     std::string callWithExtremes(const test::ReachableNative& native) {
         constexpr double kBound = 0.5; // a tenth of the time limit
         lbl::g_scriptLimits.instructions = 200'000;
@@ -237,7 +251,8 @@ protected:
         for (const Call& arguments : calls) {
             const Outcome outcome = call(native.reference, arguments);
             if (outcome.seconds > kBound)
-                return native.path + " took " + std::to_string(outcome.seconds) + " s with " + describe(arguments);
+                return native.path + " took " + std::to_string(outcome.seconds) + " s with " +
+                       describe(arguments);
             returned += outcome.returned ? 1 : 0;
         }
         if (returned == 0 && !alwaysRaises(native.function))
@@ -283,7 +298,8 @@ protected:
                               << kCaseSeconds << " s ran out";
                 return;
             }
-            EXPECT_EQ(end, test::ChildEnd::Passed) << native.path << " (its child's alarm: " << alarm << " s)";
+            EXPECT_EQ(end, test::ChildEnd::Passed)
+                << native.path << " (its child's alarm: " << alarm << " s)";
         }
         EXPECT_GT(checked, 0);
     }

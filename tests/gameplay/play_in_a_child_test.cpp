@@ -52,7 +52,8 @@ TEST_F(PlayInAChildTest, ACaseForkedFromALevelInPlayFiresWhileTheGamesSoundStand
             },
             60);
         EXPECT_EQ(end, test::ChildEnd::Passed);
-        EXPECT_EQ(test::deviceClock(sound::g_alc_device), before) << "the game's device mixed while the child ran";
+        EXPECT_EQ(test::deviceClock(sound::g_alc_device), before)
+            << "the game's device mixed while the child ran";
         // The next child fires from where this process stands: one shot more than here.
         fireAway();
         runUntil([] { return false; }, 0.2);

@@ -97,8 +97,9 @@ class ChildrenDeadline {
 public:
     /// `seconds` of the steady clock from now.
     explicit ChildrenDeadline(double seconds)
-        : m_end(std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                       std::chrono::duration<double>(seconds))) {}
+        : m_end(std::chrono::steady_clock::now() +
+                std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::duration<double>(seconds))) {}
 
     /// The alarm for the next child, in whole seconds: what is left of the case's time, at most `most`;
     /// 0 when less than a second is left (no child should start).

@@ -26,7 +26,8 @@ inline ChildEnd stopsAtTheBudgetInAChild(const std::string& attack, const std::s
                                          unsigned seconds = 30) {
     return endsInAChild(
         [&]() -> std::string {
-            if (!setup.empty() && (!lbl::RunString(setup.c_str()) || lbl::CurrentFault() != lbl::ScriptFault::None))
+            if (!setup.empty() &&
+                (!lbl::RunString(setup.c_str()) || lbl::CurrentFault() != lbl::ScriptFault::None))
                 return "the setup failed: " + setup;
             lbl::RunString(attack.c_str());
             return lbl::CurrentFault() == lbl::ScriptFault::Instructions ? "" : "no fault: " + attack;

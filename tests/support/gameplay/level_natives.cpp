@@ -126,10 +126,18 @@ std::vector<ReachableNative> reachableNatives() {
     }
     lua_pop(s, 1);
 
+    // The names first: the walk keeps what it finds in the registry, and a table must not be added to while
+    // it is traversed (lua_next may then skip or repeat keys).
+    std::vector<std::string> metatables;
     lua_pushnil(s);
     while (lua_next(s, LUA_REGISTRYINDEX) != 0) {
         if (lua_type(s, -2) == LUA_TSTRING && isClassMetatable(lua_tostring(s, -2)))
-            walk.visit(-1, lua_tostring(s, -2));
+            metatables.push_back(lua_tostring(s, -2));
+        lua_pop(s, 1);
+    }
+    for (const std::string& name : metatables) {
+        lua_getfield(s, LUA_REGISTRYINDEX, name.c_str());
+        walk.visit(-1, name);
         lua_pop(s, 1);
     }
 
