@@ -68,6 +68,10 @@ struct Sample {
     bool inAPass = false; ///< during an update pass of the objects, as from a body's update function
 };
 
+// The sizes keep a pass over a string within the processor's caches at both sizes: a result of a few
+// hundred KB that Lua's buffer builds is copied again for every doubling of its 8 KB pieces, into fresh
+// pages, and grows faster than the function's own work. Samples over the level's objects start at many.
+//
 // Helpers every setup may use (kPrelude): text(n), a string of n bytes; vector(n), a point (x, y, z, w)
 // with n more keys; array(n), the numbers 1 to n; body(n, density), a body of n small geoms attached to
 // the world (static without a density); cannons(n), n cannons attached. And the sample level's objects.
@@ -96,18 +100,18 @@ const Sample kSamples[] = {
     {"(string).__index", "local s = text(n)", "f(s, 'len')", 65536, 2000},
     {"string.byte", "local s = text(n)", "f(s, n / 2)", 65536, 2000},
     {"string.find", "local s = text(n)", "f(s, '[y]')", 16384, 4},
-    {"string.format", "local s = text(n)", "f('%q', s)", 16384, 20},
+    {"string.format", "local s = text(n)", "f('%q', s)", 2048, 200},
     {"string.gmatch", "local s = text(n)", "f(s, '[y]')", 65536, 2000},
     // The iterator of a subject of n bytes, which finds no match: each call walks it all.
     {"string.gmatch()", "local it = string.gmatch(text(n), '[y]')", "it()", 16384, 4},
     {"string.gsub", "local s = text(n)", "f(s, 'x', 'yy')", 4096, 4},
     {"string.len", "local s = text(n)", "f(s)", 65536, 2000},
-    {"string.lower", "local s = text(n)", "f(s)", 16384, 20},
+    {"string.lower", "local s = text(n)", "f(s)", 2048, 200},
     {"string.match", "local s = text(n)", "f(s, '[y]')", 16384, 4},
-    {"string.rep", "", "f('x', n)", 16384, 20},
-    {"string.reverse", "local s = text(n)", "f(s)", 16384, 20},
+    {"string.rep", "", "f('x', n)", 2048, 200},
+    {"string.reverse", "local s = text(n)", "f(s)", 2048, 200},
     {"string.sub", "local s = text(n)", "f(s, 2)", 16384, 20},
-    {"string.upper", "local s = text(n)", "f(s)", 16384, 20},
+    {"string.upper", "local s = text(n)", "f(s)", 2048, 200},
 
     // Lua's table library.
     {"table.concat", "local t = {} for i = 1, n do t[i] = 'x' end", "f(t)", 4096, 20},
