@@ -145,8 +145,8 @@ const NativeCallCost kNativeCallCosts[] = {
     {"ObjectManager.createJoint", Constant, "one joint, charged against the object cap"},
     {"ObjectManager.createGravityRegion", Constant, "one region, charged against the object cap"},
     {"ObjectManager.releaseObject", Linear,
-     "the object and the children and parents it leaves alone, in one pass over the body's children; "
-     "a cannon or portal is forgotten by the ragdolls (object cap)"},
+     "the object and the parents and children it leaves alone, a body's lone children together in one "
+     "pass over the lists; a cannon or portal is forgotten by the ragdolls (object cap)"},
     {"ObjectManager.getObjectsOfType", Linear, "a table of one type's objects (object cap)"},
     {"ObjectManager.getObjectWithName", Linear,
      "copies the name; compares 1 KB of it with each object's name (object cap)"},
@@ -170,7 +170,9 @@ const NativeCallCost kNativeCallCosts[] = {
     {"Object.pickInRegion", Linear, "a body tests each of its geoms (object cap), a geom its one point"},
     {"Object.getParents", Constant, "a table of at most two parents"},
     {"Object.getChildren", Linear, "a table of the body's geoms and joints (object cap)"},
-    {"Object.addChild", Linear, "a body re-measures its rectangle over its geoms (object cap)"},
+    {"Object.addChild", Linear,
+     "a body grows its rectangle by the geom, or measures it again over its geoms when one has moved "
+     "(object cap)"},
     {"Object.removeChild", Linear,
      "finds the child among the body's, re-measures the rectangle (object cap)"},
     {"Object.attachToPhysics", Linear,
@@ -212,8 +214,8 @@ const NativeCallCost kNativeCallCosts[] = {
     // Cannon
     {"Cannon.aim", Constant, "one angle from the target, clamped to the cannon's range"},
     {"Cannon.fire", Linear,
-     "one ragdoll, a cannon's at most every 0.2 s of play; linear in the ragdolls alive and the releases "
-     "waiting, which the shots of one pass add to (object cap)"},
+     "one ragdoll, a cannon's at most every 0.2 s of play; a pass over the ragdolls alive, which the shots "
+     "of one update pass add to until it ends (object cap)"},
     {"Cannon.fireObject", Linear, "places and pushes one object (a static body moves its geoms); one sound"},
 
     // Every class metatable
