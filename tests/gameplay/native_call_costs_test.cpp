@@ -14,9 +14,9 @@
 
 #include "core/lua/lbl.h"
 #include "core/lua/limits.h"
-#include "game_play_fixture.h"
 #include "gameplay/native_call_costs.h"
 #include "platform/clock.h"
+#include "sample_level_fixture.h"
 #include "support/ends_in_a_child.h"
 #include "support/gameplay/game_env.h"
 #include "support/gameplay/level_natives.h"
@@ -229,15 +229,12 @@ struct Work {
     std::uint64_t charged = 0; ///< units it charged
 };
 
-class NativeCallClassTest : public play_test::GamePlayTest {
+class NativeCallClassTest : public play_test::SampleLevelTest {
 protected:
     void SetUp() override {
-        play_test::GamePlayTest::SetUp();
-        m_level = m_dir.write("samples.lvl", test::kSampleLevel);
-        startLevel();
-        runUntil([] { return g_game.getState() == Game::PLAYING; }, 5.0);
-        ASSERT_EQ(g_game.getState(), Game::PLAYING) << "the sample level plays: its objects are in the world";
-        ASSERT_NE(g_object_mgr.getObjectWithName("region"), nullptr);
+        play_test::SampleLevelTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(lbl::RunInSandbox(kPrelude, std::char_traits<char>::length(kPrelude), "prelude"));
     }
 

@@ -4,8 +4,8 @@
 // process under an alarm, so a crash or a hang fails its case, naming the function, instead of the suite.
 
 #include "core/lua/lbl.h"
-#include "game_play_fixture.h"
 #include "platform/clock.h"
+#include "sample_level_fixture.h"
 #include "support/core/script_attacks.h"
 #include "support/ends_in_a_child.h"
 #include "support/gameplay/level_natives.h"
@@ -133,15 +133,12 @@ struct Argument {
 };
 using Call = std::vector<Argument>;
 
-class NativeExtremesTest : public play_test::GamePlayTest {
+class NativeExtremesTest : public play_test::SampleLevelTest {
 protected:
     void SetUp() override {
-        play_test::GamePlayTest::SetUp();
-        m_level = m_dir.write("samples.lvl", test::kSampleLevel);
-        startLevel();
-        runUntil([] { return g_game.getState() == Game::PLAYING; }, 5.0);
-        ASSERT_EQ(g_game.getState(), Game::PLAYING) << "the sample level plays: its objects are in the world";
-        ASSERT_NE(g_object_mgr.getObjectWithName("region"), nullptr);
+        play_test::SampleLevelTest::SetUp();
+        if (HasFatalFailure())
+            return;
         const std::vector<std::string>& values = extremes();
         std::string chunk = "callback = Callback.new(function() end)\nextremes = {}\n";
         for (std::size_t i = 1; i < values.size(); ++i)
