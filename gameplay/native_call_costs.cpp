@@ -10,8 +10,8 @@ constexpr CallCost Charged = CallCost::Charged;
 
 const NativeCallCost kNativeCallCosts[] = {
     // Lua's base functions a level keeps.
-    {"assert", Constant, "raises or answers its arguments"},
-    {"error", Constant, "raises its value, with a position"},
+    {"assert", Linear, "answers its arguments; a failed one raises a copy of its message, with a position"},
+    {"error", Linear, "raises its value; a text with a position is copied"},
     {"ipairs", Constant, "answers its iterator"},
     {"ipairs()", Constant, "one index of the table"},
     {"next", Linear, "a scan past the empty slots of the table, which the memory cap bounds"},
@@ -19,9 +19,13 @@ const NativeCallCost kNativeCallCosts[] = {
     {"pcall", Constant, "what it calls is bounded by its own entry"},
     {"select", Constant, "its arguments, at most the stack's 8,000"},
     {"tonumber", Linear, "reads the string"},
-    {"tostring", Linear, "a number's text, a string as it is; a class's objects by their __tostring"},
+    {"tostring", Constant,
+     "a number's text, a string as it is, any other value's type and address; a class's "
+     "objects by their __tostring, which pushes the class's name"},
     {"type", Constant, "one name"},
-    {"unpack", Constant, "at most the stack's 8,000 values; a longer range is refused before it is counted"},
+    {"unpack", Linear,
+     "the border search as table.getn's when no end is given; at most the stack's 8,000 values, a longer "
+     "range refused before it is counted"},
     {"print", Linear, "its arguments as text, one line of the debug log"},
 
     // Lua's string library (string values' methods are the same functions).
@@ -29,36 +33,42 @@ const NativeCallCost kNativeCallCosts[] = {
     {"string.byte", Constant, "at most the stack's 8,000 values; more is refused"},
     {"string.char", Constant, "its arguments, at most the stack's 8,000"},
     {"string.find", Charged,
-     "plain text linear in the subject; a pattern refused past 10^8 matcher steps, "
-     "the clock looked at after one past 10^6"},
+     "each step of the matcher charged as it runs; a plain search (the plain flag, or no special "
+     "character) linear in the subject"},
     {"string.format", Linear, "the format and its arguments; widths and precisions take two digits"},
-    {"string.gmatch", Charged, "the pattern's steps bounded as for find, before the iterator is made"},
-    {"string.gmatch()", Constant, "one match, at most 10^6 matcher steps"},
-    {"string.gmatch() of a costly pattern", Charged,
-     "one match, at most 10^8 steps; the clock looked at after"},
+    {"string.gmatch", Constant, "makes the iterator; the matching is the iterator's"},
+    {"string.gmatch()", Charged, "the next match, each step of the matcher charged as it runs"},
     {"string.gsub", Charged,
-     "the pattern bounded as for find; the replacement's length charged for every "
-     "match the subject allows; a native replacement charged a call"},
+     "each step of the matcher charged as it runs; the replacement's length charged at every match it "
+     "makes, a native replacement a call; the result, which the memory cap bounds"},
     {"string.len", Constant, "the length the string keeps"},
     {"string.lower", Linear, "one pass over the string"},
-    {"string.match", Charged, "the pattern bounded as for find"},
+    {"string.match", Charged, "each step of the matcher charged as it runs"},
     {"string.rep", Linear, "the result, which the memory cap bounds; none for an empty string or count"},
     {"string.reverse", Linear, "one pass over the string"},
     {"string.sub", Linear, "the part it copies"},
     {"string.upper", Linear, "one pass over the string"},
 
     // Lua's table library.
-    {"table.concat", Linear, "the elements it joins, each present in the table, and the result"},
-    {"table.foreach", Charged, "every key of the table; a native visitor charged a call"},
+    {"table.concat", Linear,
+     "the border search as table.getn's when no end is given; the elements it joins, each present in "
+     "the table, and the result"},
+    {"table.foreach", Charged,
+     "a call of the visitor for each key: a Lua visitor's instructions, a native one charged a call; the "
+     "walk between them once over the table, which the memory cap bounds"},
     {"table.foreachi", Charged,
-     "a call of the visitor for each index up to the border: a Lua visitor's "
-     "instructions, a native one charged a call"},
+     "the border search as table.getn's; a call of the visitor for each index up to the border: a Lua "
+     "visitor's instructions, a native one charged a call"},
     {"table.getn", Linear, "the border search: logarithmic, at worst the table's own keys"},
-    {"table.insert", Charged, "each element it moves up charged, before the move"},
+    {"table.insert", Charged,
+     "the border search as table.getn's; each element it moves up charged, before the move"},
     {"table.maxn", Linear, "every key of the table"},
-    {"table.remove", Charged, "each element it moves down charged, before the move"},
+    {"table.remove", Charged,
+     "the border search as table.getn's; each element it moves down charged, before the move"},
     {"table.setn", Constant, "raises: obsolete"},
-    {"table.sort", Charged, "each comparison charged (a Lua comparator's by its instructions)"},
+    {"table.sort", Charged,
+     "the border search as table.getn's; each comparison charged: two strings by the bytes it may walk, "
+     "other values one each, a Lua comparator by its instructions, a native one a call"},
 
     // Lua's math library.
     {"math.abs", Constant, "one number"},
@@ -135,7 +145,8 @@ const NativeCallCost kNativeCallCosts[] = {
     {"ObjectManager.createJoint", Constant, "one joint, charged against the object cap"},
     {"ObjectManager.createGravityRegion", Constant, "one region, charged against the object cap"},
     {"ObjectManager.releaseObject", Linear,
-     "the object, its lone children and parents: a scan of the lists each (object cap)"},
+     "the object and the parents and children it leaves alone, a body's lone children together in one "
+     "pass over the lists; a cannon or portal is forgotten by the ragdolls (object cap)"},
     {"ObjectManager.getObjectsOfType", Linear, "a table of one type's objects (object cap)"},
     {"ObjectManager.getObjectWithName", Linear,
      "copies the name; compares 1 KB of it with each object's name (object cap)"},
@@ -159,18 +170,21 @@ const NativeCallCost kNativeCallCosts[] = {
     {"Object.pickInRegion", Linear, "a body tests each of its geoms (object cap), a geom its one point"},
     {"Object.getParents", Constant, "a table of at most two parents"},
     {"Object.getChildren", Linear, "a table of the body's geoms and joints (object cap)"},
-    {"Object.addChild", Linear, "a body re-measures its rectangle over its geoms (object cap)"},
+    {"Object.addChild", Linear,
+     "a body grows its rectangle by the geom, or measures it again over its geoms when one has moved "
+     "(object cap)"},
     {"Object.removeChild", Linear,
      "finds the child among the body's, re-measures the rectangle (object cap)"},
     {"Object.attachToPhysics", Linear,
-     "a body makes one ODE geom per geom; scans the attached list (object cap)"},
+     "a body lets its ODE geoms go when attached, makes one per geom; scans the attached list (object cap)"},
     {"Object.detachFromPhysics", Linear,
-     "destroys the body's ODE geoms; scans the attached list (object cap)"},
+     "destroys the body's ODE geoms in one pass; scans the attached list (object cap)"},
     {"Object_MTP.getProperty", Linear, "copies the name (Lua string) and pushes one value"},
     {"Object_MTP.getPropertyDefault", Linear,
      "copies the name; makes one fresh object of the class to read it"},
     {"Object_MTP.setProperty", Linear,
-     "copies name and value (texts kept to 8 KB); one on-set: image, label, code"},
+     "copies name and value (texts kept to 8 KB); one on-set: an image or a label, the update code "
+     "compiled and run, a body re-measured or attached again over its geoms (object cap)"},
     {"Object_MTP.setProperties", Linear,
      "setProperty of each of the class's rows (a fixed list) the table names"},
     {"Object_MTP.__eq", Constant, "compares two handles"},
@@ -199,7 +213,9 @@ const NativeCallCost kNativeCallCosts[] = {
 
     // Cannon
     {"Cannon.aim", Constant, "one angle from the target, clamped to the cannon's range"},
-    {"Cannon.fire", Linear, "a ragdoll a cannon per 0.2 s of play (object cap); scans ragdolls, kill list"},
+    {"Cannon.fire", Linear,
+     "one ragdoll, a cannon's at most every 0.2 s of play; a pass over the ragdolls alive, which the shots "
+     "of one update pass add to until it ends (object cap)"},
     {"Cannon.fireObject", Linear, "places and pushes one object (a static body moves its geoms); one sound"},
 
     // Every class metatable

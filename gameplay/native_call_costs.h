@@ -7,12 +7,18 @@
 //   - Linear: linear in a size a cap already bounds: the length of a string or table the Lua state holds
 //     (the memory cap), the level's objects (the object cap);
 //   - Charged: its work is counted against the script's budget (lbl::ChargeWork, one unit an
-//     instruction) or refused, from its arguments and the shape of what it walks, before it is done.
+//     instruction) as it is done or before, so that the budget and the time limit stop it however large
+//     its arguments; what it does besides is bounded as a row of the other two classes says.
+//
+// Lua's own reading of an argument is left out of every class: a number given as text ("12", or a
+// megabyte of digits) is read by Lua's conversion, linear in the text, in every function that takes a
+// number, as in the script's own arithmetic on it, which is one instruction.
 //
 // Functions a level can reach only through another (a method stored in its class table and in the
 // class's metatables, lbl::ObjectIndex in every metatable) are named once. A name "*.field" stands for
 // that field of every class's metatables. The tests hold this table to what a level's environment really
-// reaches, and call each function with extreme arguments.
+// reaches, try each row's class on sized calls (tests/gameplay/native_call_costs_test.cpp), and call each
+// function with extreme arguments (native_extremes_test.cpp).
 
 #include <span>
 
@@ -21,8 +27,7 @@ namespace zd2 {
 enum class CallCost { Constant, Linear, Charged };
 
 struct NativeCallCost {
-    const char*
-        name; ///< as a level reaches it: "unpack", "string.gsub", "Body.getMass", "Object_MTP.setProperty"
+    const char* name; ///< as a level reaches it: "unpack", "Body.getPosition", "Object_MTP.setProperty"
     CallCost cost;
     const char* bound; ///< what bounds one call
 };

@@ -53,13 +53,14 @@ bool splitFrame(const std::string& text, std::string& what, long& frame) {
 
 } // namespace
 
-std::string automationUsage() {
-    return "  --headless                  draw offscreen (SDL's offscreen driver), no window and no sound;\n"
-           "                              frames run as fast as they can\n"
-           "  --frames N                  stop after N frames\n"
-           "  --screenshot FILE           save the last frame as a PNG file\n"
-           "  --report FRAME              at exit, print the frames shown, CPU time and memory from\n"
-           "                              FRAME frames on (the program's bench scripts read it)\n"
+std::string automationUsage(bool withReport) {
+    return std::string("  --headless                  draw offscreen (SDL's offscreen driver), no window and no sound;\n"
+                       "                              frames run as fast as they can\n"
+                       "  --frames N                  stop after N frames\n"
+                       "  --screenshot FILE           save the last frame as a PNG file\n") +
+           (withReport ? "  --report FRAME              at exit, print the frames shown, CPU time and memory from\n"
+                         "                              FRAME frames on (the program's bench scripts read it)\n"
+                       : "") +
            "  --touch X,Y@FRAME           press at window point (X, Y) (points from the top left) once\n"
            "                              FRAME frames have run, release two frames later; may be repeated\n"
            "  --drag X1,Y1:X2,Y2@FRAME    press at (X1, Y1) once FRAME frames have run, move to (X2, Y2)\n"

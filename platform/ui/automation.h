@@ -44,8 +44,9 @@ struct AutomationOptions {
     std::vector<std::string> arguments; ///< what is not an option, in order
 };
 
-/// The option lines of the usage text, one per option, ending with a newline.
-std::string automationUsage();
+/// The option lines of the usage text, one per option, ending with a newline; --report's only for a
+/// program that prints the report.
+std::string automationUsage(bool withReport = true);
 
 /// Reads the arguments after the program name; false with a message in `error` when one is wrong.
 /// Anything not starting with '-' goes to `arguments`.

@@ -1,13 +1,16 @@
 // Every native function a level can reach, called with extreme arguments: no call crashes the game or
-// holds it; each returns or faults within a small part of the time limit. Each function's calls run in
-// a child process under an alarm, so a crash or a hang fails its case instead of the suite.
+// holds it; each returns or faults within a small part of the time limit, and each function but those
+// that always raise gets some call past its argument checks. Each function's calls run in a child
+// process under an alarm, so a crash or a hang fails its case, naming the function, instead of the suite.
 
 #include "core/lua/lbl.h"
-#include "game_play_fixture.h"
 #include "platform/clock.h"
+#include "sample_level_fixture.h"
+#include "support/core/script_attacks.h"
 #include "support/ends_in_a_child.h"
 #include "support/gameplay/level_natives.h"
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -16,155 +19,260 @@
 namespace zd2 {
 namespace {
 
-/// A level with an object of every kind a binding takes.
-const char* const kSampleLevel = "-- title=Samples\n"
-                                 "local s = support\n"
-                                 "s.ground('ground')\n"
-                                 "s.cannon('cannon', 100, 70, 30, { active = true })\n"
-                                 "s.target('target', 300, 120, 96)\n"
-                                 "local crate = s.crate('crate', 200, 100, 40, 40)\n"
-                                 "local ball = s.rollingBall('ball', 260, 100, 30)\n"
-                                 "s.hinge(crate, ball, 230, 100)\n"
-                                 "s.bomb('bomb', 400, 100, 40)\n"
-                                 "s.well('well', 500, 200, 60, 1)\n"
-                                 "s.portal('portal', 'portal', 600, 100, 0)\n"
-                                 "s.region('region', 700, 200, 80, 80, 180, 1)\n"
-                                 "s.label(100, 300, 'hello', 18, 1)\n";
+/// A long array.
+const char* const kLongArray = "(function() local t = {} for i = 1, 100000 do t[i] = i end return t end)()";
 
 /// The extreme values, as Lua text evaluated in the level's sandbox ("nil" is pushed as such).
-std::vector<std::string> extremes() {
-    std::string sparse = "{";
-    for (int i = 1; i <= 40; ++i) // presized hash part: the powers of two below stay out of the array
-        sparse += "k" + std::to_string(i) + " = 0, ";
-    sparse += "}";
-    return {"nil",
-            "0",
-            "1",
-            "-1",
-            "-0",
-            "0.5",
-            "2^31",
-            "2^31 - 1",
-            "2^31 + 1",
-            "-2^31",
-            "-2^31 - 1",
-            "-2^31 + 1",
-            "2^32",
-            "2^53",
-            "-2^53",
-            "1e308",
-            "0/0",
-            "1/0",
-            "-1/0",
-            "''",
-            "'x'",
-            "('%0'):rep(50000)",
-            "('a'):rep(100000)",
-            "{}",
-            "(function() local t = {} for i = 1, 100000 "
-            "do t[i] = i end return t end)()",
-            "(function() local t = " + sparse + " for e = 29, 0, -1 do t[2^e] = e end return t end)()",
-            "{ x = 0/0, y = 1/0, r = -1/0 }",
-            "true",
-            "false",
-            "print",
-            "game"};
+const std::vector<std::string>& extremes() {
+    static const std::vector<std::string> values = {"nil",
+                                                    "0",
+                                                    "1",
+                                                    "-1",
+                                                    "-0",
+                                                    "0.5",
+                                                    "2^31",
+                                                    "2^31 - 1",
+                                                    "2^31 + 1",
+                                                    "-2^31",
+                                                    "-2^31 - 1",
+                                                    "-2^31 + 1",
+                                                    "2^32",
+                                                    "2^53",
+                                                    "-2^53",
+                                                    "1e308",
+                                                    "0/0",
+                                                    "1/0",
+                                                    "-1/0",
+                                                    "''",
+                                                    "'x'",
+                                                    "('%0'):rep(50000)",
+                                                    "('a'):rep(100000)",
+                                                    "{}",
+                                                    kLongArray,
+                                                    test::hugeBorderTable(),
+                                                    "{ x = 0/0, y = 1/0, r = -1/0 }",
+                                                    "true",
+                                                    "false",
+                                                    "print",
+                                                    "game"};
+    return values;
 }
 
 /// Extremes combined two and three at a time: the ones that together reach far (a long range of a
 /// long or sparse table, an empty pattern over a long text with a long replacement).
-const std::vector<int> kCombined = {1, 2, 7, 9, 16, 19, 21, 22, 24, 25};
+const std::vector<std::string>& combined() {
+    static const std::vector<std::string> values = {"0",
+                                                    "1",
+                                                    "2^31 - 1",
+                                                    "-2^31",
+                                                    "0/0",
+                                                    "''",
+                                                    "('%0'):rep(50000)",
+                                                    "('a'):rep(100000)",
+                                                    kLongArray,
+                                                    test::hugeBorderTable()};
+    return values;
+}
 
-/// Values every argument not under test takes in turn: a plain number, string and table, and one of
-/// each kind of object, so that methods and the functions taking objects get past their first checks.
-const char* const kFills =
-    "{ 1, 'x', {}, game, object_mgr, object_mgr:getObjectWithName('crate'),"
-    " object_mgr:getObjectWithName('cannon'), object_mgr:getObjectWithName('bomb'),"
-    " object_mgr:getObjectWithName('well'), object_mgr:getObjectWithName('portal'),"
-    " object_mgr:getObjectWithName('region'), object_mgr:getObjectWithName('target') }";
+/// Values every argument not under test takes in turn, all three alike: a plain number, string and
+/// table, and one of each kind of object (the sample level's globals), so that methods and the
+/// functions taking objects get past their first checks.
+const char* const kFillValues[] = {"1",      "'x'",   "{}",    "game",    "object_mgr", "crate",
+                                   "cannon", "bomb",  "well",  "portal",  "region",     "target",
+                                   "geom",   "joint", "label", "callback"};
 
-class NativeExtremesTest : public play_test::GamePlayTest {
+/// Argument lists a function taking an object and more gets past its checks with: a property's real name
+/// and a value for each kind of object (setProperty and getProperty reach the property's own code), a
+/// point and a rectangle, a name, another object.
+const char* const kFillLists[] = {
+    "{ crate, 'density', 2 }",
+    "{ crate, 'update', 'function(body) end' }",
+    "{ crate, 'name', 'crate' }",
+    "{ crate, { x = 200, y = 100 }, { x = 0, y = 0, z = 400, w = 400 } }",
+    "{ geom, 'position', { x = 210, y = 110 } }",
+    "{ geom, 'size', { x = 30, y = 30 } }",
+    "{ geom, 'texture', 'wood_crate' }",
+    "{ label:getChildren()[1], 'texture', 'text:hi;18;1' }",
+    "{ joint, 'rotation_limit_lo', -1 }",
+    "{ joint, { x = 230, y = 100 }, { x = 0, y = 0, z = 500, w = 500 } }",
+    "{ cannon, 'active', true }",
+    "{ cannon, { x = 300, y = 200 }, { x = 300, y = 200 } }",
+    "{ cannon, crate, { x = 300, y = 200 } }",
+    "{ region, 'force', 2 }",
+    "{ portal, 'destination', 'portal' }",
+    "{ well, 'pull_power', 3 }",
+    "{ bomb, 'tnt_amount', 2 }",
+    "{ object_mgr, 'crate', crate }",
+    "{ object_mgr, crate, cannon }",
+    "{ object_mgr, 1, 1 }",
+    "{ game, 'Samples', { r = 1, g = 0.5, b = 0, a = 1 } }",
+    "{ game, 1, 2 }",
+    "{ callback, {}, 1 }",
+};
+
+/// The functions whose every call raises: what they refuse is all they do.
+const char* const kAlwaysRaise[] = {"error",
+                                    "table.setn",
+                                    "Game.new",
+                                    "Body.new",
+                                    "Object_MTP.__newindex",
+                                    "Body_MTC.__newindex",
+                                    "Game_MTC.setBackground"};
+
+/// ctest ends a case after 300 s (tests/CMakeLists.txt): the children of one case take at most this much
+/// in all, retries included, so that a function that hangs is named by its child's alarm first.
+constexpr double kCaseSeconds = 240;
+/// The alarm of one function's child: a child of this file takes a few seconds on a busy machine.
+constexpr unsigned kChildSeconds = 60;
+
+/// One argument of a call: an extreme (its index), or one value of a fill list.
+struct Argument {
+    int extreme = -1; ///< index in extremes(); -1: the fill's
+    int fill = 0;     ///< index in the sandbox's `fills` (from 1)
+    int position = 0; ///< in the fill list (from 1)
+};
+using Call = std::vector<Argument>;
+
+class NativeExtremesTest : public play_test::SampleLevelTest {
 protected:
     void SetUp() override {
-        play_test::GamePlayTest::SetUp();
-        m_level = m_dir.write("samples.lvl", kSampleLevel);
-        startLevel();
-        ASSERT_NE(g_object_mgr.getObjectWithName("region"), nullptr) << "the sample level loaded";
-        const std::vector<std::string> values = extremes();
-        std::string chunk = "extremes = {}\n";
+        play_test::SampleLevelTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        const std::vector<std::string>& values = extremes();
+        std::string chunk = "callback = Callback.new(function() end)\nextremes = {}\n";
         for (std::size_t i = 1; i < values.size(); ++i)
             chunk += "extremes[" + std::to_string(i) + "] = " + values[i] + "\n";
-        chunk += "fills = " + std::string(kFills) + "\n";
+        chunk += "fills = {}\n";
+        for (const char* value : kFillValues) {
+            const std::string v(value);
+            m_fills.push_back("{ " + v + ", " + v + ", " + v + " }");
+        }
+        m_fills.insert(m_fills.end(), std::begin(kFillLists), std::end(kFillLists));
+        for (const std::string& fill : m_fills)
+            chunk += "fills[#fills + 1] = " + fill + "\n";
         ASSERT_TRUE(lbl::RunInSandbox(chunk.data(), chunk.size(), "extremes"));
-        m_valueCount = int(values.size());
+        for (const std::string& value : combined()) {
+            const auto at = std::find(values.begin(), values.end(), value);
+            ASSERT_NE(at, values.end()) << value << " is combined but no extreme";
+            m_combined.push_back(int(at - values.begin()));
+        }
     }
 
-    /// Pushes extreme i (0: nil) or fill i (negative: fills[-i]).
-    void pushValue(int i) {
+    void pushArgument(const Argument& argument) {
+        if (argument.extreme == 0) {
+            lua_pushnil(lbl::L);
+            return;
+        }
         lbl::PushSandbox(lbl::L);
-        lua_getfield(lbl::L, -1, i >= 0 ? "extremes" : "fills");
-        lua_rawgeti(lbl::L, -1, i >= 0 ? i : -i);
+        if (argument.extreme > 0) {
+            lua_getfield(lbl::L, -1, "extremes");
+            lua_rawgeti(lbl::L, -1, argument.extreme);
+        } else {
+            lua_getfield(lbl::L, -1, "fills");
+            lua_rawgeti(lbl::L, -1, argument.fill);
+            lua_rawgeti(lbl::L, -1, argument.position);
+            lua_replace(lbl::L, -2);
+        }
         lua_replace(lbl::L, -3);
         lua_pop(lbl::L, 1);
     }
 
-    /// Calls the function with the arguments (indices as pushValue takes them) under the script limits;
-    /// answers the processor seconds the call took.
-    double call(int reference, const std::vector<int>& arguments) {
+    std::string describe(const Call& call) const {
+        std::string text;
+        for (const Argument& argument : call) {
+            text += text.empty() ? "" : ", ";
+            text += argument.extreme >= 0 ? extremes()[std::size_t(argument.extreme)]
+                                          : m_fills[std::size_t(argument.fill - 1)] + "[" +
+                                                std::to_string(argument.position) + "]";
+        }
+        return "(" + text + ")";
+    }
+
+    struct Outcome {
+        double seconds; ///< processor seconds of the call
+        bool returned;  ///< without an error
+    };
+
+    /// Calls the function with the arguments under the script limits.
+    Outcome call(int reference, const Call& arguments) {
         const int top = lua_gettop(lbl::L);
         lua_rawgeti(lbl::L, LUA_REGISTRYINDEX, reference);
-        for (int argument : arguments)
-            pushValue(argument);
+        for (const Argument& argument : arguments)
+            pushArgument(argument);
         const double before = platform::threadProcessorSeconds();
-        lbl::PCall(lbl::L, int(arguments.size()), 0, 0);
+        const int status = lbl::PCall(lbl::L, int(arguments.size()), 0, 0);
         const double seconds = platform::threadProcessorSeconds() - before;
         lua_settop(lbl::L, top);
         lbl::ClearFault();
-        return seconds;
+        return {seconds, status == 0};
     }
 
-    /// Every call of one function: each argument of the first three alone at every extreme, the others
-    /// at every fill; the combined extremes two and three at a time. "" when each returned or faulted
-    /// within the bound, else the first call past it.
+    /// Every call of one function: each argument of three alone at every extreme, the others as every
+    /// fill list has them; the combined extremes two and three at a time, the first argument also from
+    /// every fill list; and fewer arguments: none, each extreme alone, each fill list's first one or two,
+    /// and its first with every extreme. "" when each returned or faulted within the bound and some call
+    /// returned (unless the function always raises), else what went wrong.
     std::string callWithExtremes(const test::ReachableNative& native) {
         constexpr double kBound = 0.5; // a tenth of the time limit
         lbl::g_scriptLimits.instructions = 200'000;
-        lbl::PushSandbox(lbl::L);
-        lua_getfield(lbl::L, -1, "fills");
-        const int fills = int(lua_objlen(lbl::L, -1));
-        lua_pop(lbl::L, 2);
-        std::vector<std::vector<int>> calls;
-        for (int position = 0; position < 3; ++position) {
-            for (int fill = 1; fill <= fills; ++fill) {
-                for (int value = 0; value < m_valueCount; ++value) {
-                    std::vector<int> arguments(3, -fill);
-                    arguments[position] = value;
+        const int fills = int(m_fills.size());
+        const int values = int(extremes().size());
+        std::vector<Call> calls = {{}};
+        for (int fill = 1; fill <= fills; ++fill) {
+            for (int position = 0; position < 3; ++position) {
+                for (int value = 0; value < values; ++value) {
+                    Call arguments;
+                    for (int p = 0; p < 3; ++p)
+                        arguments.push_back(p == position ? Argument{value} : Argument{-1, fill, p + 1});
                     calls.push_back(arguments);
                 }
             }
+            // Fewer arguments: a function that counts them (math.random) takes one or two.
+            calls.push_back({Argument{-1, fill, 1}});
+            calls.push_back({Argument{-1, fill, 1}, Argument{-1, fill, 2}});
+            for (int value = 0; value < values; ++value)
+                calls.push_back({Argument{-1, fill, 1}, Argument{value}});
         }
-        for (int a : kCombined)
-            for (int b : kCombined)
-                for (int c : kCombined)
-                    calls.push_back({a, b, c});
+        for (int value = 0; value < values; ++value)
+            calls.push_back({Argument{value}});
+        for (int a : m_combined)
+            for (int b : m_combined)
+                for (int c : m_combined)
+                    calls.push_back({Argument{a}, Argument{b}, Argument{c}});
         for (int fill = 1; fill <= fills; ++fill)
-            for (int b : kCombined)
-                for (int c : kCombined)
-                    calls.push_back({-fill, b, c});
-        for (const std::vector<int>& arguments : calls) {
-            const double seconds = call(native.reference, arguments);
-            if (seconds > kBound) {
-                std::string described;
-                for (int argument : arguments)
-                    described += std::to_string(argument) + " ";
-                return native.path + " took " + std::to_string(seconds) + " s with arguments " + described;
-            }
+            for (int b : m_combined)
+                for (int c : m_combined)
+                    calls.push_back({Argument{-1, fill, 1}, Argument{b}, Argument{c}});
+        int returned = 0;
+        for (const Call& arguments : calls) {
+            const Outcome outcome = call(native.reference, arguments);
+            if (outcome.seconds > kBound)
+                return native.path + " took " + std::to_string(outcome.seconds) + " s with " +
+                       describe(arguments);
+            returned += outcome.returned ? 1 : 0;
         }
+        if (returned == 0 && !alwaysRaises(native.function))
+            return native.path + ": none of " + std::to_string(calls.size()) + " calls got past its checks";
         return "";
     }
 
-    /// Runs every function whose path `chosen` accepts, one child each.
+    /// Whether the function is one of kAlwaysRaise, under whichever path the walk found it.
+    static bool alwaysRaises(lua_CFunction function) {
+        for (const test::ReachableNative& native : test::reachableNatives()) {
+            if (native.function != function)
+                continue;
+            for (const char* name : kAlwaysRaise) {
+                if (test::namesPath(name, native.path))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    /// Runs every function whose path `chosen` accepts, one child each, within the case's time.
     void checkFunctions(const std::function<bool(const std::string&)>& chosen) {
+        const test::ChildrenDeadline deadline(kCaseSeconds);
         std::set<lua_CFunction> done;
         int checked = 0;
         for (const test::ReachableNative& native : test::reachableNatives()) {
@@ -175,14 +283,26 @@ protected:
             // what it is given): a busy host can charge its own pauses to this thread's clock, but a
             // call that does too much work does it every time. A crash or a hang is not tried again.
             test::ChildEnd end = test::ChildEnd::Failed;
-            for (int run = 0; run < 3 && end == test::ChildEnd::Failed; ++run)
-                end = test::endsInAChild([this, &native] { return callWithExtremes(native); }, 300);
-            EXPECT_EQ(end, test::ChildEnd::Passed) << native.path;
+            unsigned alarm = 0;
+            for (int run = 0; run < 3 && end == test::ChildEnd::Failed; ++run) {
+                alarm = deadline.alarm(kChildSeconds);
+                if (alarm == 0)
+                    break;
+                end = test::endsInAChild([this, &native] { return callWithExtremes(native); }, alarm);
+            }
+            if (alarm == 0 && end == test::ChildEnd::Failed) {
+                ADD_FAILURE() << native.path << " and those after it were not checked: the case's "
+                              << kCaseSeconds << " s ran out";
+                return;
+            }
+            EXPECT_EQ(end, test::ChildEnd::Passed)
+                << native.path << " (its child's alarm: " << alarm << " s)";
         }
         EXPECT_GT(checked, 0);
     }
 
-    int m_valueCount = 0;
+    std::vector<std::string> m_fills; ///< every fill list, as Lua text
+    std::vector<int> m_combined;      ///< indices of combined() in extremes()
 };
 
 bool startsWith(const std::string& path, const char* prefix) {

@@ -5,37 +5,14 @@
 #include "game_play_fixture.h"
 #include "gameplay/game.h"
 #include "media/sound/openal.h"
+#include "support/device_clock.h"
 
-#include <AL/alext.h>
-#include <chrono>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace zd2 {
 namespace {
 
 using play_test::GamePlayTest;
-
-/// How much the game's OpenAL device has mixed, in nanoseconds.
-ALCint64SOFT deviceClock() {
-    static const auto get = reinterpret_cast<LPALCGETINTEGER64VSOFT>(
-        alcGetProcAddress(sound::g_alc_device, "alcGetInteger64vSOFT"));
-    ALCint64SOFT nanoseconds = 0;
-    get(sound::g_alc_device, ALC_DEVICE_CLOCK_SOFT, 1, &nanoseconds);
-    return nanoseconds;
-}
-
-/// Whether the device's clock moves within `seconds` (a busy machine may leave the mixing thread waiting).
-bool deviceMixes(double seconds) {
-    const ALCint64SOFT start = deviceClock();
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (deviceClock() == start) {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 class PlayInAChildTest : public GamePlayTest {
 protected:
@@ -58,13 +35,13 @@ TEST_F(PlayInAChildTest, ACaseForkedFromALevelInPlayFiresWhileTheGamesSoundStand
     ASSERT_EQ(g_game.getState(), Game::PLAYING);
     ASSERT_NE(sound::g_alc_device, nullptr) << "the game has its sound device";
     ASSERT_TRUE(alcIsExtensionPresent(sound::g_alc_device, "ALC_SOFT_device_clock"));
-    ASSERT_TRUE(deviceMixes(30.0));
+    ASSERT_TRUE(test::deviceClockMoves(sound::g_alc_device, 30.0));
 
     for (int shot = 2; shot <= 4; ++shot) {
         SCOPED_TRACE(shot);
         // Kept quiet around the helper's own fork, so that the device can be watched while the child runs.
         const test::QuietForFork quiet;
-        const ALCint64SOFT before = deviceClock();
+        const ALCint64SOFT before = test::deviceClock(sound::g_alc_device);
         const test::ChildEnd end = test::endsInAChild(
             [this, shot]() -> std::string {
                 fireAway();
@@ -75,12 +52,13 @@ TEST_F(PlayInAChildTest, ACaseForkedFromALevelInPlayFiresWhileTheGamesSoundStand
             },
             60);
         EXPECT_EQ(end, test::ChildEnd::Passed);
-        EXPECT_EQ(deviceClock(), before) << "the game's device mixed while the child ran";
+        EXPECT_EQ(test::deviceClock(sound::g_alc_device), before)
+            << "the game's device mixed while the child ran";
         // The next child fires from where this process stands: one shot more than here.
         fireAway();
         runUntil([] { return false; }, 0.2);
     }
-    EXPECT_TRUE(deviceMixes(30.0)) << "the game's sound mixes again";
+    EXPECT_TRUE(test::deviceClockMoves(sound::g_alc_device, 30.0)) << "the game's sound mixes again";
 }
 
 } // namespace

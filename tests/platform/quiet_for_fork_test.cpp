@@ -5,6 +5,7 @@
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/audio_player.h"
 #include "platform/private_file.h"
+#include "support/device_clock.h"
 #include "support/ends_in_a_child.h"
 #include "support/gl_fixture.h"
 #include "support/quiet_for_fork.h"
@@ -62,8 +63,6 @@ protected:
         m_device = alcOpenDevice(nullptr);
         ASSERT_NE(m_device, nullptr);
         ASSERT_TRUE(alcIsExtensionPresent(m_device, "ALC_SOFT_device_clock"));
-        m_clock =
-            reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(m_device, "alcGetInteger64vSOFT"));
         m_context = alcCreateContext(m_device, nullptr);
         ASSERT_NE(m_context, nullptr);
         alcMakeContextCurrent(m_context);
@@ -89,40 +88,20 @@ protected:
             alcCloseDevice(m_device);
     }
 
-    /// The device's clock: how much it has mixed, in nanoseconds.
-    ALCint64SOFT clock() const {
-        ALCint64SOFT nanoseconds = 0;
-        m_clock(m_device, ALC_DEVICE_CLOCK_SOFT, 1, &nanoseconds);
-        return nanoseconds;
-    }
-
-    /// Whether the clock moves within `seconds` (a busy machine may leave the mixing thread waiting).
-    bool clockMoves(double seconds) const {
-        const ALCint64SOFT start = clock();
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (clock() == start) {
-            if (std::chrono::steady_clock::now() > limit)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
-    }
-
     ALCcontext* m_previous = nullptr;
     ALCdevice* m_device = nullptr;
     ALCcontext* m_context = nullptr;
-    LPALCGETINTEGER64VSOFT m_clock = nullptr;
     ALuint m_buffer = 0;
     ALuint m_source = 0;
 };
 
 TEST_F(QuietForForkOpenALTest, NothingMixesWhileQuietAndAChildStopsTheSource) {
-    ASSERT_TRUE(clockMoves(30.0)) << "OpenAL mixes before";
+    ASSERT_TRUE(test::deviceClockMoves(m_device, 30.0)) << "OpenAL mixes before";
     {
         const test::QuietForFork quiet;
-        const ALCint64SOFT start = clock();
+        const ALCint64SOFT start = test::deviceClock(m_device);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        EXPECT_EQ(clock(), start) << "a thread mixed while the process was quiet";
+        EXPECT_EQ(test::deviceClock(m_device), start) << "a thread mixed while the process was quiet";
         const ChildEnd end = test::endsInAChild(
             [this]() -> std::string {
                 alSourceStop(m_source);
@@ -133,7 +112,7 @@ TEST_F(QuietForForkOpenALTest, NothingMixesWhileQuietAndAChildStopsTheSource) {
             30);
         EXPECT_EQ(end, ChildEnd::Passed);
     }
-    EXPECT_TRUE(clockMoves(30.0)) << "OpenAL mixes again after";
+    EXPECT_TRUE(test::deviceClockMoves(m_device, 30.0)) << "OpenAL mixes again after";
     ALint state = 0;
     alGetSourcei(m_source, AL_SOURCE_STATE, &state);
     EXPECT_EQ(state, AL_PLAYING) << "the child's stop is the child's";

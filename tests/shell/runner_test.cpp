@@ -51,6 +51,7 @@ TEST_F(RunnerTest, HelpListsTheOptions) {
     for (const char* option :
          {"--headless", "--frames N", "--screenshot FILE", "--touch X,Y@FRAME", "LEVEL.lvl"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
+    EXPECT_EQ(r.out.find("--report"), std::string::npos) << "the runner prints no report";
 }
 
 TEST_F(RunnerTest, WrongArgumentsAndMissingLevelsDoNotStart) {
@@ -64,6 +65,7 @@ TEST_F(RunnerTest, WrongArgumentsAndMissingLevelsDoNotStart) {
         {{"--frames"}, 2},
         {{"--touch", "10,20", fixture("target_practice.lvl")}, 2},
         {{"--bogus", fixture("target_practice.lvl")}, 2},
+        {{"--headless", "--frames", "1", "--report", "0", fixture("target_practice.lvl")}, 2},
         {{"--headless", "a.lvl", "b.lvl"}, 2},
         {{"--headless", "--frames", "1", fixture("no_such_level.lvl")}, 1},
     };

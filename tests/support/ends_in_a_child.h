@@ -9,6 +9,7 @@
 #include "support/quiet_for_fork.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -87,5 +88,30 @@ template <class F> ChildEnd endsInAChild(F body, unsigned seconds = 120) {
     const bool passed = WIFEXITED(status) && WEXITSTATUS(status) == 0 && returned && done == 'p';
     return passed ? ChildEnd::Passed : ChildEnd::Failed;
 }
+
+/// The time a test case's children may take in all: a case that runs one child after another under
+/// alarms (with retries) must end within ctest's limit on the case (300 s, tests/CMakeLists.txt), or ctest
+/// ends it before a child that hangs is named. Each child's alarm is what is left of the case's time, at
+/// most its own bound.
+class ChildrenDeadline {
+public:
+    /// `seconds` of the steady clock from now.
+    explicit ChildrenDeadline(double seconds)
+        : m_end(std::chrono::steady_clock::now() +
+                std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::duration<double>(seconds))) {}
+
+    /// The alarm for the next child, in whole seconds: what is left of the case's time, at most `most`;
+    /// 0 when less than a second is left (no child should start).
+    unsigned alarm(unsigned most) const {
+        const double left = std::chrono::duration<double>(m_end - std::chrono::steady_clock::now()).count();
+        if (left < 1.0)
+            return 0;
+        return left < double(most) ? unsigned(left) : most;
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_end;
+};
 
 } // namespace test

@@ -2,7 +2,7 @@
 // work that would hold the game inside one C call for minutes counts against the script's budget.
 
 #include "support/core/lua_session.h"
-#include "support/ends_in_a_child.h"
+#include "support/core/script_attacks.h"
 
 #include <string>
 #include <vector>
@@ -139,15 +139,8 @@ TEST_F(SafeTableTest, AnInsertFarBelowTheTableStopsAtTheBudget) {
         "table.insert({}, 2^31, 0)",
         "pcall(table.insert, {}, -2^31 + 1, 0) table.insert({}, 1, 0)",
     };
-    for (const char* insert : inserts) {
-        const test::ChildEnd end = test::endsInAChild(
-            [insert] {
-                lbl::RunString(insert);
-                return lbl::CurrentFault() == lbl::ScriptFault::Instructions ? "" : std::string("no fault");
-            },
-            30);
-        EXPECT_EQ(end, test::ChildEnd::Passed) << insert;
-    }
+    for (const char* insert : inserts)
+        EXPECT_EQ(test::stopsAtTheBudgetInAChild(insert), test::ChildEnd::Passed) << insert;
 }
 
 // A table of a few dozen keys whose border, as Lua's search finds it, is 2^29: the standard remove moved
@@ -158,22 +151,9 @@ TEST_F(SafeTableTest, ARemoveBelowAHugeBorderStopsAtTheBudget) {
         "table.remove(t, 2^28)",
         "pcall(table.remove, t, 1) table.remove({1, 2}, 1)",
     };
-    for (const char* remove : removes) {
-        const test::ChildEnd end = test::endsInAChild(
-            [remove] {
-                // Keys presized in the hash part, so that the powers of two stay there, out of the array.
-                lbl::RunString(
-                    "local src = 'return {' for i = 1, 40 do src = src .. 'k' .. i .. ' = 0, ' end\n"
-                    "t = loadstring(src .. '}')() for e = 29, 0, -1 do t[2^e] = e end\n"
-                    "assert(#t == 2^29)");
-                if (lbl::CurrentFault() != lbl::ScriptFault::None)
-                    return std::string("the table was not made");
-                lbl::RunString(remove);
-                return lbl::CurrentFault() == lbl::ScriptFault::Instructions ? "" : std::string("no fault");
-            },
-            30);
-        EXPECT_EQ(end, test::ChildEnd::Passed) << remove;
-    }
+    const std::string table = "t = " + test::hugeBorderTable() + " assert(#t == 2^29)";
+    for (const char* remove : removes)
+        EXPECT_EQ(test::stopsAtTheBudgetInAChild(remove, table), test::ChildEnd::Passed) << remove;
     run("local t = {} for i = 1, 1000 do t[i] = i end for i = 1, 900 do table.remove(t, 1) end\n"
         "assert(#t == 100 and t[1] == 901)");
     EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::None) << "about half a million moves";

@@ -19,32 +19,14 @@ using sound::releaseSoundEffect;
 
 class SoundEffectTest : public test_sound::SoundTest {};
 
-/// What playing an effect did, seen from a child process: a FIFO waited on keeps the child in its open
-/// until the alarm ends it.
-enum class Played { Nothing, Played, Blocked, Died };
-
-std::ostream& operator<<(std::ostream& out, Played played) {
-    const char* const names[] = {"nothing", "played", "blocked", "died"};
-    return out << names[static_cast<int>(played)];
-}
-
-Played playInAChild(SoundEffect& effect) {
-    const test::ChildEnd end = test::endsInAChild(
+/// How a play of the effect ends in a child process: Passed when it played nothing, Failed when it played
+/// (or the child left early), Hung when it waited (on a FIFO) until the alarm ended the child.
+test::ChildEnd playsNothingInAChild(SoundEffect& effect) {
+    return test::endsInAChild(
         [&]() -> std::string {
             return effect.getPlayerWithIndex(effect.play()) != nullptr ? "it played" : "";
         },
         10);
-    switch (end) {
-    case test::ChildEnd::Passed:
-        return Played::Nothing;
-    case test::ChildEnd::Failed:
-        return Played::Played;
-    case test::ChildEnd::Hung:
-        return Played::Blocked;
-    case test::ChildEnd::Died:
-        break;
-    }
-    return Played::Died;
 }
 
 /// Bytes the allocator has handed out and not had back.
@@ -201,7 +183,7 @@ TEST_F(SoundEffectTest, AFileReplacedAfterItsRequestIsNotPlayed) {
         SoundEffect* effect = getSoundEffect(victim, false);
         ASSERT_NE(effect, nullptr);
         ASSERT_TRUE(swap.swap());
-        EXPECT_EQ(playInAChild(*effect), Played::Nothing);
+        EXPECT_EQ(playsNothingInAChild(*effect), test::ChildEnd::Passed);
         std::filesystem::remove(swap.replaced);
         std::filesystem::rename(swap.replaced + ".kept", swap.replaced);
         releaseSoundEffect(victim, false);
@@ -225,7 +207,7 @@ TEST_F(SoundEffectTest, AGameEffectALevelAskedForIsOpenedAsALevels) {
     ASSERT_EQ(getSoundEffect("snd/shared_effect.wav", false), effect);
     std::filesystem::rename(path, path + ".kept");
     ASSERT_EQ(::symlink(away.c_str(), path.c_str()), 0);
-    EXPECT_EQ(playInAChild(*effect), Played::Nothing);
+    EXPECT_EQ(playsNothingInAChild(*effect), test::ChildEnd::Passed);
     std::filesystem::remove(path);
     std::filesystem::rename(path + ".kept", path);
     releaseSoundEffect("snd/shared_effect.wav", false, sound::SoundOrigin::Game);
@@ -243,7 +225,7 @@ TEST_F(SoundEffectTest, TheGamesOwnSoundsNeverWaitOnAFifo) {
         SCOPED_TRACE(path);
         SoundEffect* effect = getSoundEffect(path, false, sound::SoundOrigin::Game);
         ASSERT_NE(effect, nullptr);
-        EXPECT_EQ(playInAChild(*effect), Played::Nothing);
+        EXPECT_EQ(playsNothingInAChild(*effect), test::ChildEnd::Passed);
         releaseSoundEffect(path, false, sound::SoundOrigin::Game);
     }
 }

@@ -322,7 +322,7 @@ TEST_F(SoundMgrTest, PreloadingNeverWaitsOnAFifo) {
             return silent ? "" : "a FIFO gave a sound";
         },
         10);
-    EXPECT_EQ(end, test::ChildEnd::Passed) << "hung: preloading waited on a FIFO";
+    EXPECT_EQ(end, test::ChildEnd::Passed) << "preloading neither waits on a FIFO nor takes a sound from one";
 }
 
 TEST_F(SoundMgrTest, NothingIsKeptUpWhileSuspended) {

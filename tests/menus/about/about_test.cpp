@@ -278,7 +278,7 @@ TEST(OdeLicense, AFileSwappedAfterItsCheckIsNeverRead) {
                 return "";
             },
             30);
-        EXPECT_EQ(end, test::ChildEnd::Passed) << "hung: it waited on what was put in its place";
+        EXPECT_EQ(end, test::ChildEnd::Passed) << "it neither waits on nor reads what was put in its place";
     }
 }
 

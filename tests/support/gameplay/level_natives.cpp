@@ -73,6 +73,21 @@ void visitGenerated(Walk& walk, lua_State* s, const char* path, const char* argu
 
 } // namespace
 
+const char* const kSampleLevel = "-- title=Samples\n"
+                                 "local s = support\n"
+                                 "s.ground('ground')\n"
+                                 "cannon = s.cannon('cannon', 100, 70, 30, { active = true })\n"
+                                 "target = s.target('target', 300, 120, 96)\n"
+                                 "crate = s.crate('crate', 200, 100, 40, 40)\n"
+                                 "geom = crate:getChildren()[1]\n"
+                                 "ball = s.rollingBall('ball', 260, 100, 30)\n"
+                                 "joint = s.hinge(crate, ball, 230, 100)\n"
+                                 "bomb = s.bomb('bomb', 400, 100, 40)\n"
+                                 "well = s.well('well', 500, 200, 60, 1)\n"
+                                 "portal = s.portal('portal', 'portal', 600, 100, 0)\n"
+                                 "region = s.region('region', 700, 200, 80, 80, 180, 1)\n"
+                                 "label = s.label(100, 300, 'hello', 18, 1)\n";
+
 bool isClassMetatable(const std::string& name) {
     lua_State* s = lbl::L;
     lua_getfield(s, LUA_REGISTRYINDEX, name.c_str());
@@ -84,6 +99,16 @@ bool isClassMetatable(const std::string& name) {
     }
     lua_pop(s, 1);
     return isClass;
+}
+
+bool namesPath(const std::string& name, const std::string& path) {
+    if (name == path)
+        return true;
+    if (name.rfind("*.", 0) != 0)
+        return false;
+    const std::size_t dot = path.find('.');
+    return dot != std::string::npos && path.compare(dot, std::string::npos, name, 1) == 0 &&
+           isClassMetatable(path.substr(0, dot));
 }
 
 std::vector<ReachableNative> reachableNatives() {
@@ -101,18 +126,26 @@ std::vector<ReachableNative> reachableNatives() {
     }
     lua_pop(s, 1);
 
+    // The names first: the walk keeps what it finds in the registry, and a table must not be added to while
+    // it is traversed (lua_next may then skip or repeat keys).
+    std::vector<std::string> metatables;
     lua_pushnil(s);
     while (lua_next(s, LUA_REGISTRYINDEX) != 0) {
         if (lua_type(s, -2) == LUA_TSTRING && isClassMetatable(lua_tostring(s, -2)))
-            walk.visit(-1, lua_tostring(s, -2));
+            metatables.push_back(lua_tostring(s, -2));
+        lua_pop(s, 1);
+    }
+    for (const std::string& name : metatables) {
+        lua_getfield(s, LUA_REGISTRYINDEX, name.c_str());
+        walk.visit(-1, name);
         lua_pop(s, 1);
     }
 
     visitGenerated(walk, s, "ipairs", "{}", "ipairs()");
     visitGenerated(walk, s, "pairs", "{}", "pairs()");
     visitGenerated(walk, s, "string.gmatch", "'', ''", "string.gmatch()");
-    // A pattern that may match for long over its subject: the iterator looks at the clock after each match.
-    visitGenerated(walk, s, "string.gmatch", "('x'):rep(2000), 'x*'", "string.gmatch() of a costly pattern");
+    // A pattern that may match for long over its subject: its iterator must be one the table states too.
+    visitGenerated(walk, s, "string.gmatch", "('x'):rep(2000), 'x*'", "string.gmatch()");
     lua_settop(s, top);
     return walk.m_found;
 }
