@@ -1,9 +1,31 @@
+// The sort, insert, remove and unpack below follow Lua 5.1's own (ltablib.c, lbaselib.c), under its
+// licence:
+//
+// Copyright (C) 1994-2012 Lua.org, PUC-Rio.
+//
+// Permission is hereby granted, free of charge, to any person obtaining a copy of this software and
+// associated documentation files (the "Software"), to deal in the Software without restriction, including
+// without limitation the rights to use, copy, modify, merge, publish, distribute, sublicense, and/or sell
+// copies of the Software, and to permit persons to whom the Software is furnished to do so, subject to the
+// following conditions:
+//
+// The above copyright notice and this permission notice shall be included in all copies or substantial
+// portions of the Software.
+//
+// THE SOFTWARE IS PROVIDED "AS IS", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR IMPLIED, INCLUDING BUT NOT
+// LIMITED TO THE WARRANTIES OF MERCHANTABILITY, FITNESS FOR A PARTICULAR PURPOSE AND NONINFRINGEMENT. IN NO
+// EVENT SHALL THE AUTHORS OR COPYRIGHT HOLDERS BE LIABLE FOR ANY CLAIM, DAMAGES OR OTHER LIABILITY, WHETHER
+// IN AN ACTION OF CONTRACT, TORT OR OTHERWISE, ARISING FROM, OUT OF OR IN CONNECTION WITH THE SOFTWARE OR THE
+// USE OR OTHER DEALINGS IN THE SOFTWARE.
+
 #include "core/lua/safe_table.h"
 
 #include "core/lua/library_wrap.h"
 #include "core/lua/limits.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <lua.hpp>
 
@@ -15,10 +37,29 @@ namespace {
 /// instructions are counted) or a native function (each call charged, the clock looked at before it).
 enum class Order { LessThan, Script, Native };
 
+/// Bytes of two strings' shorter one that `<` may walk for one unit of the budget. Lua compares strings
+/// with strcoll, one zero-separated stretch at a time, and a string of zero bytes is all one-byte
+/// stretches: about 7.5 ns a byte, so 32 bytes take about 240 ns, about what one unit of the budget is
+/// worth beside the time limit (20 million units, 5 seconds). A sort of long strings then meets its
+/// budget about when it would meet its time limit, and each comparison of 4 KB or more charges a hook
+/// step's worth, so the clock is looked at before every one. Strings under 32 bytes charge one unit, as
+/// numbers do.
+constexpr std::size_t kComparedBytesPerUnit = 32;
+
+/// What `<` on the values at a and b is charged: two strings are compared up to the end of the shorter
+/// at most, anything else in one step (or by a metamethod, whose own instructions are counted).
+std::uint64_t comparisonUnits(lua_State* state, int a, int b) {
+    if (lua_type(state, a) != LUA_TSTRING || lua_type(state, b) != LUA_TSTRING)
+        return 1;
+    return 1 + std::min(lua_objlen(state, a), lua_objlen(state, b)) / kComparedBytesPerUnit;
+}
+
 /// Whether a < b, the values at the (negative) indices a and b, as the standard sort asks it.
-bool sortsBefore(lua_State* state, Order order, int a, int b) {
+/// `mayBeStrings` false: one of them is known to be no string (the partition's pivot), so `<` charges
+/// one unit without looking at their types, as most comparisons of a sort are against the pivot.
+bool sortsBefore(lua_State* state, Order order, int a, int b, bool mayBeStrings = true) {
     if (order == Order::LessThan) {
-        if (!ChargeWork(1))
+        if (!ChargeWork(mayBeStrings ? comparisonUnits(state, a, b) : 1))
             RaiseFault(state);
         return lua_lessthan(state, a, b) != 0;
     }
@@ -67,6 +108,7 @@ void sortRange(lua_State* state, Order order, int l, int u) {
         if (u - l == 2)
             break;
         lua_rawgeti(state, 1, i); // the pivot
+        const bool stringPivot = order == Order::LessThan && lua_type(state, -1) == LUA_TSTRING;
         lua_pushvalue(state, -1);
         lua_rawgeti(state, 1, u - 1);
         set2(state, i, u - 1);
@@ -74,12 +116,12 @@ void sortRange(lua_State* state, Order order, int l, int u) {
         i = l;
         int j = u - 1;
         for (;;) {
-            while (lua_rawgeti(state, 1, ++i), sortsBefore(state, order, -1, -2)) {
+            while (lua_rawgeti(state, 1, ++i), sortsBefore(state, order, -1, -2, stringPivot)) {
                 if (i > u)
                     luaL_error(state, "invalid order function for sorting");
                 lua_pop(state, 1);
             }
-            while (lua_rawgeti(state, 1, --j), sortsBefore(state, order, -3, -1)) {
+            while (lua_rawgeti(state, 1, --j), sortsBefore(state, order, -3, -1, stringPivot)) {
                 if (j < l)
                     luaL_error(state, "invalid order function for sorting");
                 lua_pop(state, 1);
@@ -121,55 +163,52 @@ int safeSort(lua_State* state) {
     return 0;
 }
 
-// insert and remove are the standard functions written out (the table's size is no field in this build
-// of the library), so that a call is not two: each charges the elements it moves before moving them.
+/// The library's own function the closure replaces (its upvalue 1), called in the closure's place: the
+/// same stack, so its results and errors are the standard function's own, argument errors and positions
+/// included, and no call through Lua's machinery (an append is a few dozen instructions, a Lua call
+/// more than that again). Every created state's library functions are native; any other is called
+/// through Lua.
+int callOwnFunction(lua_State* state) {
+    const lua_CFunction own = lua_tocfunction(state, lua_upvalueindex(1));
+    return own != nullptr ? own(state) : CallWrapped(state);
+}
+
+// insert and remove charge the elements the library's own function will move, reading the arguments as
+// it does (its argument errors come first, as its own), then let it move them.
 
 int safeInsert(lua_State* state) {
-    luaL_checktype(state, 1, LUA_TTABLE);
-    int end = luaL_getn(state, 1) + 1; // the first empty element
-    int pos = end;
     switch (lua_gettop(state)) {
     case 2:
-        break;
+        // An append moves nothing: the standard function's own two steps, here, as the call to it
+        // would cost about as much again.
+        luaL_checktype(state, 1, LUA_TTABLE);
+        lua_rawseti(state, 1, luaL_getn(state, 1) + 1);
+        return 0;
     case 3: {
         // Every element from the end down to pos moves one up: from far below the table's start (-2^31)
-        // that is billions of empty slots.
-        pos = luaL_checkint(state, 2);
-        if (pos > end)
-            end = pos;
-        if (pos < end && !ChargeWork(std::uint64_t(std::int64_t(end) - pos)))
+        // that is billions of empty slots. A position past the end moves none.
+        luaL_checktype(state, 1, LUA_TTABLE);
+        const std::int64_t end = std::int64_t(luaL_getn(state, 1)) + 1; // the first empty element
+        const int pos = luaL_checkint(state, 2);
+        if (pos < end && !ChargeWork(std::uint64_t(end - pos)))
             return RaiseFault(state);
-        for (int i = end; i > pos; --i) {
-            lua_rawgeti(state, 1, i - 1);
-            lua_rawseti(state, 1, i);
-        }
         break;
     }
-    default:
-        return luaL_error(state, "wrong number of arguments to " LUA_QL("insert"));
     }
-    lua_rawseti(state, 1, pos);
-    return 0;
+    return callOwnFunction(state);
 }
 
 int safeRemove(lua_State* state) {
-    luaL_checktype(state, 1, LUA_TTABLE);
-    // Every element above pos moves one down, up to the border, which a table of a few dozen keys can
-    // put beyond a billion.
-    const int end = luaL_getn(state, 1);
-    int pos = luaL_optint(state, 2, end);
-    if (!(1 <= pos && pos <= end))
-        return 0;
-    if (pos < end && !ChargeWork(std::uint64_t(end - pos)))
-        return RaiseFault(state);
-    lua_rawgeti(state, 1, pos);
-    for (; pos < end; ++pos) {
-        lua_rawgeti(state, 1, pos + 1);
-        lua_rawseti(state, 1, pos);
+    if (!lua_isnoneornil(state, 2)) {
+        // Every element above pos moves one down, up to the border, which a table of a few dozen keys
+        // can put beyond a billion. Without a position the last element goes and nothing moves.
+        luaL_checktype(state, 1, LUA_TTABLE);
+        const int end = luaL_getn(state, 1);
+        const int pos = luaL_checkint(state, 2);
+        if (1 <= pos && pos < end && !ChargeWork(std::uint64_t(end - pos)))
+            return RaiseFault(state);
     }
-    lua_pushnil(state);
-    lua_rawseti(state, 1, end);
-    return 1;
+    return callOwnFunction(state);
 }
 
 int safeForeach(lua_State* state) {
@@ -198,15 +237,15 @@ int safeUnpack(lua_State* state) {
 } // namespace
 
 void InstallSafeTables(lua_State* state) {
-    WrapLibrary(state, "table", {{"foreach", &safeForeach}, {"foreachi", &safeForeach}});
+    WrapLibrary(state, "table",
+                {{"insert", &safeInsert},
+                 {"remove", &safeRemove},
+                 {"foreach", &safeForeach},
+                 {"foreachi", &safeForeach}});
     lua_getglobal(state, "table");
     if (lua_istable(state, -1)) {
-        const LibraryWrap ownFunctions[] = {
-            {"insert", &safeInsert}, {"remove", &safeRemove}, {"sort", &safeSort}};
-        for (const LibraryWrap& own : ownFunctions) {
-            lua_pushcfunction(state, own.function);
-            lua_setfield(state, -2, own.name);
-        }
+        lua_pushcfunction(state, &safeSort);
+        lua_setfield(state, -2, "sort");
     }
     lua_pop(state, 1);
     lua_pushcfunction(state, &safeUnpack);

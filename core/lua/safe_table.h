@@ -6,10 +6,14 @@
 //   - insert counts the elements it moves up as instructions of the budget, before it moves them: a
 //     position far below the table's start (-2^31) would otherwise move billions of empty slots;
 //   - remove counts the elements it moves down: the border of a table of a few dozen keys, where it
-//     moves from, can be past a billion;
+//     moves from, can be past a billion. Both then let the library's own function do the moves, called
+//     in their place (an append, which moves nothing, is its two steps written out);
 //   - sort counts each comparison it makes without a Lua comparator: crafted data can make its
-//     quicksort compare about n^2 / 4 times, half an hour for a table the memory cap allows. It is the
-//     standard quicksort, step for step, with the comparison made in place (no call per comparison);
+//     quicksort compare about n^2 / 4 times, half an hour for a table the memory cap allows. A
+//     comparison of two strings counts one more for every 32 bytes of the shorter, which `<` may walk
+//     a byte at a time (a string of zero bytes), so a sort of long strings meets its budget and its
+//     time limit within a comparison. It is the standard quicksort, step for step, with the comparison
+//     made in place (no call per comparison);
 //   - sort, foreach and foreachi count each call of a native function given as comparator or visitor,
 //     and look at the time limit before it (each call may do much work, and no instruction runs
 //     between them);

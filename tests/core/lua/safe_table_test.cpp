@@ -4,6 +4,7 @@
 #include "support/core/lua_session.h"
 #include "support/core/script_attacks.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,60 @@ TEST_F(SafeTableTest, AnUnpackOfARangeTooLongForTheStackFailsAtOnce) {
             30);
         EXPECT_EQ(end, test::ChildEnd::Passed) << call;
     }
+}
+
+/// Units charged while the chunk ran (it must succeed).
+std::uint64_t unitsChargedBy(const std::string& chunk) {
+    const std::uint64_t before = lbl::detail::ChargedUnits();
+    test::LuaSession::run(chunk);
+    return lbl::detail::ChargedUnits() - before;
+}
+
+// `<` walks two strings up to the end of the shorter, a byte at a time where they hold zero bytes (one
+// strcoll per zero-separated stretch): about 0.1 s for two of 12 MB. A sort charged one unit a
+// comparison looked at the clock once per 128 of them and held the game for seconds past its time
+// limit. A comparison of two strings is charged for the bytes it may walk, before it is made; short
+// strings cost one unit, as numbers do.
+TEST_F(SafeTableTest, ASortOfLongStringsChargesTheirLengthAndStopsAtTheBudget) {
+    // Equal values: the same comparisons whatever their length. Three take the standard sort's first
+    // three; 300 take about 2,500, most of them against a partition's pivot.
+    run("function equal(n, bytes) local s, t = string.rep('\\0', bytes), {} for i = 1, n do t[i] = s end\n"
+        "  return t end");
+    for (const int n : {3, 300}) {
+        run("t = equal(" + std::to_string(n) + ", 0)");
+        const std::uint64_t comparisons = unitsChargedBy("table.sort(t)");
+        for (const int bytes : {1, 31, 32, 4096, 65536, 1 << 20}) {
+            if (n * std::int64_t(bytes) > (4 << 20))
+                continue; // 300 of 64 KB would take seconds of zero bytes
+            run("t = equal(" + std::to_string(n) + ", " + std::to_string(bytes) + ")");
+            EXPECT_EQ(unitsChargedBy("table.sort(t)"), comparisons * (1 + std::uint64_t(bytes) / 32))
+                << n << " strings of " << bytes << " bytes";
+        }
+    }
+    for (const char* pair : {"{string.rep('a', 65536), string.rep('b', 64)}",
+                             "{string.rep('b', 64), string.rep('a', 65536)}"}) {
+        run(std::string("t = ") + pair);
+        EXPECT_EQ(unitsChargedBy("table.sort(t)"), 3u) << pair << ": `<` walks the shorter at most";
+    }
+
+    // Strings of up to 31 bytes sort at the numbers' cost: the same order, the same comparisons.
+    run("numbers, names = {}, {} local x = 7\n"
+        "for i = 1, 1000 do x = (x * 1103515245 + 12345) % 2147483648\n"
+        "  numbers[i] = x % 100000 names[i] = string.format('%031d', numbers[i]) end");
+    const std::uint64_t forNumbers = unitsChargedBy("table.sort(numbers)");
+    EXPECT_EQ(unitsChargedBy("table.sort(names)"), forNumbers);
+    run("for i = 1, #names do assert(tonumber(names[i]) == numbers[i]) end");
+
+    // 300 references to one string of 64 KB: about 2,500 comparisons of 2,049 units each. The sort
+    // stops at the comparison that passes the budget, before making it.
+    run("long = {} local s = string.rep('x', 65536) for i = 1, 300 do long[i] = s end");
+    lbl::g_scriptLimits.instructions = 100'000;
+    const std::uint64_t before = lbl::detail::ChargedUnits();
+    EXPECT_FALSE(lbl::RunString("table.sort(long)"));
+    EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::Instructions);
+    const std::uint64_t charged = lbl::detail::ChargedUnits() - before;
+    EXPECT_GT(charged, lbl::g_scriptLimits.instructions);
+    EXPECT_LE(charged, lbl::g_scriptLimits.instructions + 2049);
 }
 
 std::vector<int> g_values; ///< the adversary's values of the items; gas until frozen
