@@ -57,7 +57,10 @@ std::uint64_t comparisonUnits(lua_State* state, int a, int b) {
 /// Whether a < b, the values at the (negative) indices a and b, as the standard sort asks it.
 /// `mayBeStrings` false: one of them is known to be no string (the partition's pivot), so `<` charges
 /// one unit without looking at their types, as most comparisons of a sort are against the pivot.
-bool sortsBefore(lua_State* state, Order order, int a, int b, bool mayBeStrings = true) {
+/// Inlined into the sort's loops, as the library's own sort inlines its comparison: a call here cost a
+/// sort of numbers a tenth more instructions.
+[[gnu::always_inline]] inline bool sortsBefore(lua_State* state, Order order, int a, int b,
+                                               bool mayBeStrings = true) {
     if (order == Order::LessThan) {
         if (!ChargeWork(mayBeStrings ? comparisonUnits(state, a, b) : 1))
             RaiseFault(state);
@@ -163,18 +166,18 @@ int safeSort(lua_State* state) {
     return 0;
 }
 
-/// The library's own function the closure replaces (its upvalue 1), called in the closure's place: the
-/// same stack, so its results and errors are the standard function's own, argument errors and positions
-/// included, and no call through Lua's machinery (an append is a few dozen instructions, a Lua call
-/// more than that again). Every created state's library functions are native; any other is called
-/// through Lua.
+/// The library's own function the closure replaces (its upvalue 1), called in the closure's place on the
+/// same stack: its results and errors are the standard function's own, argument errors and their
+/// positions included, and no Lua call is made (one costs about as much as an insert that moves
+/// nothing). The library functions of a created state are all native; any other is called through Lua.
 int callOwnFunction(lua_State* state) {
     const lua_CFunction own = lua_tocfunction(state, lua_upvalueindex(1));
     return own != nullptr ? own(state) : CallWrapped(state);
 }
 
 // insert and remove charge the elements the library's own function will move, reading the arguments as
-// it does (its argument errors come first, as its own), then let it move them.
+// it does (the same argument errors, in the same order), then let it move them: the moves are then the
+// library's own loop, whatever our code's layout.
 
 int safeInsert(lua_State* state) {
     switch (lua_gettop(state)) {
@@ -215,7 +218,7 @@ int safeForeach(lua_State* state) {
     luaL_checktype(state, 1, LUA_TTABLE);
     luaL_checktype(state, 2, LUA_TFUNCTION);
     ChargeNativeCalls(state, 2);
-    return CallWrapped(state);
+    return callOwnFunction(state);
 }
 
 /// The base library's unpack, without its count of the range in an int: from 0 to 2^31 - 1 the count
