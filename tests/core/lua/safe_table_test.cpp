@@ -207,8 +207,8 @@ TEST_F(SafeTableTest, ASortOfLongStringsChargesTheirLengthAndStopsAtTheBudget) {
                 << n << " strings of " << bytes << " bytes";
         }
     }
-    for (const char* pair : {"{string.rep('a', 65536), string.rep('b', 64)}",
-                             "{string.rep('b', 64), string.rep('a', 65536)}"}) {
+    for (const char* pair :
+         {"{string.rep('a', 65536), string.rep('b', 64)}", "{string.rep('b', 64), string.rep('a', 65536)}"}) {
         run(std::string("t = ") + pair);
         EXPECT_EQ(unitsChargedBy("table.sort(t)"), 3u) << pair << ": `<` walks the shorter at most";
     }
