@@ -11,6 +11,10 @@
 
 namespace lbl {
 
+namespace detail {
+volatile std::sig_atomic_t g_timeUp = 0;
+} // namespace detail
+
 namespace {
 
 /// Instructions between two calls of the count hook: small enough that instructions doing much work
@@ -25,15 +29,13 @@ ScriptFault s_fault = ScriptFault::None;
 int s_scopes = 0;    ///< open budget scopes (ScriptScope and PCall)
 int s_protected = 0; ///< protected calls running (PCall, LoadBuffer): the memory cap holds
 std::uint64_t s_ticks = 0;
-/// Set by the processor-time alarm, from its signal handler, once the scope has used its time.
-volatile std::sig_atomic_t s_timeUp = 0;
 std::uint64_t s_charged = 0;  ///< units charged by native code since the state started (ChargedUnits)
 std::uint64_t s_nextLook = 0; ///< s_ticks at which ChargeWork next looks at the clock
 double s_started = 0.0;       ///< processor seconds of the scripts' thread when the budget scope opened
 double s_wallOrigin = 0.0;    ///< steady-clock seconds since which the scope has used at most the wall time
 std::size_t s_inUse = 0;
 std::size_t s_objects = 0;
-ScriptUsage s_peak{0, 0, 0};
+ScriptUsage s_peak{0, 0, 0, 0};
 
 detail::LimitClocks s_clocks{&platform::steadySeconds, &platform::threadProcessorSeconds};
 
@@ -43,7 +45,7 @@ void countHook(lua_State* state, lua_Debug*);
 /// and the next charge or piece of compile reads the flag. Setting the hook is what Lua's own interpreter
 /// does from its handler of an interrupt: it stores a few fields.
 void onTimeUp() {
-    s_timeUp = 1;
+    detail::g_timeUp = 1;
     if (L && lua_gethook(L) == &countHook)
         lua_sethook(L, &countHook, LUA_MASKCOUNT, 1);
 }
@@ -53,22 +55,23 @@ void onTimeUp() {
 /// looks at the clock come between instructions and charges; the alarm makes the limit hold however much
 /// one of them does (comparing strings of megabytes, a compile). Clocks set by a test have no alarm.
 void startClock() {
-    s_timeUp = 0;
+    detail::g_timeUp = 0;
     s_wallOrigin = s_clocks.wall();
     s_started = s_clocks.processor();
     if (s_clocks.processor == &platform::threadProcessorSeconds)
         platform::armProcessorAlarm(g_scriptLimits.seconds, &onTimeUp);
 }
 
-/// Whether the scope has used more than its processor time. The hook asks every few hundred
-/// instructions, and the thread's processor clock is a system call ten times the cost of the monotonic
-/// clock's vDSO read: a script looping for milliseconds a frame would spend a fifth of its time reading
-/// it. The processor time never grows faster than the wall clock, so while the wall time since
-/// s_wallOrigin is within the limit the processor time is too; only past that is the processor clock
-/// read, and the origin moved on to where the wall time bounds it again. A scope that waits (a stopped
-/// process, a busy machine) costs one more read per wait, never a fault.
+/// Whether the scope has used more than its processor time: the alarm has said so, or the clocks do.
+/// The hook and the charges ask often (every 128 instructions or units), and the thread's processor clock
+/// is a system call ten times the cost of the monotonic clock's vDSO read: a script looping for
+/// milliseconds a frame would spend a fifth of its time reading it. The processor time never grows
+/// faster than the wall clock, so while the wall time since s_wallOrigin is within the limit the
+/// processor time is too; only past that is the processor clock read, and the origin moved on to where
+/// the wall time bounds it again. A scope that waits (a stopped process, a busy machine) costs one more
+/// read per wait, never a fault.
 bool pastTimeLimit() {
-    if (s_timeUp)
+    if (detail::g_timeUp)
         return true;
     const double wall = s_clocks.wall();
     if (wall - s_wallOrigin <= g_scriptLimits.seconds)
@@ -138,7 +141,7 @@ bool charge(std::uint64_t instructions, bool look) {
         s_ticks += instructions;
         if (s_ticks > g_scriptLimits.instructions) {
             s_fault = ScriptFault::Instructions;
-        } else if (look || s_timeUp || s_ticks >= s_nextLook) {
+        } else if (look || detail::g_timeUp || s_ticks >= s_nextLook) {
             s_nextLook = s_ticks + kHookStep;
             if (pastTimeLimit())
                 s_fault = ScriptFault::Time;
@@ -153,7 +156,7 @@ bool charge(std::uint64_t instructions, bool look) {
 } // namespace
 
 ScriptLimits DefaultScriptLimits() {
-    return {20'000'000, std::size_t(32) << 20, 5.0, 20'000};
+    return {20'000'000, std::size_t(32) << 20, 5.0, 20'000, ScriptLimits::kDefaultBlock};
 }
 
 ScriptLimits g_scriptLimits = DefaultScriptLimits();
@@ -164,6 +167,18 @@ ScriptFault CurrentFault() {
 
 void ClearFault() {
     s_fault = ScriptFault::None;
+    if (s_scopes > 0) {
+        // Cleared inside an open pass (a level's load ends in a fault, and the pass that loads it goes
+        // on): what is left of the pass starts a budget of its own. Else the alarm's flag, or the clock
+        // that passed the limit, would fault again when the pass closes, and the fault would outlive
+        // the level into whatever ran next.
+        s_peak.instructions = std::max(s_peak.instructions, s_ticks);
+        s_ticks = 0;
+        s_nextLook = 0;
+        startClock();
+    } else {
+        detail::g_timeUp = 0;
+    }
     setHookRate(L);
 }
 
@@ -177,8 +192,9 @@ const char* FaultMessage(ScriptFault fault) {
                       static_cast<unsigned long long>(g_scriptLimits.instructions));
         return text;
     case ScriptFault::Memory:
-        std::snprintf(text, sizeof text, "the script went past its memory cap of %zu KB",
-                      g_scriptLimits.memory >> 10);
+        std::snprintf(text, sizeof text,
+                      "the script went past its memory cap of %zu KB (at most %zu KB in one block)",
+                      g_scriptLimits.memory >> 10, g_scriptLimits.block >> 10);
         return text;
     case ScriptFault::Time:
         std::snprintf(text, sizeof text, "the script ran for more than %g seconds", g_scriptLimits.seconds);
@@ -324,7 +340,7 @@ ScriptUsage PeakUsage() {
 }
 
 void ResetPeakUsage() {
-    s_peak = {0, s_inUse, s_objects};
+    s_peak = {0, s_inUse, s_objects, 0};
 }
 
 std::size_t MemoryInUse() {
@@ -335,11 +351,11 @@ namespace detail {
 
 void ResetLimits() {
     s_fault = ScriptFault::None;
-    s_timeUp = 0;
+    detail::g_timeUp = 0;
     s_charged = 0;
     s_ticks = 0;
     s_inUse = 0;
-    s_peak = {0, 0, s_objects};
+    s_peak = {0, 0, s_objects, 0};
 }
 
 std::uint64_t ChargedUnits() {
@@ -356,7 +372,10 @@ void InstallLimitHook(lua_State* state) {
 }
 
 bool MayGrow(std::size_t oldSize, std::size_t newSize) {
-    if (s_protected == 0 || newSize <= oldSize || s_inUse - oldSize + newSize <= g_scriptLimits.memory)
+    if (s_protected == 0 || newSize <= oldSize)
+        return true;
+    s_peak.block = std::max(s_peak.block, newSize);
+    if (newSize <= g_scriptLimits.block && s_inUse - oldSize + newSize <= g_scriptLimits.memory)
         return true;
     s_fault = ScriptFault::Memory;
     return false;

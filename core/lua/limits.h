@@ -17,12 +17,14 @@
 // compiler pass over a long expression): an alarm on the thread's processor time fires when the scope's
 // time is up, and from then the next instruction, charge or piece of compile faults. The instruction
 // budget is what levels are measured against, and it is the same on every machine; the time limit is the
-// backstop. The memory cap holds only inside PCall and LoadBuffer, the protected calls, where the memory
-// error Lua raises when an allocation is refused unwinds to the call; outside them native code pushes
-// values unprotected and is never refused.
+// backstop. The memory cap, and the cap on one block that bounds what one instruction can do (a table's
+// rehash), hold only inside PCall and LoadBuffer, the protected calls, where the memory error Lua raises
+// when an allocation is refused unwinds to the call; outside them native code pushes values unprotected
+// and is never refused.
 //
 // Main thread only, like the rest of the layer.
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <lua.hpp>
@@ -34,6 +36,14 @@ struct ScriptLimits {
     std::size_t memory;         ///< bytes the state may hold while a script runs
     double seconds;             ///< processor seconds of the scripts' thread per budget scope
     std::size_t objects;        ///< the game's objects alive at once (ChargeObject)
+    /// The largest block the state may ask for while a script runs. It bounds what one VM instruction
+    /// can do: a table's rehash walks every key's chain, and keys a script makes to collide in the hash
+    /// the rehash picks make that quadratic in the table's size, inside one instruction that neither the
+    /// count hook nor the alarm can interrupt. No node vector above 2^14 nodes (40 bytes each), no string
+    /// or array above this size; far above what any level takes (measured by the content tests).
+    std::size_t block = kDefaultBlock;
+
+    static constexpr std::size_t kDefaultBlock = std::size_t(1) << 20;
 };
 
 /// The limits the game runs with: far above what the shipped levels take (measured by the content
@@ -52,7 +62,8 @@ enum class ScriptFault {
 
 /// The fault of the last script that went past a limit, until ClearFault.
 ScriptFault CurrentFault();
-/// Lets scripts run again after a fault (the game does so when it ends or loads a level).
+/// Lets scripts run again after a fault (the game does so when it ends or loads a level). Inside an
+/// open budget scope, the rest of the scope starts a budget and a time limit of its own.
 void ClearFault();
 /// "the script went past its budget of N instructions" and the like.
 const char* FaultMessage(ScriptFault fault);
@@ -111,11 +122,23 @@ struct ScriptUsage {
     std::uint64_t instructions; ///< counted in steps of the count hook (128 instructions)
     std::size_t memory;
     std::size_t objects;
+    std::size_t block; ///< the largest block a script asked for
 };
 ScriptUsage PeakUsage();
 void ResetPeakUsage();
 /// Bytes the state of this layer holds now.
 std::size_t MemoryInUse();
+
+namespace detail {
+/// Set by the processor-time alarm, from its signal handler, once the budget scope has used its time.
+extern volatile std::sig_atomic_t g_timeUp;
+} // namespace detail
+
+/// Whether the alarm has said the scope's time is up: one load, cheap enough for native work to read at
+/// every step it counts, so that the step after the time is up faults (through its next ChargeWork).
+inline bool TimeIsUp() {
+    return detail::g_timeUp != 0;
+}
 
 namespace detail {
 /// The two clocks the time limit reads: the wall clock, which bounds the other and is cheap to read,

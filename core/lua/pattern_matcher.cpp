@@ -89,9 +89,11 @@ void startState(MatchState* ms, lua_State* L, const char* s, std::size_t length)
         RaiseFault(ms->L);
 }
 
+/// The alarm's flag is read at every count: once the time is up, the next step faults, however few the
+/// steps counted since the last charge.
 inline void countSteps(MatchState* ms, std::int64_t steps) {
     ms->stepsLeft -= steps;
-    if (ms->stepsLeft <= 0)
+    if (ms->stepsLeft <= 0 || TimeIsUp())
         chargeSteps(ms);
 }
 
@@ -123,6 +125,7 @@ int capture_to_close(MatchState* ms) {
     return luaL_error(ms->L, "invalid pattern capture");
 }
 
+/// Counts the bytes of a set it walks to find the set's end.
 const char* classend(MatchState* ms, const char* p) {
     switch (*p++) {
     case kEscape:
@@ -132,12 +135,16 @@ const char* classend(MatchState* ms, const char* p) {
     case '[':
         if (*p == '^')
             p++;
-        do { // look for a ']'
-            if (*p == '\0')
-                luaL_error(ms->L, "malformed pattern (missing " LUA_QL("]") ")");
-            if (*(p++) == kEscape && *p != '\0')
-                p++; // skip escapes (e.g. '%]')
-        } while (*p != ']');
+        {
+            const char* const from = p;
+            do { // look for a ']'
+                if (*p == '\0')
+                    luaL_error(ms->L, "malformed pattern (missing " LUA_QL("]") ")");
+                if (*(p++) == kEscape && *p != '\0')
+                    p++; // skip escapes (e.g. '%]')
+            } while (*p != ']');
+            countSteps(ms, p - from);
+        }
         return p + 1;
     default:
         return p;
@@ -184,8 +191,11 @@ int match_class(const MatchState* ms, int c, int cl) {
     return (ms->classes[cl] & _ISlower) ? res : !res;
 }
 
-int matchbracketclass(const MatchState* ms, int c, const char* p, const char* ec) {
+/// Counts the bytes of the set it walks.
+int matchbracketclass(MatchState* ms, int c, const char* p, const char* ec) {
+    const char* const from = p;
     int sig = 1;
+    int res = -1;
     if (*(p + 1) == '^') {
         sig = 0;
         p++; // skip the '^'
@@ -193,20 +203,26 @@ int matchbracketclass(const MatchState* ms, int c, const char* p, const char* ec
     while (++p < ec) {
         if (*p == kEscape) {
             p++;
-            if (match_class(ms, c, uchar(*p)))
-                return sig;
+            if (match_class(ms, c, uchar(*p))) {
+                res = sig;
+                break;
+            }
         } else if (*(p + 1) == '-' && p + 2 < ec) {
             p += 2;
-            if (uchar(*(p - 2)) <= c && c <= uchar(*p))
-                return sig;
+            if (uchar(*(p - 2)) <= c && c <= uchar(*p)) {
+                res = sig;
+                break;
+            }
         } else if (uchar(*p) == c) {
-            return sig;
+            res = sig;
+            break;
         }
     }
-    return !sig;
+    countSteps(ms, p - from);
+    return res >= 0 ? res : !sig;
 }
 
-int singlematch(const MatchState* ms, int c, const char* p, const char* ep) {
+int singlematch(MatchState* ms, int c, const char* p, const char* ep) {
     switch (*p) {
     case '.':
         return 1; // matches any char
@@ -246,12 +262,14 @@ const char* matchbalance(MatchState* ms, const char* s, const char* p) {
     return res; // null: the string ends out of balance
 }
 
-/// Counts the repetitions it finds; each try after them is a step of match().
+/// Counts each repetition as it finds it (a set's bytes too, in singlematch); each try after them is a
+/// step of match().
 const char* max_expand(MatchState* ms, const char* s, const char* p, const char* ep) {
     std::ptrdiff_t i = 0; // counts maximum expand for item
-    while ((s + i) < ms->src_end && singlematch(ms, uchar(*(s + i)), p, ep))
+    while ((s + i) < ms->src_end && singlematch(ms, uchar(*(s + i)), p, ep)) {
         i++;
-    countSteps(ms, i);
+        countSteps(ms, 1);
+    }
     // keeps trying to match with the maximum repetitions
     while (i >= 0) {
         const char* res = match(ms, (s + i), ep + 1);

@@ -3,12 +3,13 @@
 // (lstrlib.c), its matcher step for step, so that every result, capture, count and error message is the
 // standard library's, with the work one call does counted as it is done:
 //
-//   - each step of the matcher (each pattern item it tries at a place of the subject, each try of a
-//     repetition) and each byte it walks (an item repeated as far as it goes, a %b balance, a
-//     back-reference compared) counts as an instruction of the budget, charged every thousand steps or
-//     so and the rest when the call ends: a pattern that backtracks for minutes stops at the budget
-//     or at the time limit, which every charge looks at, whatever its shape; nothing is refused before
-//     the work;
+//   - each step of the matcher (each pattern item it tries at a place of the subject, each repetition
+//     a repeated item walks) and each byte it walks (a set's bytes, to find its end and to match a
+//     character against it, a %b balance, a back-reference compared) counts as an instruction of the
+//     budget. The count is charged once 1,024 steps have gathered, and at once when the alarm has said
+//     the time is up (it is read at every count), and the rest when the call ends: a pattern that
+//     backtracks for minutes, or a set of megabytes tried at every place, stops at the budget or within
+//     a step of the time limit, whatever its shape; nothing is refused before the work;
 //   - the matcher nests a C call for each quantified item or capture it is inside; as in Lua 5.2, past
 //     200 levels the call fails with "pattern too complex" rather than overflowing the C stack;
 //   - gsub charges its replacement text's length at every match it makes (the text is walked at each,

@@ -8,6 +8,7 @@
 #include "gameplay/game_world.h"
 #include "gameplay/level_budget.h"
 #include "gameplay/level_sounds.h"
+#include "gameplay/script_pass.h"
 #include "gameplay/zd2lua.h"
 #include "media/opengl/texture_mgr.h"
 #include "media/sound/sound_effect.h"
@@ -19,6 +20,11 @@
 #include "platform/text_rasterizer.h"
 #include "services/globals.h"
 #include "services/render_manager.h"
+#include "support/core/lua_session.h"
+#include "support/gameplay/game_env.h"
+#include "support/manual_clock.h"
+#include "support/sound_file_writer.h"
+#include "support/temp_dir.h"
 #include "world/body.h"
 #include "world/collision.h"
 #include "world/geom.h"
@@ -28,11 +34,6 @@
 #include "world/object_manager.h"
 #include "world/portal.h"
 #include "world/ragdoll.h"
-#include "support/core/lua_session.h"
-#include "support/gameplay/game_env.h"
-#include "support/manual_clock.h"
-#include "support/sound_file_writer.h"
-#include "support/temp_dir.h"
 
 #include <algorithm>
 #include <atomic>
@@ -41,11 +42,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <malloc.h>
 #include <optional>
-#include <tuple>
 #include <set>
 #include <sstream>
 #include <string>
@@ -53,6 +53,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <utility>
 
@@ -89,7 +90,9 @@ protected:
         lbl::pfnAlert = &test::LuaSession::recordAlert;
     }
 
-    void load(const std::string& path) { evt::doPublish("loadLevelFromPath", const_cast<char*>(path.c_str())); }
+    void load(const std::string& path) {
+        evt::doPublish("loadLevelFromPath", const_cast<char*>(path.c_str()));
+    }
 
     /// Frames as the frame driver makes them, each ended once its world step is over.
     static void frames(int count) {
@@ -127,9 +130,11 @@ TEST_F(HostileLevelTest, LevelScriptsReachNoFileProcessModuleOrDebugAccess) {
     const std::string copy = m_dir.file("copy");
     const std::string outside = m_dir.file("outside");
     m_dir.write("modules/evil.lua", "io.open('" + outside + "', 'w'):write('x')\n");
-    const std::vector<std::pair<std::string, std::string>> names = {
-        {"$TOKEN", token}, {"$SAVE", save}, {"$COPY", copy}, {"$OUTSIDE", outside},
-        {"$MODULES", m_dir.file("modules")}};
+    const std::vector<std::pair<std::string, std::string>> names = {{"$TOKEN", token},
+                                                                    {"$SAVE", save},
+                                                                    {"$COPY", copy},
+                                                                    {"$OUTSIDE", outside},
+                                                                    {"$MODULES", m_dir.file("modules")}};
 
     const char* const attacks[] = {
         "local d = io.open('$TOKEN'):read('*a') local o = io.open('$COPY', 'w') o:write(d) o:close()",
@@ -169,14 +174,15 @@ TEST_F(HostileLevelTest, LevelScriptsReachNoFileProcessModuleOrDebugAccess) {
 }
 
 TEST_F(HostileLevelTest, ALevelSeesTheGamesBindingsAndPlainValues) {
-    load(m_dir.write("probe.lvl",
-                     std::string(kLevel) +
-                         "assert(io == nil and os == nil and debug == nil and package == nil)\n"
-                         "assert(require == nil and loadstring == nil and dofile == nil and getfenv == nil)\n"
-                         "assert(game and object_mgr and Body and Joint and Cannon and support.ground)\n"
-                         "assert(publishEvent and printForLua and getTime and calcGameCoord and Callback)\n"
-                         "assert(math.sin and string.format and table.insert and ipairs and pairs and pcall)\n"
-                         "game:setLevelName('Probed')\n"));
+    load(
+        m_dir.write("probe.lvl",
+                    std::string(kLevel) +
+                        "assert(io == nil and os == nil and debug == nil and package == nil)\n"
+                        "assert(require == nil and loadstring == nil and dofile == nil and getfenv == nil)\n"
+                        "assert(game and object_mgr and Body and Joint and Cannon and support.ground)\n"
+                        "assert(publishEvent and printForLua and getTime and calcGameCoord and Callback)\n"
+                        "assert(math.sin and string.format and table.insert and ipairs and pairs and pcall)\n"
+                        "game:setLevelName('Probed')\n"));
     EXPECT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
     EXPECT_EQ(g_game.m_level_name, "Probed");
 }
@@ -204,7 +210,8 @@ const Runaway kRunaways[] = {
 class RunawayLoadTest : public HostileLevelTest, public ::testing::WithParamInterface<Runaway> {};
 
 TEST_P(RunawayLoadTest, IsNotLoaded) {
-    load(m_dir.write("runaway.lvl", std::string(kLevel) + GetParam().script + "\ngame:setLevelName('Ran')\n"));
+    load(
+        m_dir.write("runaway.lvl", std::string(kLevel) + GetParam().script + "\ngame:setLevelName('Ran')\n"));
     EXPECT_TRUE(g_game.levelLoadFailed());
     EXPECT_NE(g_game.m_level_name, "Ran");
     expectTheNextLevelPlays();
@@ -213,7 +220,8 @@ TEST_P(RunawayLoadTest, IsNotLoaded) {
 INSTANTIATE_TEST_SUITE_P(Levels, RunawayLoadTest, ::testing::ValuesIn(kRunaways),
                          [](const auto& info) { return std::string(info.param.name); });
 
-/// Nearly a megabyte of one chain of `or`: the compiler's code generator is quadratic in it, a minute of work.
+/// Nearly a megabyte of one chain of `or`: the compiler's code generator is quadratic in it, a minute of
+/// work.
 const char* orChain() {
     static const std::string chain = [] {
         std::string text = "x = a";
@@ -264,6 +272,12 @@ TEST_P(NotLoadedTest, SaysWhyInTheDebugLog) {
         EXPECT_EQ(log.count(c.reason()), 1) << ::testing::PrintToString(log.messages());
         EXPECT_EQ(log.count("Error: Failed to load level"), 1) << ::testing::PrintToString(log.messages());
     }
+    // Nothing of the fault outlives the load (the alarm's flag, a clock past the limit): with the game's
+    // own limits again, a pass without a level and the next level run clean.
+    lbl::g_scriptLimits = lbl::DefaultScriptLimits();
+    { const ScriptPass pass; }
+    EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::None);
+    expectTheNextLevelPlays();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -274,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { lbl::g_scriptLimits.seconds = 0.1; },
                   [] { return std::string(lbl::FaultMessage(lbl::ScriptFault::Time)); }},
         // Each comparison of two strings of zero bytes walks them a byte at a time, tens of milliseconds.
-        NotLoaded{"ComparingPastTheTimeLimit", "local z = ('\\0'):rep(6e6) while true do local c = z < z end",
+        NotLoaded{"ComparingPastTheTimeLimit", "local z = ('\\0'):rep(1e6) while true do local c = z < z end",
                   [] { lbl::g_scriptLimits.seconds = 0.2; },
                   [] { return std::string(lbl::FaultMessage(lbl::ScriptFault::Time)); }},
         NotLoaded{"CompilingPastTheTimeLimit", orChain(), [] { lbl::g_scriptLimits.seconds = 0.2; },
@@ -320,10 +334,12 @@ INSTANTIATE_TEST_SUITE_P(Levels, RunawayUpdateTest, ::testing::ValuesIn(kRunaway
 // Memory kept a little every frame reaches the cap while the level plays.
 TEST_F(HostileLevelTest, MemoryKeptFrameAfterFrameEndsTheLevel) {
     EventRecorder failed("levelFailed");
-    load(m_dir.write("hoard.lvl", std::string(kLevel) +
-                                      "keep = {}\n"
-                                      "s.crate('crate', 200, 200, 20, 20):setProperty('update', "
-                                      "'function() keep[#keep + 1] = (\"x\"):rep(2^21) .. #keep end')\n"));
+    load(m_dir.write(
+        "hoard.lvl",
+        std::string(kLevel) +
+            "keep = {}\n"
+            "s.crate('crate', 200, 200, 20, 20):setProperty('update', "
+            "'function() for i = 1, 4 do keep[#keep + 1] = (\"x\"):rep(2^19) .. #keep end end')\n"));
     evt::publish("startSimulation");
     frames(40);
     EXPECT_EQ(failed.count(), 1u);
@@ -345,10 +361,12 @@ void PrintTo(const Leftover& leftover, std::ostream* out) {
 // free what the callback holds. Four loads of 8 MB, or two of 16 MB, would be past the memory cap (each
 // load's strings its own: equal strings would be one).
 const Leftover kLeftovers[] = {
-    {"ACallbackThatHoldsItself", "local big = {} for i = 1, 8 do big[i] = ('x'):rep(2^20) .. tostring(big) .. i end\n"
-                                 "local c c = Callback.new(function() return big, c end)"},
-    {"ACallbackInAGlobal", "local big = {} for i = 1, 16 do big[i] = ('x'):rep(2^20) .. tostring(big) .. i end\n"
-                           "kept = Callback.new(function() return big end)"},
+    {"ACallbackThatHoldsItself",
+     "local big = {} for i = 1, 16 do big[i] = ('x'):rep(2^19) .. tostring(big) .. i end\n"
+     "local c c = Callback.new(function() return big, c end)"},
+    {"ACallbackInAGlobal",
+     "local big = {} for i = 1, 32 do big[i] = ('x'):rep(2^19) .. tostring(big) .. i end\n"
+     "kept = Callback.new(function() return big end)"},
 };
 
 class LeftoverTest : public HostileLevelTest, public ::testing::WithParamInterface<Leftover> {};
@@ -367,8 +385,10 @@ TEST_P(LeftoverTest, GoesWithTheLevel) {
         evt::publish("clearLevel");
         EXPECT_LT(lbl::MemoryInUse(), baseline + (std::size_t(1) << 20)) << "Lua holds what it held before";
     }
-    load(m_dir.write("ordinary.lvl", std::string(kLevel) + "local keep = ('x'):rep(3 * 2^20)\n"
-                                                           "game:setLevelName('Ordinary')\n"));
+    load(
+        m_dir.write("ordinary.lvl", std::string(kLevel) +
+                                        "local keep = {} for i = 1, 6 do keep[i] = ('x'):rep(2^19) .. i end\n"
+                                        "game:setLevelName('Ordinary')\n"));
     EXPECT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
     EXPECT_EQ(g_game.m_level_name, "Ordinary");
 }
@@ -381,8 +401,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, LeftoverTest, ::testing::ValuesIn(kLeftovers),
 // developer sets while the level runs stands.
 TEST_F(HostileLevelTest, DebugSwitchesALevelTurnsEndWithIt) {
     const std::pair<const char*, const evt::AutoSwitch*> switches[] = {
-        {"showBodies", &g_render_bodies},           {"showLockedBodies", &g_mark_locked_bodies},
-        {"showJoints", &g_render_joints},           {"showGhostGeoms", &g_render_ghost_geoms},
+        {"showBodies", &g_render_bodies},          {"showLockedBodies", &g_mark_locked_bodies},
+        {"showJoints", &g_render_joints},          {"showGhostGeoms", &g_render_ghost_geoms},
         {"showForceFields", &g_show_force_fields}, {"showGravityRegions", &g_render_gravity_regions},
         {"showGrid", &g_show_gridlines},
     };
@@ -604,7 +624,6 @@ TEST_F(HostileLevelTest, LevelsInMemoryPastTheLimitAreRefused) {
         << ::testing::PrintToString(log.messages());
 }
 
-
 // Levels that reach past the sandbox through the game's own events: sounds named by any path (a FIFO
 // that would block the game in its open for good, any file on the machine), sounds started without end
 // until the files a save needs are gone, and the game's own progress and flow events published by the
@@ -724,8 +743,10 @@ TEST_F(LevelSoundTest, SoundPathsLeadOnlyToRegularFilesOfTheGamesData) {
     const std::string tone = sound("tone");
     ASSERT_EQ(::mkfifo(outsideFifo.c_str(), 0600), 0);
     ASSERT_EQ(::mkfifo(insideFifo.c_str(), 0600), 0);
-    for (const auto& [link, target] : {std::pair{"away", outsideFile}, {"beside", "../../data2/snd/tone.wav"},
-                                       {"outpipe", outsideFifo}, {"alias", "tone.wav"}})
+    for (const auto& [link, target] : {std::pair{"away", outsideFile},
+                                       {"beside", "../../data2/snd/tone.wav"},
+                                       {"outpipe", outsideFifo},
+                                       {"alias", "tone.wav"}})
         ASSERT_EQ(::symlink(target.c_str(), m_dir.file("data/snd/" + std::string(link) + ".wav").c_str()), 0);
     // A folder of the data linked to a store outside, as an installation may link the game's own sounds.
     ASSERT_EQ(::symlink(m_dir.file("outside").c_str(), m_dir.file("data/linked").c_str()), 0);
@@ -833,7 +854,8 @@ TEST_F(LevelSoundTest, WhatALevelHoldsOpenIsBoundedAndASaveStillSucceeds) {
     DescriptorLimit limit(rlim_t(highest) + 1 + bound + 16);
 
     load(m_dir.write("hoard.lvl", std::string(kLevel) + names +
-                                      "for i = 1, 1100 do publishEvent('playSoundLoop', '" + hum + "') end\n"
+                                      "for i = 1, 1100 do publishEvent('playSoundLoop', '" + hum +
+                                      "') end\n"
                                       "for round = 1, 12 do for _, name in ipairs(names) do "
                                       "publishEvent('prepareSound', name) publishEvent('playSound', name) "
                                       "end end\n"));
@@ -864,7 +886,8 @@ TEST_F(LevelSoundTest, SoundsMadeAndLetGoInTurnNeverReachTheBound) {
                                       "  publishEvent('prepareSoundLoop', name)\n"
                                       "  publishEvent('releaseSoundLoop', name)\n"
                                       "end\n"
-                                      "publishEvent('playSoundLoop', '" + hum + "')\n"));
+                                      "publishEvent('playSoundLoop', '" +
+                                      hum + "')\n"));
     ASSERT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
     SoundEffect* loop = sound::findSoundEffect(hum, true);
     ASSERT_NE(loop, nullptr) << "the level's last request was refused";
@@ -959,9 +982,12 @@ struct LongSoundPath {
             path += unit;
         return path + tail;
     }
+    /// As a level's script makes it: as long as the text, or as a string of the script can be (the cap
+    /// on one block of its state).
     std::string lua() const {
-        return std::string("'") + head + "' .. string.rep('" + unit + "', " + std::to_string(count) +
-               ") .. '" + tail + "'";
+        const std::size_t most = (900u << 10) / std::char_traits<char>::length(unit);
+        return std::string("'") + head + "' .. string.rep('" + unit + "', " +
+               std::to_string(std::min(count, most)) + ") .. '" + tail + "'";
     }
 };
 
@@ -1024,9 +1050,12 @@ TEST_P(RefusedLevelEventTest, NeverReachesTheGame) {
     EventRecorder published(GetParam().name);
     const std::string publish =
         std::string("publishEvent('") + GetParam().name + "', [[" + GetParam().text + "]])";
-    load(m_dir.write("cheat.lvl", std::string(kLevel) + publish + "\n"
+    load(m_dir.write("cheat.lvl", std::string(kLevel) + publish +
+                                      "\n"
                                       "s.crate('crate', 200, 200, 20, 20):setProperty('update', "
-                                      "[==[function() " + publish + " end]==])\n"
+                                      "[==[function() " +
+                                      publish +
+                                      " end]==])\n"
                                       "game:setLevelName('Cheat')\n"));
     ASSERT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
     evt::publish("startSimulation");
@@ -1041,16 +1070,32 @@ TEST_P(RefusedLevelEventTest, NeverReachesTheGame) {
 
 const LevelEvent kRefusedEvents[] = {
     // Progress, statistics and awards.
-    {"ragdollFired", "level"}, {"targetHit", "level"}, {"levelComplete", "level"}, {"levelRemoved", "level"},
-    {"levelFailed", "level"}, {"gameCompleted", "level"},
+    {"ragdollFired", "level"},
+    {"targetHit", "level"},
+    {"levelComplete", "level"},
+    {"levelRemoved", "level"},
+    {"levelFailed", "level"},
+    {"gameCompleted", "level"},
     // The game's flow and its buttons.
-    {"onResetButton", "level"}, {"onMenuButton", "level"}, {"startLevel", "level"},
-    {"startSimulation", "level"}, {"stopSimulation", "level"}, {"clearLevel", "level"},
-    {"loadLevel", "lvl/next"}, {"loadLevelFromPath", "/x.lvl"}, {"initialize", "level"},
-    {"shutdown", "level"}, {"luaReady", "level"}, {"runScript", "x = 1"},
+    {"onResetButton", "level"},
+    {"onMenuButton", "level"},
+    {"startLevel", "level"},
+    {"startSimulation", "level"},
+    {"stopSimulation", "level"},
+    {"clearLevel", "level"},
+    {"loadLevel", "lvl/next"},
+    {"loadLevelFromPath", "/x.lvl"},
+    {"initialize", "level"},
+    {"shutdown", "level"},
+    {"luaReady", "level"},
+    {"runScript", "x = 1"},
     // The player's options and the screens' and services' own.
-    {"enableSound", "level"}, {"disableSound", "level"}, {"playBackgroundMusic", "snd/zd2-main-theme.mp3"},
-    {"releaseBackgroundMusic", "level"}, {"levelNameSet", "Fake"}, {"sendAnalyticsEvent", "COMPLETE_LEVEL"},
+    {"enableSound", "level"},
+    {"disableSound", "level"},
+    {"playBackgroundMusic", "snd/zd2-main-theme.mp3"},
+    {"releaseBackgroundMusic", "level"},
+    {"levelNameSet", "Fake"},
+    {"sendAnalyticsEvent", "COMPLETE_LEVEL"},
     {"triggerApplicationCheatMode", "level"},
     // Nothing the game knows.
     {"levelOwnEvent", "hello"},
@@ -1063,14 +1108,14 @@ INSTANTIATE_TEST_SUITE_P(Events, RefusedLevelEventTest, ::testing::ValuesIn(kRef
 // as they were).
 TEST_F(HostileLevelTest, PresentationEventsOfALevelReachTheGame) {
     const LevelEvent allowed[] = {
-        {"cameraZoomIn", ""}, {"cameraZoomOut", ""}, {"resetCrosshair", ""}, {"showBodies", "1"},
+        {"cameraZoomIn", ""}, {"cameraZoomOut", ""}, {"resetCrosshair", ""},   {"showBodies", "1"},
         {"showJoints", "0"},  {"showGrid", "0"},     {"showForceFields", "0"},
     };
     for (const LevelEvent& event : allowed) {
         SCOPED_TRACE(event.name);
         EventRecorder published(event.name);
-        load(m_dir.write("shown.lvl", std::string(kLevel) + "publishEvent('" + event.name + "', '" +
-                                          event.text + "')\n"));
+        load(m_dir.write("shown.lvl",
+                         std::string(kLevel) + "publishEvent('" + event.name + "', '" + event.text + "')\n"));
         EXPECT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
         EXPECT_EQ(published.texts(), std::vector<std::string>{event.text});
     }
@@ -1092,7 +1137,7 @@ std::size_t longest(int type, std::size_t (*of)(const Object*)) {
 
 struct LevelText {
     const char* name;
-    const char* script; ///< after kLevel; `big` is 4 MB of "é"
+    const char* script; ///< after kLevel; `big` is 900 KB of "é", near the longest string a level can make
     std::size_t (*kept)(); ///< the longest text of its kind the game keeps after the load
     std::size_t limit;
 };
@@ -1105,7 +1150,7 @@ class LevelTextTest : public HostileLevelTest, public ::testing::WithParamInterf
 
 TEST_P(LevelTextTest, IsKeptToItsLimitAndCostsWhatShows) {
     const std::uint64_t glyphs = platform::glyphsRasterised();
-    load(m_dir.write("texts.lvl", std::string(kLevel) + "local big = ('\\195\\169'):rep(2 * 1024 * 1024)\n" +
+    load(m_dir.write("texts.lvl", std::string(kLevel) + "local big = ('\\195\\169'):rep(450 * 1024)\n" +
                                       GetParam().script + "\n"));
     ASSERT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
     g_game.getTitleImage(nullptr);
@@ -1116,8 +1161,7 @@ TEST_P(LevelTextTest, IsKeptToItsLimitAndCostsWhatShows) {
 
 const LevelText kLevelTexts[] = {
     {"LevelName", "game:setLevelName(big)", [] { return g_game.m_level_name.size(); }, 4096},
-    {"ObjectNames",
-     "for i = 1, 480 do s.crate('c' .. i, 20 + i, 200, 4, 4):setProperty('name', big) end",
+    {"ObjectNames", "for i = 1, 480 do s.crate('c' .. i, 20 + i, 200, 4, 4):setProperty('name', big) end",
      [] { return longest(Object::BODY, [](const Object* o) { return o->m_name.size(); }); }, 1024},
     {"Label", "s.label(240, 160, big, 18)",
      [] { return longest(Object::GEOM, [](const Object* o) { return asGeom(o)->m_texture_name.size(); }); },
@@ -1191,10 +1235,12 @@ TEST_F(HostileLevelTest, PicturesOfNoImageLeaveNothingBehind) {
 // manager, so the level is not loaded.
 TEST_F(HostileLevelTest, AGeomTheCollectorWouldFreeUnderItsBodyIsRefused) {
     const std::string path = m_dir.file("itself.lvl");
-    m_dir.write("itself.lvl", std::string(kLevel) +
-                                  "object_mgr:createBody(Body.NORMAL):addChild(Geom.new())\n"
-                                  "for i = 1, 200 do local junk = {} for j = 1, 1000 do junk[j] = { j } end end\n"
-                                  "publishEvent('loadLevelFromPath', '" + path + "')\n");
+    m_dir.write("itself.lvl",
+                std::string(kLevel) +
+                    "object_mgr:createBody(Body.NORMAL):addChild(Geom.new())\n"
+                    "for i = 1, 200 do local junk = {} for j = 1, 1000 do junk[j] = { j } end end\n"
+                    "publishEvent('loadLevelFromPath', '" +
+                    path + "')\n");
     load(path);
     EXPECT_TRUE(g_game.levelLoadFailed());
     EXPECT_NE(test::LuaSession::alertText().find("Geom.new: "), std::string::npos)
@@ -1255,8 +1301,10 @@ TEST_F(HostileLevelTest, NothingALevelWritesReachesTheNextLevel) {
     lua_gc(lbl::L, LUA_GCCOLLECT, 0);
     const std::size_t before = lbl::MemoryInUse();
     load(m_dir.write("writer.lvl",
-                     std::string(kLevel) + "local keep = {} for i = 1, 100 do keep[i] = ('x'):rep(65536) .. i end\n" +
-                         "for _, o in ipairs(" + objects + ") do\n"
+                     std::string(kLevel) +
+                         "local keep = {} for i = 1, 100 do keep[i] = ('x'):rep(65536) .. i end\n" +
+                         "for _, o in ipairs(" + objects +
+                         ") do\n"
                          "  for _, name in ipairs({ '__access', '__modify', '__index', '__gc' }) do\n"
                          "    local t = o[name] if type(t) == 'table' then t.kept = keep end\n"
                          "  end\n"
@@ -1267,7 +1315,8 @@ TEST_F(HostileLevelTest, NothingALevelWritesReachesTheNextLevel) {
     ASSERT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
     ASSERT_EQ(g_game.m_level_name, "Writer");
     load(m_dir.write("reader.lvl",
-                     std::string(kLevel) + "for _, o in ipairs(" + objects + ") do\n"
+                     std::string(kLevel) + "for _, o in ipairs(" + objects +
+                         ") do\n"
                          "  for _, name in ipairs({ '__access', '__modify', '__index', '__gc' }) do\n"
                          "    local t = o[name] assert(type(t) ~= 'table' or t.kept == nil, name)\n"
                          "  end\n"
@@ -1292,24 +1341,27 @@ TEST_F(HostileLevelTest, ALevelThatPrintsLoadsAndItsLinesGoToTheDebugLog) {
 // past a cap of their own a level ends as one past its memory cap, before it has taken much.
 TEST_F(HostileLevelTest, ObjectsMadeWithoutEndAtLoadAreNotLoaded) {
     lbl::ResetPeakUsage();
-    load(m_dir.write("crowd.lvl", std::string(kLevel) +
-                                      "for i = 1, 30000 do\n"
-                                      "  object_mgr:createBody(Body.NORMAL):addChild(object_mgr:createGeometry())\n"
-                                      "end\n"
-                                      "game:setLevelName('Crowd')\n"));
+    load(m_dir.write("crowd.lvl",
+                     std::string(kLevel) +
+                         "for i = 1, 30000 do\n"
+                         "  object_mgr:createBody(Body.NORMAL):addChild(object_mgr:createGeometry())\n"
+                         "end\n"
+                         "game:setLevelName('Crowd')\n"));
     EXPECT_TRUE(g_game.levelLoadFailed());
     EXPECT_NE(g_game.m_level_name, "Crowd");
-    EXPECT_NE(test::LuaSession::alertText().find("cap of"), std::string::npos) << test::LuaSession::alertText();
+    EXPECT_NE(test::LuaSession::alertText().find("cap of"), std::string::npos)
+        << test::LuaSession::alertText();
     EXPECT_LE(lbl::PeakUsage().objects, lbl::DefaultScriptLimits().objects);
     expectTheNextLevelPlays();
 }
 
 TEST_F(HostileLevelTest, ObjectsMadeEveryFrameEndTheLevelWithinAFewFrames) {
     EventRecorder failed("levelFailed");
-    load(m_dir.write("spawner.lvl",
-                     std::string(kLevel) +
-                         "s.crate('crate', 200, 200, 20, 20):setProperty('update', 'function() for i = 1, 3000 do "
-                         "object_mgr:createBody(Body.NORMAL):addChild(object_mgr:createGeometry()) end end')\n"));
+    load(m_dir.write(
+        "spawner.lvl",
+        std::string(kLevel) +
+            "s.crate('crate', 200, 200, 20, 20):setProperty('update', 'function() for i = 1, 3000 do "
+            "object_mgr:createBody(Body.NORMAL):addChild(object_mgr:createGeometry()) end end')\n"));
     ASSERT_FALSE(g_game.levelLoadFailed()) << test::LuaSession::alertText();
     lbl::ResetPeakUsage();
     evt::publish("startSimulation");

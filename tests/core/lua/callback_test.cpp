@@ -3,8 +3,8 @@
 #include <string>
 
 namespace lbl_test {
-using test::LuaTest;
 using test::LuaSession;
+using test::LuaTest;
 namespace {
 
 class CallbackTest : public LuaTest {
@@ -142,7 +142,8 @@ TEST_F(CallbackTest, ACallbackThatLeadsBackToItselfIsCollected) {
         const char* script;
     } cases[] = {
         {"a function holding its callback", "local c c = Callback.new(function(t) return big, c end)"},
-        {"a self table holding its callback", "local o = { big = big } o.c = Callback.new(o, function(self, t) end)"},
+        {"a self table holding its callback",
+         "local o = { big = big } o.c = Callback.new(o, function(self, t) end)"},
         {"a copy native code handed back",
          "local c c = copyCallback(Callback.new(function(t) return big, c end)) c({})"},
         {"a callback called once", "local c c = Callback.new(function(t) t.big = big t.c = c end) c({})"},
@@ -152,7 +153,8 @@ TEST_F(CallbackTest, ACallbackThatLeadsBackToItselfIsCollected) {
         run("collectgarbage() collectgarbage()");
         const int refs = liveRefs();
         const std::size_t before = lbl::MemoryInUse();
-        run(std::string("do local big = ('x'):rep(8 * 2^20) ") + c.script + " end");
+        run(std::string("do local big = {} for i = 1, 16 do big[i] = ('x'):rep(2^19) .. i end ") + c.script +
+            " end");
         ASSERT_GT(lbl::MemoryInUse(), before + (std::size_t(8) << 20));
         // The first collection runs the object's finalizer, the second frees what it held.
         run("collectgarbage() collectgarbage()");

@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "support/core/lua_session.h"
+#include "support/ends_in_a_child.h"
 #include "support/manual_clock.h"
 #include "support/processor_work.h"
 
@@ -117,10 +118,76 @@ TEST_F(LimitsTest, TheCallsOfAScopeShareOneTimeLimit) {
 
 TEST_F(LimitsTest, TheTimeLimitStopsInstructionsThatEachDoMuchWork) {
     // Each comparison walks 8 MB: few instructions, much time.
-    lbl::g_scriptLimits = {1'000'000'000'000, std::size_t(256) << 20, 0.2, 10};
+    lbl::g_scriptLimits = {1'000'000'000'000, std::size_t(256) << 20, 0.2, 10, std::size_t(16) << 20};
     EXPECT_FALSE(lbl::RunString("local a = ('x'):rep(8e6) .. 'a' local b = ('x'):rep(8e6) .. 'b'\n"
                                 "while true do local c = a < b end"));
     EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::Time);
+}
+
+/// Keys a script makes to share one chain of a table's hash part. Lua 5.1 hashes a number by the sum of
+/// its two 32-bit halves, with no seed: these are numbers in [1, 2) whose sums differ at every size of
+/// the hash part up to 2^16 nodes and are equal at 2^17. A string of 64 bytes is hashed by every third
+/// byte: these differ only between. At the rehash into the size where they collide, one instruction
+/// walks the chain for every key, n^2/2 steps that neither the count hook nor the alarm can interrupt
+/// (the standard interpreter: 4 to 5 s for the numbers, 1.5 s for 2^15 strings).
+const char* const kCollidingNumbers =
+    "local t = {} for i = 0, 2^16 do t[1 + ((i * (2^17 - 1) + 7 - 0x3FF00000) % 2^32) * 2^-52] = true end";
+const char* const kCollidingStringsMade =
+    "keys = {} local tail = ('x'):rep(58) for i = 0, 2^15 do local c = string.char\n"
+    "  keys[i + 1] = 'x' .. c(97 + i % 26, 97 + math.floor(i / 26) % 26) .. 'x' ..\n"
+    "    c(97 + math.floor(i / 676) % 26, 97 + math.floor(i / 17576) % 26) .. tail end";
+const char* const kCollidingStrings = "local t = {} for i = 1, #keys do t[keys[i]] = true end";
+
+// No single step of a script outlasts the time limit by much: no block of the state above a cap, so no
+// table's hash part above 2^14 nodes, and a rehash of keys made to collide stays a fraction of a second.
+// The attack ends at the cap on one block, with the memory fault, within half a second of processor time
+// past a limit of half a second. In a child: without the cap it holds the thread for seconds.
+TEST_F(LimitsTest, KeysMadeToCollideEndSoonAfterTheTimeLimit) {
+    const struct {
+        const char* what;
+        const char* setup;
+        const char* attack;
+    } attacks[] = {
+        {"numbers", "", kCollidingNumbers},
+        {"strings", kCollidingStringsMade, kCollidingStrings},
+    };
+    for (const auto& attack : attacks) {
+        const test::ChildEnd end = test::endsInAChild(
+            [&]() -> std::string {
+                lbl::g_scriptLimits = lbl::DefaultScriptLimits();
+                lbl::g_scriptLimits.seconds = 60.0;
+                if (!lbl::RunString(attack.setup))
+                    return "the setup failed";
+                lbl::g_scriptLimits.seconds = 0.5;
+                const double start = platform::threadProcessorSeconds();
+                const bool ran = lbl::RunString(attack.attack);
+                const double used = platform::threadProcessorSeconds() - start;
+                if (ran)
+                    return "the attack ran to its end";
+                if (lbl::CurrentFault() != lbl::ScriptFault::Memory)
+                    return std::string("the attack ended otherwise: ") +
+                           lbl::FaultMessage(lbl::CurrentFault());
+                return used <= 1.0 ? "" : "it took " + std::to_string(used) + " s of processor time";
+            },
+            120);
+        EXPECT_EQ(end, test::ChildEnd::Passed) << attack.what;
+    }
+}
+
+// The cap holds for a script's blocks, not for native code's, and a block at the cap is allowed.
+TEST_F(LimitsTest, OneBlockPastItsCapEndsTheScript) {
+    lbl::g_scriptLimits.block = 64 << 10;
+    EXPECT_FALSE(lbl::RunString("local s = ('x'):rep(65 * 1024)"));
+    EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::Memory);
+    ASSERT_FALSE(alerts().empty());
+    EXPECT_NE(alerts().back().find(lbl::FaultMessage(lbl::ScriptFault::Memory)), std::string::npos);
+    lbl::ClearFault();
+    run("local t = {} for i = 1, 256 do t[i] = ('x'):rep(1024) .. i end"); // as much memory, many blocks
+    const std::string big(256 << 10, 'x');
+    lua_pushlstring(lbl::L, big.data(), big.size()); // native code
+    lua_setglobal(lbl::L, "big");
+    EXPECT_EQ(globalString("big").size(), big.size());
+    EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::None);
 }
 
 /// sleepFor(seconds): the thread waits, as in a stopped process or on a machine busy with others.

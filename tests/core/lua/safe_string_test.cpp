@@ -3,6 +3,7 @@
 // that would hold the game in one C call for minutes end at the budget or the time limit, and nesting
 // that would overflow the C stack fails at once.
 
+#include "platform/clock.h"
 #include "support/core/lua_session.h"
 #include "support/ends_in_a_child.h"
 
@@ -308,7 +309,7 @@ TEST_F(SafeStringTest, ThePatternFunctionsChargeTheStepsTheyTake) {
 // gsub charges only the matches it makes.
 TEST_F(SafeStringTest, LongOrdinaryWorkRunsToItsEnd) {
     const char* const passes[] = {
-        "local s = ('x'):rep(2^20) local r, n = s:gsub('y', ('z'):rep(20)) assert(n == 0 and r == s)",
+        "local s = ('x'):rep(2^19) local r, n = s:gsub('y', ('z'):rep(20)) assert(n == 0 and r == s)",
         "local s = ('x'):rep(1e5) .. 'y' local r, n = s:gsub('y', ('z'):rep(300)) "
         "assert(n == 1 and #r == 1e5 + 300)",
         "local r, n = ('x'):rep(20000):gsub('^x', ('y'):rep(1001)) assert(n == 1 and #r == 20000 + 1000)",
@@ -353,6 +354,7 @@ TEST_F(SafeStringTest, CostlyCallsEndAtTheBudget) {
         const test::ChildEnd end = test::endsInAChild(
             [call]() -> std::string {
                 lbl::g_scriptLimits.instructions = 2'000'000;
+                lbl::g_scriptLimits.block = std::size_t(16) << 20; // the results grow past a megabyte
                 const std::uint64_t before = lbl::detail::ChargedUnits();
                 if (lbl::RunString((std::string("pcall(function() ") + call + " end)").c_str()))
                     return "the pass ended well";
@@ -384,6 +386,7 @@ TEST_F(SafeStringTest, CostlyCallsEndAtTheTimeLimit) {
             [call]() -> std::string {
                 lbl::g_scriptLimits.instructions = 1'000'000'000'000;
                 lbl::g_scriptLimits.seconds = 0.2;
+                lbl::g_scriptLimits.block = std::size_t(16) << 20;
                 lbl::detail::SetLimitClocks({&movingClock, &movingClock});
                 if (lbl::RunString(call))
                     return "the pass ended well";
@@ -393,6 +396,53 @@ TEST_F(SafeStringTest, CostlyCallsEndAtTheTimeLimit) {
             },
             30);
         EXPECT_EQ(end, test::ChildEnd::Passed) << call;
+    }
+}
+
+/// Calls whose every step walks a long set: its bytes are the work, however few the steps of the matcher.
+/// `set` is a set of 900,000 bytes that matches none of the subject's, `ab` one of 200,000 that matches
+/// its last byte.
+const char* const kLongSetCalls[] = {
+    "subject:find('^' .. ab .. '*x')", // a repetition walked, the set at every byte
+    "subject:find('^' .. ab .. '-x')", // the same, one repetition at a time
+    "subject:find(set)",               // the set tried at every place
+    "subject:match('%f' .. set)",      // a frontier at every place
+    "for w in subject:gmatch(set) do end",
+    "subject:gsub(set, '')",
+    "subject:find('[' .. ('%d'):rep(4e5) .. ']')", // a class 400,000 times in a set
+};
+
+// A step of the matcher is as long as the set it walks: each byte of it is charged, and the alarm's flag
+// is read at every count. Each call ends at the budget, or with an endless budget at the time limit,
+// within half a second of processor time; a set counted as one step held a frame 20 s. In a child each,
+// under an alarm.
+TEST_F(SafeStringTest, ALongSetEndsWithinAStepOfTheLimits) {
+    const char* const setup = "subject = ('b'):rep(200000) set = '[' .. ('a'):rep(900000) .. ']' "
+                              "ab = '[' .. ('a'):rep(200000) .. 'b]'";
+    for (const bool timed : {false, true}) {
+        for (const char* call : kLongSetCalls) {
+            const test::ChildEnd end = test::endsInAChild(
+                [&]() -> std::string {
+                    run(setup);
+                    if (timed) {
+                        lbl::g_scriptLimits.instructions = 1'000'000'000'000;
+                        lbl::g_scriptLimits.seconds = 0.2;
+                    }
+                    const double start = platform::threadProcessorSeconds();
+                    if (lbl::RunString((std::string("pcall(function() ") + call + " end)").c_str()))
+                        return "the pass ended well";
+                    const double used = platform::threadProcessorSeconds() - start;
+                    const lbl::ScriptFault fault =
+                        timed ? lbl::ScriptFault::Time : lbl::ScriptFault::Instructions;
+                    if (lbl::CurrentFault() != fault)
+                        return std::string("another fault: ") + lbl::FaultMessage(lbl::CurrentFault());
+                    const double most = 0.5 + (timed ? lbl::g_scriptLimits.seconds : 0.0);
+                    return used <= most ? "" : "it took " + std::to_string(used) + " s";
+                },
+                120);
+            EXPECT_EQ(end, test::ChildEnd::Passed)
+                << call << (timed ? " (at the time limit)" : " (at the budget)");
+        }
     }
 }
 
@@ -420,7 +470,7 @@ TEST_F(SafeStringTest, RepAndPlainFindStayLinear) {
     run("assert((''):rep(1e15) == '' and ('x'):rep(-1e15) == '')");
     EXPECT_NE(errorOf("local s = ('x'):rep(2^40)").find("too large"), std::string::npos);
     // A plain search is linear, however the text repeats.
-    run("local s = ('a'):rep(4e6) assert(s:find(('a'):rep(2e6) .. 'b', 1, true) == nil)");
+    run("local s = ('a'):rep(1e6) assert(s:find(('a'):rep(5e5) .. 'b', 1, true) == nil)");
     run("assert(('metal_plate'):find('metal') == 1 and ('%d x'):format(3) == '3 x')");
 }
 

@@ -1,18 +1,18 @@
 // The script limits leave the levels plenty of room: every shipped level's load, intro and recorded
 // solution (the stress level and the benchmark scenes: their own play) stays far below the instruction
-// budget of a pass, the memory cap, the cap of objects alive, the collision pass's budget of contacts
-// and pairs per step (the pairs handed to the near callback and those the broad phase compares to find
-// them, static ones included), the bound of the heap's growth over a level's start and the bound of the
-// screens' worth a frame may draw, so that no player ever meets them in a level of the game. (A frame's
-// time is measured by bench_level_frames: a time depends on the machine.)
+// budget of a pass, the memory cap, the cap on one block, the cap of objects alive, the collision pass's
+// budget of contacts and pairs per step (the pairs handed to the near callback and those the broad phase
+// compares to find them, static ones included), the bound of the heap's growth over a level's start and the
+// bound of the screens' worth a frame may draw, so that no player ever meets them in a level of the game. (A
+// frame's time is measured by bench_level_frames: a time depends on the machine.)
 
 #include "core/lua/limits.h"
 #include "gameplay/level_budget.h"
-#include "services/render_manager.h"
-#include "world/collision.h"
 #include "level_player.h"
 #include "recorded_solutions.h"
+#include "services/render_manager.h"
 #include "shipped_levels.h"
+#include "world/collision.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +24,8 @@ namespace {
 /// A budget pass of a shipped level takes at most this share of the limits.
 constexpr std::uint64_t kInstructionHeadroom = 20;
 constexpr std::size_t kMemoryHeadroom = 8;
+/// The largest block a level's scripts ask for is at most this share of the cap on one block.
+constexpr std::size_t kBlockHeadroom = 8;
 constexpr std::size_t kObjectHeadroom = 8;
 /// A collision pass of a shipped level makes at most this share of the contacts (and hands over and
 /// compares at most this share of the pairs) of the budget.
@@ -73,13 +75,15 @@ TEST_P(ScriptLimitsTest, TheLevelStaysFarInsideTheLimits) {
     const zd2::CollisionBudget budget = zd2::defaultCollisionBudget();
     const std::size_t growth = zd2::LevelBudget::peaks().growth;
     const double screens = zd2::g_render_mgr.peakScreens();
-    std::printf("script use %s/%s: %llu instructions, %zu KB, %zu objects; per step %d contacts, %d pairs, "
+    std::printf("script use %s/%s: %llu instructions, %zu KB, %zu objects, a block of %zu KB at most; per "
+                "step %d contacts, %d pairs, "
                 "%d compared; heap grown by %zu KB; %.2f screens drawn in a frame\n",
                 level.room.c_str(), level.name.c_str(), static_cast<unsigned long long>(peak.instructions),
-                peak.memory >> 10, peak.objects, collisions.contacts, collisions.pairs, collisions.compared,
-                growth >> 10, screens);
+                peak.memory >> 10, peak.objects, peak.block >> 10, collisions.contacts, collisions.pairs,
+                collisions.compared, growth >> 10, screens);
     EXPECT_LE(peak.instructions * kInstructionHeadroom, limits.instructions);
     EXPECT_LE(peak.memory * kMemoryHeadroom, limits.memory);
+    EXPECT_LE(peak.block * kBlockHeadroom, limits.block);
     EXPECT_LE(peak.objects * kObjectHeadroom, limits.objects);
     EXPECT_LE(collisions.contacts * kContactHeadroom, budget.contacts);
     EXPECT_LE(collisions.pairs * kContactHeadroom, budget.pairs);
