@@ -553,6 +553,33 @@ TEST_F(LimitsTest, OnceTheTimeIsUpTheNextInstructionOrChargeFaults) {
     EXPECT_LE(s_steps, 8);
 }
 
+// The alarm holds at the game's own limit, for the pass as a whole: armed once when the outermost scope
+// opens, not again at each call inside it. The calls here each work a quarter of a second inside one
+// native function and run too few instructions for the hook to look at the clock before the eighth
+// second, and nothing is compiled, so only the alarm can end the pass in time: the call during which the
+// pass's time runs out is the last to succeed. Counted in processor time (about five seconds of it), so a
+// busy machine changes nothing.
+TEST_F(LimitsTest, TheAlarmHoldsAtTheGamesOwnLimitAcrossTheCallsOfAPass) {
+    lbl::ExportFn("burnFor", &burnFor);
+    lbl::g_scriptLimits.seconds = lbl::DefaultScriptLimits().seconds;
+    const int enough = int(lbl::g_scriptLimits.seconds / 0.25);
+    run("work = function() burnFor(0.25) end");
+    int calls = 0;
+    {
+        lbl::ScriptScope pass;
+        for (; calls < 2 * enough; ++calls) {
+            lua_getglobal(lbl::L, "work");
+            if (lbl::PCall(lbl::L, 0, 0, 0) != 0) {
+                lua_pop(lbl::L, 1);
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(lbl::CurrentFault(), lbl::ScriptFault::Time);
+    EXPECT_GE(calls, enough - 1);
+    EXPECT_LE(calls, enough + 1);
+}
+
 // The compiler is handed a chunk a piece at a time, and stops at the first piece once the time is up:
 // its code generator is quadratic in a chain of `or` (a megabyte of one takes a minute), and a load
 // is timed as any pass. With clocks that move on 10 ms at every read and a limit of 1 s, the compile
