@@ -142,6 +142,9 @@ void setGeomPosition(Object* object, Vector2<float> position) {
         Geom* geom = static_cast<Geom*>(object);
         geom->m_position = position;
         geom->m_transform_cached = false;
+        // Otherwise a geom added before the next update pass would grow the rectangle from where this
+        // one was.
+        geom->forgetBodyRect();
     }
 }
 

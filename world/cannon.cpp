@@ -32,6 +32,9 @@ constexpr float kHalfPi = kPi / 2.0f;
 /// Radians past which an angle is reduced before the wrap's loop: within a few thousand turns the loop
 /// ends in as many steps, but past about 1e8 adding 2π no longer changes a float and it would never end.
 constexpr float kLoopBound = 4096.0f * kTwoPi;
+/// Aim components whose squares a float holds without overflow or loss (2^60 and 2^-60).
+constexpr float kUnscaledAimAbove = 1152921504606846976.0f;
+constexpr float kUnscaledAimBelow = 1.0f / kUnscaledAimAbove;
 
 /// Gives the cannon its class's property table (Object keeps the table private to its constructor).
 struct PropertyTableCarrier : Object {
@@ -136,6 +139,14 @@ float Cannon::wrapAngle(float angle) {
 float Cannon::aimAngle(Vector2<float> d, float current) {
     if (d.x == 0.0f && d.y == 0.0f)
         return current;
+    // The length is taken in float, which gives the angles levels have always aimed with; but the square
+    // of a component past 2^60 overflows and one under 2^-60 loses its bits, so such an aim is first
+    // scaled by a power of two, which keeps its direction exactly.
+    const float largest = std::max(std::fabs(d.x), std::fabs(d.y));
+    if (largest > kUnscaledAimAbove || largest < kUnscaledAimBelow) {
+        const int exponent = std::ilogb(largest);
+        d = {std::ldexp(d.x, -exponent), std::ldexp(d.y, -exponent)};
+    }
     float quotient = d.x / d.length();
     double angle = std::acos(std::clamp(static_cast<double>(quotient), -1.0, 1.0));
     if (d.y < 0.0f)

@@ -15,7 +15,9 @@ constexpr double kMaxRepBytes = double(1u << 30);
 int safeRep(lua_State* state) {
     std::size_t length = 0;
     luaL_checklstring(state, 1, &length);
-    const lua_Integer count = luaL_checkinteger(state, 2);
+    // Read as the library's own function reads it, cut to an int: 2^32 + 1 is one copy and 2^31 a
+    // negative count, and only what that leaves is weighed against the size cap.
+    const int count = luaL_checkint(state, 2);
     if (length == 0 || count <= 0) {
         lua_pushliteral(state, "");
         return 1;

@@ -54,22 +54,26 @@ void AboutViewController::buildCredits(ui::ScrollView& credits) {
         return v->frame().maxY();
     };
 
-    auto logo = std::make_shared<ui::ImageView>(AssetProvider::assetProvider().imageAtPath("img/UI/logo.png"));
+    auto logo =
+        std::make_shared<ui::ImageView>(AssetProvider::assetProvider().imageAtPath("img/UI/logo.png"));
     logo->setFrame(ui::Rect(5, 0, 272, 199));
     logo->setContentMode(ui::ContentMode::ScaleAspectFit);
     float bottom = add(logo);
     bottom = add(centeredLabel(bottom + 50, font(16), platform::localized("AB Maker"), true));
     for (const Credit& credit : kCredits)
-        bottom = add(justifiedLabel(bottom + credit.gap, font(credit.fontSize), platform::localized(credit.role),
-                                    lines(platform::localized(credit.names))));
+        bottom =
+            add(justifiedLabel(bottom + credit.gap, font(credit.fontSize), platform::localized(credit.role),
+                               lines(platform::localized(credit.names))));
 
-    auto engine = centeredMultiLabel(bottom + 40, font(14), lines(platform::localized("AB Uses Physics Engine")));
-    bottom = add(engine);
+    auto libraries =
+        centeredMultiLabel(bottom + 40, font(14), lines(platform::localized("AB Uses Libraries")));
+    bottom = add(libraries);
     auto info = std::make_shared<ui::Button>(ui::Rect(), ui::Button::Type::InfoLight);
-    info->setCenter({242, engine->center().y});
-    info->addTarget(this,
-                    weakAction(std::static_pointer_cast<AboutViewController>(ptr()), &AboutViewController::odeInfoClicked),
-                    ui::ControlEventTouchUpInside);
+    info->setCenter({242, libraries->center().y});
+    info->addTarget(
+        this,
+        weakAction(std::static_pointer_cast<AboutViewController>(ptr()), &AboutViewController::infoClicked),
+        ui::ControlEventTouchUpInside);
     credits.addSubview(info);
     m_infoButton = info;
 

@@ -1,7 +1,7 @@
 #include "menus/about/about_view_controller.h"
 
 #include "core/event.h"
-#include "menus/about/ode_license.h"
+#include "menus/about/licenses.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
@@ -52,7 +52,8 @@ AboutViewController::~AboutViewController() {
 std::shared_ptr<ui::ScrollView> AboutViewController::credits() const {
     if (!isViewLoaded())
         return nullptr;
-    return std::dynamic_pointer_cast<ui::ScrollView>(const_cast<AboutViewController*>(this)->view()->viewWithTag(kCreditsTag));
+    return std::dynamic_pointer_cast<ui::ScrollView>(
+        const_cast<AboutViewController*>(this)->view()->viewWithTag(kCreditsTag));
 }
 
 std::function<void(const std::string&, bool, const std::any&)> AboutViewController::followUpHandler() {
@@ -68,11 +69,21 @@ void AboutViewController::perform(FollowUp followUp) {
     if (isActionUnderway() && followUp != FollowUp::PopSelf)
         return;
     switch (followUp) {
-    case FollowUp::AboutAnimationEnded: aboutAnimationEnded(); break;
-    case FollowUp::StartScrolling: startScrolling(); break;
-    case FollowUp::ShowOdeLicense: showOdeLicense(); break;
-    case FollowUp::RestoreMainScrollView: restoreMainScrollView(); break;
-    case FollowUp::PopSelf: popSelf(); break;
+    case FollowUp::AboutAnimationEnded:
+        aboutAnimationEnded();
+        break;
+    case FollowUp::StartScrolling:
+        startScrolling();
+        break;
+    case FollowUp::ShowLicenses:
+        showLicenses();
+        break;
+    case FollowUp::RestoreMainScrollView:
+        restoreMainScrollView();
+        break;
+    case FollowUp::PopSelf:
+        popSelf();
+        break;
     }
 }
 
@@ -119,10 +130,8 @@ void AboutViewController::loadView() {
     enableClickSound(*back);
     back->setTag(kBackButtonTag);
     auto self = std::static_pointer_cast<AboutViewController>(ptr());
-    back->addTarget(
-        this,
-        weakAction(self, &AboutViewController::backButtonClicked),
-        ui::ControlEventTouchUpInside);
+    back->addTarget(this, weakAction(self, &AboutViewController::backButtonClicked),
+                    ui::ControlEventTouchUpInside);
     root->addSubview(back);
 }
 
@@ -194,8 +203,7 @@ void AboutViewController::scheduleScrolling(double delay) {
         return;
     auto self = std::static_pointer_cast<AboutViewController>(ptr());
     loop.performAfter(
-        delay,
-        weakCall(self, [](AboutViewController& screen) { screen.perform(FollowUp::StartScrolling); }),
+        delay, weakCall(self, [](AboutViewController& screen) { screen.perform(FollowUp::StartScrolling); }),
         this, kStartScrolling);
 }
 
@@ -231,12 +239,12 @@ void AboutViewController::scrollViewDidEndDecelerating(ui::ScrollView& scrollVie
         scheduleScrolling(kScrollAfterDrag);
 }
 
-void AboutViewController::odeInfoClicked() {
+void AboutViewController::infoClicked() {
     auto screen = credits();
     if (isActionUnderway() || !screen || !screen->isUserInteractionEnabled())
         return;
     screen->setUserInteractionEnabled(false);
-    ui::View::beginAnimations("about_ode_out", FollowUp::ShowOdeLicense);
+    ui::View::beginAnimations("about_licenses_out", FollowUp::ShowLicenses);
     ui::View::setAnimationCurve(ui::AnimationCurve::EaseOut);
     ui::View::setAnimationDuration(kFadeTime);
     ui::View::setAnimationDidStop(followUpHandler());
@@ -244,7 +252,7 @@ void AboutViewController::odeInfoClicked() {
     ui::View::commitAnimations();
 }
 
-void AboutViewController::showOdeLicense() {
+void AboutViewController::showLicenses() {
     auto root = view();
     auto television = root->viewWithTag(kTelevisionTag);
     auto screen = credits();
@@ -256,7 +264,7 @@ void AboutViewController::showOdeLicense() {
     license->setTag(kLicenseTag);
     license->setAlpha(0);
     const ui::Font font = ui::Font::named(kCreditsFont, kLicenseFontSize);
-    const std::string text = odeLicenseText();
+    const std::string text = licensesText();
     const ui::Size size = font.sizeOfText(text, {kLicenseWidth, 0}, ui::LineBreakMode::WordWrap);
     auto label = std::make_shared<ui::Label>(ui::Rect(11, 10, size.width, size.height));
     label->setFont(font);
@@ -275,27 +283,25 @@ void AboutViewController::showOdeLicense() {
     close->setShowsTouchWhenHighlighted(true);
     close->setCenter({268, 15});
     auto self = std::static_pointer_cast<AboutViewController>(ptr());
-    close->addTarget(
-        this,
-        weakAction(self, &AboutViewController::fadeOdeLicense),
-        ui::ControlEventTouchUpInside);
+    close->addTarget(this, weakAction(self, &AboutViewController::fadeLicenses),
+                     ui::ControlEventTouchUpInside);
     license->addSubview(close);
     license->setContentSize({kScreenFrame.width(), size.height + 18});
     television->addSubview(license);
 
-    ui::View::beginAnimations("about_ode_in");
+    ui::View::beginAnimations("about_licenses_in");
     ui::View::setAnimationCurve(ui::AnimationCurve::EaseOut);
     ui::View::setAnimationDuration(kFadeTime);
     license->setAlpha(1);
     ui::View::commitAnimations();
 }
 
-void AboutViewController::fadeOdeLicense() {
+void AboutViewController::fadeLicenses() {
     auto license = view()->viewWithTag(kLicenseTag);
     if (isActionUnderway() || !license || !license->isUserInteractionEnabled())
         return;
     license->setUserInteractionEnabled(false); // one tap closes it once
-    ui::View::beginAnimations("about_ode_fade", FollowUp::RestoreMainScrollView);
+    ui::View::beginAnimations("about_licenses_fade", FollowUp::RestoreMainScrollView);
     ui::View::setAnimationCurve(ui::AnimationCurve::EaseOut);
     ui::View::setAnimationDuration(kFadeTime);
     ui::View::setAnimationDidStop(followUpHandler());
@@ -311,7 +317,7 @@ void AboutViewController::restoreMainScrollView() {
         return;
     screen->setUserInteractionEnabled(true);
     screen->setHidden(false);
-    ui::View::beginAnimations("about_ode_restore", FollowUp::StartScrolling);
+    ui::View::beginAnimations("about_licenses_restore", FollowUp::StartScrolling);
     ui::View::setAnimationCurve(ui::AnimationCurve::EaseOut);
     ui::View::setAnimationDuration(kFadeTime);
     ui::View::setAnimationDidStop(followUpHandler());

@@ -1,6 +1,6 @@
 #pragma once
 // The about screen: a small television swings in on a long arm and shows the credits, which scroll up
-// by themselves; an information button swaps them for the physics engine's licence.
+// by themselves; an information button swaps them for the licences of the libraries the game links.
 
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/view_controller.h"
@@ -30,11 +30,11 @@ public:
         kLicenseTag = 6,
     };
     /// What runs when an animation ends (the animation's context).
-    enum class FollowUp { AboutAnimationEnded, StartScrolling, ShowOdeLicense, RestoreMainScrollView, PopSelf };
+    enum class FollowUp { AboutAnimationEnded, StartScrolling, ShowLicenses, RestoreMainScrollView, PopSelf };
 
-    static constexpr float kArmAngle = -2.6179938f; ///< radians (−150°): the arm's swung-out position
-    static constexpr float kScrollStep = 7;         ///< points per step
-    static constexpr double kScrollStepTime = 0.2;  ///< seconds per step (35 points a second)
+    static constexpr float kArmAngle = -2.6179938f;  ///< radians (−150°): the arm's swung-out position
+    static constexpr float kScrollStep = 7;          ///< points per step
+    static constexpr double kScrollStepTime = 0.2;   ///< seconds per step (35 points a second)
     static constexpr double kFirstScrollDelay = 0.4; ///< seconds after the entrance
     static constexpr double kScrollAfterDrag = 2.0;  ///< seconds after a drag or its deceleration
     static constexpr float kEndAbove = 110; ///< the scrolling ends with the legal line's centre this far down
@@ -58,7 +58,8 @@ public:
     void viewWillDisappear(bool animated) override;
     void viewDidUnload() override;
     /// The two landscape orientations only.
-    bool shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation orientation) const override {
+    bool
+    shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation orientation) const override {
         return orientation == platform::ui::InterfaceOrientation::LandscapeLeft ||
                orientation == platform::ui::InterfaceOrientation::LandscapeRight;
     }
@@ -77,9 +78,9 @@ private:
     /// One step of the automatic scroll, unless the credits are dragged, hidden or at their end.
     void startScrolling();
     void aboutAnimationEnded();
-    void odeInfoClicked();
-    void showOdeLicense();
-    void fadeOdeLicense();
+    void infoClicked();
+    void showLicenses();
+    void fadeLicenses();
     void restoreMainScrollView();
     void popSelf();
     void enableButtons();

@@ -8,6 +8,7 @@
 #include "world/reset_request.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace world_test {
 namespace {
@@ -268,6 +269,45 @@ TEST_F(ObjectManagerTest, AnObjectReleasedWhileItsReleaseWaitsIsNoLongerPending)
     EXPECT_TRUE(g_object_mgr.isListed(next));
     EXPECT_FALSE(g_object_mgr.isListed(kept));
     EXPECT_TRUE(g_object_mgr.m_kill_list.empty());
+}
+
+// Clearing the lists drops the releases that wait with the objects they were for. One left behind would
+// count a new object at a deleted one's address as pending: a release at the next update would skip it
+// (it seems queued already), and one at once would look for it in a kill list that does not hold it.
+TEST_F(ObjectManagerTest, ClearingLeavesNoReleasePending) {
+    const struct {
+        const char* what;
+        bool atNextUpdate;
+    } ways[] = {{"released at the next update", true}, {"released at once", false}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        Body* queued = asBody(g_object_mgr.createBody(Body::NORMAL));
+        addGeom(queued, {0, 0});
+        g_object_mgr.releaseAtNextUpdate(queued);
+        ASSERT_TRUE(g_object_mgr.isInKillList(queued));
+        g_object_mgr.clear();
+        EXPECT_FALSE(g_object_mgr.isInKillList(queued)) << "the pointer is compared, never followed";
+
+        // New bodies, the first most likely where the queued one was.
+        std::vector<Body*> made;
+        for (int i = 0; i < 4; ++i) {
+            made.push_back(asBody(g_object_mgr.createBody(Body::NORMAL)));
+            addGeom(made.back(), {float(i) * 30, 0});
+        }
+        for (Body* b : made) {
+            EXPECT_FALSE(g_object_mgr.isInKillList(b));
+            if (way.atNextUpdate)
+                g_object_mgr.releaseAtNextUpdate(b);
+            else
+                g_object_mgr.releaseObject(b);
+        }
+        g_object_mgr.update(0.02, false);
+        for (Body* b : made)
+            EXPECT_FALSE(g_object_mgr.isListed(b));
+        EXPECT_EQ(count(Object::BODY), 0u);
+        EXPECT_EQ(count(Object::GEOM), 0u);
+        EXPECT_TRUE(g_object_mgr.m_kill_list.empty());
+    }
 }
 
 TEST_F(ObjectManagerTest, ReleasesDuringTheUpdatePassWaitForItsEnd) {

@@ -466,9 +466,37 @@ TEST_F(SafeStringTest, NestingPastTwoHundredLevelsFailsAtOnce) {
     run("assert(('a'):rep(300):find(('a?'):rep(150)) == 1)");
 }
 
+// string.rep reads its count as the standard function does, cut to an int (luaL_checkint): past 2^31 the
+// count wraps, so 2^32 + 1 is one copy and 2^31 none, as the stock interpreter answers. Each answer is
+// also the library's own in a plain state.
+TEST_F(SafeStringTest, RepCutsItsCountToAnIntAsTheStandardFunctionDoes) {
+    const struct {
+        const char* count;
+        const char* answer;
+    } cases[] = {
+        {"2^31", ""},           {"2^31 + 2^32", ""},   {"-2^31", ""},   {"2^32", ""}, {"2^32 + 1", "ab"},
+        {"2^32 + 3", "ababab"}, {"-2^32 + 2", "abab"}, {"2^53", ""},    {"2^63", ""}, {"2^64 + 2^12", ""},
+        {"1e300", ""},          {"-1e300", ""},        {"1/0", ""},     {"-1/0", ""}, {"0/0", ""},
+        {"3.9", "ababab"},      {"-0.5", ""},          {"'2'", "abab"},
+    };
+    lua_State* plain = luaL_newstate();
+    ASSERT_NE(plain, nullptr);
+    luaL_openlibs(plain);
+    ASSERT_EQ(luaL_dostring(plain, kDescribe), 0);
+    test::LuaSession::run(kDescribe);
+    for (const auto& c : cases) {
+        const std::string chunk = std::string("return describe(pcall(string.rep, 'ab', ") + c.count + "))";
+        EXPECT_EQ(answerOf(lbl::L, true, chunk), std::string("true|") + c.answer) << c.count;
+        EXPECT_EQ(answerOf(plain, false, chunk), std::string("true|") + c.answer) << c.count;
+    }
+    lua_close(plain);
+}
+
 TEST_F(SafeStringTest, RepAndPlainFindStayLinear) {
-    run("assert((''):rep(1e15) == '' and ('x'):rep(-1e15) == '')");
-    EXPECT_NE(errorOf("local s = ('x'):rep(2^40)").find("too large"), std::string::npos);
+    run("assert((''):rep(1e15) == '' and ('x'):rep(-2^40) == '')");
+    // Results past the cap, counted after the count is cut to an int as the standard function cuts it.
+    for (const char* call : {"('x'):rep(2^31 - 1)", "('ab'):rep(2^32 + 2^29 + 1)", "('x'):rep(-1e15)"})
+        EXPECT_NE(errorOf(std::string("local s = ") + call).find("too large"), std::string::npos) << call;
     // A plain search is linear, however the text repeats.
     run("local s = ('a'):rep(1e6) assert(s:find(('a'):rep(5e5) .. 'b', 1, true) == nil)");
     run("assert(('metal_plate'):find('metal') == 1 and ('%d x'):format(3) == '3 x')");

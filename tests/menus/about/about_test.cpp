@@ -3,7 +3,7 @@
 // the screen runs.
 
 #include "menus/about/about_view_controller.h"
-#include "menus/about/ode_license.h"
+#include "menus/about/licenses.h"
 #include "platform/log.h"
 #include "platform/ui/button.h"
 #include "platform/ui/run_loop.h"
@@ -151,7 +151,12 @@ TEST_F(AboutTest, TheLicenceReplacesTheCreditsAndTheScrollResumesWhereItStopped)
     ASSERT_FALSE(parts.empty());
     const auto* text = dynamic_cast<const ui::Label*>(parts.front().get());
     ASSERT_TRUE(text);
-    EXPECT_NE(text->text().find("Redistribution and use in source and binary forms"), std::string::npos);
+    // The engine's licence, then the scripting language's.
+    const std::size_t engine = text->text().find("Redistribution and use in source and binary forms");
+    const std::size_t language = text->text().find("Copyright (C) 1994-2012 Lua.org, PUC-Rio.");
+    EXPECT_NE(engine, std::string::npos);
+    EXPECT_NE(language, std::string::npos);
+    EXPECT_LT(engine, language);
     EXPECT_EQ(text->frame().origin, (ui::Point{11, 10}));
     EXPECT_LE(text->frame().width(), 270);
     EXPECT_FLOAT_EQ(std::static_pointer_cast<ui::ScrollView>(license)->contentSize().height,
@@ -247,6 +252,45 @@ TEST_F(AboutTest, TheLicenceTextIsTheEnginesFromItsPackage) {
     EXPECT_NE(text.find("Russell L. Smith"), std::string::npos);
     EXPECT_NE(text.find("Neither the names of the copyright owner"), std::string::npos);
     EXPECT_NE(text.find("EVEN IF ADVISED OF THE POSSIBILITY OF SUCH DAMAGE."), std::string::npos);
+}
+
+TEST_F(AboutTest, TheLanguagesLicenceIsLuasFromItsPackage) {
+    const std::string text = luaLicenseText();
+    EXPECT_EQ(text.rfind("Lua 5.1\n\nCopyright (C) 1994-2012 Lua.org, PUC-Rio.\n\n", 0), 0u);
+    EXPECT_NE(
+        text.find("Permission is hereby granted, free of charge, to any person obtaining a copy of this "
+                  "software"),
+        std::string::npos)
+        << "paragraphs on one line each, for the screen to wrap";
+    EXPECT_NE(
+        text.find("The above copyright notice and this permission notice shall be included in all copies "
+                  "or substantial portions of the Software."),
+        std::string::npos);
+    EXPECT_NE(text.find("OTHER DEALINGS IN THE SOFTWARE.\n"), std::string::npos);
+}
+
+// The screen shows what can be read, one licence after the other with two blank lines between, and leaves
+// out one that is missing.
+TEST(Licenses, TheScreensTextIsTheEnginesThenTheLanguagesLeavingOutAMissingOne) {
+    const struct {
+        const char* ode; ///< the engine's file; null: missing
+        const char* lua;
+        const char* shown;
+    } cases[] = {
+        {"ODE\n", "Lua\n", "ODE\n\n\nLua\n"}, {"ODE", "Lua", "ODE\n\n\nLua"}, {"ODE\n", nullptr, "ODE\n"},
+        {nullptr, "Lua\n", "Lua\n"},          {nullptr, nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.ode ? c.ode : "-") + " / " + (c.lua ? c.lua : "-"));
+        test::TempDir data;
+        const test::ScopedEnv dataDir("ZD_DATA_DIR", data.path().c_str());
+        if (c.ode)
+            data.write(kOdeLicensePath, c.ode);
+        if (c.lua)
+            data.write(kLuaLicensePath, c.lua);
+        const platform::LogCapture silent;
+        EXPECT_EQ(licensesText(), c.shown);
+    }
 }
 
 // The licence file is checked (a regular file of at most 64 KiB) and read through the same open: a FIFO

@@ -171,6 +171,36 @@ TEST_F(CannonLevelTest, ARangeOfNoNumberFiresUnclamped) {
     }
 }
 
+// A shot fires along the aim however far or near it is, as long as it is a number: the aim's length once
+// overflowed for huge aims (firing straight up) and came out zero for tiny ones (firing flat). The cannon
+// stands at the origin, so that a tiny target is a tiny aim.
+TEST_F(CannonLevelTest, HugeTinyAndOrdinaryAimsFireAlongTheAim) {
+    run(kCannonLevel);
+    run("object_mgr:getObjectWithName('cannon geom'):setProperty('position', {0, 0})");
+    startSimulation();
+    const struct {
+        const char* target;
+        float x, y; ///< the target as the cannon reads it
+    } aims[] = {
+        {"{x = 1e20, y = 1e20}", 1e20f, 1e20f},     {"{x = -3e38, y = 3e37}", -3e38f, 3e37f},
+        {"{x = 1e-30, y = 2e-30}", 1e-30f, 2e-30f}, {"{x = -1e-40, y = 1e-40}", -1e-40f, 1e-40f},
+        {"{x = 300, y = 100}", 300, 100},           {"{x = -50, y = 200}", -50, 200},
+    };
+    for (const auto& aim : aims) {
+        run(std::string("shot = Cannon.fire(object_mgr:getObjectWithName('cannon'), ") + aim.target + ")");
+        EXPECT_TRUE(globalBool("shot")) << aim.target;
+        EXPECT_NEAR(cannon()->m_rotation, std::atan2(double(aim.y), double(aim.x)), 1e-5) << aim.target;
+        simulate(11);
+    }
+    // Aims that are no number are still refused.
+    const float rotation = cannon()->m_rotation;
+    for (const char* target : {"{x = 0/0, y = 1}", "{x = 1/0, y = 1}", "{x = 1, y = -1/0}"}) {
+        run(std::string("shot = Cannon.fire(object_mgr:getObjectWithName('cannon'), ") + target + ")");
+        EXPECT_FALSE(globalBool("shot")) << target;
+        EXPECT_EQ(cannon()->m_rotation, rotation) << target;
+    }
+}
+
 // A range of minus infinity clamps every aim to an infinite angle, which is no direction: the shot is
 // refused before anything is made for it, and the cannon's rotation and shot clock stay as they were.
 TEST_F(CannonLevelTest, ARangeOfMinusInfinityMakesNoRagdollAndKeepsTheAim) {

@@ -60,9 +60,21 @@ TEST(CannonMathTest, AimAngleTowardTheTarget) {
         float expected;
     };
     const Case cases[] = {
-        {{10, 0}, 1.0f, 0.0f},          {{0, 10}, 1.0f, kPi / 2},
-        {{0, -10}, 1.0f, -kPi / 2},     {{-10, 0}, 1.0f, kPi},
-        {{-5, -5}, 1.0f, -3 * kPi / 4}, {{0, 0}, 1.25f, 1.25f}, // no direction: the aim stays
+        {{10, 0}, 1.0f, 0.0f},
+        {{0, 10}, 1.0f, kPi / 2},
+        {{0, -10}, 1.0f, -kPi / 2},
+        {{-10, 0}, 1.0f, kPi},
+        {{-5, -5}, 1.0f, -3 * kPi / 4},
+        {{0, 0}, 1.25f, 1.25f}, // no direction: the aim stays
+        // Past where a float holds the squares, and below it.
+        {{1e20f, 1e20f}, 1.0f, kPi / 4},
+        {{FLT_MAX, -FLT_MAX}, 1.0f, -kPi / 4},
+        {{-FLT_MAX, 0}, 1.0f, kPi},
+        {{3e38f, 3e37f}, 1.0f, 0.09966865f},
+        {{1e-30f, 2e-30f}, 1.0f, 1.10714872f},
+        {{0, -1e-40f}, 1.0f, -kPi / 2},
+        {{-FLT_TRUE_MIN, FLT_TRUE_MIN}, 1.0f, 3 * kPi / 4},
+        {{1e-20f, -1e-20f}, 1.0f, -kPi / 4},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(Cannon::aimAngle(c.d, c.current), c.expected, 1e-6) << c.d.x << "," << c.d.y;
