@@ -205,11 +205,16 @@ const char* const kPrelude =
     "  for i = 1, n do list[i] = support.cannon(nil, 100 + i % 64, 70, 30) list[i]:attachToPhysics() end\n"
     "  return list end\n";
 
-constexpr int kGrowth = 16;          ///< the larger size over the smaller
-constexpr double kMargin = 4.0;      ///< how far a ratio may stray from what its class allows
-constexpr int kMeasurements = 5;     ///< the best of these at each size
-constexpr double kCaseSeconds = 240; ///< ctest ends a case after 300 s (tests/CMakeLists.txt)
-constexpr unsigned kChildSeconds = 120;
+constexpr int kGrowth = 16;      ///< the larger size over the smaller
+constexpr double kMargin = 4.0;  ///< how far a ratio may stray from what its class allows
+constexpr int kMeasurements = 5; ///< the best of these at each size
+/// The children of one case take at most this much processor time in all.
+constexpr double kCaseProcessorSeconds = 120;
+/// ctest ends a case after 300 s of the wall clock (tests/CMakeLists.txt): past this much of it no child
+/// starts and a child's backstop ends it, so that a sample that hangs is named first.
+constexpr double kCaseWallSeconds = 270;
+/// The processor time of one sample's child: one takes a second or less.
+constexpr unsigned kChildSeconds = 30;
 
 const char* className(CallCost cost) {
     switch (cost) {
@@ -337,7 +342,7 @@ protected:
     /// Judges every sample of the rows of one class, each in a child of its own. A Linear or Charged row
     /// must have one; a Constant row has one when it takes a string or a table.
     void checkClass(CallCost cost) {
-        const test::ChildrenDeadline deadline(kCaseSeconds);
+        test::ChildrenBudget budget(kCaseProcessorSeconds, kCaseWallSeconds);
         int judged = 0;
         for (const NativeCallCost& entry : nativeCallCosts()) {
             if (entry.cost != cost)
@@ -347,16 +352,16 @@ protected:
                 if (std::string(sample.row) != entry.name)
                     continue;
                 ++samples;
-                const unsigned alarm = deadline.alarm(kChildSeconds);
-                if (alarm == 0) {
+                const test::ChildRun child = budget.run([&] { return judge(sample, cost); }, kChildSeconds);
+                if (!child.end) {
                     ADD_FAILURE() << entry.name << " and the rows after it were not judged: the case's "
-                                  << kCaseSeconds << " s ran out";
+                                  << kCaseProcessorSeconds << " s of processor time or " << kCaseWallSeconds
+                                  << " s of wall time ran out";
                     return;
                 }
-                const test::ChildEnd end = test::endsInAChild([&] { return judge(sample, cost); }, alarm);
-                EXPECT_EQ(end, test::ChildEnd::Passed)
+                EXPECT_EQ(*child.end, test::ChildEnd::Passed)
                     << entry.name << " (" << className(cost) << "), sample " << samples << ": " << sample.call
-                    << " (its child's alarm: " << alarm << " s)";
+                    << " (its child's bounds: " << child.bounds << ")";
                 ++judged;
             }
             if (cost != CallCost::Constant) {
