@@ -1,7 +1,8 @@
 // Every native function a level can reach, called with extreme arguments: no call crashes the game or
 // holds it; each returns or faults within a small part of the time limit, and each function but those
 // that always raise gets some call past its argument checks. Each function's calls run in a child
-// process under an alarm, so a crash or a hang fails its case, naming the function, instead of the suite.
+// process bounded by its processor time, so a crash or a hang fails its case, naming the function, instead
+// of the suite.
 
 #include "core/lua/lbl.h"
 #include "platform/clock.h"
@@ -119,11 +120,16 @@ const char* const kAlwaysRaise[] = {"error",
                                     "Body_MTC.__newindex",
                                     "Game_MTC.setBackground"};
 
-/// ctest ends a case after 300 s (tests/CMakeLists.txt): the children of one case take at most this much
-/// in all, retries included, so that a function that hangs is named by its child's alarm first.
-constexpr double kCaseSeconds = 240;
-/// The alarm of one function's child: a child of this file takes a few seconds on a busy machine.
-constexpr unsigned kChildSeconds = 60;
+/// The children of one case take at most this much processor time in all, retries included: about five
+/// times what those of the largest case take on a busy machine.
+constexpr double kCaseProcessorSeconds = 120;
+/// ctest ends a case after 300 s of the wall clock (tests/CMakeLists.txt): past this much of it no child
+/// starts and a child's backstop ends it, so that a function that hangs is named first.
+constexpr double kCaseWallSeconds = 270;
+/// The processor time of one function's child: a child of this file takes a few seconds.
+constexpr unsigned kChildSeconds = 30;
+/// Children running side by side: on a machine busy with other programs, each has its share of the cores.
+constexpr std::size_t kChildrenAtOnce = 4;
 
 /// One argument of a call: an extreme (its index), or one value of a fill list.
 struct Argument {
@@ -270,35 +276,48 @@ protected:
         return false;
     }
 
-    /// Runs every function whose path `chosen` accepts, one child each, within the case's time.
+    /// Runs every function whose path `chosen` accepts, one child each, within the case's budget.
     void checkFunctions(const std::function<bool(const std::string&)>& chosen) {
-        const test::ChildrenDeadline deadline(kCaseSeconds);
+        const std::vector<test::ReachableNative> reachable = test::reachableNatives();
+        std::vector<const test::ReachableNative*> natives;
         std::set<lua_CFunction> done;
-        int checked = 0;
-        for (const test::ReachableNative& native : test::reachableNatives()) {
-            if (!chosen(native.path) || !done.insert(native.function).second)
-                continue;
-            ++checked;
-            // A call past the bound is tried again in a new child, from the same start (a call changes
-            // what it is given): a busy host can charge its own pauses to this thread's clock, but a
-            // call that does too much work does it every time. A crash or a hang is not tried again.
-            test::ChildEnd end = test::ChildEnd::Failed;
-            unsigned alarm = 0;
-            for (int run = 0; run < 3 && end == test::ChildEnd::Failed; ++run) {
-                alarm = deadline.alarm(kChildSeconds);
-                if (alarm == 0)
-                    break;
-                end = test::endsInAChild([this, &native] { return callWithExtremes(native); }, alarm);
-            }
-            if (alarm == 0 && end == test::ChildEnd::Failed) {
-                ADD_FAILURE() << native.path << " and those after it were not checked: the case's "
-                              << kCaseSeconds << " s ran out";
-                return;
-            }
-            EXPECT_EQ(end, test::ChildEnd::Passed)
-                << native.path << " (its child's alarm: " << alarm << " s)";
+        for (const test::ReachableNative& native : reachable) {
+            if (chosen(native.path) && done.insert(native.function).second)
+                natives.push_back(&native);
         }
-        EXPECT_GT(checked, 0);
+        ASSERT_FALSE(natives.empty());
+        // A call past the bound is tried again in a new child, from the same start (a call changes what
+        // it is given): a busy host can charge its own pauses to this thread's clock, but a call that does
+        // too much work does it every time. A crash or a hang is not tried again.
+        test::ChildrenBudget budget(kCaseProcessorSeconds, kCaseWallSeconds);
+        std::vector<test::ChildRun> ends(natives.size());
+        std::vector<std::size_t> again(natives.size());
+        for (std::size_t i = 0; i < again.size(); ++i)
+            again[i] = i;
+        for (int run = 0; run < 3 && !again.empty(); ++run) {
+            const std::vector<test::ChildRun> runs = budget.runEach(
+                again.size(), [&](std::size_t k) { return callWithExtremes(*natives[again[k]]); },
+                kChildSeconds, kChildrenAtOnce);
+            std::vector<std::size_t> failed;
+            for (std::size_t k = 0; k < runs.size(); ++k) {
+                ends[again[k]] = runs[k];
+                if (runs[k].end == test::ChildEnd::Failed)
+                    failed.push_back(again[k]);
+            }
+            again = failed;
+        }
+        int unchecked = 0;
+        for (std::size_t i = 0; i < natives.size(); ++i) {
+            if (!ends[i].end) {
+                ++unchecked;
+                continue;
+            }
+            EXPECT_EQ(*ends[i].end, test::ChildEnd::Passed)
+                << natives[i]->path << " (its child's bounds: " << ends[i].bounds << ")";
+        }
+        EXPECT_EQ(unchecked, 0) << "functions not checked: the case's " << kCaseProcessorSeconds
+                                << " s of processor time or " << kCaseWallSeconds
+                                << " s of wall time ran out";
     }
 
     std::vector<std::string> m_fills; ///< every fill list, as Lua text

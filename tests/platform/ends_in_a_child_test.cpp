@@ -1,10 +1,11 @@
-// The helper that runs a statement in a child under an alarm is what every test of a statement that may
+// The helper that runs a statement in a bounded child is what every test of a statement that may
 // never end or may crash stands on: a hang, a crash or a failure it took for a pass would pass them all.
 // Each case calls the helper in an outer child of its own, in a process group of its own, which this
-// process waits for only so long: a helper that lost its alarm then fails the case instead of holding up
+// process waits for only so long: a helper that lost its bounds then fails the case instead of holding up
 // the suite, and the child it left running is killed with the group.
 
 #include "support/ends_in_a_child.h"
+#include "support/processor_work.h"
 #include "support/quiet_for_fork.h"
 #include "support/temp_dir.h"
 
@@ -14,17 +15,19 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 using test::ChildEnd;
 
-/// Far past the inner alarms below, however busy the machine: only a helper that never returns meets it.
+/// Far past the inner bounds below, however busy the machine: only a helper that never returns meets it.
 constexpr int kOuterSeconds = 60;
 
 /// Never set: keeps the loops below from being seen as endless by the compiler.
@@ -35,9 +38,9 @@ struct Judged {
     std::string printed;         ///< what the child printed on its standard error
 };
 
-/// How the helper judged `body` under an alarm of `seconds`. The outer child keeps this process's way
-/// with SIGALRM, as the helper's own child would: the bound on the wait is this process's.
-Judged judge(const std::function<std::string()>& body, unsigned seconds) {
+/// How the helper judged `body` under the bounds. The outer child keeps this process's way with SIGALRM
+/// and SIGXCPU, as the helper's own child would: the bound on the wait is this process's.
+Judged judge(const std::function<std::string()>& body, test::ChildBounds bounds) {
     const test::TempDir dir;
     const std::string printed = dir.file("stderr");
     const test::QuietForFork quiet; // the outer child runs the helper, which needs what it needs here
@@ -48,7 +51,7 @@ Judged judge(const std::function<std::string()>& body, unsigned seconds) {
         if (err < 0)
             ::_exit(2);
         ::dup2(err, STDERR_FILENO);
-        ::_exit(10 + static_cast<int>(test::endsInAChild(body, seconds)));
+        ::_exit(10 + static_cast<int>(test::endsInAChild(body, bounds)));
     }
     Judged judged;
     if (outer < 0)
@@ -79,76 +82,163 @@ TEST(EndsInAChild, TellsHowTheBodyEnded) {
     const struct {
         const char* name;
         std::function<std::string()> body;
-        unsigned seconds;
+        test::ChildBounds bounds;
         ChildEnd expected;
     } cases[] = {
-        {"a body that succeeds", [] { return std::string(); }, 30, ChildEnd::Passed},
-        {"a body that answers what went wrong", [] { return std::string("the aim was lost"); }, 30,
-         ChildEnd::Failed},
-        {"a body that leaves with status 0 before its end", []() -> std::string { ::_exit(0); }, 30,
-         ChildEnd::Failed},
-        {"a body that aborts", []() -> std::string { std::abort(); }, 30, ChildEnd::Died},
+        {"a body that succeeds", [] { return std::string(); }, test::processorBound(30), ChildEnd::Passed},
+        {"a body that answers what went wrong", [] { return std::string("the aim was lost"); },
+         test::processorBound(30), ChildEnd::Failed},
+        {"a body that leaves with status 0 before its end", []() -> std::string { ::_exit(0); },
+         test::processorBound(30), ChildEnd::Failed},
+        {"a body that aborts", []() -> std::string { std::abort(); }, test::processorBound(30),
+         ChildEnd::Died},
         {"a body that crashes",
          []() -> std::string {
              std::raise(SIGSEGV);
              return "";
          },
-         30, ChildEnd::Died},
+         test::processorBound(30), ChildEnd::Died},
         {"a body that never ends",
          []() -> std::string {
              while (!g_neverSet) {
              }
              return "";
          },
-         1, ChildEnd::Hung},
+         test::processorBound(1), ChildEnd::Hung},
         {"a body that never ends, waiting",
          []() -> std::string {
              while (!g_neverSet)
                  ::pause();
              return "";
          },
-         2, ChildEnd::Hung},
+         {30, 2},
+         ChildEnd::Hung},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Judged judged = judge(c.body, c.seconds);
-        ASSERT_TRUE(judged.end.has_value()) << "the helper never returned: the child's alarm did not end it";
+        const Judged judged = judge(c.body, c.bounds);
+        ASSERT_TRUE(judged.end.has_value()) << "the helper never returned: the child's bounds did not end it";
         EXPECT_EQ(*judged.end, c.expected);
     }
 }
 
 TEST(EndsInAChild, AFailedChildSaysWhy) {
-    const Judged judged = judge([] { return std::string("the aim was lost"); }, 30);
+    const Judged judged = judge([] { return std::string("the aim was lost"); }, test::processorBound(30));
     ASSERT_EQ(judged.end, ChildEnd::Failed);
     EXPECT_NE(judged.printed.find("in the child: the aim was lost"), std::string::npos) << judged.printed;
 }
 
-// The alarm ends the child whatever this process does with the signal: a test program, or an earlier
-// test, that ignores or blocks it must not turn a hang into a hang of the suite.
-TEST(EndsInAChild, TheAlarmEndsTheChildWhereThisProcessIgnoresOrBlocksIt) {
+// The child's bounds end it whatever this process does with their signals: a test program, or an earlier
+// test, that ignores or blocks one must not turn a hang into a hang of the suite. A child that works for
+// ever meets its processor time (SIGXCPU), one that waits for ever the wall clock (SIGALRM).
+TEST(EndsInAChild, TheBoundsEndTheChildWhereThisProcessIgnoresOrBlocksTheirSignals) {
     const auto endless = []() -> std::string {
         while (!g_neverSet) {
         }
         return "";
     };
-    {
-        SCOPED_TRACE("ignored");
-        struct sigaction ignore = {}, old = {};
-        ignore.sa_handler = SIG_IGN;
-        ::sigaction(SIGALRM, &ignore, &old);
-        const Judged judged = judge(endless, 1);
-        ::sigaction(SIGALRM, &old, nullptr);
-        EXPECT_EQ(judged.end, ChildEnd::Hung);
+    const auto waiting = []() -> std::string {
+        while (!g_neverSet)
+            ::pause();
+        return "";
+    };
+    const struct {
+        const char* name;
+        int signal;
+        std::function<std::string()> body;
+        test::ChildBounds bounds;
+    } cases[] = {
+        {"working, past its processor time", SIGXCPU, endless, {1, 1000}},
+        {"waiting, past the wall clock", SIGALRM, waiting, {1000, 1}},
+    };
+    for (const auto& c : cases) {
+        {
+            SCOPED_TRACE(std::string(c.name) + ", the signal ignored");
+            struct sigaction ignore = {}, old = {};
+            ignore.sa_handler = SIG_IGN;
+            ::sigaction(c.signal, &ignore, &old);
+            const Judged judged = judge(c.body, c.bounds);
+            ::sigaction(c.signal, &old, nullptr);
+            EXPECT_EQ(judged.end, ChildEnd::Hung);
+        }
+        {
+            SCOPED_TRACE(std::string(c.name) + ", the signal blocked");
+            sigset_t blocked, old;
+            sigemptyset(&blocked);
+            sigaddset(&blocked, c.signal);
+            ::pthread_sigmask(SIG_BLOCK, &blocked, &old);
+            const Judged judged = judge(c.body, c.bounds);
+            ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+            EXPECT_EQ(judged.end, ChildEnd::Hung);
+        }
     }
-    {
-        SCOPED_TRACE("blocked");
-        sigset_t alarm, old;
-        sigemptyset(&alarm);
-        sigaddset(&alarm, SIGALRM);
-        ::pthread_sigmask(SIG_BLOCK, &alarm, &old);
-        const Judged judged = judge(endless, 1);
-        ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
-        EXPECT_EQ(judged.end, ChildEnd::Hung);
+}
+
+// The processor time a child took is what a budget of children counts: a busy machine stretches their
+// wall time, not this. Children run until the budget's processor time is spent, however long they wait.
+TEST(EndsInAChild, ChildrenCountTheirProcessorTimeAgainstTheirBudget) {
+    double took = 0;
+    EXPECT_EQ(test::endsInAChild(
+                  [] {
+                      test::takeProcessorTime(0.3);
+                      return std::string();
+                  },
+                  test::processorBound(30), &took),
+              ChildEnd::Passed);
+    EXPECT_GE(took, 0.3);
+    EXPECT_LT(took, 30);
+
+    test::ChildrenBudget budget(2.5, 200);
+    const auto waitsASecond = [] {
+        ::sleep(1);
+        return std::string();
+    };
+    EXPECT_EQ(budget.run(waitsASecond, 30).end, ChildEnd::Passed);
+    EXPECT_EQ(budget.run(waitsASecond, 30).end, ChildEnd::Passed) << "waiting takes none of the budget";
+    const auto burns = [] {
+        test::takeProcessorTime(1.6);
+        return std::string();
+    };
+    const test::ChildRun burnt = budget.run(burns, 30);
+    EXPECT_EQ(burnt.end, ChildEnd::Passed);
+    EXPECT_EQ(burnt.bounds.processor, 2u) << "what was left of the budget, in whole seconds";
+    EXPECT_FALSE(budget.run(waitsASecond, 30).end.has_value()) << "less than a second of the budget is left";
+    EXPECT_FALSE(test::ChildrenBudget(100, 0.5).run(waitsASecond, 30).end.has_value())
+        << "less than a second of the wall clock is left";
+}
+
+// Children run side by side, two at a time, each under what is left of the budget (here a second each),
+// each body told its index; those that never started once the budget had run out are told apart. The
+// budget of 2.5 s is spent by the child that hangs (1 s) and two that work (0.6 s each): the child after
+// them finds less than a second left.
+TEST(EndsInAChild, ChildrenRunSideBySideWithinTheirBudget) {
+    const std::optional<ChildEnd> expected[] = {ChildEnd::Passed, ChildEnd::Failed, ChildEnd::Hung,
+                                                ChildEnd::Passed, ChildEnd::Passed, ChildEnd::Passed,
+                                                std::nullopt};
+    const auto body = [](std::size_t i) -> std::string {
+        switch (i) {
+        case 1:
+            return "the aim was lost";
+        case 2:
+            while (!g_neverSet) {
+            }
+            return "";
+        case 4:
+        case 5:
+            test::takeProcessorTime(0.6);
+            return "";
+        default:
+            return "";
+        }
+    };
+    test::ChildrenBudget budget(2.5, 200);
+    const std::vector<test::ChildRun> runs = budget.runEach(std::size(expected), body, 1, 2);
+    ASSERT_EQ(runs.size(), std::size(expected));
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_EQ(runs[i].end, expected[i]) << "child " << i;
+        if (runs[i].end) {
+            EXPECT_EQ(runs[i].bounds.processor, 1u) << "child " << i;
+        }
     }
 }
 

@@ -5,6 +5,8 @@
 #include "support/core/script_attacks.h"
 
 #include <cstdint>
+#include <initializer_list>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,42 @@ protected:
     }
 };
 
+/// The string the chunk returns in the state, without the chunk positions in messages; "<message>" when it
+/// did not load or run. In lbl::L it runs under the script limits the game runs with (lbl::PCall), where
+/// the work the table functions charge counts: a charge that is wrong by far ends the call at a fault.
+std::string answerOf(lua_State* state, const std::string& chunk) {
+    const bool limited = state == lbl::L;
+    const int loaded = limited ? lbl::LoadBuffer(state, chunk.data(), chunk.size(), chunk.c_str())
+                               : luaL_loadstring(state, chunk.c_str());
+    int status = loaded;
+    if (status == 0)
+        status = limited ? lbl::PCall(state, 0, 1, 0) : lua_pcall(state, 0, 1, 0);
+    std::string answer = lua_tostring(state, -1) ? lua_tostring(state, -1) : "<not a string>";
+    lua_pop(state, 1);
+    if (limited)
+        lbl::ClearFault(); // one call's fault is its own
+    answer = std::regex_replace(answer, std::regex(R"(\[string "[^\]]*"\]:[0-9]+: )"), "");
+    return status != 0 ? "<" + answer + ">" : answer;
+}
+
+/// The guarded table functions against Lua's own, in budget: `prelude` (which defines `describe`) runs in
+/// lbl::L and in a plain state with Lua's own libraries, then each call as the chunk
+/// `setup .. "return describe(pcall(function() return CALL end))"` in both; the two answers must be equal.
+void expectPlainLuaAnswersInBudget(const std::string& prelude, const std::string& setup,
+                                   std::initializer_list<const char*> calls) {
+    lbl::g_scriptLimits = lbl::DefaultScriptLimits();
+    lua_State* plain = luaL_newstate();
+    ASSERT_NE(plain, nullptr);
+    luaL_openlibs(plain);
+    ASSERT_EQ(luaL_dostring(plain, prelude.c_str()), 0);
+    test::LuaSession::run(prelude);
+    for (const char* call : calls) {
+        const std::string chunk = setup + "return describe(pcall(function() return " + call + " end))";
+        EXPECT_EQ(answerOf(lbl::L, chunk), answerOf(plain, chunk)) << call;
+    }
+    lua_close(plain);
+}
+
 /// What a call answered (or its error), and what the table holds from index -2 to 6 afterwards.
 const char* const kDescribe = "function describe(...)\n"
                               "  local out = {}\n"
@@ -34,7 +72,7 @@ const char* const kDescribe = "function describe(...)\n"
 TEST_F(SafeTableTest, OrdinaryCallsAnswerAsTheStandardFunctions) {
     // The same calls in a state with Lua's own table library: results, tables and errors compared.
     // Each call on a fresh t = {30, 10, 20}.
-    test::expectAnswersAsPlainLua(kDescribe, "t = {30, 10, 20} ",
+    expectPlainLuaAnswersInBudget(kDescribe, "t = {30, 10, 20} ",
                                   {
                                       "table.insert(t, 'x')",
                                       "table.insert(t, 1, 'x')",
@@ -112,7 +150,7 @@ TEST_F(SafeTableTest, ASortTakesTheStandardSortsStepsWithTiesInTheSameOrder) {
                                 "  local order = {} for i = 1, n do order[i] = items[i].id end\n"
                                 "  return table.concat(order, ' ') .. ' / ' .. table.concat(log, ' ')\n"
                                 "end\n";
-    test::expectAnswersAsPlainLua((std::string(sortLog) + kDescribe).c_str(), "t = {} ",
+    expectPlainLuaAnswersInBudget(std::string(sortLog) + kDescribe, "t = {} ",
                                   {"sortLog(1, 0, 1)", "sortLog(1, 1, 1)", "sortLog(2, 2, 2)",
                                    "sortLog(3, 3, 2)", "sortLog(4, 4, 3)", "sortLog(5, 50, 4)",
                                    "sortLog(6, 300, 10)", "sortLog(7, 300, 1)", "sortLog(8, 1000, 1000)",
