@@ -237,7 +237,7 @@ TEST_F(SafeTableTest, ASortOfLongStringsChargesTheirLengthAndStopsAtTheBudget) {
     for (const int n : {3, 300}) {
         run("t = equal(" + std::to_string(n) + ", 0)");
         const std::uint64_t comparisons = unitsChargedBy("table.sort(t)");
-        for (const int bytes : {1, 31, 32, 4096, 65536, 1 << 20}) {
+        for (const int bytes : {1, 31, 32, 4096, 65536, 1000000}) { // a level makes no longer string
             if (n * std::int64_t(bytes) > (4 << 20))
                 continue; // 300 of 64 KB would take seconds of zero bytes
             run("t = equal(" + std::to_string(n) + ", " + std::to_string(bytes) + ")");
