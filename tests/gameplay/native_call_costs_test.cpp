@@ -431,7 +431,7 @@ protected:
     /// Whether the sample's work at the two sizes fits the class; "" or what does not.
     static std::string judge(const Sample& sample, CallCost cost) {
         // The samples measure; they are no attack on the limits.
-        lbl::g_scriptLimits = {10'000'000'000, std::size_t(1) << 30, 120.0, 1'000'000};
+        lbl::g_scriptLimits = {10'000'000'000, std::size_t(1) << 30, 120.0, 1'000'000, std::size_t(1) << 30};
         const int function = functionOf(sample.row);
         if (function == LUA_NOREF)
             return std::string(sample.row) + " names nothing a level reaches";

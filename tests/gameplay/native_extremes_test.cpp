@@ -20,8 +20,8 @@
 namespace zd2 {
 namespace {
 
-/// A long array.
-const char* const kLongArray = "(function() local t = {} for i = 1, 100000 do t[i] = i end return t end)()";
+/// The longest array a level can make (its slots fill the largest block the state may ask for).
+const char* const kLongArray = "(function() local t = {} for i = 1, 65536 do t[i] = i end return t end)()";
 
 /// The extreme values, as Lua text evaluated in the level's sandbox ("nil" is pushed as such).
 const std::vector<std::string>& extremes() {
