@@ -257,12 +257,14 @@ const Sample kSamples[] = {
     {"Object_MTP.__newindex", "local k = text(n)", "pcall(f, crate, k, 1)", 16384, 20},
     {"Body_MTC.__newindex", "local k = text(n)", "pcall(f, crate, k, 1)", 65536, 2000},
     {"*.__tostring", "local b = body(n)", "f(b)", 256, 2000},
-    // By-value objects among many level objects: the collector's call, made here directly (a second call
-    // on one object does nothing), on each kind a level makes, whichever class's the function is.
+    // By-value objects among many others: the collector's call, made here directly (a second call on one
+    // object does nothing), on each kind a level makes, whichever class's the function is. Few enough that
+    // the table of live objects stays in the processor's caches at both sizes: a constant call costs the
+    // same.
     {"*.__gc",
      "local objects, callbacks, k = {}, {}, 0\n"
      "for i = 1, n do objects[i] = Object.new() callbacks[i] = Callback.new(print) end",
-     "k = k + 1 f(objects[k]) f(callbacks[k])", 1024, 100},
+     "k = k + 1 f(objects[k]) f(callbacks[k])", 256, 50},
     {"Callback.new", "local t = vector(n)", "f(t, print)", 1024, 2000},
     {"Callback_MT.__call", "local c, t = Callback.new(function() end), vector(n)", "f(c, t)", 1024, 200},
 };
