@@ -173,13 +173,14 @@ const Sample kSamples[] = {
      2000, true},
     {"ObjectManager.createBody", "for i = 1, n do support.body(Body.NORMAL, {}) end",
      "f(object_mgr, Body.CANNON)", 1024, 1},
-    // Far more objects of the kind made than the processor's caches hold at both sizes.
+    // Thousands of objects of the kind made, and hundreds made in each measurement: its time is the calls'
+    // own, not the allocator's luck with the memory the first few take.
     {"ObjectManager.createGeometry", "for i = 1, n do object_mgr:createGeometry() end", "f(object_mgr)", 4096,
-     20},
+     200},
     {"ObjectManager.createJoint", "for i = 1, n do object_mgr:createJoint(Joint.HINGE) end",
-     "f(object_mgr, Joint.HINGE)", 4096, 20},
+     "f(object_mgr, Joint.HINGE)", 4096, 200},
     {"ObjectManager.createGravityRegion", "for i = 1, n do object_mgr:createGravityRegion() end",
-     "f(object_mgr)", 4096, 20},
+     "f(object_mgr)", 4096, 200},
     // A body of n geoms, attached with a mass: its ODE geoms go with it.
     {"ObjectManager.releaseObject", "local bodies, k = {}, 0 for i = 1, 5 do bodies[i] = body(n, 1) end",
      "k = k + 1 f(object_mgr, bodies[k])", 300, 1},
@@ -256,12 +257,14 @@ const Sample kSamples[] = {
     {"Object_MTP.__newindex", "local k = text(n)", "pcall(f, crate, k, 1)", 16384, 20},
     {"Body_MTC.__newindex", "local k = text(n)", "pcall(f, crate, k, 1)", 65536, 2000},
     {"*.__tostring", "local b = body(n)", "f(b)", 256, 2000},
-    // By-value objects among many level objects: the collector's call, made here directly (a second call
-    // on one object does nothing), on each kind a level makes, whichever class's the function is.
+    // By-value objects among many others: the collector's call, made here directly (a second call on one
+    // object does nothing), on each kind a level makes, whichever class's the function is. Few enough that
+    // the table of live objects stays in the processor's caches at both sizes: a constant call costs the
+    // same.
     {"*.__gc",
      "local objects, callbacks, k = {}, {}, 0\n"
      "for i = 1, n do objects[i] = Object.new() callbacks[i] = Callback.new(print) end",
-     "k = k + 1 f(objects[k]) f(callbacks[k])", 4096, 20},
+     "k = k + 1 f(objects[k]) f(callbacks[k])", 256, 50},
     {"Callback.new", "local t = vector(n)", "f(t, print)", 1024, 2000},
     {"Callback_MT.__call", "local c, t = Callback.new(function() end), vector(n)", "f(c, t)", 1024, 200},
 };
