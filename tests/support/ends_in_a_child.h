@@ -58,7 +58,7 @@ struct ChildBounds {
 };
 
 /// The wall clock's backstop over a child's processor time. On a machine busy with four programs for each
-/// of its cores a child has about a fifth of one; but a child that works needs a small part of its
+/// of its cores a child has about a fifth of one; but a child that works needs a small share of its
 /// processor time, and only one that hangs uses it all.
 constexpr unsigned kWallPerProcessorSecond = 4;
 
