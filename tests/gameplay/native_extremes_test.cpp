@@ -306,18 +306,18 @@ protected:
             }
             again = failed;
         }
-        int unchecked = 0;
+        std::string unchecked;
         for (std::size_t i = 0; i < natives.size(); ++i) {
             if (!ends[i].end) {
-                ++unchecked;
+                unchecked += (unchecked.empty() ? "" : ", ") + natives[i]->path;
                 continue;
             }
             EXPECT_EQ(*ends[i].end, test::ChildEnd::Passed)
                 << natives[i]->path << " (its child's bounds: " << ends[i].bounds << ")";
         }
-        EXPECT_EQ(unchecked, 0) << "functions not checked: the case's " << kCaseProcessorSeconds
-                                << " s of processor time or " << kCaseWallSeconds
-                                << " s of wall time ran out";
+        EXPECT_EQ(unchecked, "") << "not checked: the case's " << kCaseProcessorSeconds
+                                 << " s of processor time or " << kCaseWallSeconds
+                                 << " s of wall time ran out";
     }
 
     std::vector<std::string> m_fills; ///< every fill list, as Lua text

@@ -207,37 +207,34 @@ TEST(EndsInAChild, ChildrenCountTheirProcessorTimeAgainstTheirBudget) {
         << "less than a second of the wall clock is left";
 }
 
-// Children run side by side, two at a time, each under what is left of the budget (here a second each),
-// each body told its index; those that never started once the budget had run out are told apart. The
-// budget of 2.5 s is spent by the child that hangs (1 s) and two that work (0.6 s each): the child after
-// them finds less than a second left.
+// Children run side by side, two at a time, each under what is left of the budget, each body told its
+// index; those that never started once the budget had run out are told apart. Of the budget of 2.5 s the
+// first child to work takes 1 s, so that the two after it find a second left, and the first of those
+// takes 0.6 s, so that the child after it finds less than a second.
 TEST(EndsInAChild, ChildrenRunSideBySideWithinTheirBudget) {
-    const std::optional<ChildEnd> expected[] = {ChildEnd::Passed, ChildEnd::Failed, ChildEnd::Hung,
-                                                ChildEnd::Passed, ChildEnd::Passed, ChildEnd::Passed,
-                                                std::nullopt};
+    const struct {
+        std::optional<ChildEnd> end;
+        unsigned processor; ///< the child's bound
+    } expected[] = {{ChildEnd::Passed, 2}, {ChildEnd::Failed, 2}, {ChildEnd::Passed, 2},
+                    {ChildEnd::Passed, 2}, {ChildEnd::Passed, 1}, {ChildEnd::Passed, 1},
+                    {std::nullopt, 0}};
     const auto body = [](std::size_t i) -> std::string {
-        switch (i) {
-        case 1:
+        if (i == 1)
             return "the aim was lost";
-        case 2:
-            while (!g_neverSet) {
-            }
-            return "";
-        case 4:
-        case 5:
+        if (i == 2)
+            test::takeProcessorTime(1.0);
+        if (i == 4)
             test::takeProcessorTime(0.6);
-            return "";
-        default:
-            return "";
-        }
+        return "";
     };
     test::ChildrenBudget budget(2.5, 200);
-    const std::vector<test::ChildRun> runs = budget.runEach(std::size(expected), body, 1, 2);
+    const std::vector<test::ChildRun> runs = budget.runEach(std::size(expected), body, 30, 2);
     ASSERT_EQ(runs.size(), std::size(expected));
     for (std::size_t i = 0; i < runs.size(); ++i) {
-        EXPECT_EQ(runs[i].end, expected[i]) << "child " << i;
+        EXPECT_EQ(runs[i].end, expected[i].end) << "child " << i;
         if (runs[i].end) {
-            EXPECT_EQ(runs[i].bounds.processor, 1u) << "child " << i;
+            EXPECT_EQ(runs[i].bounds.processor, expected[i].processor) << "child " << i;
+            EXPECT_EQ(runs[i].bounds.wall, 120u) << "child " << i << ": its own backstop, whatever is left";
         }
     }
 }

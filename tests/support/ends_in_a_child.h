@@ -57,9 +57,9 @@ struct ChildBounds {
     unsigned wall;      ///< of the wall clock
 };
 
-/// The wall clock's backstop over a child's processor time: a machine loaded by four times as many busy
-/// programs as it has cores gives each a quarter of a core, and a child that hangs uses all of its
-/// processor time, where one that works needs a small part of it.
+/// The wall clock's backstop over a child's processor time. On a machine busy with four programs for each
+/// of its cores a child has about a fifth of one; but a child that works needs a small share of its
+/// processor time, and only one that hangs uses it all.
 constexpr unsigned kWallPerProcessorSecond = 4;
 
 /// The longest wall-clock backstop: short of ctest's limit on a test case (300 s, tests/CMakeLists.txt),
